@@ -11,10 +11,12 @@
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Modules.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "skin/engine/sCommonData.h"
@@ -22,6 +24,22 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acListWnd.h"
 #include "tests/skin/AdapterTestSupport.h"
+
+namespace skintest {
+// An edit of another maker that publishes the colour it shows while it has
+// the focus.
+class TFocusColorEdit : public gui::TEdit {
+  RTL_DECLARE_CLASS(TFocusColorEdit, gui::TEdit)
+ public:
+  using gui::TEdit::TEdit;
+  gui::TColor FocusColor() const { return FFocusColor; }
+  void SetFocusColor(gui::TColor Value) { FFocusColor = Value; }
+
+ private:
+  gui::TColor FFocusColor = gui::clAqua;
+};
+}  // namespace skintest
+RTL_IMPLEMENT_CLASS(skintest::TFocusColorEdit)
 
 namespace {
 
@@ -127,6 +145,72 @@ TEST_F(EditAdapterTest, ColoursChosenWhileTheSkinWasOffComeBackAfterTheNextSkin)
     EXPECT_EQ(control->Color(), gui::clAqua);
     EXPECT_EQ(control->Font()->Color(), gui::clNavy);
   }
+}
+
+constexpr rtl::TPropInfo kFocusColorEditProps[] = {
+    rtl::Prop<&skintest::TFocusColorEdit::FocusColor, &skintest::TFocusColorEdit::SetFocusColor>("FocusColor")
+        .WithType(&gui::TColorType),
+};
+
+// A control's published focus colour follows the skin: the section's
+// colour, its hot colour while the control has the focus (as a plain edit
+// beside it gets), and the control's own back when the skin goes, whether
+// it was ever focused or not.
+TEST_F(EditAdapterTest, AFocusColorFollowsTheSkinAndComesBack) {
+  static const bool registered = [] {
+    rtl::RegisterProperties(skintest::TFocusColorEdit::StaticClass(), kFocusColorEditProps);
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  using skintest::TFocusColorEdit;
+  auto* focusing = Form.Add<TFocusColorEdit>(nullptr, "", 10, 10, 120, 24);
+  auto* never = Form.Add<TFocusColorEdit>(nullptr, "", 10, 40, 120, 24);
+  auto* plain = Form.Add<gui::TEdit>(nullptr, "", 10, 70, 120, 24);
+  for (TFocusColorEdit* e : {focusing, never}) {
+    e->SetColor(gui::clYellow);
+    e->SetFocusColor(gui::clLime);
+  }
+  plain->SetColor(gui::clYellow);
+  ASSERT_TRUE(rtl::HasPublishedProp(focusing, "FocusColor"));
+  const auto Paint = [](gui::TWinControl* C) {
+    win::RedrawWindow(C->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  };
+  {
+    skintest::TAdapted<skin::TacEditWnd> a(focusing), b(never), c(plain);
+    const auto normal = gui::TColor(a.Data->GetStateColor(0, focusing->Handle()));
+    const auto hot = gui::TColor(a.Data->GetStateColor(1, focusing->Handle()));
+    ASSERT_NE(normal, hot);
+    for (gui::TWinControl* w : {static_cast<gui::TWinControl*>(focusing), static_cast<gui::TWinControl*>(never),
+                                static_cast<gui::TWinControl*>(plain)})
+      Paint(w);
+    EXPECT_EQ(focusing->Color(), normal);
+    EXPECT_EQ(focusing->FocusColor(), normal);
+    EXPECT_EQ(never->FocusColor(), normal);
+    // Focused: the hot colour, as the plain edit gets when focused.
+    win::SetFocus(plain->Handle());
+    Paint(plain);
+    const gui::TColor plainFocused = plain->Color();
+    EXPECT_EQ(plainFocused, hot);
+    win::SetFocus(focusing->Handle());
+    Paint(focusing);
+    Paint(plain);
+    EXPECT_EQ(focusing->Color(), plainFocused);
+    EXPECT_EQ(focusing->FocusColor(), plainFocused);
+    EXPECT_EQ(plain->Color(), normal);
+    // Left: the normal colour again.
+    win::SetFocus(plain->Handle());
+    Paint(focusing);
+    EXPECT_EQ(focusing->Color(), normal);
+    EXPECT_EQ(focusing->FocusColor(), normal);
+    // The skin goes from one; the other's adapter is freed with the skin on.
+    skin::SendSkinCommand(focusing->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    EXPECT_EQ(focusing->Color(), gui::clYellow);
+    EXPECT_EQ(focusing->FocusColor(), gui::clLime);
+    b.Release();
+    EXPECT_EQ(never->Color(), gui::clYellow);
+    EXPECT_EQ(never->FocusColor(), gui::clLime);
+  }
+  EXPECT_EQ(focusing->FocusColor(), gui::clLime);
 }
 
 // The windows whose visual style the adapter switched off.
