@@ -268,6 +268,57 @@ TEST_F(EditAdapterTest, VisualStyleSwitchedOffExceptWhereItStays) {
   }
 }
 
+// Every call of the theme entry point: the window and whether it switched
+// the visual style off (" ", " ") or gave it back (nil, nil).
+struct TThemeCall {
+  win::HWND Wnd;
+  bool Off;
+  bool operator==(const TThemeCall&) const = default;
+};
+std::vector<TThemeCall> gThemeCalls;
+win::HRESULT RecordThemeCall(win::HWND Wnd, const wchar_t* App, const wchar_t* List) {
+  const bool off = App && List && App[0] == L' ' && List[0] == L' ';
+  const bool back = !App && !List;
+  if (off || back) gThemeCalls.push_back({Wnd, off});
+  return 0;
+}
+
+// An adapter made switches its window's visual style off; freed while the
+// skin is on, it gives it back, once, after the off. A dialog's look never
+// switches it off and gives it back all the same.
+TEST_F(EditAdapterTest, AVisualStyleSwitchedOffIsGivenBackWhenTheAdapterGoes) {
+  const skin::TSetWindowTheme saved = skin::SetWindowThemeProc;
+  skin::SetWindowThemeProc = RecordThemeCall;
+  rtl::TFinally restore([saved] { skin::SetWindowThemeProc = saved; });
+  auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
+  const win::HWND wnd = edit->Handle();
+  using skin::TsCommonData;
+  using skin::TsSkinManager;
+  struct TCase {
+    const char* Name;
+    skin::TacMainWnd* (*Make)(win::HWND, TsSkinManager*, TsCommonData*);
+    bool Off;
+  };
+  const TCase cases[] = {
+      {"base", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacMainWnd>(W, true, "EDIT", M, D); }, true},
+      {"scroll", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacScrollWnd>(W, true, "EDIT", M, D); }, true},
+      {"edit", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacEditWnd>(W, true, "", M, D); }, true},
+      {"dialog look", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacMainWnd>(W, true, "DIALOG", M, D); }, false},
+  };
+  for (const TCase& c : cases)
+    for (const bool ownData : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (ownData ? " own data" : " given data"));
+      gThemeCalls.clear();
+      TsCommonData* data = ownData ? nullptr : rtl::Create<TsCommonData>(edit, false);
+      skin::TacMainWnd* adapter = c.Make(wnd, Skin.get(), data);
+      EXPECT_EQ(gThemeCalls, (c.Off ? std::vector<TThemeCall>{{wnd, true}} : std::vector<TThemeCall>{}));
+      gThemeCalls.clear();
+      adapter->Free();
+      EXPECT_EQ(gThemeCalls, (std::vector<TThemeCall>{{wnd, false}}));
+      if (data) data->Free();
+    }
+}
+
 TEST_F(EditAdapterTest, EmptyListBoxAnswersTopIndexMinusOne) {
   auto* list = Form.Add<gui::TListBox>(nullptr, "", 10, 10, 120, 80);
   skintest::TAdapted<skin::TacEditWnd> adapted(list);
