@@ -369,6 +369,112 @@ TEST_F(EditAdapterTest, ComboPaintsButtonAndSelectedText) {
   EXPECT_EQ(adapted.Adapter->FieldText(), "Bicubic");
 }
 
+// A simple combo box's edit part looks like a drop-down combo box of its
+// height without the button, in the normal and the focused look, printed
+// and on the screen; it has no button.
+TEST_F(EditAdapterTest, ASimpleComboLooksLikeADropDownWithoutItsButton) {
+  auto* simple = AddCombo(Form, gui::csSimple);
+  simple->SetBounds(10, 10, 140, 120);
+  auto* drop = AddCombo(Form, gui::csDropDown);
+  drop->SetBounds(160, 10, 140, 24);
+  auto* elsewhere = Form.Add<gui::TEdit>(nullptr, "", 10, 150, 120, 24);
+  skintest::TAdapted<skin::TacComboBoxWnd> a(simple), b(drop);
+  const int band = int(win::SendMessageA(simple->Handle(), win::CB_GETITEMHEIGHT, 0, 0)) + 8, w = simple->Width();
+  ASSERT_EQ(drop->Height(), band);
+  ASSERT_EQ(drop->Width(), w);
+  const win::RECT none = a.Adapter->ButtonRect(), button = b.Adapter->ButtonRect();
+  EXPECT_EQ(none.right, none.left);
+  ASSERT_GT(button.right, button.left);
+  skintest::TBitmapPtr normal;
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "normal");
+    win::SetFocus(focused ? simple->Handle() : elsewhere->Handle());
+    auto si = skintest::Print(simple->Handle());
+    if (focused) {
+      int differs = 0;
+      for (int y = 0; y < band; ++y)
+        for (int x = 0; x < w; ++x) differs += Pixel(si.get(), x, y) != Pixel(normal.get(), x, y);
+      EXPECT_GT(differs, 0) << "the focused look is the normal one";
+    }
+    win::SetFocus(focused ? drop->Handle() : elsewhere->Handle());
+    auto di = skintest::Print(drop->Handle());
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= button.left && x < button.right && y >= button.top && y < button.bottom) continue;
+        ASSERT_EQ(Pixel(si.get(), x, y), Pixel(di.get(), x, y)) << x << "," << y;
+      }
+    if (focused) continue;
+    normal = std::move(si);
+    si = skintest::Print(simple->Handle());
+    // On the screen: the frame of the edit part as printed.
+    const std::vector<uint32_t> shown = skintest::ShownAgain(simple->Handle());
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < w; ++x)
+        if (x < 3 || x >= w - 3 || y < 3 || y >= band - 3)
+          ASSERT_EQ(shown[size_t(y * w + x)], Pixel(si.get(), x, y)) << "shown " << x << "," << y;
+  }
+}
+
+// Keeping a list's adapter in step with its skin state: made once while
+// skinned (the window names it), freed when the state is no longer
+// skinned, the skin state is gone or the adapter was unhooked (a fresh one
+// takes its place), and the control's own colours back each time.
+TEST_F(EditAdapterTest, AnEditAdapterKeptInStepWithItsSkinState) {
+  auto* list = Form.Add<gui::TListBox>(nullptr, "", 10, 10, 120, 80);
+  list->SetColor(gui::clYellow);
+  auto* data = rtl::Create<skin::TsCommonData>(list, false);
+  rtl::TFinally freeData([&] { data->Free(); });
+  data->SetSkinSection("EDIT");
+  data->UpdateIndexes();
+  ASSERT_TRUE(data->Skinned(false));
+  skin::TacEditWnd* adapter = nullptr;
+  rtl::TFinally freeAdapter([&] { rtl::FreeAndNil(adapter); });
+  skin::SyncEditAdapter(data, adapter);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), adapter);
+  skin::TacEditWnd* const first = adapter;
+  skin::SyncEditAdapter(data, adapter);
+  EXPECT_EQ(adapter, first);
+  win::RedrawWindow(list->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  EXPECT_NE(list->Color(), gui::clYellow);
+  // Another section the skin lacks: no longer skinned.
+  data->SetSkinSection("NOSUCHSECTION");
+  data->UpdateIndexes();
+  ASSERT_FALSE(data->Skinned(false));
+  skin::SyncEditAdapter(data, adapter);
+  EXPECT_EQ(adapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  EXPECT_EQ(list->Color(), gui::clYellow);
+  // Skinned again; its adapter unhooked by the skin going is replaced.
+  data->SetSkinSection("EDIT");
+  data->UpdateIndexes();
+  skin::SyncEditAdapter(data, adapter);
+  ASSERT_NE(adapter, nullptr);
+  skin::TacScrollWnd* unhooked = adapter;
+  skin::UnhookScrollAdapter(list->Handle(), false, false, unhooked);
+  ASSERT_TRUE(adapter->Unhooked);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  skin::SyncEditAdapter(data, adapter);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_FALSE(adapter->Unhooked);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), adapter);
+  // No skin state at all.
+  skin::SyncEditAdapter(nullptr, adapter);
+  EXPECT_EQ(adapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  EXPECT_EQ(list->Color(), gui::clYellow);
+  // A control without a window gets none.
+  auto* unborn = rtl::Create<gui::TListBox>(Form.Form);
+  auto* unbornData = rtl::Create<skin::TsCommonData>(unborn, false);
+  rtl::TFinally freeUnborn([&] { unbornData->Free(); });
+  unbornData->SetSkinSection("EDIT");
+  unbornData->UpdateIndexes();
+  skin::TacEditWnd* none = nullptr;
+  skin::SyncEditAdapter(unbornData, none);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_FALSE(unborn->HandleAllocated());
+}
+
 TEST_F(EditAdapterTest, LongItemReadWhole) {
   auto* combo = AddCombo(Form, gui::csDropDownList);
   const std::string longItem(10000, 'w');
