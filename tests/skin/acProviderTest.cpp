@@ -922,6 +922,19 @@ TEST_F(DialogAdapterTest, AMaximizeButtonAndTheZoomedDialog) {
   EXPECT_EQ(after.top, before.top);
   EXPECT_TRUE(win::IsZoomed(d));
   EXPECT_EQ(std::count(gCommands.begin(), gCommands.end(), win::WPARAM(win::SC_MOVE)), 0);
+
+  // A fixed frame cannot maximize: its maximize button is caption.
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&RecordingDialog));
+  win::DestroyWindow(d);
+  d = Dialog(kDialogStyle | win::WS_MAXIMIZEBOX);
+  a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  skintest::Print(d);
+  ASSERT_GT(a->MaximizeBtn.Rect.right, a->MaximizeBtn.Rect.left);
+  EXPECT_EQ(HitAt(Centre(a->MaximizeBtn.Rect)), win::HTCAPTION);
+  gCommands.clear();
+  Click(d, Centre(a->MaximizeBtn.Rect), Centre(a->MaximizeBtn.Rect));
+  EXPECT_EQ(std::count(gCommands.begin(), gCommands.end(), win::WPARAM(win::SC_MAXIMIZE)), 0);
 }
 
 // The close button of a sizeable dialog with no other box is the skin's
