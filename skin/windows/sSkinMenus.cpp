@@ -947,8 +947,12 @@ bool IsMDIChildMaximizedWithIcon(gui::TCustomForm* Form) {
   if (Form && Form != parent) return false;
   if (parent->FormStyle() != gui::fsMDIForm) return false;
   gui::TCustomForm* child = parent->ActiveMDIChild();
-  return child && child->WindowState() == gui::wsMaximized && child->BorderIcons().Contains(gui::biSystemMenu) &&
-         child->Icon() && !child->Icon()->Empty();
+  if (!child) return false;
+  // The window knows whether it is maximized: the form's own record of it
+  // is lost when its window is made again (a border icon changed).
+  const bool maximized =
+      child->HandleAllocated() ? win::IsZoomed(child->Handle()) != 0 : child->WindowState() == gui::wsMaximized;
+  return maximized && child->BorderIcons().Contains(gui::biSystemMenu) && child->Icon() && !child->Icon()->Empty();
 }
 
 // ------------------------------------------------------------ the unit

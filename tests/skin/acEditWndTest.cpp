@@ -11,10 +11,12 @@
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListBox.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Modules.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "skin/engine/sCommonData.h"
@@ -22,6 +24,22 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acListWnd.h"
 #include "tests/skin/AdapterTestSupport.h"
+
+namespace skintest {
+// An edit of another maker that publishes the colour it shows while it has
+// the focus.
+class TFocusColorEdit : public gui::TEdit {
+  RTL_DECLARE_CLASS(TFocusColorEdit, gui::TEdit)
+ public:
+  using gui::TEdit::TEdit;
+  gui::TColor FocusColor() const { return FFocusColor; }
+  void SetFocusColor(gui::TColor Value) { FFocusColor = Value; }
+
+ private:
+  gui::TColor FFocusColor = gui::clAqua;
+};
+}  // namespace skintest
+RTL_IMPLEMENT_CLASS(skintest::TFocusColorEdit)
 
 namespace {
 
@@ -129,6 +147,72 @@ TEST_F(EditAdapterTest, ColoursChosenWhileTheSkinWasOffComeBackAfterTheNextSkin)
   }
 }
 
+constexpr rtl::TPropInfo kFocusColorEditProps[] = {
+    rtl::Prop<&skintest::TFocusColorEdit::FocusColor, &skintest::TFocusColorEdit::SetFocusColor>("FocusColor")
+        .WithType(&gui::TColorType),
+};
+
+// A control's published focus colour follows the skin: the section's
+// colour, its hot colour while the control has the focus (as a plain edit
+// beside it gets), and the control's own back when the skin goes, whether
+// it was ever focused or not.
+TEST_F(EditAdapterTest, AFocusColorFollowsTheSkinAndComesBack) {
+  static const bool registered = [] {
+    rtl::RegisterProperties(skintest::TFocusColorEdit::StaticClass(), kFocusColorEditProps);
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  using skintest::TFocusColorEdit;
+  auto* focusing = Form.Add<TFocusColorEdit>(nullptr, "", 10, 10, 120, 24);
+  auto* never = Form.Add<TFocusColorEdit>(nullptr, "", 10, 40, 120, 24);
+  auto* plain = Form.Add<gui::TEdit>(nullptr, "", 10, 70, 120, 24);
+  for (TFocusColorEdit* e : {focusing, never}) {
+    e->SetColor(gui::clYellow);
+    e->SetFocusColor(gui::clLime);
+  }
+  plain->SetColor(gui::clYellow);
+  ASSERT_TRUE(rtl::HasPublishedProp(focusing, "FocusColor"));
+  const auto Paint = [](gui::TWinControl* C) {
+    win::RedrawWindow(C->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  };
+  {
+    skintest::TAdapted<skin::TacEditWnd> a(focusing), b(never), c(plain);
+    const auto normal = gui::TColor(a.Data->GetStateColor(0, focusing->Handle()));
+    const auto hot = gui::TColor(a.Data->GetStateColor(1, focusing->Handle()));
+    ASSERT_NE(normal, hot);
+    for (gui::TWinControl* w : {static_cast<gui::TWinControl*>(focusing), static_cast<gui::TWinControl*>(never),
+                                static_cast<gui::TWinControl*>(plain)})
+      Paint(w);
+    EXPECT_EQ(focusing->Color(), normal);
+    EXPECT_EQ(focusing->FocusColor(), normal);
+    EXPECT_EQ(never->FocusColor(), normal);
+    // Focused: the hot colour, as the plain edit gets when focused.
+    win::SetFocus(plain->Handle());
+    Paint(plain);
+    const gui::TColor plainFocused = plain->Color();
+    EXPECT_EQ(plainFocused, hot);
+    win::SetFocus(focusing->Handle());
+    Paint(focusing);
+    Paint(plain);
+    EXPECT_EQ(focusing->Color(), plainFocused);
+    EXPECT_EQ(focusing->FocusColor(), plainFocused);
+    EXPECT_EQ(plain->Color(), normal);
+    // Left: the normal colour again.
+    win::SetFocus(plain->Handle());
+    Paint(focusing);
+    EXPECT_EQ(focusing->Color(), normal);
+    EXPECT_EQ(focusing->FocusColor(), normal);
+    // The skin goes from one; the other's adapter is freed with the skin on.
+    skin::SendSkinCommand(focusing->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    EXPECT_EQ(focusing->Color(), gui::clYellow);
+    EXPECT_EQ(focusing->FocusColor(), gui::clLime);
+    b.Release();
+    EXPECT_EQ(never->Color(), gui::clYellow);
+    EXPECT_EQ(never->FocusColor(), gui::clLime);
+  }
+  EXPECT_EQ(focusing->FocusColor(), gui::clLime);
+}
+
 // The windows whose visual style the adapter switched off.
 std::vector<win::HWND> gStylesOff;
 win::HRESULT RecordTheme(win::HWND Wnd, const wchar_t* App, const wchar_t*) {
@@ -184,6 +268,57 @@ TEST_F(EditAdapterTest, VisualStyleSwitchedOffExceptWhereItStays) {
   }
 }
 
+// Every call of the theme entry point: the window and whether it switched
+// the visual style off (" ", " ") or gave it back (nil, nil).
+struct TThemeCall {
+  win::HWND Wnd;
+  bool Off;
+  bool operator==(const TThemeCall&) const = default;
+};
+std::vector<TThemeCall> gThemeCalls;
+win::HRESULT RecordThemeCall(win::HWND Wnd, const wchar_t* App, const wchar_t* List) {
+  const bool off = App && List && App[0] == L' ' && List[0] == L' ';
+  const bool back = !App && !List;
+  if (off || back) gThemeCalls.push_back({Wnd, off});
+  return 0;
+}
+
+// An adapter made switches its window's visual style off; freed while the
+// skin is on, it gives it back, once, after the off. A dialog's look never
+// switches it off and gives it back all the same.
+TEST_F(EditAdapterTest, AVisualStyleSwitchedOffIsGivenBackWhenTheAdapterGoes) {
+  const skin::TSetWindowTheme saved = skin::SetWindowThemeProc;
+  skin::SetWindowThemeProc = RecordThemeCall;
+  rtl::TFinally restore([saved] { skin::SetWindowThemeProc = saved; });
+  auto* edit = Form.Add<gui::TEdit>(nullptr, "", 10, 10, 120, 24);
+  const win::HWND wnd = edit->Handle();
+  using skin::TsCommonData;
+  using skin::TsSkinManager;
+  struct TCase {
+    const char* Name;
+    skin::TacMainWnd* (*Make)(win::HWND, TsSkinManager*, TsCommonData*);
+    bool Off;
+  };
+  const TCase cases[] = {
+      {"base", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacMainWnd>(W, true, "EDIT", M, D); }, true},
+      {"scroll", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacScrollWnd>(W, true, "EDIT", M, D); }, true},
+      {"edit", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacEditWnd>(W, true, "", M, D); }, true},
+      {"dialog look", [](win::HWND W, TsSkinManager* M, TsCommonData* D) -> skin::TacMainWnd* { return rtl::Create<skin::TacMainWnd>(W, true, "DIALOG", M, D); }, false},
+  };
+  for (const TCase& c : cases)
+    for (const bool ownData : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (ownData ? " own data" : " given data"));
+      gThemeCalls.clear();
+      TsCommonData* data = ownData ? nullptr : rtl::Create<TsCommonData>(edit, false);
+      skin::TacMainWnd* adapter = c.Make(wnd, Skin.get(), data);
+      EXPECT_EQ(gThemeCalls, (c.Off ? std::vector<TThemeCall>{{wnd, true}} : std::vector<TThemeCall>{}));
+      gThemeCalls.clear();
+      adapter->Free();
+      EXPECT_EQ(gThemeCalls, (std::vector<TThemeCall>{{wnd, false}}));
+      if (data) data->Free();
+    }
+}
+
 TEST_F(EditAdapterTest, EmptyListBoxAnswersTopIndexMinusOne) {
   auto* list = Form.Add<gui::TListBox>(nullptr, "", 10, 10, 120, 80);
   skintest::TAdapted<skin::TacEditWnd> adapted(list);
@@ -232,6 +367,112 @@ TEST_F(EditAdapterTest, ComboPaintsButtonAndSelectedText) {
   ASSERT_FALSE(text.Empty());
   EXPECT_GE(text.Left, 4);
   EXPECT_EQ(adapted.Adapter->FieldText(), "Bicubic");
+}
+
+// A simple combo box's edit part looks like a drop-down combo box of its
+// height without the button, in the normal and the focused look, printed
+// and on the screen; it has no button.
+TEST_F(EditAdapterTest, ASimpleComboLooksLikeADropDownWithoutItsButton) {
+  auto* simple = AddCombo(Form, gui::csSimple);
+  simple->SetBounds(10, 10, 140, 120);
+  auto* drop = AddCombo(Form, gui::csDropDown);
+  drop->SetBounds(160, 10, 140, 24);
+  auto* elsewhere = Form.Add<gui::TEdit>(nullptr, "", 10, 150, 120, 24);
+  skintest::TAdapted<skin::TacComboBoxWnd> a(simple), b(drop);
+  const int band = int(win::SendMessageA(simple->Handle(), win::CB_GETITEMHEIGHT, 0, 0)) + 8, w = simple->Width();
+  ASSERT_EQ(drop->Height(), band);
+  ASSERT_EQ(drop->Width(), w);
+  const win::RECT none = a.Adapter->ButtonRect(), button = b.Adapter->ButtonRect();
+  EXPECT_EQ(none.right, none.left);
+  ASSERT_GT(button.right, button.left);
+  skintest::TBitmapPtr normal;
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "normal");
+    win::SetFocus(focused ? simple->Handle() : elsewhere->Handle());
+    auto si = skintest::Print(simple->Handle());
+    if (focused) {
+      int differs = 0;
+      for (int y = 0; y < band; ++y)
+        for (int x = 0; x < w; ++x) differs += Pixel(si.get(), x, y) != Pixel(normal.get(), x, y);
+      EXPECT_GT(differs, 0) << "the focused look is the normal one";
+    }
+    win::SetFocus(focused ? drop->Handle() : elsewhere->Handle());
+    auto di = skintest::Print(drop->Handle());
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= button.left && x < button.right && y >= button.top && y < button.bottom) continue;
+        ASSERT_EQ(Pixel(si.get(), x, y), Pixel(di.get(), x, y)) << x << "," << y;
+      }
+    if (focused) continue;
+    normal = std::move(si);
+    si = skintest::Print(simple->Handle());
+    // On the screen: the frame of the edit part as printed.
+    const std::vector<uint32_t> shown = skintest::ShownAgain(simple->Handle());
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < w; ++x)
+        if (x < 3 || x >= w - 3 || y < 3 || y >= band - 3)
+          ASSERT_EQ(shown[size_t(y * w + x)], Pixel(si.get(), x, y)) << "shown " << x << "," << y;
+  }
+}
+
+// Keeping a list's adapter in step with its skin state: made once while
+// skinned (the window names it), freed when the state is no longer
+// skinned, the skin state is gone or the adapter was unhooked (a fresh one
+// takes its place), and the control's own colours back each time.
+TEST_F(EditAdapterTest, AnEditAdapterKeptInStepWithItsSkinState) {
+  auto* list = Form.Add<gui::TListBox>(nullptr, "", 10, 10, 120, 80);
+  list->SetColor(gui::clYellow);
+  auto* data = rtl::Create<skin::TsCommonData>(list, false);
+  rtl::TFinally freeData([&] { data->Free(); });
+  data->SetSkinSection("EDIT");
+  data->UpdateIndexes();
+  ASSERT_TRUE(data->Skinned(false));
+  skin::TacEditWnd* adapter = nullptr;
+  rtl::TFinally freeAdapter([&] { rtl::FreeAndNil(adapter); });
+  skin::SyncEditAdapter(data, adapter);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), adapter);
+  skin::TacEditWnd* const first = adapter;
+  skin::SyncEditAdapter(data, adapter);
+  EXPECT_EQ(adapter, first);
+  win::RedrawWindow(list->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  EXPECT_NE(list->Color(), gui::clYellow);
+  // Another section the skin lacks: no longer skinned.
+  data->SetSkinSection("NOSUCHSECTION");
+  data->UpdateIndexes();
+  ASSERT_FALSE(data->Skinned(false));
+  skin::SyncEditAdapter(data, adapter);
+  EXPECT_EQ(adapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  EXPECT_EQ(list->Color(), gui::clYellow);
+  // Skinned again; its adapter unhooked by the skin going is replaced.
+  data->SetSkinSection("EDIT");
+  data->UpdateIndexes();
+  skin::SyncEditAdapter(data, adapter);
+  ASSERT_NE(adapter, nullptr);
+  skin::TacScrollWnd* unhooked = adapter;
+  skin::UnhookScrollAdapter(list->Handle(), false, false, unhooked);
+  ASSERT_TRUE(adapter->Unhooked);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  skin::SyncEditAdapter(data, adapter);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_FALSE(adapter->Unhooked);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), adapter);
+  // No skin state at all.
+  skin::SyncEditAdapter(nullptr, adapter);
+  EXPECT_EQ(adapter, nullptr);
+  EXPECT_EQ(skin::GetAdapterOfWindow(list->Handle()), nullptr);
+  EXPECT_EQ(list->Color(), gui::clYellow);
+  // A control without a window gets none.
+  auto* unborn = rtl::Create<gui::TListBox>(Form.Form);
+  auto* unbornData = rtl::Create<skin::TsCommonData>(unborn, false);
+  rtl::TFinally freeUnborn([&] { unbornData->Free(); });
+  unbornData->SetSkinSection("EDIT");
+  unbornData->UpdateIndexes();
+  skin::TacEditWnd* none = nullptr;
+  skin::SyncEditAdapter(unbornData, none);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_FALSE(unborn->HandleAllocated());
 }
 
 TEST_F(EditAdapterTest, LongItemReadWhole) {

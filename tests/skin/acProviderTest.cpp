@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "skin/windows/acStaticWnd.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinControlSupport.h"
 
 namespace skintest {
 // A form class of another maker that pops up windows of its own: the hook
@@ -964,6 +966,143 @@ TEST_F(DialogAdapterTest, DraggedByItsCaptionTheDialogMoves) {
   auto image = skintest::Print(d);
   const uint32_t caption = skintest::At(image.get(), 60, a->FrameHeight() + a->CaptionHeight() / 2) & 0xFFFFFF;
   EXPECT_GT(caption & 0xFF, (caption >> 16) & 0xFF) << std::hex << caption;
+}
+
+// A sizeable dialog with a maximize box: the button answers and sends
+// maximize, and once zoomed restore; zoomed, its caption does not drag it
+// and its outer two pixels let the mouse through.
+TEST_F(DialogAdapterTest, AMaximizeButtonAndTheZoomedDialog) {
+  win::HWND d = Dialog(win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME | win::WS_MAXIMIZEBOX);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  skintest::Print(d);
+  ASSERT_GT(a->MaximizeBtn.Rect.right, a->MaximizeBtn.Rect.left);
+  EXPECT_LT(a->MaximizeBtn.Rect.right, a->CloseBtn.Rect.left + 1);
+  const auto HitAt = [&](win::POINT P) {
+    win::RECT r{};
+    win::GetWindowRect(d, &r);
+    return win::SendMessageA(d, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(r.left + P.x), win::WORD(r.top + P.y)));
+  };
+  EXPECT_EQ(HitAt(Centre(a->MaximizeBtn.Rect)), win::HTMAXBUTTON);
+  Click(d, Centre(a->MaximizeBtn.Rect), Centre(a->MaximizeBtn.Rect));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MAXIMIZE}));
+  // Not zoomed, the edge is the frame's.
+  const int midY = a->WndSize.cy / 2;
+  EXPECT_NE(HitAt({0, midY}), win::HTTRANSPARENT);
+
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&TracingDialog));
+  win::ShowWindow(d, win::SW_MAXIMIZE);
+  skintest::Pump();
+  ASSERT_TRUE(win::IsZoomed(d));
+  skintest::Print(d);
+  ASSERT_GT(a->MaximizeBtn.Rect.right, a->MaximizeBtn.Rect.left);
+  EXPECT_EQ(HitAt(Centre(a->MaximizeBtn.Rect)), win::HTMAXBUTTON);
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&RecordingDialog));
+  gCommands.clear();
+  Click(d, Centre(a->MaximizeBtn.Rect), Centre(a->MaximizeBtn.Rect));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_RESTORE}));
+  ASSERT_TRUE(win::IsZoomed(d));
+  // The outer two pixels of each side, and not the third.
+  const int w = a->WndSize.cx, h = a->WndSize.cy, midX = w / 2;
+  struct TCase {
+    win::POINT P;
+    bool Through;
+  };
+  for (const TCase& c : {TCase{{0, midY}, true}, TCase{{1, midY}, true}, TCase{{2, midY}, false},
+                         TCase{{w - 1, midY}, true}, TCase{{w - 2, midY}, true}, TCase{{w - 3, midY}, false},
+                         TCase{{midX, h - 1}, true}, TCase{{midX, h - 2}, true}, TCase{{midX, h - 3}, false},
+                         TCase{{midX, 0}, true}, TCase{{midX, 1}, true}})
+    EXPECT_EQ(HitAt(c.P) == win::HTTRANSPARENT, c.Through) << c.P.x << "," << c.P.y << " of " << w << "x" << h;
+
+  // Dragged by its caption, the zoomed dialog stays.
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&TracingDialog));
+  gCommands.clear();
+  win::RECT before{};
+  win::GetWindowRect(d, &before);
+  const win::POINT grab{before.left + 60, before.top + a->FrameHeight() + a->CaptionHeight() / 2};
+  ASSERT_EQ(HitAt({60, a->FrameHeight() + a->CaptionHeight() / 2}), win::HTCAPTION);
+  // No move loop takes these events: they are all there at once.
+  auto& display = win::display::Headless();
+  display.InjectMouseMove(grab.x, grab.y);
+  display.InjectMouseDown(grab.x, grab.y);
+  display.InjectMouseMove(grab.x + 15, grab.y + 10);
+  display.InjectMouseMove(grab.x + 30, grab.y + 20);
+  display.InjectMouseUp(grab.x + 30, grab.y + 20);
+  while (display.PendingEvents() > 0) skintest::Pump();
+  skintest::Pump();
+  win::RECT after{};
+  win::GetWindowRect(d, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_TRUE(win::IsZoomed(d));
+  EXPECT_EQ(std::count(gCommands.begin(), gCommands.end(), win::WPARAM(win::SC_MOVE)), 0);
+
+  // A fixed frame cannot maximize: its maximize button is caption.
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&RecordingDialog));
+  win::DestroyWindow(d);
+  d = Dialog(kDialogStyle | win::WS_MAXIMIZEBOX);
+  a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  skintest::Print(d);
+  ASSERT_GT(a->MaximizeBtn.Rect.right, a->MaximizeBtn.Rect.left);
+  EXPECT_EQ(HitAt(Centre(a->MaximizeBtn.Rect)), win::HTCAPTION);
+  gCommands.clear();
+  Click(d, Centre(a->MaximizeBtn.Rect), Centre(a->MaximizeBtn.Rect));
+  EXPECT_EQ(std::count(gCommands.begin(), gCommands.end(), win::WPARAM(win::SC_MAXIMIZE)), 0);
+}
+
+// The close button of a sizeable dialog with no other box is the skin's
+// close-alone image when it has one; with another box, or without that
+// image, the usual close image.
+TEST_F(DialogAdapterTest, AnOnlyCloseButtonUsesTheCloseAloneImage) {
+  const win::DWORD sizeable = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME;
+  // One dialog at a time: a third visible one would stay plain.
+  const auto CloseImage = [&](win::DWORD Style) {
+    const win::HWND d = Dialog(Style);
+    TacDialogWnd* a = Adapter(d);
+    const rtl::Integer image = a ? a->CloseBtn.ImageIndex : -2;
+    win::DestroyWindow(d);
+    return image;
+  };
+  const rtl::Integer info = Skin->CommonIndexes.GlobalInfo;
+  const rtl::Integer bigClose = Skin->GetMaskIndex(info, "GLOBALINFO", "BICONCLOSE");
+  ASSERT_TRUE(Skin->IsValidMaskIndex(bigClose));
+  ASSERT_FALSE(Skin->IsValidMaskIndex(Skin->GetMaskIndex(info, "GLOBALINFO", "BICLOSEALONE")));
+  EXPECT_EQ(CloseImage(sizeable), bigClose) << "skin without the close-alone image";
+
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"GLOBALINFO", "BICLOSEALONE=!BICONHELP.BMP!3!1!2"}});
+  Skin.reset();  // the dialogs' skin is the first manager made
+  Skin = skintest::LoadSkin(folder.Path(), "Default");
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs, srThirdParty});
+  const rtl::Integer alone = Skin->GetMaskIndex(Skin->CommonIndexes.GlobalInfo, "GLOBALINFO", "BICLOSEALONE");
+  ASSERT_TRUE(Skin->IsValidMaskIndex(alone));
+  const rtl::Integer close = Skin->GetMaskIndex(Skin->CommonIndexes.GlobalInfo, "GLOBALINFO", "BICONCLOSE");
+  EXPECT_EQ(CloseImage(sizeable), alone);
+  EXPECT_EQ(CloseImage(sizeable | win::WS_MAXIMIZEBOX), close);
+  EXPECT_EQ(CloseImage(sizeable | win::WS_MINIMIZEBOX), close);
+  // The dialog shows it: its close button looks like a help button.
+  win::HWND only = Dialog(sizeable);
+  win::HWND withHelp = Dialog(sizeable, win::WS_EX_CONTEXTHELP);
+  TacDialogWnd* a = Adapter(only);
+  TacDialogWnd* b = Adapter(withHelp);
+  ASSERT_TRUE(a && b);
+  win::SetActiveWindow(only);
+  skintest::Pump();
+  auto closeImage = skintest::Print(only);
+  win::SetActiveWindow(withHelp);
+  skintest::Pump();
+  auto helpImage = skintest::Print(withHelp);
+  const win::RECT c = a->CloseBtn.Rect, hb = b->HelpBtn.Rect;
+  ASSERT_EQ(c.right - c.left, hb.right - hb.left);
+  ASSERT_EQ(c.bottom - c.top, hb.bottom - hb.top);
+  for (int y = 0; y < c.bottom - c.top; ++y)
+    for (int x = 0; x < c.right - c.left; ++x)
+      ASSERT_EQ(skintest::At(closeImage.get(), c.left + x, c.top + y) & 0xFFFFFF,
+                skintest::At(helpImage.get(), hb.left + x, hb.top + y) & 0xFFFFFF)
+          << x << "," << y;
+  for (win::HWND w : Windows) win::DestroyWindow(w);
+  Windows.clear();
 }
 
 TEST_F(DialogAdapterTest, TheDialogBrushIsOnePerSkinAndTheAdapters) {

@@ -5,6 +5,7 @@
 // of their end squares, the grips in the thumbs' middles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -506,6 +507,192 @@ TEST_F(ScrollBarTest, AnAdapterGoneWhileItsBarIsHoveredLeavesNoTimerTicking) {
   skin::ScrollTrackState = {};
   win::DestroyWindow(first);
   win::DestroyWindow(second);
+}
+
+}  // namespace
+
+namespace {
+
+// A window that takes wide positions: it answers "before scroll" with 1
+// and keeps the whole scroll messages and the non-client clicks it gets.
+struct TWide {
+  win::UINT Msg;
+  win::WPARAM WParam;
+  win::LPARAM LParam;
+};
+std::vector<TWide> gWideMessages;
+bool gAnswersWide = true;
+win::LRESULT WideProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == skin::SkinCommandMessage && skin::SkinCommandOf(WParam) == skin::scBeforeScroll) return gAnswersWide ? 1 : 0;
+  if (Msg == win::WM_VSCROLL || Msg == win::WM_HSCROLL || Msg == win::WM_NCRBUTTONDOWN ||
+      Msg == win::WM_NCRBUTTONUP || Msg == win::WM_NCMBUTTONDOWN || Msg == win::WM_NCMBUTTONUP) {
+    gWideMessages.push_back({Msg, WParam, LParam});
+    if (Msg == win::WM_VSCROLL || Msg == win::WM_HSCROLL) return 0;
+  }
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+win::HWND CreateWideWindow(int X, int Y, int W, int H, int Max) {
+  static const win::ATOM atom = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = WideProc;
+    wc.lpszClassName = "TestWideScrolled";
+    return win::RegisterClassA(&wc);
+  }();
+  EXPECT_NE(atom, 0);
+  win::HWND wnd = win::CreateWindowExA(0, "TestWideScrolled", "", win::WS_POPUP | win::WS_BORDER | win::WS_VSCROLL |
+                                       win::WS_HSCROLL, X, Y, W, H, nullptr, nullptr, nullptr, nullptr);
+  win::SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;
+  info.nMax = Max;
+  info.nPage = 10;
+  win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
+  win::SetScrollInfo(wnd, win::SB_HORZ, &info, win::FALSE);
+  return wnd;
+}
+
+// Thumb positions past 16 bits: a window answering "before scroll" with 1
+// gets them whole in lParam; any other gets 65535 in wParam's high word
+// and the position in its scroll information, the same value.
+TEST_F(ScrollBarTest, PositionsPastSixteenBitsReachAWideWindowWhole) {
+  skin::ScrollTrackState = {};
+  const int max = 300000;
+  std::vector<int> tracked[2];
+  for (const bool wide : {true, false}) {
+    gAnswersWide = wide;
+    gWideMessages.clear();
+    win::HWND wnd = CreateWideWindow(100, 100, 200, 300, max);
+    TacScrollWnd* adapter = Adapt(wnd);
+    win::ShowWindow(wnd, win::SW_SHOWNA);
+    Pump();
+    const win::RECT bar = adapter->GetVertBarRect();
+    int size = 0, pos = 0;
+    skin::CalcThumb(*adapter->VBar, bar, size, pos);
+    const int x = (bar.left + bar.right) / 2;
+    Display.InjectMouseDown(x, pos + 2);
+    Pump();
+    for (const int y : {pos + 60, pos + 120, int(bar.bottom) + 100}) {
+      Display.InjectMouseMove(x, y);
+      Pump();
+      ASSERT_FALSE(gWideMessages.empty());
+      const TWide& m = gWideMessages.back();
+      ASSERT_EQ(m.WParam & 0xFFFF, win::WPARAM(win::SB_THUMBTRACK));
+      int value = 0;
+      if (wide) {
+        value = int(m.LParam);
+      } else {
+        EXPECT_EQ(m.LParam, 0);
+        win::SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = win::SIF_POS;
+        win::GetScrollInfo(wnd, win::SB_VERT, &info);
+        value = info.nPos;
+      }
+      EXPECT_EQ((m.WParam >> 16) & 0xFFFF, win::WPARAM(value > 65535 ? 65535 : value)) << y;
+      tracked[wide ? 0 : 1].push_back(value);
+    }
+    Display.InjectMouseUp(x, bar.bottom + 100);
+    Pump();
+    // The release's thumb position is whole too.
+    const auto thumbPosition = std::find_if(gWideMessages.begin(), gWideMessages.end(), [](const TWide& m) {
+      return (m.WParam & 0xFFFF) == win::SB_THUMBPOSITION;
+    });
+    ASSERT_NE(thumbPosition, gWideMessages.end());
+    if (wide) EXPECT_EQ(int(thumbPosition->LParam), tracked[0].back());
+    win::DestroyWindow(wnd);
+  }
+  EXPECT_EQ(tracked[0], tracked[1]);
+  ASSERT_EQ(tracked[0].size(), 3u);
+  EXPECT_GT(tracked[0][1], 65535);
+  EXPECT_GT(tracked[0][2], max / 2);
+  gAnswersWide = true;
+  skin::ScrollTrackState = {};
+}
+
+// Right and middle clicks on a bar never reach the window; elsewhere they
+// do. The corner square between the bars answers as the size grip of a
+// window without parent, on the right or (left-side bar) the left.
+TEST_F(ScrollBarTest, BarsSwallowOtherClicksAndTheCornerIsTheGrip) {
+  gWideMessages.clear();
+  win::HWND wnd = CreateWideWindow(100, 100, 200, 300, 99);
+  TacScrollWnd* adapter = Adapt(wnd);
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+  Pump();
+  for (const win::UINT msg : {win::WM_NCRBUTTONDOWN, win::WM_NCRBUTTONUP, win::WM_NCMBUTTONDOWN, win::WM_NCMBUTTONUP})
+    for (const win::WPARAM hit : {win::WPARAM(win::HTVSCROLL), win::WPARAM(win::HTHSCROLL), win::WPARAM(win::HTCAPTION)}) {
+      gWideMessages.clear();
+      win::SendMessageA(wnd, msg, hit, 0);
+      EXPECT_EQ(gWideMessages.size(), hit == win::HTCAPTION ? 1u : 0u) << msg << " " << hit;
+    }
+  const int vw = win::GetSystemMetrics(win::SM_CXVSCROLL), hh = win::GetSystemMetrics(win::SM_CYHSCROLL);
+  const auto Hit = [](win::HWND W, int X, int Y) {
+    return win::SendMessageA(W, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(X), win::WORD(Y)));
+  };
+  // The window's rectangle less its 1-pixel border: the corner is the last
+  // bar-wide square at the bottom.
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  EXPECT_EQ(Hit(wnd, r.right - 2, r.bottom - 2), win::HTBOTTOMRIGHT);
+  EXPECT_EQ(Hit(wnd, r.right - 1 - vw, r.bottom - 1 - hh), win::HTBOTTOMRIGHT);
+  EXPECT_EQ(Hit(wnd, r.right - 2 - vw, r.bottom - 2), win::HTHSCROLL);
+  EXPECT_EQ(Hit(wnd, r.right - 2, r.bottom - 2 - hh), win::HTVSCROLL);
+  EXPECT_NE(Hit(wnd, r.left + 2, r.bottom - 2), win::HTBOTTOMRIGHT);
+  win::DestroyWindow(wnd);
+
+  // The bar on the left: the corner at the bottom-left.
+  win::HWND left = CreateWideWindow(100, 100, 200, 300, 99);
+  win::SetWindowLongA(left, win::GWL_EXSTYLE, win::WS_EX_LEFTSCROLLBAR);
+  TacScrollWnd* leftAdapter = Adapt(left);
+  win::ShowWindow(left, win::SW_SHOWNA);
+  Pump();
+  ASSERT_TRUE(leftAdapter->BarOnLeft);
+  win::GetWindowRect(left, &r);
+  EXPECT_EQ(Hit(left, r.left + 1, r.bottom - 2), win::HTBOTTOMRIGHT);
+  EXPECT_EQ(Hit(left, r.left + vw, r.bottom - 1 - hh), win::HTBOTTOMRIGHT);
+  EXPECT_EQ(Hit(left, r.left + 1, r.bottom - 2 - hh), win::HTVSCROLL);
+  EXPECT_EQ(Hit(left, r.left + 1 + vw, r.bottom - 2), win::HTHSCROLL);
+  EXPECT_NE(Hit(left, r.right - 2, r.bottom - 2), win::HTBOTTOMRIGHT);
+  win::DestroyWindow(left);
+  (void)adapter;
+}
+
+// As a child the grip answers only where a drag would size the top-level
+// parent: in its client area's bottom corner on the bar's side.
+TEST_F(ScrollBarTest, AChildsGripAnswersOnlyAtItsParentsCorner) {
+  win::HWND parent = win::CreateWindowExA(0, "TestWideScrolled", "", win::WS_POPUP, 50, 50, 400, 400, nullptr, nullptr,
+                                          nullptr, nullptr);
+  win::ShowWindow(parent, win::SW_SHOWNA);
+  win::RECT pc{};
+  win::GetClientRect(parent, &pc);
+  struct TCase {
+    int X, Y;
+    win::DWORD ExStyle;
+    bool Grip;
+  };
+  const TCase cases[] = {
+      {pc.right - 150, pc.bottom - 120, 0, true},                    // at the bottom-right
+      {pc.right - 160, pc.bottom - 120, 0, false},                   // short of the right
+      {pc.right - 150, pc.bottom - 130, 0, false},                   // short of the bottom
+      {0, pc.bottom - 120, win::WS_EX_LEFTSCROLLBAR, true},          // bar on the left, at the bottom-left
+      {pc.right - 150, pc.bottom - 120, win::WS_EX_LEFTSCROLLBAR, false},
+  };
+  for (const TCase& c : cases) {
+    win::HWND child = win::CreateWindowExA(c.ExStyle, "TestWideScrolled", "",
+                                           win::WS_CHILD | win::WS_BORDER | win::WS_VSCROLL | win::WS_HSCROLL, c.X, c.Y,
+                                           150, 120, parent, nullptr, nullptr, nullptr);
+    TacScrollWnd* a = Adapt(child);
+    win::ShowWindow(child, win::SW_SHOWNA);
+    Pump();
+    ASSERT_TRUE(a->HBar->Shown && a->VBar->Shown);
+    const win::RECT h = a->GetHorzBarRect(), v = a->GetVertBarRect();
+    const int cx = c.ExStyle ? (v.left + v.right) / 2 : (h.right + v.right) / 2, cy = (h.top + h.bottom) / 2;
+    const win::LRESULT code =
+        win::SendMessageA(child, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(cx), win::WORD(cy)));
+    EXPECT_EQ(code == win::HTBOTTOMRIGHT, c.Grip) << c.X << "," << c.Y << " ex " << c.ExStyle << " code " << code;
+    win::DestroyWindow(child);
+  }
+  win::DestroyWindow(parent);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/controls/MDIClient.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -31,6 +32,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acMDIWnd.h"
 #include "skin/windows/sMDIForm.h"
+#include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
@@ -269,6 +271,43 @@ TEST_F(SkinnedMDI, TheClientIsAdaptedWhileTheSkinIsOn) {
   Skin->SetActive(true);
   Pump();
   EXPECT_NE(ClientAdapter(), nullptr);
+}
+
+// The active child maximized as the user maximizes it, with a system menu
+// and an icon of its own: the answer follows each of the three, and is
+// asked of the parent (or of no form) only.
+TEST_F(SkinnedMDI, AMaximizedChildWithAnIconIsToldApart) {
+  Make();
+  gui::TForm* child = Children[1];
+  ASSERT_EQ(Parent->ActiveMDIChild(), child);
+  win::ICONINFO info{};
+  info.fIcon = win::TRUE;
+  info.hbmColor = skintest::Filled32(16, 16, 0xFF20C040)->ReleaseHandle();
+  info.hbmMask = win::CreateBitmap(16, 16, 1, 1, nullptr);
+  const win::HICON icon = win::CreateIconIndirect(&info);
+  win::DeleteObject(info.hbmColor);
+  win::DeleteObject(info.hbmMask);
+  ASSERT_TRUE(child->Icon()->Empty());
+  EXPECT_FALSE(skin::IsMDIChildMaximizedWithIcon(nullptr)) << "not maximized";
+  Maximize(child);
+  ASSERT_TRUE(win::IsZoomed(child->Handle()));
+  EXPECT_FALSE(skin::IsMDIChildMaximizedWithIcon(nullptr)) << "no icon";
+  child->Icon()->SetHandle(icon);
+  EXPECT_TRUE(skin::IsMDIChildMaximizedWithIcon(nullptr));
+  EXPECT_TRUE(skin::IsMDIChildMaximizedWithIcon(Parent));
+  EXPECT_FALSE(skin::IsMDIChildMaximizedWithIcon(child)) << "asked of a child";
+  // Its window made again without, then with, the system menu: still
+  // maximized.
+  child->SetBorderIcons(gui::TBorderIcons{gui::biMinimize, gui::biMaximize});
+  ASSERT_TRUE(win::IsZoomed(child->Handle()));
+  EXPECT_FALSE(skin::IsMDIChildMaximizedWithIcon(nullptr)) << "no system menu";
+  child->SetBorderIcons(gui::TBorderIcons{gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+  ASSERT_TRUE(win::IsZoomed(child->Handle()));
+  EXPECT_TRUE(skin::IsMDIChildMaximizedWithIcon(nullptr));
+  win::SendMessageA(child->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+  Pump();
+  ASSERT_FALSE(win::IsZoomed(child->Handle()));
+  EXPECT_FALSE(skin::IsMDIChildMaximizedWithIcon(nullptr)) << "restored";
 }
 
 TEST_F(SkinnedMDI, TheClientShowsTheFormImageWithItsEdge) {
