@@ -327,37 +327,50 @@ TEST_F(HookTest, ACreatedWindowIsLookedAtOnlyByTheRulesOfItsRecord) {
   const win::DWORD style = win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU;
   const win::DWORD exStyle = win::WS_EX_WINDOWEDGE;
   ASSERT_EQ(gui::Application->MainForm(), nullptr);
-  struct TCase {
-    const char* Name;
-    bool Utility;
-    win::DWORD Style, ExStyle;
-    bool Skinned;
-  } cases[] = {{"plain", false, style, exStyle, true},
-               {"TPUtilWindow", true, style, exStyle, false},
-               {"zero style", false, 0, exStyle, false},
-               {"zero extended style", false, style, 0, false},
-               {"child", false, style | win::WS_CHILD, exStyle, false}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    gui::TForm* form = c.Utility ? rtl::Create<skintest::TPUtilWindow>(gui::Application, gui::CreateNew)
-                                 : rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-    rtl::TFinally freeForm([form] { form->Free(); });
-    form->SetBounds(30, 30, 200, 150);
+  // Whether the form is adopted when the hook is told of its creation with
+  // that record.
+  const auto AdoptedOnCreation = [this](gui::TForm* Form, win::DWORD Style, win::DWORD ExStyle) {
+    rtl::TFinally freeForm([Form] { Form->Free(); });
+    Form->SetBounds(30, 30, 200, 150);
     // Made while no rule applies, so only the record told below counts.
     Skin->SetSkinningRules(TacSkinningRules{});
-    form->HandleNeeded();
+    Form->HandleNeeded();
     Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs});
-    ASSERT_FALSE(HasProvider(form));
-    const std::string className = GetWindowClassName(form->Handle());
+    if (HasProvider(Form)) return true;
+    const std::string className = GetWindowClassName(Form->Handle());
     win::CREATESTRUCTA cs{};
     cs.lpszClass = className.c_str();
-    cs.style = win::LONG(c.Style);
-    cs.dwExStyle = c.ExStyle;
+    cs.style = win::LONG(Style);
+    cs.dwExStyle = ExStyle;
     win::CBT_CREATEWNDA cbt{};
     cbt.lpcs = &cs;
-    SkinCbtHookProc(win::HCBT_CREATEWND, win::WPARAM(form->Handle()), win::LPARAM(&cbt));
-    EXPECT_EQ(HasProvider(form), c.Skinned);
+    SkinCbtHookProc(win::HCBT_CREATEWND, win::WPARAM(Form->Handle()), win::LPARAM(&cbt));
+    return HasProvider(Form);
+  };
+  struct TCase {
+    const char* Name;
+    win::DWORD Style, ExStyle;
+    bool Skinned;
+  } cases[] = {{"plain", style, exStyle, true},
+               {"zero style", 0, exStyle, false},
+               {"zero extended style", style, 0, false},
+               {"child", style | win::WS_CHILD, exStyle, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(AdoptedOnCreation(rtl::Create<gui::TForm>(gui::Application, gui::CreateNew), c.Style, c.ExStyle),
+              c.Skinned);
   }
+  // A form of the utility windows' class name, made in a fresh process:
+  // once a utility window exists, its class holds the name.
+  const auto utility = [&] {
+    std::_Exit(AdoptedOnCreation(rtl::Create<skintest::TPUtilWindow>(gui::Application, gui::CreateNew), style, exStyle)
+                   ? 1
+                   : 0);
+  };
+  const std::string deathStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(utility(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, deathStyle);
   // A menu window: adapted once, not again when told of it a second time.
   Skin->SetSkinnedPopups(true);
   win::HWND menu =
