@@ -108,7 +108,12 @@ void RepaintChildWindows(win::HWND Wnd) {
 
 rtl::Integer GetControlSkinColor(gui::TControl* Control) {
   if (!Control) return 0xFF00FF;
-  if (ControlSkinCommand(Control, scIsSkinned) != 1) return rtl::Integer(gui::ColorToRGB(Control->Color()));
+  // Asked whether it is skinned, the control may free itself: then it has
+  // no colour to give, as with nil.
+  const rtl::TObjectWatch alive(Control);
+  const win::LRESULT skinned = ControlSkinCommand(Control, scIsSkinned);
+  if (!alive.Alive()) return 0xFF00FF;
+  if (skinned != 1) return rtl::Integer(gui::ColorToRGB(Control->Color()));
   return rtl::Integer(gui::ColorToRGB(gui::TColor(DispatchSkinCommand(Control, scGetColor, 0xFF00FF))));
 }
 
@@ -157,6 +162,9 @@ win::BOOL BroadcastToChild(win::HWND Child, win::LPARAM Data) {
 }  // namespace
 
 void BroadcastToChildWindows(win::HWND Wnd, rtl::TMessage& Message) {
+  // No window has no children (enumerating "the children" of 0 would reach
+  // every top-level window).
+  if (!Wnd) return;
   TEnumBroadcast broadcast{Wnd, &Message};
   win::EnumChildWindows(Wnd, BroadcastToChild, win::LPARAM(&broadcast));
 }
@@ -208,6 +216,7 @@ void GetClientRectInWindow(win::HWND Wnd, win::RECT& R) {
 
 rtl::Integer SumAlignedControlsSize(gui::TWinControl* Control, rtl::Integer Alignment, bool IncludeGraphic) {
   rtl::Integer sum = 0;
+  if (!Control) return sum;
   for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
     gui::TControl* child = Control->Controls(i);
     if (!child->Visible() || child->Align() != gui::TAlign(Alignment)) continue;
@@ -257,24 +266,31 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
     if (Control->HandleAllocated()) SendSkinCommand(Control->Handle(), scSetHalfVisible, 0);
     return;
   }
+  const rtl::TObjectWatch alive(Control);
   TBgRequest background;
   GetControlBackground(background, Control, 0);
+  if (!alive.Alive()) return;
   auto* form = dynamic_cast<gui::TCustomForm*>(Control);
-  const rtl::TObjectWatch alive(Control);
   rtl::TOwnedPtr<gui::TBitmap> work;
+  // Asked for their colour or told a command, children may free
+  // themselves or the control: a child gone leaves its place to the next
+  // one, the control gone ends the painting.
   for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
     gui::TControl* child = Control->Controls(i);
     if (!PaintableGraphicChild(child, DC, Offset)) continue;
+    const rtl::TObjectWatch childAlive(child);
+    const auto gone = [&] { return !alive.Alive() || !childAlive.Alive(); };
     if (form && form->FormStyle() == gui::fsMDIForm && child->Align() != gui::alNone)
       DispatchSkinCommand(child, scUpdateBorderForm, 0);
-    if (!work) {
+    if (!work && !gone()) {
       work.reset(CreateBitmap32(Control->Width(), Control->Height()));
-      for (rtl::Integer j = 0; j < Control->ControlCount(); ++j) {
+      for (rtl::Integer j = 0; alive.Alive() && j < Control->ControlCount(); ++j) {
         gui::TControl* other = Control->Controls(j);
         if (!PaintableGraphicChild(other, DC, Offset)) continue;
         const win::RECT r = other->BoundsRect();
         if (other->ControlStyle().Contains(gui::csOpaque)) {
-          FillBitmapRect(work.get(), r, GetControlSkinColor(other));
+          const rtl::Integer color = GetControlSkinColor(other);
+          if (alive.Alive()) FillBitmapRect(work.get(), r, color);
         } else if (background.Kind == 2 && background.Bmp) {
           win::BitBlt(work->Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top,
                       background.Bmp->Canvas()->Handle(), r.left + background.X, r.top + background.Y, win::SRCCOPY);
@@ -283,16 +299,22 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
         }
       }
     }
+    if (!gone()) {
+      win::RECT bounds = child->BoundsRect();
+      win::OffsetRect(&bounds, Offset.x, Offset.y);
+      if (!win::RectVisible(DC, &bounds)) SendSkinCommandToControl(child, scSetHalfVisible, 0);
+    }
+    if (!alive.Alive()) return;
+    if (!childAlive.Alive()) {
+      --i;
+      continue;
+    }
     win::HDC mem = work->Canvas()->Handle();
     const int saved = win::SaveDC(mem);
-    win::RECT bounds = child->BoundsRect();
-    win::OffsetRect(&bounds, Offset.x, Offset.y);
-    if (!win::RectVisible(DC, &bounds)) SendSkinCommandToControl(child, scSetHalfVisible, 0);
     win::SetWindowOrgEx(mem, -child->Left(), -child->Top(), nullptr);
     win::IntersectClipRect(mem, 0, 0, child->Width(), child->Height());
     const bool copying = Control->ControlState().Contains(gui::csPaintCopy);
     if (copying) child->SetControlState(child->ControlState() + gui::TControlState{gui::csPaintCopy});
-    const rtl::TObjectWatch childAlive(child);
     try {
       rtl::TMessage paint;
       paint.Msg = win::WM_PAINT;

@@ -157,6 +157,38 @@ TEST_F(AnimatedShow, WithoutFramesTheFormShowsAtOnce) {
   EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
 }
 
+// Counts the provider's after-animation events.
+class TAfterAnimation : public rtl::TObject {
+ public:
+  std::vector<skin::TacAnimEvent> Events;
+  void Heard(skin::TacAnimEvent Event) { Events.push_back(Event); }
+};
+
+// A form that blends at a fixed alpha rises to that alpha, not to 255, and
+// keeps it; the provider hears of the end once.
+TEST_F(AnimatedShow, ABlendedFormRisesToItsOwnAlphaAndTheEndIsToldOnce) {
+  skin::TacFormShow* show = Skin->AnimEffects()->FormShow();
+  show->SetTime(96);  // 8 steps
+  show->SetMode(skin::atFading);
+  Make();
+  TAfterAnimation after;
+  Provider->SetOnAfterAnimation(skin::TacAfterAnimation(&after, &TAfterAnimation::Heard));
+  Form->SetAlphaBlend(true);
+  Form->SetAlphaBlendValue(128);
+  Form->Show();
+  const std::vector<TFrame> frames = AnimationFrames(Form->Handle());
+  ASSERT_GE(frames.size(), 10u);
+  int highest = 0;
+  for (const TFrame& f : frames) highest = std::max(highest, f.Alpha);
+  EXPECT_EQ(highest, 128);
+  EXPECT_EQ(frames[1].Alpha, 16);  // 128 / 8 a step
+  EXPECT_EQ(frames.back().Alpha, 128);
+  EXPECT_EQ(Form->AlphaBlendValue(), 128);
+  EXPECT_EQ(after.Events, std::vector<skin::TacAnimEvent>{skin::aeShowing});
+  Pump();
+  EXPECT_EQ(after.Events.size(), 1u);
+}
+
 // ---------------------------------------------------------------- hiding
 
 TEST_F(AnimatedShow, AHiddenFormsPictureFadesAfterTheFormIsGone) {
@@ -368,6 +400,31 @@ TEST_F(BorderedShow, ASkinChangeCrossFadesTheBorderWindows) {
   EXPECT_FALSE(Provider->ExtBorder->Showing);
   EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), newBorder);
   EXPECT_TRUE(BorderHasHole());
+}
+
+// An application that is ending: the hide runs all its frames before it
+// returns, and its window is gone. (In a child process: an ended
+// application stays ended.)
+TEST_F(AnimatedShow, AsTheApplicationEndsAHideRunsToItsEndBeforeReturning) {
+  const auto endApplication = [] {
+    // Ended as the main loop ends it: the quit message is taken.
+    gui::Application->Terminate();
+    gui::Application->ProcessMessages();
+    auto* window = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    window->SetBorderStyle(gui::bsNone);
+    window->SetBounds(10, 10, 40, 30);
+    const win::HWND anim = window->Handle();
+    gui::TBitmap* image = skin::CreateBitmap32(40, 30);
+    const uint64_t start = Now();
+    skin::StartHideAnimation(window, image, 60, skin::atFading, 255);  // 5 steps: 6 frames
+    const uint64_t took = Now() - start;
+    const std::vector<int> alphas = AlphasOn(anim);
+    const bool ended = !win::IsWindow(anim) && skin::HideTimer && !skin::HideTimer->AnimWindow &&
+                       !skin::HideTimer->SrcImage && !skin::HideTimer->WorkImage;
+    const bool faded = alphas == std::vector<int>{255, 204, 153, 102, 51, 0, 0};
+    std::_Exit(ended && faded && took >= 6 * 12 ? 0 : 1);
+  };
+  EXPECT_EXIT(endApplication(), ::testing::ExitedWithCode(0), "");
 }
 
 // A form destroyed while shown fades after it is gone, from the picture it

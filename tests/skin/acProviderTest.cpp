@@ -46,8 +46,15 @@ class TfcPopup : public gui::TForm {
  public:
   using gui::TForm::TForm;
 };
+// A form whose window class is the name the hook leaves alone on creation.
+class TPUtilWindow : public gui::TForm {
+  RTL_DECLARE_CLASS(TPUtilWindow, gui::TForm)
+ public:
+  using gui::TForm::TForm;
+};
 }  // namespace skintest
 RTL_IMPLEMENT_CLASS(skintest::TfcPopup)
+RTL_IMPLEMENT_CLASS(skintest::TPUtilWindow)
 
 namespace {
 
@@ -310,6 +317,78 @@ TEST_F(HookTest, FormsAndMessageFormsByTheRulesNeverTheLibrarysOwn) {
   SkinCbtHookProc(win::HCBT_ACTIVATE, win::WPARAM(gui::Application->Handle()), 0);
   EXPECT_EQ(LiveDialogProviders(), live);
   EXPECT_NE(SendSkinCommand(gui::Application->Handle(), scIsSkinned, 0), 1);
+}
+
+// The creation of a window of a named class, told to the hook with each
+// creation record: a form is adopted only when its class is not
+// "TPUtilWindow", the record's style and extended style are both set and
+// the window is no child; a menu window that is skinned already gets no
+// second adapter.
+TEST_F(HookTest, ACreatedWindowIsLookedAtOnlyByTheRulesOfItsRecord) {
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs});
+  const win::DWORD style = win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU;
+  const win::DWORD exStyle = win::WS_EX_WINDOWEDGE;
+  ASSERT_EQ(gui::Application->MainForm(), nullptr);
+  // Whether the form is adopted when the hook is told of its creation with
+  // that record.
+  const auto AdoptedOnCreation = [this](gui::TForm* Form, win::DWORD Style, win::DWORD ExStyle) {
+    rtl::TFinally freeForm([Form] { Form->Free(); });
+    Form->SetBounds(30, 30, 200, 150);
+    // Made while no rule applies, so only the record told below counts.
+    Skin->SetSkinningRules(TacSkinningRules{});
+    Form->HandleNeeded();
+    Skin->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs});
+    if (HasProvider(Form)) return true;
+    const std::string className = GetWindowClassName(Form->Handle());
+    win::CREATESTRUCTA cs{};
+    cs.lpszClass = className.c_str();
+    cs.style = win::LONG(Style);
+    cs.dwExStyle = ExStyle;
+    win::CBT_CREATEWNDA cbt{};
+    cbt.lpcs = &cs;
+    SkinCbtHookProc(win::HCBT_CREATEWND, win::WPARAM(Form->Handle()), win::LPARAM(&cbt));
+    return HasProvider(Form);
+  };
+  struct TCase {
+    const char* Name;
+    win::DWORD Style, ExStyle;
+    bool Skinned;
+  } cases[] = {{"plain", style, exStyle, true},
+               {"zero style", 0, exStyle, false},
+               {"zero extended style", style, 0, false},
+               {"child", style | win::WS_CHILD, exStyle, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(AdoptedOnCreation(rtl::Create<gui::TForm>(gui::Application, gui::CreateNew), c.Style, c.ExStyle),
+              c.Skinned);
+  }
+  // A form of the utility windows' class name, made in a fresh process:
+  // once a utility window exists, its class holds the name.
+  const auto utility = [&] {
+    std::_Exit(AdoptedOnCreation(rtl::Create<skintest::TPUtilWindow>(gui::Application, gui::CreateNew), style, exStyle)
+                   ? 1
+                   : 0);
+  };
+  const std::string deathStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(utility(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, deathStyle);
+  // A menu window: adapted once, not again when told of it a second time.
+  Skin->SetSkinnedPopups(true);
+  win::HWND menu =
+      win::CreateWindowExA(0, "#32768", "", win::WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  Windows.push_back(menu);
+  ASSERT_NE(GetAdapterOfWindow(menu), nullptr);
+  ASSERT_EQ(SendSkinCommand(menu, scIsSkinned, 0), 1);
+  const size_t adapters = MenuAdapters.size();
+  win::CREATESTRUCTA cs{};
+  cs.lpszClass = reinterpret_cast<const char*>(uintptr_t(0x8000));
+  cs.style = win::LONG(win::WS_POPUP);
+  win::CBT_CREATEWNDA cbt{};
+  cbt.lpcs = &cs;
+  SkinCbtHookProc(win::HCBT_CREATEWND, win::WPARAM(menu), win::LPARAM(&cbt));
+  EXPECT_EQ(MenuAdapters.size(), adapters);
+  FreeMenuWindows();
 }
 
 // An MDI child with a provider of its own, made in a main form the hook
@@ -1137,6 +1216,70 @@ TEST_F(DialogAdapterTest, TheSystemMenusItemsFollowTheDialog) {
   // Its items send their commands to the dialog.
   menu->ItemClose->Click();
   EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_CLOSE}));
+}
+
+// An edit child that is hidden when the dialog's children are mapped gets
+// its adapter at the first mapping after it shows, and keeps that one.
+TEST_F(HookTest, AHiddenEditGetsItsAdapterOnceItShows) {
+  const auto Remap = [](win::HWND D) {
+    win::SendMessageA(D, win::WM_NCPAINT, 1, 0);
+    skintest::Pump();
+  };
+  // Hidden with its dialog.
+  win::HWND d = Dialog(kDialogStyle, 0, {{"Edit", "text", 1, win::WS_BORDER, 0, {4, 4, 100, 24}}}, false);
+  ASSERT_NE(GetAdapterOfWindow(d), nullptr);
+  EXPECT_EQ(GetAdapterOfWindow(win::GetDlgItem(d, 1)), nullptr);
+  win::ShowWindow(d, win::SW_SHOW);
+  Remap(d);
+  TacMainWnd* first = GetAdapterOfWindow(win::GetDlgItem(d, 1));
+  EXPECT_NE(dynamic_cast<TacEditWnd*>(first), nullptr);
+  // Hidden itself in a dialog that shows.
+  win::HWND late = win::CreateWindowExA(0, "Edit", "", win::WS_CHILD | win::WS_BORDER, 4, 40, 96, 20, d,
+                                        reinterpret_cast<win::HMENU>(2), nullptr, nullptr);
+  Remap(d);
+  EXPECT_EQ(GetAdapterOfWindow(late), nullptr);
+  win::ShowWindow(late, win::SW_SHOW);
+  Remap(d);
+  TacMainWnd* lateAdapter = GetAdapterOfWindow(late);
+  EXPECT_NE(dynamic_cast<TacEditWnd*>(lateAdapter), nullptr);
+  Remap(d);
+  EXPECT_EQ(GetAdapterOfWindow(late), lateAdapter);
+  EXPECT_EQ(GetAdapterOfWindow(win::GetDlgItem(d, 1)), first);
+}
+
+// The items of a sizeable dialog's system menu, as it is and zoomed.
+TEST_F(DialogAdapterTest, TheSystemMenuOfASizeableDialogAsItIsAndZoomed) {
+  win::HWND d = Dialog(win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME | win::WS_MAXIMIZEBOX |
+                       win::WS_MINIMIZEBOX);
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->BorderKind, 3);
+  TacSystemMenu* menu = a->SystemMenu;
+  ASSERT_NE(menu, nullptr);
+  struct TItem {
+    bool Visible, Enabled;
+    bool operator==(const TItem&) const = default;
+  };
+  const auto Items = [menu] {
+    std::vector<TItem> items;
+    for (gui::TMenuItem* i : {menu->ItemRestore, menu->ItemMove, menu->ItemSize, menu->ItemMinimize,
+                              menu->ItemMaximize, menu->ItemClose})
+      items.push_back({i->Visible(), i->Enabled()});
+    return items;
+  };
+  //                               restore        move          size          minimize      maximize      close
+  const std::vector<TItem> normal{{true, false}, {true, true}, {true, true}, {true, true}, {true, true}, {true, true}};
+  const std::vector<TItem> zoomed{{true, true}, {true, false}, {true, true}, {true, true}, {true, false}, {true, true}};
+  EXPECT_TRUE(Items() == normal);
+  win::ShowWindow(d, win::SW_MAXIMIZE);
+  skintest::Pump();
+  ASSERT_TRUE(win::IsZoomed(d));
+  menu->UpdateItems();
+  EXPECT_TRUE(Items() == zoomed);
+  win::ShowWindow(d, win::SW_RESTORE);
+  skintest::Pump();
+  menu->UpdateItems();
+  EXPECT_TRUE(Items() == normal);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // returns at once whether the worker is paused or waiting.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
@@ -187,6 +189,39 @@ TEST_F(ThreadedTimerTest, FreedByItsOwnTickOrByATickNestedInIt) {
   TTimerPtr& left = a ? a : b;
   ASSERT_TRUE(left);
   EXPECT_EQ((std::vector<uint64_t>{80, 160}), left->Times);
+}
+
+// Once the application is ending a running timer ticks no more, and a timer
+// made then has no worker: its settings are only stored. (In a child
+// process: an ended application stays ended.)
+TEST_F(ThreadedTimerTest, SilentOnceTheApplicationEnds) {
+  const auto endApplication = [this] {
+    TTimerPtr running = NewTimer(12);
+    running->SetEnabled(true);
+    skintest::RunFor(50);
+    const size_t before = running->Times.size();
+    gui::Application->Terminate();
+    skintest::RunFor(100);
+    const bool stopped = before >= 3 && running->Times.size() == before;
+    rtl::TOwnedPtr<TacThreadedTimer> late = rtl::CreateOwned<TacThreadedTimer>(nullptr);
+    const bool bare = !late->HasWorker() && !late->Enabled() && late->Interval() == 0;
+    TCounter counter;
+    late->SetOnTimer(rtl::TNotifyEvent(&counter, &TCounter::Tick));
+    late->SetInterval(12);
+    late->SetEnabled(true);
+    const bool stored = late->Interval() == 12 && late->Enabled() && !late->HasWorker();
+    skintest::RunFor(60);
+    const bool silent = counter.Count == 0 && running->Times.size() == before;
+    late.reset();
+    running.reset();
+    std::_Exit(stopped && bare && stored && silent ? 0 : 1 + stopped + 2 * bare + 4 * stored + 8 * silent);
+  };
+  // A fresh process: a fork would not carry the worker threads and the
+  // clock they wait on.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endApplication(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
