@@ -660,10 +660,15 @@ TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
   EXPECT_EQ(skin::FindParentSectionIndex(inClear, -7, Skin.get()), -7);
 }
 
-// A group box answering the caption height of 10 (command 27).
+// A group box answering the caption height of 10 (command 27); asked, it
+// frees Victim when one is set.
 win::WNDPROC GroupBoxPrev = nullptr;
+gui::TControl* Victim = nullptr;
 win::LRESULT GroupBoxProc(win::HWND W, win::UINT M, win::WPARAM P, win::LPARAM L) {
-  if (M == skin::SkinCommandMessage && skin::SkinCommandOf(P) == skin::scQueryParentInfo) return 10;
+  if (M == skin::SkinCommandMessage && skin::SkinCommandOf(P) == skin::scQueryParentInfo) {
+    if (Victim) std::exchange(Victim, nullptr)->Free();
+    return 10;
+  }
   return win::CallWindowProcA(GroupBoxPrev, W, M, P, L);
 }
 
@@ -723,6 +728,54 @@ TEST(PaintCacheExcludingWindows, LeavesOutChildWindowsAndOnlyAGroupBoxsFrame) {
     EXPECT_EQ(px(70, 55 - bottom - 1), kCache);
     EXPECT_EQ(px(125, 20), kBlack);  // a group box with a sunken edge
   }
+}
+
+// A group box that frees the panel (and so its skin state and its own
+// window) as it is asked its caption: the copy ends there, nothing of the
+// freed panel is touched (the sanitizer build sees the reads).
+TEST(PaintCacheExcludingWindows, AGroupBoxThatFreesThePanelEndsTheCopy) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const skintest::TManagerPtr manager = skintest::LoadSkin(folder.Path(), "Default");
+  skintest::TTestForm form;
+  form.Form->Show();
+  auto* panel = form.Add<TSkinnedPanel>(nullptr, "PANEL", 0, 0, 160, 70);
+  panel->SkinData->InitCacheBitmap();
+  const win::HWND box = win::CreateWindowExA(0, win::WC_BUTTON, "Box", win::WS_CHILD | win::WS_VISIBLE | win::BS_GROUPBOX,
+                                             40, 5, 60, 50, panel->Handle(), nullptr, nullptr, nullptr);
+  win::CreateWindowExA(0, "STATIC", "", win::WS_CHILD | win::WS_VISIBLE, 5, 5, 20, 20, panel->Handle(), nullptr,
+                       nullptr, nullptr);
+  GroupBoxPrev = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(box, win::GWL_WNDPROC, win::LONG_PTR(&GroupBoxProc)));
+  auto target = skintest::Filled32(160, 70, 0xFF000000);
+  const win::HDC dc = target->Canvas()->Handle();
+  const rtl::TObjectWatch alive(panel);
+  Victim = panel;
+  skin::PaintCacheExcludingWindows(panel->Handle(), panel->SkinData, {0, 0, 160, 70}, 0, 0, false, dc, {0, 0, 160, 70});
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(Victim, nullptr);
+  // The DC is given back whole.
+  win::RECT clip{};
+  win::GetClipBox(dc, &clip);
+  EXPECT_EQ(clip.right, 160);
+  EXPECT_EQ(skintest::At(target.get(), 80, 30), 0xFF000000u);
+}
+
+// A parent that frees itself as it answers its section: the search for
+// the font section ends with the default.
+TEST_F(CommonDataTest, AParentFreedAsItIsAskedItsSectionEndsTheFontSearch) {
+  struct TFreeing : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    void WndProc(rtl::TMessage& Message) override {
+      TSkinnedPanel::WndProc(Message);  // answers first: a clear section, so the search would go on
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scGetSectionIndex)
+        Free();
+    }
+  };
+  auto* parent = Form.Add<TFreeing>(nullptr, "CLEAR", 0, 0, 100, 100);
+  auto* child = Form.Add<TSkinnedPanel>(parent, "SOLID", 0, 0, 10, 10);
+  const rtl::TObjectWatch alive(parent);
+  EXPECT_EQ(skin::FindParentSectionIndex(child, -7, Skin.get()), -7);
+  EXPECT_FALSE(alive.Alive());
 }
 
 }  // namespace
