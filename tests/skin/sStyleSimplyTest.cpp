@@ -361,4 +361,45 @@ TEST(GraphicChildrenClip, VisibleGraphicChildrenAreLeftOutAtTheirOffsetPlace) {
   EXPECT_EQ(At(target.get(), 55, 16) & 0xFFFFFF, 0xFFFFFFu);  // windowed
 }
 
+// A control freed by its own code as it is asked for its background (or
+// as it is painted into the request): the request is answered without it
+// and nothing of it is touched again (the sanitizer build sees the reads).
+TEST_F(CachedImageTest, AControlFreedAsItIsAskedForItsBackgroundIsLeftAlone) {
+  struct TFreeing : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    win::UINT FreeOn = 0;
+    void WndProc(rtl::TMessage& Message) override {
+      const bool ask = Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scGetBackground;
+      if ((ask && FreeOn == skin::SkinCommandMessage) || (FreeOn != skin::SkinCommandMessage && Message.Msg == FreeOn))
+        return Free();
+      if (ask) return;  // never answers
+      TSkinnedPanel::WndProc(Message);
+    }
+  };
+  struct TCase {
+    const char* What;
+    win::UINT FreeOn;
+    bool Fill;
+  } cases[] = {{"asked", skin::SkinCommandMessage, false},
+               {"asked, to fill", skin::SkinCommandMessage, true},
+               {"erasing", win::WM_ERASEBKGND, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* control = Form.Add<TFreeing>(nullptr, "", 0, 0, 40, 40);
+    control->FreeOn = c.FreeOn;
+    auto target = skintest::Filled32(40, 40, 0xFF000000);
+    skin::TBgRequest request;
+    request.Fill = c.Fill;
+    request.DC = target->Canvas()->Handle();
+    request.Rect = {0, 0, 40, 40};
+    const rtl::TObjectWatch alive(control);
+    EXPECT_EQ(skin::GetControlBackground(request, control, 0), 0);
+    EXPECT_FALSE(alive.Alive());
+    if (c.FreeOn == skin::SkinCommandMessage) {
+      EXPECT_EQ(request.Kind, 1);
+      EXPECT_EQ(uint32_t(request.Color), uint32_t(Skin->GetGlobalColor()));
+    }
+  }
+}
+
 }  // namespace
