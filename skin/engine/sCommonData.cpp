@@ -603,11 +603,14 @@ Integer FindParentSectionIndex(gui::TControl* Control, Integer Default, TsSkinMa
   if (!Control) return Default;
   for (gui::TWinControl* parent = Control->Parent(); parent; parent = parent->Parent()) {
     TacSectionInfo info;
+    // The parent answers with its own code, which may free it or the manager.
+    const rtl::TObjectWatch parentAlive(parent), managerAlive(Manager);
     if (parent->HandleAllocated())
       SendSkinCommand(parent->Handle(), scGetSectionIndex, win::LPARAM(&info));
     else
       DispatchSkinCommand(parent, scGetSectionIndex, win::LPARAM(&info));
-    if (!Manager || !Manager->IsValidSectionIndex(info.SectionIndex)) return Default;
+    if (!parentAlive.Alive() || !Manager || !managerAlive.Alive()) return Default;
+    if (!Manager->IsValidSectionIndex(info.SectionIndex)) return Default;
     const TsGeneralData& section = Manager->gd[size_t(info.SectionIndex)];
     if (section.Transparency > 50 && parent->Parent()) continue;
     return section.GiveOwnFont ? info.SectionIndex : Default;
@@ -941,7 +944,12 @@ void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RE
     if (!groupBox || (exStyle & win::WS_EX_CLIENTEDGE)) {
       win::ExcludeClipRect(DC, r.left, r.top, r.right, r.bottom);
     } else if (DefaultManager) {
+      // The group box answers with its own code, which may free the control,
+      // its windows or the manager: then there is nothing left to copy.
+      const rtl::TObjectWatch alive(Data);
       const Integer caption = Integer(SendSkinCommand(child, scQueryParentInfo, 0));
+      if (!alive.Alive() || !Data->CacheBitmap || !win::IsWindow(Wnd) || !win::IsWindow(child) || !DefaultManager)
+        return;
       const Integer mask = DefaultManager->GetMaskIndex(DefaultManager->GetSectionIndex("GROUPBOX"), "GROUPBOX",
                                                         "BORDERSMASK");
       const Integer left = DefaultManager->MaskBorderLeft(mask), right = DefaultManager->MaskBorderRight(mask),

@@ -129,7 +129,11 @@ Integer GetControlBackground(TBgRequest& Request, gui::TControl* Control, uint8_
   Request.Kind = 0;
   Request.Fill = ReceiverFill;
   auto* windowed = dynamic_cast<gui::TWinControl*>(Control);
+  // The control answers with its own code, which may free it: nothing is
+  // sent to it, nor read of it, once it is gone.
+  const rtl::TObjectWatch alive(Control);
   auto send = [&](win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) -> win::LRESULT {
+    if (!alive.Alive()) return 0;
     if (windowed && windowed->HandleAllocated()) return win::SendMessageA(windowed->Handle(), Msg, WParam, LParam);
     rtl::TMessage message;
     message.Msg = Msg;
@@ -139,13 +143,19 @@ Integer GetControlBackground(TBgRequest& Request, gui::TControl* Control, uint8_
   };
   if (Control) send(SkinCommandMessage, SkinCommandWParam(scGetBackground), win::LPARAM(&Request));
   if (Request.Kind != 0) return 1;
+  bool gone = Control && !alive.Alive();
+  if (gone) Control = nullptr;
   if (fill && Request.DC && Control) {
     PaintIntoRequest(Request, [&](win::UINT Msg) { send(Msg, win::WPARAM(Request.DC), 0); });
     return 0;
   }
   Request.Kind = 1;
   Integer color = Control ? Integer(send(SkinCommandMessage, SkinCommandWParam(scGetColor), 0)) : 0;
+  if (Control && !alive.Alive()) gone = true, Control = nullptr;
   if (color == 0 && Control) color = RGBOf(Control->Color());
+  // A control gone without an answer: the colour a window that does not
+  // answer gives.
+  if (gone && color == 0) color = DefaultManager ? DefaultManager->GetGlobalColor() : RGBOf(gui::clBtnFace);
   Request.Color = color;
   if (Request.Fill && Request.Bmp && Request.DC) {
     win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(color));

@@ -14,11 +14,15 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/controls/Button.h"
 #include "platform/win/user/Menus.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
 #include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinSettings.h"
 #include "skin/engine/sStyleSimply.h"
 #include "tests/skin/SkinControlSupport.h"
 
@@ -359,6 +363,419 @@ TEST_F(CommonDataTest, TheDefaultManagerIsNeverStreamed) {
   EXPECT_NE(text.find("SkinData.CustomColor = True"), std::string::npos) << text;
   EXPECT_EQ(text.find("CustomFont"), std::string::npos) << text;
   EXPECT_EQ(text.find("SkinManager"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The repaint rules of a control's skin state against what the text of
+// each rule gives for a set of controls made so.
+TEST_F(CommonDataTest, HotSuspendedAndRepaintRulesFollowTheControlsState) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  auto* scroller = Form.Add<TSkinnedScroller>(nullptr, "SOLID", 100, 0);
+  scroller->SetTabStop(true);
+  // A panel holding the window focus is not hot, under the mouse or not,
+  // unless its own flag says focused; other windowed controls are.
+  win::SetFocus(panel->Handle());
+  ASSERT_EQ(win::GetFocus(), panel->Handle());
+  panel->SkinData->KindCode = 51;  // a no-hot kind
+  panel->SkinData->MouseAbove = true;
+  EXPECT_FALSE(panel->SkinData->ControlIsHot());
+  panel->SkinData->Focused = true;
+  EXPECT_TRUE(panel->SkinData->ControlIsHot());
+  panel->SetEnabled(false);
+  EXPECT_FALSE(panel->SkinData->ControlIsHot());
+  panel->SetEnabled(true);  // forgets the mouse and the focus flag
+  EXPECT_FALSE(panel->SkinData->Focused);
+  panel->SkinData->MouseAbove = true;
+  panel->SkinData->KindCode = 300;
+  EXPECT_TRUE(panel->SkinData->ControlIsHot());  // the mouse alone
+  win::SetFocus(scroller->Handle());
+  ASSERT_EQ(win::GetFocus(), scroller->Handle());
+  EXPECT_TRUE(scroller->SkinData->ControlIsHot());
+  scroller->SetEnabled(false);
+  EXPECT_FALSE(scroller->SkinData->ControlIsHot());
+  scroller->SetEnabled(true);
+  panel->SkinData->MouseAbove = false;
+  EXPECT_FALSE(panel->SkinData->ControlIsHot());
+
+  // Painting is held back: a plain control not hot only by its own flag;
+  // one drawing its own background also while its parent is busy.
+  auto* gradParent = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 100, 200, 100);
+  auto* plain = Form.Add<TSkinnedPanel>(gradParent, "SOLID", 0, 0);
+  auto* complex = Form.Add<TSkinnedPanel>(gradParent, "GRAD", 70, 0);
+  ASSERT_TRUE(plain->SkinData->SkinState & skin::ssUniformBg);
+  ASSERT_FALSE(complex->SkinData->SkinState & skin::ssUniformBg);
+  struct TSuspend {
+    bool Updating, ParentBusy, Plain, Complex;
+  } suspend[] = {
+      {false, false, false, false},
+      {true, false, true, true},
+      {false, true, false, true},
+      {true, true, true, true},
+  };
+  for (const auto& c : suspend) {
+    gradParent->SkinData->BgChanged = c.ParentBusy;
+    gradParent->SkinData->Updating = false;
+    for (auto* p : {plain, complex}) p->SkinData->Updating = c.Updating;
+    EXPECT_EQ(plain->SkinData->PaintingSuspended(), c.Plain) << c.Updating << c.ParentBusy;
+    EXPECT_EQ(complex->SkinData->PaintingSuspended(), c.Complex) << c.Updating << c.ParentBusy;
+  }
+  plain->SkinData->Updating = complex->SkinData->Updating = false;
+  // A hot plain control draws its own background, so its busy parent holds it.
+  gradParent->SkinData->BgChanged = true;
+  plain->SkinData->MouseAbove = true;
+  EXPECT_TRUE(plain->SkinData->PaintingSuspended());
+  plain->SkinData->MouseAbove = false;
+
+  // Repainting with the parent: a transparent section asks the parent
+  // (which answers 1 when it has a gradient or image or may repaint).
+  auto* solidParent = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 200, 100, 100, 100);
+  auto* halfInGrad = Form.Add<TSkinnedPanel>(gradParent, "HALF", 140, 0);
+  auto* halfInSolid = Form.Add<TSkinnedPanel>(solidParent, "HALF", 0, 0);
+  auto* solidInGrad = Form.Add<TSkinnedPanel>(gradParent, "SOLID", 0, 50);
+  auto* unskinned = Form.Add<TSkinnedPanel>(gradParent, "NOSUCHSECTION", 70, 50);
+  struct TRepaint {
+    const char* What;
+    TSkinnedPanel* Control;
+    bool Allowed;
+  } repaint[] = {
+      {"transparent in a gradient", halfInGrad, true},
+      {"transparent in a plain colour", halfInSolid, false},
+      {"opaque", solidInGrad, false},
+      {"unskinned", unskinned, true},
+  };
+  for (const auto& c : repaint) EXPECT_EQ(c.Control->SkinData->RepaintAllowed(), c.Allowed) << c.What;
+  halfInSolid->SkinData->UrgentPaint = true;
+  EXPECT_TRUE(halfInSolid->SkinData->RepaintAllowed());
+  halfInSolid->SkinData->UrgentPaint = false;
+  solidInGrad->SetEnabled(false);
+  EXPECT_TRUE(solidInGrad->SkinData->RepaintAllowed());
+  // Command 19 gives the same answer a step up: a transparent control
+  // passes on its parent's, others 1 for a gradient or image or when they
+  // may repaint.
+  EXPECT_EQ(skin::SendSkinCommand(halfInGrad->Handle(), skin::scNeedsChildRepaint, 0), 1);
+  EXPECT_EQ(skin::SendSkinCommand(halfInSolid->Handle(), skin::scNeedsChildRepaint, 0), 0);
+  EXPECT_EQ(skin::SendSkinCommand(gradParent->Handle(), skin::scNeedsChildRepaint, 0), 1);
+  EXPECT_EQ(skin::SendSkinCommand(unskinned->Handle(), skin::scNeedsChildRepaint, 0), 0);  // not handled
+}
+
+// What the glow seam was asked, in place of the glow windows.
+struct TGlowCall {
+  win::RECT Area, Visible;
+  std::string Section, Mask;
+  win::HWND Parent;
+  int Opacity, Margin;
+};
+std::vector<TGlowCall> GlowShown;
+int GlowHidden = 0;
+
+TEST_F(CommonDataTest, GlowFollowsTheMouseOverTheControlsScreenRectangle) {
+  const skin::TGlowSeam saved = skin::GlowSeam;
+  const rtl::TFinally restore([&] { skin::GlowSeam = saved; });
+  GlowShown.clear();
+  GlowHidden = 0;
+  skin::GlowSeam.Show = [](const win::RECT& R, const win::RECT& V, const std::string& S, skin::TsSkinManager*,
+                           win::HWND P, uint8_t O, rtl::Integer M, const std::string& Mask) -> rtl::Integer {
+    GlowShown.push_back({R, V, S, Mask, P, O, M});
+    return 7;
+  };
+  skin::GlowSeam.Hide = [](rtl::Integer& Id) {
+    ++GlowHidden;
+    Id = -1;
+  };
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 10, 20, 60, 40);
+  Form.Form->Show();  // a hidden window has nothing visible
+  skin::TsCommonData* data = panel->SkinData;
+  skin::TsGeneralData& section = Skin->gd[size_t(data->SectionIndex)];
+  const rtl::TFinally level([&] { section.GlowLevel = 0, section.GlowMargin = 0; });
+  if (!Skin->Effects()->AllowGlowing()) GTEST_SKIP() << "no layered windows";
+  // Without a glow level nothing is shown.
+  data->MouseAbove = true;
+  data->UpdateGlow(false);
+  EXPECT_TRUE(GlowShown.empty());
+  section.GlowLevel = 2;
+  section.GlowMargin = 5;
+  data->UpdateGlow(false);
+  ASSERT_EQ(GlowShown.size(), 1u);
+  const win::RECT screen = skintest::WindowRect(panel->Handle());
+  EXPECT_EQ(GlowShown[0].Area.left, screen.left);
+  EXPECT_EQ(GlowShown[0].Area.top, screen.top);
+  EXPECT_EQ(GlowShown[0].Area.right, screen.right);
+  EXPECT_EQ(GlowShown[0].Area.bottom, screen.bottom);
+  EXPECT_EQ(GlowShown[0].Visible.left, screen.left);
+  EXPECT_EQ(GlowShown[0].Visible.bottom, screen.bottom);
+  EXPECT_EQ(GlowShown[0].Parent, Form.Form->Handle());
+  EXPECT_EQ(GlowShown[0].Section, "SOLID");
+  EXPECT_EQ(GlowShown[0].Mask, "GLOW");
+  EXPECT_EQ(GlowShown[0].Opacity, 255);
+  EXPECT_EQ(GlowShown[0].Margin, 5);
+  EXPECT_EQ(data->GlowId, 7);
+  // Asked to hide only, the glow goes.
+  data->UpdateGlow(true);
+  EXPECT_EQ(GlowHidden, 1);
+  EXPECT_EQ(data->GlowId, -1);
+  EXPECT_EQ(GlowShown.size(), 1u);
+  // Mouse gone: hidden, not shown.
+  data->UpdateGlow(false);
+  EXPECT_EQ(data->GlowId, 7);
+  data->MouseAbove = false;
+  data->UpdateGlow(false);
+  EXPECT_EQ(GlowHidden, 2);
+  EXPECT_EQ(data->GlowId, -1);
+  // Glowing switched off: nothing at all.
+  data->MouseAbove = true;
+  Skin->Effects()->SetAllowGlowing(false);
+  data->UpdateGlow(false);
+  Skin->Effects()->SetAllowGlowing(true);
+  EXPECT_EQ(GlowShown.size(), 2u);
+
+  // A graphic control: its client area on the screen, cut to its parent.
+  auto* holder = Form.Add<gui::TPanel>(nullptr, "", 100, 100, 50, 50);
+  auto* graphic = rtl::Create<TCommandChild>(Form.Form);
+  graphic->SetParent(holder);
+  graphic->SetBounds(30, 10, 40, 20);  // 20 pixels beyond the right edge
+  auto* gdata = rtl::Create<skin::TsCommonData>(graphic, false);
+  const rtl::TFinally freeData([&] { gdata->Free(); });
+  gdata->SetSkinSection("SOLID");
+  gdata->MouseAbove = true;
+  gdata->UpdateGlow(false);
+  ASSERT_EQ(GlowShown.size(), 3u);
+  const gui::TPoint origin = graphic->ClientOrigin();
+  const TGlowCall& g = GlowShown.back();
+  EXPECT_EQ(g.Area.left, origin.x);
+  EXPECT_EQ(g.Area.top, origin.y);
+  EXPECT_EQ(g.Area.right, origin.x + 40);
+  EXPECT_EQ(g.Area.bottom, origin.y + 20);
+  const gui::TPoint holderOrigin = holder->ClientOrigin();
+  EXPECT_EQ(g.Visible.left, origin.x);
+  EXPECT_EQ(g.Visible.right, holderOrigin.x + holder->ClientWidth());
+  EXPECT_EQ(g.Visible.bottom, origin.y + 20);
+  EXPECT_EQ(g.Parent, Form.Form->Handle());
+}
+
+}  // namespace
+
+namespace {
+
+// Replies to the busy, child-repaint and printing commands, the focus
+// flags, and the section a control takes its font from.
+TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  struct TBusy {
+    bool BgChanged, Updating;
+    win::LRESULT Busy;
+  } busy[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}, {true, true, 1}};
+  for (const auto& c : busy) {
+    data->BgChanged = c.BgChanged;
+    data->Updating = c.Updating;
+    panel->Commands.clear();
+    EXPECT_EQ(skin::SendSkinCommand(panel->Handle(), skin::scIsBusy, 0), c.Busy) << c.BgChanged << c.Updating;
+  }
+  data->BgChanged = data->Updating = false;
+  // Printing: the DC given is kept and the state says so until it is taken back.
+  auto canvas = skintest::Filled32(4, 4, 0);
+  const win::HDC dc = canvas->Canvas()->Handle();
+  skin::SendSkinCommand(panel->Handle(), skin::scPrinting, win::LPARAM(dc));
+  EXPECT_EQ(data->PrintDC, dc);
+  EXPECT_EQ(skin::SendSkinCommand(panel->Handle(), skin::scSkinState, 0) & skin::ssPrinting, skin::ssPrinting);
+  skin::SendSkinCommand(panel->Handle(), skin::scPrinting, 0);
+  EXPECT_EQ(data->PrintDC, nullptr);
+  EXPECT_EQ(skin::SendSkinCommand(panel->Handle(), skin::scSkinState, 0) & skin::ssPrinting, 0);
+  // A handled command never reaches the control's own handling: a nil
+  // data leaves the message alone.
+  rtl::TMessage message{};
+  message.Msg = skin::SkinCommandMessage;
+  message.WParam = SkinCommandWParam(skin::scIsBusy);
+  EXPECT_FALSE(skin::HandleSkinCommand(message, nullptr));
+  EXPECT_EQ(message.Result, 0);
+
+  // Focus: only a control that takes the focus with Tab keeps the flag; a
+  // colour kind with a hot state repaints its frame.
+  auto* tabbed = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 50);
+  auto* untabbed = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 100);
+  tabbed->SetTabStop(true);
+  tabbed->SkinData->KindCode = 5;
+  untabbed->SkinData->KindCode = 5;
+  Form.Form->Show();  // hidden windows are never repainted
+  skintest::Pump();
+  for (auto* p : {tabbed, untabbed}) {
+    win::ValidateRect(p->Handle(), nullptr);
+    p->SkinData->BgChanged = false;
+    win::SendMessageA(p->Handle(), win::WM_SETFOCUS, 0, 0);
+  }
+  win::RECT update{};
+  EXPECT_TRUE(tabbed->SkinData->Focused);
+  EXPECT_TRUE(tabbed->SkinData->BgChanged);
+  EXPECT_TRUE(win::GetUpdateRect(tabbed->Handle(), &update, false));
+  EXPECT_FALSE(untabbed->SkinData->Focused);
+  EXPECT_FALSE(untabbed->SkinData->BgChanged);
+  EXPECT_FALSE(win::GetUpdateRect(untabbed->Handle(), &update, false));
+  win::ValidateRect(tabbed->Handle(), nullptr);
+  tabbed->SkinData->BgChanged = false;
+  win::SendMessageA(tabbed->Handle(), win::WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(tabbed->SkinData->Focused);
+  EXPECT_TRUE(tabbed->SkinData->BgChanged);
+  EXPECT_TRUE(win::GetUpdateRect(tabbed->Handle(), &update, false));
+  untabbed->SkinData->Focused = true;
+  win::SendMessageA(untabbed->Handle(), win::WM_KILLFOCUS, 0, 0);
+  EXPECT_TRUE(untabbed->SkinData->Focused);
+
+  // The font section: the first parent up the chain that is not mostly
+  // transparent, when it gives its font.
+  auto index = [&](const char* Name) { return Skin->GetSectionIndex(Name); };
+  skin::TsGeneralData& solid = Skin->gd[size_t(index("SOLID"))];
+  skin::TsGeneralData& clear = Skin->gd[size_t(index("CLEAR"))];
+  const rtl::TFinally restore([&] { solid.GiveOwnFont = clear.GiveOwnFont = false; });
+  auto* giving = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 100, 0, 200, 200);
+  auto* clearIn = Form.Add<TSkinnedPanel>(giving, "CLEAR", 0, 0, 100, 100);
+  auto* halfIn = Form.Add<TSkinnedPanel>(giving, "HALF", 100, 0, 100, 100);
+  auto* plainParent = Form.Add<gui::TPanel>(nullptr, "", 0, 150, 100, 60);
+  auto* inClear = Form.Add<TSkinnedPanel>(clearIn, "SOLID", 0, 0, 10, 10);
+  auto* inHalf = Form.Add<TSkinnedPanel>(halfIn, "SOLID", 0, 0, 10, 10);
+  auto* inGiving = Form.Add<TSkinnedPanel>(giving, "SOLID", 0, 150, 10, 10);
+  auto* inPlain = Form.Add<TSkinnedPanel>(plainParent, "SOLID", 0, 0, 10, 10);
+  struct TFont {
+    const char* What;
+    gui::TControl* Control;
+    bool Gives;
+    rtl::Integer Expected;
+  } fonts[] = {
+      {"no control", nullptr, true, -7},
+      {"parent gives", inGiving, true, index("SOLID")},
+      {"parent keeps", inGiving, false, -7},
+      {"through a clear parent", inClear, true, index("SOLID")},
+      {"a half parent stops", inHalf, true, -7},
+      {"an unskinned parent", inPlain, true, -7},
+  };
+  for (const auto& c : fonts) {
+    solid.GiveOwnFont = c.Gives;
+    EXPECT_EQ(skin::FindParentSectionIndex(c.Control, -7, Skin.get()), c.Expected) << c.What;
+  }
+  // A clear section that gives its font is passed through all the same.
+  clear.GiveOwnFont = true;
+  solid.GiveOwnFont = false;
+  EXPECT_EQ(skin::FindParentSectionIndex(inClear, -7, Skin.get()), -7);
+}
+
+// A group box answering the caption height of 10 (command 27); asked, it
+// frees Victim when one is set.
+win::WNDPROC GroupBoxPrev = nullptr;
+gui::TControl* Victim = nullptr;
+win::LRESULT GroupBoxProc(win::HWND W, win::UINT M, win::WPARAM P, win::LPARAM L) {
+  if (M == skin::SkinCommandMessage && skin::SkinCommandOf(P) == skin::scQueryParentInfo) {
+    if (Victim) std::exchange(Victim, nullptr)->Free();
+    return 10;
+  }
+  return win::CallWindowProcA(GroupBoxPrev, W, M, P, L);
+}
+
+// The cached image copied around child windows: plain child windows and
+// framed group boxes are left out whole, a group box only its frame
+// strips and caption, hidden windows not at all.
+TEST(PaintCacheExcludingWindows, LeavesOutChildWindowsAndOnlyAGroupBoxsFrame) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const skintest::TManagerPtr manager = skintest::LoadSkin(folder.Path(), "Default");
+  ASSERT_EQ(skin::DefaultManager, manager.get());
+  skintest::TTestForm form;
+  auto* panel = form.Add<TSkinnedPanel>(nullptr, "PANEL", 0, 0, 160, 70);
+  panel->SetBevelOuter(gui::bvNone);
+  form.Form->Show();  // children of a hidden window are not visible
+  skin::TsCommonData* data = panel->SkinData;
+  data->InitCacheBitmap();
+  constexpr uint32_t kCache = 0xFF00FF00;
+  data->CacheBitmap->Canvas()->Brush()->SetColor(gui::TColor(0x00FF00));
+  data->CacheBitmap->Canvas()->FillRect({0, 0, 160, 70});
+  const win::DWORD child = win::WS_CHILD | win::WS_VISIBLE;
+  win::CreateWindowExA(0, "STATIC", "", child, 5, 5, 20, 20, panel->Handle(), nullptr, nullptr, nullptr);
+  win::CreateWindowExA(0, "STATIC", "", win::WS_CHILD, 5, 40, 20, 20, panel->Handle(), nullptr, nullptr, nullptr);
+  const win::HWND box = win::CreateWindowExA(0, win::WC_BUTTON, "Box", child | win::BS_GROUPBOX, 40, 5, 60, 50,
+                                             panel->Handle(), nullptr, nullptr, nullptr);
+  GroupBoxPrev = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(box, win::GWL_WNDPROC, win::LONG_PTR(&GroupBoxProc)));
+  win::CreateWindowExA(win::WS_EX_CLIENTEDGE, win::WC_BUTTON, "Edged", child | win::BS_GROUPBOX, 110, 5, 30, 30,
+                       panel->Handle(), nullptr, nullptr, nullptr);
+  const rtl::Integer mask = manager->GetMaskIndex(manager->GetSectionIndex("GROUPBOX"), "GROUPBOX", "BORDERSMASK");
+  ASSERT_GE(mask, 0);
+  const rtl::Integer left = manager->MaskBorderLeft(mask), right = manager->MaskBorderRight(mask),
+                     bottom = manager->MaskBorderBottom(mask);
+  ASSERT_GT(left, 0);
+  ASSERT_GT(bottom, 0);
+  struct TPlace {
+    int Dx, Dy;  // where the panel is painted in the target
+  } places[] = {{0, 0}, {13, 9}};
+  for (const auto& at : places) {
+    SCOPED_TRACE(at.Dx);
+    // The cache's top-left corner lands at the panel's place in the target.
+    auto target = skintest::Filled32(200, 100, 0xFF000000);
+    const win::RECT clip{at.Dx, at.Dy, at.Dx + 160, at.Dy + 70};
+    skin::PaintCacheExcludingWindows(panel->Handle(), data, {-at.Dx, -at.Dy, 160 - at.Dx, 70 - at.Dy}, -at.Dy,
+                                     -at.Dx, false, target->Canvas()->Handle(), clip);
+    auto px = [&](int X, int Y) { return skintest::At(target.get(), X + at.Dx, Y + at.Dy) | 0xFF000000; };
+    constexpr uint32_t kBlack = 0xFF000000;
+    EXPECT_EQ(px(10, 10), kBlack);             // a plain child
+    EXPECT_EQ(px(10, 45), kCache);             // a hidden one
+    EXPECT_EQ(px(30, 30), kCache);             // between them
+    EXPECT_EQ(px(70, 5 + 9), kBlack);          // the caption strip
+    EXPECT_EQ(px(70, 5 + 10), kCache);         // the box's inside
+    EXPECT_EQ(px(40 + left - 1, 30), kBlack);  // the left strip
+    EXPECT_EQ(px(40 + left, 30), kCache);
+    EXPECT_EQ(px(100 - right, 30), kBlack);  // the right strip
+    EXPECT_EQ(px(100 - right - 1, 30), kCache);
+    EXPECT_EQ(px(70, 55 - bottom), kBlack);  // the bottom strip
+    EXPECT_EQ(px(70, 55 - bottom - 1), kCache);
+    EXPECT_EQ(px(125, 20), kBlack);  // a group box with a sunken edge
+  }
+}
+
+// A group box that frees the panel (and so its skin state and its own
+// window) as it is asked its caption: the copy ends there, nothing of the
+// freed panel is touched (the sanitizer build sees the reads).
+TEST(PaintCacheExcludingWindows, AGroupBoxThatFreesThePanelEndsTheCopy) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const skintest::TManagerPtr manager = skintest::LoadSkin(folder.Path(), "Default");
+  skintest::TTestForm form;
+  form.Form->Show();
+  auto* panel = form.Add<TSkinnedPanel>(nullptr, "PANEL", 0, 0, 160, 70);
+  panel->SkinData->InitCacheBitmap();
+  const win::HWND box = win::CreateWindowExA(0, win::WC_BUTTON, "Box", win::WS_CHILD | win::WS_VISIBLE | win::BS_GROUPBOX,
+                                             40, 5, 60, 50, panel->Handle(), nullptr, nullptr, nullptr);
+  win::CreateWindowExA(0, "STATIC", "", win::WS_CHILD | win::WS_VISIBLE, 5, 5, 20, 20, panel->Handle(), nullptr,
+                       nullptr, nullptr);
+  GroupBoxPrev = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(box, win::GWL_WNDPROC, win::LONG_PTR(&GroupBoxProc)));
+  auto target = skintest::Filled32(160, 70, 0xFF000000);
+  const win::HDC dc = target->Canvas()->Handle();
+  const rtl::TObjectWatch alive(panel);
+  Victim = panel;
+  skin::PaintCacheExcludingWindows(panel->Handle(), panel->SkinData, {0, 0, 160, 70}, 0, 0, false, dc, {0, 0, 160, 70});
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(Victim, nullptr);
+  // The DC is given back whole.
+  win::RECT clip{};
+  win::GetClipBox(dc, &clip);
+  EXPECT_EQ(clip.right, 160);
+  EXPECT_EQ(skintest::At(target.get(), 80, 30), 0xFF000000u);
+}
+
+// A parent that frees itself as it answers its section: the search for
+// the font section ends with the default.
+TEST_F(CommonDataTest, AParentFreedAsItIsAskedItsSectionEndsTheFontSearch) {
+  struct TFreeing : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    void WndProc(rtl::TMessage& Message) override {
+      TSkinnedPanel::WndProc(Message);  // answers first: a clear section, so the search would go on
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scGetSectionIndex)
+        Free();
+    }
+  };
+  auto* parent = Form.Add<TFreeing>(nullptr, "CLEAR", 0, 0, 100, 100);
+  auto* child = Form.Add<TSkinnedPanel>(parent, "SOLID", 0, 0, 10, 10);
+  const rtl::TObjectWatch alive(parent);
+  EXPECT_EQ(skin::FindParentSectionIndex(child, -7, Skin.get()), -7);
+  EXPECT_FALSE(alive.Alive());
 }
 
 }  // namespace

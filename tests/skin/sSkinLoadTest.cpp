@@ -21,6 +21,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "support/ExternalTool.h"
+#include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace {
@@ -602,6 +603,81 @@ TEST(SkinLoad, ResolvingTheSkinDirectory) {
       {"\\\\server\\skins\\", "\\\\server\\skins/"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(skin::ResolveSkinDirectory(value), expected) << value;
+}
+
+}  // namespace
+
+namespace {
+
+// Title-button images keep their hue as BIKEEPHUE says; the judge is the
+// same skin loaded without a hue offset. BICONMAX is moved into the master
+// bitmap to check images lying there as well.
+TEST(SkinHue, TitleButtonImagesKeepTheirHueAsTheSkinAsks) {
+  const TManagerPtr plain = LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TBitmap* master = plain->MasterBitmap;
+  ASSERT_NE(master, nullptr);
+  // Two coloured places of the master bitmap, away from each other.
+  auto coloured = [&](int FromX) -> win::POINT {
+    for (int y = 0; y + 4 <= master->Height(); ++y)
+      for (int x = FromX; x + 4 <= master->Width(); ++x) {
+        const uint32_t p = skintest::At(master, x, y) & 0xFFFFFF;
+        const int r = p & 0xFF, g = p >> 8 & 0xFF, b = p >> 16;
+        if (p != 0xFF00FF && std::max({r, g, b}) - std::min({r, g, b}) > 60) return {x, y};
+      }
+    return {-1, -1};
+  };
+  const win::POINT inBox = coloured(0);
+  ASSERT_GE(inBox.x, 0);
+  const win::POINT outside = coloured(inBox.x + 8);
+  ASSERT_GE(outside.x, 0) << "a second coloured place";
+  const win::RECT box{inBox.x, inBox.y, inBox.x + 4, inBox.y + 4};
+
+  auto same = [](gui::TBitmap* A, gui::TBitmap* B, const win::RECT& R) {
+    for (int y = R.top; y < R.bottom; ++y)
+      for (int x = R.left; x < R.right; ++x)
+        if (skintest::At(A, x, y) != skintest::At(B, x, y)) return false;
+    return true;
+  };
+  auto whole = [](gui::TBitmap* B) { return win::RECT{0, 0, B->Width(), B->Height()}; };
+  auto image = [](const TsSkinManager* M, const char* Name) -> gui::TBitmap* {
+    const rtl::Integer i = M->FindMaskIndex("GLOBALINFO", Name);
+    return i >= 0 ? M->ma[size_t(i)].Bmp.get() : nullptr;
+  };
+  struct TCase {
+    int KeepHue;
+    bool CloseKept, OthersKept;
+  } cases[] = {{0, false, false}, {1, true, true}, {2, true, false}, {-1, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.KeepHue);
+    testsupport::ScratchFolder folder;
+    skintest::CopyDefaultSkin(folder, {{"GLOBALINFO", "BIKEEPHUE=" + std::to_string(c.KeepHue)}});
+    const std::string file = folder / "Default/Options.dat";
+    std::string options = testsupport::ReadFileBytes(file);
+    const std::string from = "BICONMAX=!BICONMAX.BMP!3!1!2";
+    ASSERT_NE(options.find(from), std::string::npos);
+    options.replace(options.find(from), from.size(),
+                    "BICONMAX=#(" + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                        std::to_string(box.right) + "," + std::to_string(box.bottom) + ")(1,0,0,1)");
+    testsupport::WriteFileBytes(file, options);
+    const TManagerPtr hued = LoadSkin(folder.Path(), "Default");
+    hued->SetHueOffset(120);
+    ASSERT_EQ(hued->HueOffset(), 120);
+    ASSERT_EQ(hued->SkinData->BIKeepHue, c.KeepHue);
+    for (const char* name : {"BICONCLOSE", "SICONCLOSE", "BICONCLOSEGLOW0"}) {
+      gui::TBitmap *a = image(hued.get(), name), *b = image(plain.get(), name);
+      ASSERT_TRUE(a && b) << name;
+      EXPECT_EQ(same(a, b, whole(b)), c.CloseKept) << name;
+    }
+    for (const char* name : {"BICONMIN", "BICONNORM", "BICONHELP", "SICONMAX", "SICONMIN", "SICONNORM"}) {
+      gui::TBitmap *a = image(hued.get(), name), *b = image(plain.get(), name);
+      ASSERT_TRUE(a && b) << name;
+      EXPECT_EQ(same(a, b, whole(b)), c.OthersKept) << name;
+    }
+    // Images never kept, and the rest of the master bitmap, always change.
+    EXPECT_FALSE(same(image(hued.get(), "SICONHELP"), image(plain.get(), "SICONHELP"), whole(image(plain.get(), "SICONHELP"))));
+    EXPECT_EQ(same(hued->MasterBitmap, master, box), c.OthersKept) << "BICONMAX in the master bitmap";
+    EXPECT_FALSE(same(hued->MasterBitmap, master, {outside.x, outside.y, outside.x + 1, outside.y + 1}));
+  }
 }
 
 }  // namespace

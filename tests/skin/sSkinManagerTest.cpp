@@ -556,6 +556,89 @@ TEST(SkinManager, FreedByAReceiverOrItsOwnEventItStops) {
   EXPECT_TRUE(fresh->SkinData->Active);
 }
 
+// Between BeginUpdate and EndUpdate a change of the skin tells no window;
+// EndUpdate tells them, with the skin-change animation switched off for
+// that one update unless asked for, and back as it was afterwards.
+TEST(SkinManager, AnUpdateHoldsTheChangeAndEndsWithOrWithoutTheAnimation) {
+  TManagerPtr m = LoadSkin(skintest::SkinsFolder(), "Default");
+  skin::TacSkinChanging* changing = m->AnimEffects()->SkinChanging();
+  ASSERT_TRUE(changing->Active());
+  THookedForm* form = ShownForm();
+  const rtl::TFinally freeForm([&] { form->Free(); });
+  std::vector<bool> animatedWhenTold;  // the animation's state as each change is heard
+  form->Hook = [&](const rtl::TMessage& Message) {
+    if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scSkinLoaded)
+      animatedWhenTold.push_back(changing->Active());
+  };
+  for (bool animation : {false, true}) {
+    SCOPED_TRACE(animation);
+    animatedWhenTold.clear();
+    m->BeginUpdate();
+    EXPECT_TRUE(m->NonAutoUpdate);
+    m->SetHueOffset(animation ? 40 : 20);
+    EXPECT_TRUE(animatedWhenTold.empty());
+    m->EndUpdate(true, animation);
+    EXPECT_FALSE(m->NonAutoUpdate);
+    EXPECT_EQ(animatedWhenTold, std::vector<bool>{animation});
+    EXPECT_TRUE(changing->Active());
+  }
+  // Switched off by the program, it stays off.
+  changing->SetActive(false);
+  animatedWhenTold.clear();
+  m->BeginUpdate();
+  m->EndUpdate(true, true);
+  EXPECT_EQ(animatedWhenTold, std::vector<bool>{false});
+  EXPECT_FALSE(changing->Active());
+  changing->SetActive(true);
+  // Inactive, the update sends nothing.
+  m->SetActive(false);
+  animatedWhenTold.clear();
+  m->BeginUpdate();
+  m->EndUpdate(true, false);
+  EXPECT_TRUE(animatedWhenTold.empty());
+  EXPECT_TRUE(changing->Active());
+}
+
+// A receiver of the update's change frees the manager: EndUpdate stops
+// there without touching the freed manager's effects (the sanitizer build
+// sees the reads).
+TEST(SkinManager, FreedByAReceiverOfTheUpdateItStops) {
+  auto* m = LoadSkin(skintest::SkinsFolder(), "Default").release();
+  auto freeing = rtl::CreateOwned<testsupport::TFreeOnEvent<TsSkinManager>>(m);
+  THookedForm* form = ShownForm();
+  form->Hook = [&](const rtl::TMessage& Message) {
+    if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scSkinLoaded)
+      freeing->Fired();
+  };
+  m->BeginUpdate();
+  m->EndUpdate(true, false);
+  EXPECT_EQ(freeing->Freed(), 1);
+  form->Free();
+}
+
+// The last system command the main window heard, while a skin is active:
+// 2 minimize, 1 restore, 0 any other (here ones of the program, which
+// start no system loop); without a skin it is not followed.
+TEST(SkinManager, ShowStateFollowsTheMainWindowsSystemCommands) {
+  TManagerPtr m = LoadSkin(skintest::SkinsFolder(), "Default");
+  ASSERT_EQ(skin::DefaultManager, m.get());
+  ASSERT_EQ(gui::Application->MainForm(), nullptr);
+  EXPECT_EQ(m->ShowState, 0);
+  const win::HWND app = gui::Application->Handle();
+  struct TCase {
+    win::WPARAM Command;
+    rtl::Integer State;
+  } cases[] = {{win::SC_MINIMIZE, 2}, {0x1230, 0}, {win::SC_RESTORE, 1}, {win::SC_MINIMIZE | 2, 2},
+               {0x1240, 0}, {win::SC_RESTORE | 0xF, 1}};
+  for (const auto& c : cases) {
+    win::SendMessageA(app, win::WM_SYSCOMMAND, c.Command, 0);
+    EXPECT_EQ(m->ShowState, c.State) << c.Command;
+  }
+  m->SetActive(false);
+  win::SendMessageA(app, win::WM_SYSCOMMAND, 0x1230, 0);
+  EXPECT_EQ(m->ShowState, 1);
+}
+
 // The application's activation tells every screen form, the last first;
 // a form that frees others as it hears it shortens the walk.
 TEST(SkinManager, ActivationWalksTheScreenFormsThatRemain) {

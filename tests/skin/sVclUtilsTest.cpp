@@ -268,6 +268,104 @@ TEST_F(SkinChangeTest, AChangeThatRaisesReleasesTheFormsItFroze) {
   }
 }
 
+// The forms the skin-change animation was run on.
+std::vector<gui::TCustomForm*> Animated;
+
+// Runs the skin change's freeze, release with animation and broadcast,
+// recording the forms animated instead of animating them.
+void ChangeSkinOfForms(skin::TsSkinManager* Manager, bool Prepare) {
+  const auto saved = skin::SkinChangeAnimation;
+  skin::SkinChangeAnimation = [](gui::TCustomForm* Form, rtl::Integer, uint8_t, rtl::Integer) {
+    Animated.push_back(Form);
+  };
+  Animated.clear();
+  if (Prepare) skin::PrepareSkinChangingAnimation(Manager);
+  skin::FreezeFormsForSkinChange(Manager);
+  rtl::TMessage message;
+  skin::MakeCommandMessage(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRefresh),
+                           win::LPARAM(Manager), message);
+  skin::BroadcastToAllForms(message);
+  skin::ReleaseFormsAfterSkinChange(Manager, true);
+  skin::SkinChangeAnimation = saved;
+}
+
+bool Traced(const std::string& Entry) { return std::find(Trace.begin(), Trace.end(), Entry) != Trace.end(); }
+
+// With the application minimized no form is frozen, released or animated
+// and the animation flag stays as it was; the same forms restored are.
+TEST_F(SkinChangeTest, AMinimizedApplicationFreezesReleasesAndAnimatesNothing) {
+  gui::TForm* main = nullptr;
+  gui::Application->CreateForm(main);
+  ASSERT_EQ(gui::Application->MainForm(), main);
+  main->Show();
+  auto* p = NewForm("P", true);
+  win::ShowWindow(main->Handle(), win::SW_MINIMIZE);
+  ASSERT_TRUE(win::IsIconic(main->Handle()));
+  for (bool flag : {false, true}) {
+    SCOPED_TRACE(flag);
+    Trace.clear();
+    skin::AnimationRunning = flag;
+    ChangeSkinOfForms(Skin.get(), true);
+    EXPECT_EQ(skin::AnimationRunning, flag);
+    EXPECT_FALSE(p->InAnimation);
+    EXPECT_FALSE(Traced("P:redraw0"));
+    EXPECT_FALSE(Traced("P:redraw1"));
+    EXPECT_TRUE(Animated.empty());
+    EXPECT_TRUE(Traced("P:3"));  // it still hears of the change
+  }
+  skin::AnimationRunning = false;
+  win::ShowWindow(main->Handle(), win::SW_RESTORE);
+  ASSERT_FALSE(win::IsIconic(main->Handle()));
+  Trace.clear();
+  ChangeSkinOfForms(Skin.get(), true);
+  EXPECT_TRUE(Traced("P:redraw0"));
+  EXPECT_TRUE(Traced("P:redraw1"));
+  EXPECT_EQ(Animated, (std::vector<gui::TCustomForm*>{p}));
+  EXPECT_FALSE(skin::AnimationRunning);
+  main->Free();
+}
+
+// A provider form inside another control, or an MDI child, hears the
+// change but is never frozen or animated on its own; a top-level one is.
+TEST_F(SkinChangeTest, ParentedAndMdiChildFormsAreNeverFrozenOnTheirOwn) {
+  gui::TForm* main = nullptr;
+  gui::Application->CreateForm(main);
+  main->SetFormStyle(gui::fsMDIForm);
+  main->SetBounds(0, 0, 400, 300);
+  main->Show();
+  auto* host = NewForm("Host", false);
+  auto* inside = NewForm("In", true);
+  inside->SetParent(host);
+  auto* child = rtl::Create<TTracingForm>(gui::Application, gui::CreateNew);
+  child->SetName("M");
+  child->Manager = Skin.get();
+  child->SetFormStyle(gui::fsMDIChild);
+  skin::RegisterSkinnedForm(child);
+  child->Show();
+  Forms.push_back(child);
+  auto* top = NewForm("Top", true);
+  ASSERT_TRUE(inside->Visible());
+  ASSERT_TRUE(child->Visible());
+  Trace.clear();
+  ChangeSkinOfForms(Skin.get(), true);
+  for (const char* name : {"In", "M"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Traced(std::string(name) + ":redraw0"));
+    EXPECT_TRUE(Traced(std::string(name) + ":3"));
+  }
+  EXPECT_FALSE(inside->InAnimation);
+  EXPECT_FALSE(child->InAnimation);
+  EXPECT_TRUE(Traced("Top:redraw0"));
+  EXPECT_EQ(Animated, (std::vector<gui::TCustomForm*>{top}));
+  // Forms is freed children first.
+  std::erase(Forms, host);
+  Forms.push_back(host);
+  for (auto* form : Forms) form->Free();
+  Forms.clear();
+  skin::SkinnedForms.clear();
+  main->Free();
+}
+
 TEST(SkinnedFormsList, UnregisteringMovesTheLastEntryIntoTheSlot) {
   auto* a = reinterpret_cast<gui::TForm*>(0x10);
   auto* b = reinterpret_cast<gui::TForm*>(0x20);
