@@ -1619,6 +1619,36 @@ TEST_F(DefaultSkinForm, ARightClickOnTheCaptionOpensTheSystemMenu) {
   EXPECT_EQ(popups.Count, 1);
 }
 
+// WM_PRINTCLIENT to a skinned form draws nothing and does not reach the
+// form; without its provider the form gets it again.
+TEST_F(DefaultSkinForm, PrintClientDrawsNothingWhileSkinned) {
+  Make();
+  Form->SetColor(gui::clRed);
+  Show();
+  const auto print = [&]() {
+    win::HDC screen = win::GetDC(nullptr);
+    win::HDC dc = win::CreateCompatibleDC(screen);
+    win::HBITMAP bmp = win::CreateCompatibleBitmap(screen, 50, 50);
+    win::ReleaseDC(nullptr, screen);
+    win::HGDIOBJ old = win::SelectObject(dc, bmp);
+    win::HBRUSH green = win::CreateSolidBrush(0x00FF00);
+    const win::RECT all{0, 0, 50, 50};
+    win::FillRect(dc, &all, green);
+    win::DeleteObject(green);
+    win::SendMessageA(Form->Handle(), win::WM_PRINTCLIENT, win::WPARAM(dc), win::PRF_CLIENT | win::PRF_ERASEBKGND);
+    const win::COLORREF c = win::GetPixel(dc, 20, 20);
+    win::SelectObject(dc, old);
+    win::DeleteObject(bmp);
+    win::DeleteDC(dc);
+    return c;
+  };
+  EXPECT_EQ(print(), win::COLORREF(0x00FF00));
+  EXPECT_EQ(Trace->Count(win::WM_PRINTCLIENT), 0u);
+  rtl::FreeAndNil(Provider);
+  print();
+  EXPECT_EQ(Trace->Count(win::WM_PRINTCLIENT), 1u);
+}
+
 // The plate colour of a title button (RGB) at its (2, 2).
 uint32_t PlateAt(const TShot& Shot, const win::RECT& R) { return Shot.At(R.left + 2, R.top + 2); }
 
