@@ -101,6 +101,43 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
   }
 }
 
+// Space pressed on a focused check box shows the pressed glyph on the
+// screen at once, as the box printed in its pressed state shows it; its
+// release shows the normal glyph again.
+TEST_F(CheckAdapterTest, TheSpaceKeyShowsThePressedGlyph) {
+  const int W = 120, H = 21;
+  auto* box = Form.Add<gui::TCheckBox>(nullptr, "", 10, 10, W, H);
+  box->SetCaption("Keep tiles");
+  skintest::TAdapted<skin::TacCheckBoxWnd> adapted(box);
+  const win::HWND wnd = box->Handle();
+  win::SetFocus(wnd);
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  Skin->SetActiveControl(nullptr);
+  const auto onScreen = [&]() {
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    const skintest::TShot shot(Form.Form->Handle());
+    win::POINT p{0, (H - 13) / 2 + 6};
+    win::MapWindowPoints(wnd, Form.Form->Handle(), &p, 1);
+    win::RECT wr{};
+    win::GetWindowRect(Form.Form->Handle(), &wr);
+    win::POINT origin{0, 0};
+    win::ClientToScreen(Form.Form->Handle(), &origin);
+    return shot.At(p.x + origin.x - wr.left, p.y + origin.y - wr.top);
+  };
+  const uint32_t normal = onScreen();
+  win::SendMessageA(wnd, win::WM_KEYDOWN, win::VK_SPACE, 0);
+  const uint32_t pressed = onScreen();
+  win::SendMessageA(wnd, win::BM_SETSTATE, 1, 0);
+  auto image = skintest::Print(wnd);
+  EXPECT_EQ(pressed, At(image.get(), 0, (H - 13) / 2 + 6) & 0xFFFFFF);
+  EXPECT_EQ(pressed, kEdge[2]);
+  EXPECT_NE(pressed, normal);
+  win::SendMessageA(wnd, win::WM_KEYUP, win::VK_SPACE, 0);
+  EXPECT_EQ(onScreen(), normal);
+  adapted.Release();
+  box->Free();
+}
+
 // A radio button whose face the application draws (as the editors' radio
 // button does): owner-drawn, its face a square of one colour inside the
 // item's rectangle, asked for through CN_DRAWITEM.
