@@ -138,6 +138,40 @@ TEST_F(CheckAdapterTest, TheSpaceKeyShowsThePressedGlyph) {
   box->Free();
 }
 
+// A skin without the checked-box picture lays the caption out as for a
+// 16-pixel box: 3 pixels right of where the default skin's 13-pixel box
+// puts it.
+TEST_F(CheckAdapterTest, WithoutTheBoxPictureTheCaptionMakesRoomForSixteenPixels) {
+  const int W = 120, H = 21;
+  const auto captionLeft = [&](skin::TsSkinManager* Manager) {
+    auto* box = Form.Add<gui::TCheckBox>(nullptr, "", 10, 10, W, H);
+    box->SetCaption("Keep tiles");
+    skintest::TAdapted<skin::TacCheckBoxWnd> adapted(box);
+    adapted.Data->SetSkinManager(Manager);
+    adapted.Adapter->CommonData->BgChanged = true;
+    EXPECT_EQ(Manager->IsValidMaskIndex(adapted.Adapter->GlyphMask(1)), Manager == Skin.get());
+    auto image = skintest::Print(box->Handle());
+    // Right of any box (16 pixels at most) and its gap.
+    const skintest::TBox caption = skintest::DarkBox(image.get(), win::RECT{17, 0, W, H}, 0x80);
+    adapted.Release();
+    box->Free();
+    return caption.Empty() ? -1 : int(caption.Left);
+  };
+  // The default skin less its BOXCHECKED line.
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const std::string options = folder / "Default/Options.dat";
+  std::string text = testsupport::ReadFileBytes(options);
+  const size_t at = text.find("BOXCHECKED=");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  testsupport::WriteFileBytes(options, text);
+  skintest::TManagerPtr other = skintest::LoadSkin(folder.Path(), "Default");
+  const int plain = captionLeft(Skin.get());
+  ASSERT_GT(plain, 0);
+  EXPECT_EQ(captionLeft(other.get()), plain + 3);
+}
+
 // A radio button whose face the application draws (as the editors' radio
 // button does): owner-drawn, its face a square of one colour inside the
 // item's rectangle, asked for through CN_DRAWITEM.
