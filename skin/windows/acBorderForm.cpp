@@ -353,8 +353,11 @@ Integer TacBorderForm::BorderHitTest(TMessage& Message) {
   if (!owner || !AForm) return -1;
   if (Provider && Provider->OnExtHitTest()) {
     Message.Result = 0;
+    // The handler may free the form, its provider and this border form.
+    const rtl::TObjectWatch alive(this);
     Provider->OnExtHitTest()(Message);
     if (Message.Result != 0) return Integer(Message.Result);
+    if (!alive.Alive()) return -1;
   }
   if (!win::IsWindowEnabled(owner)) return -1;
   const win::POINT screen = MessagePoint(Message);
@@ -479,7 +482,13 @@ bool TacBorderForm::SetBorderCursor(TMessage& Message) {
   TMessage hit{win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(cursor.x), win::WORD(cursor.y)), 0};
   TMessage probe{win::WM_NCHITTEST, 0, hit.LParam, 0};
   if (InShadow(probe)) return false;
+  const rtl::TObjectWatch alive(this);
   const Integer code = BorderHitTest(hit);
+  // Freed by the hit-test handler: the cursor is nobody's to set.
+  if (!alive.Alive()) {
+    Message.Result = 1;
+    return true;
+  }
   Message.LParam = win::MAKELPARAM(win::WORD(int16_t(code)), win::HIWORD(win::DWORD(Message.LParam)));
   const char* name = nullptr;
   switch (code) {
@@ -558,7 +567,9 @@ void TacBorderForm::DoubleClick(TMessage& Message) {
     ResizeActive = false;
     if (!alive) return;  // this border form went with the provider
   }
+  const rtl::TObjectWatch self(this);
   const Integer code = BorderHitTest(Message);
+  if (!self.Alive()) return;  // the hit-test handler freed the form
   if (IsTitleButtonHitCode(code)) {
     // A quick second press on a title button is a press, handled by the
     // owner as the first one was.
@@ -664,7 +675,9 @@ void TacBorderForm::BorderWndProc(TMessage& Message) {
     case win::WM_NCLBUTTONDOWN: {
       if (InShadow(Message)) return;
       Showing = false;
+      const rtl::TObjectWatch alive(this);
       const Integer code = BorderHitTest(Message);
+      if (!alive.Alive()) return;  // the hit-test handler freed the form
       // Everything but the system menu is handled by the owner as a hit of
       // its own frame: -1 makes it ask BorderHitTest (a press on the
       // caption moves it, where blend on moving starts too).
@@ -677,10 +690,13 @@ void TacBorderForm::BorderWndProc(TMessage& Message) {
       if (InShadow(Message)) return;
       win::SendMessageA(owner, Message.Msg, win::WPARAM(-1), Message.LParam);
       return;
-    case win::WM_NCRBUTTONDOWN:
+    case win::WM_NCRBUTTONDOWN: {
       if (InShadow(Message)) return;
-      win::SendMessageA(owner, Message.Msg, win::WPARAM(BorderHitTest(Message)), Message.LParam);
+      const rtl::TObjectWatch alive(this);
+      const Integer code = BorderHitTest(Message);
+      if (alive.Alive()) win::SendMessageA(owner, Message.Msg, win::WPARAM(code), Message.LParam);
       return;
+    }
     case win::WM_NCLBUTTONDBLCLK:
       DoubleClick(Message);
       return;

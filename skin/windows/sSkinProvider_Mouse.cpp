@@ -891,7 +891,9 @@ bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
   // -1: the hit is its own.
   if (ExtBorder && Message.WParam == win::WPARAM(-1) &&
       (Message.Msg == win::WM_NCLBUTTONDOWN || Message.Msg == win::WM_NCLBUTTONUP || Message.Msg == win::WM_NCRBUTTONUP)) {
+    const rtl::TObjectWatch alive(this);
     const Integer code = ExtBorder->BorderHitTest(Message);
+    if (!alive.Alive()) return true;  // the hit-test handler freed the form
     Message.WParam = win::WPARAM(code);
   }
   switch (Message.Msg) {

@@ -14,6 +14,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
+#include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -24,6 +25,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sTitleButtons.h"
 #include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -467,6 +469,132 @@ TEST_F(BorderForm, EdgesShowTheSizingCursors) {
     Screen().InjectMouseMove(p.x, p.y);
     Pump();
     EXPECT_EQ(Screen().CursorStandardId(), int(uintptr_t(row.Cursor))) << row.X << "," << row.Y;
+  }
+}
+
+}  // namespace
+namespace {
+
+// Maximized, the form's client area spans the work area's width and ends
+// at its bottom, and the caption the border window shows starts at its top
+// (its shadow and outer frame are cut away).
+TEST_F(BorderForm, AMaximizedFormFillsTheWorkArea) {
+  win::RECT work{};
+  win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &work, 0);
+  Form->SetWindowState(gui::wsMaximized);
+  Pump();
+  ASSERT_TRUE(win::IsZoomed(Form->Handle()));
+  win::RECT client{};
+  win::GetClientRect(Form->Handle(), &client);
+  win::MapWindowPoints(Form->Handle(), nullptr, reinterpret_cast<win::POINT*>(&client), 2);
+  EXPECT_EQ(client.left, work.left);
+  EXPECT_EQ(client.right, work.right);
+  EXPECT_EQ(client.bottom, work.bottom);
+  ASSERT_NE(BorderWnd(), nullptr);
+  win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(win::GetWindowRgn(BorderWnd(), rgn), win::ERROR);
+  win::RECT box{};
+  win::GetRgnBox(rgn, &box);
+  win::DeleteObject(rgn);
+  const win::RECT b = WindowRect(BorderWnd());
+  EXPECT_EQ(b.left + box.left, work.left);
+  EXPECT_EQ(b.top + box.top, work.top);
+  EXPECT_EQ(b.left + box.right, work.right);
+
+  // What the form answers itself, the same place: the frame outside the
+  // work area, the top shifted by the title's difference.
+  win::MINMAXINFO info{};
+  win::SendMessageA(Form->Handle(), win::WM_GETMINMAXINFO, 0, win::LPARAM(&info));
+  const win::RECT f = WindowRect(Form->Handle());
+  EXPECT_EQ(info.ptMaxPosition.x + work.left, f.left);
+  EXPECT_EQ(info.ptMaxPosition.y + work.top, f.top);
+  EXPECT_EQ(info.ptMaxSize.x, f.right - f.left);
+  EXPECT_EQ(info.ptMaxSize.y, f.bottom - f.top);
+  Form->SetWindowState(gui::wsNormal);
+  Pump();
+}
+
+struct THitHandler : rtl::TObject {
+  void Hit(rtl::TMessage& Message) {
+    ++Calls;
+    Message.Result = Answer;
+    if (Free && Form) {
+      gui::TForm* form = Form;
+      Form = nullptr;
+      form->Free();
+    }
+  }
+  win::LRESULT Answer = 0;
+  bool Free = false;
+  gui::TForm* Form = nullptr;
+  int Calls = 0;
+};
+
+// A user title button answers 1000 + its index while enabled; disabled, it
+// never becomes hot and the point means what it would without the button.
+// OnExtHitTest answers first when it gives a code, else the frame does.
+TEST_F(BorderForm, UserTitleButtonsAndTheExtHitTestEvent) {
+  skin::TsTitleButton* a = Provider->TitleButtons()->Add();
+  skin::TsTitleButton* b = Provider->TitleButtons()->Add();
+  Provider->RepaintFrame();
+  Pump();
+  const auto code = [&](const win::RECT& R) {
+    const win::POINT p = At((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+    rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y), 0};
+    return Border()->BorderHitTest(m);
+  };
+  const win::RECT ra = a->Data.Rect, rb = b->Data.Rect;
+  ASSERT_GT(ra.right, ra.left);
+  EXPECT_EQ(code(ra), skin::UserButtonHitCode);
+  EXPECT_EQ(code(rb), skin::UserButtonHitCode + 1);
+  EXPECT_EQ(Provider->HotHitCode, skin::UserButtonHitCode + 1);
+  // The same point with the button gone: the caption.
+  const win::RECT caption{150, 20, 151, 21};
+  const rtl::Integer plain = code(caption);
+  EXPECT_EQ(plain, win::HTCAPTION);
+  b->SetEnabled(false);
+  EXPECT_EQ(code(rb), plain);
+  EXPECT_EQ(Provider->HotHitCode, 0);
+  EXPECT_EQ(code(ra), skin::UserButtonHitCode);
+
+  rtl::TOwnedPtr<THitHandler> handler = rtl::CreateOwned<THitHandler>();
+  Provider->SetOnExtHitTest(skin::TacNCHitTest(handler.get(), &THitHandler::Hit));
+  handler->Answer = win::HTCLOSE;
+  EXPECT_EQ(code(caption), win::HTCLOSE);
+  EXPECT_EQ(code(ra), win::HTCLOSE);
+  handler->Answer = 0;
+  EXPECT_EQ(code(ra), skin::UserButtonHitCode);
+  EXPECT_EQ(code(caption), win::HTCAPTION);
+  EXPECT_EQ(handler->Calls, 4);
+  Provider->SetOnExtHitTest(nullptr);
+}
+
+// An OnExtHitTest that frees the form, from a press, a cursor query and a
+// double click on the border window, and a release the form asks the
+// border window about: nothing of the freed provider or
+// border form is touched after it returns (the sanitized build tells).
+TEST_F(BorderForm, AnExtHitTestHandlerMayFreeTheForm) {
+  for (const win::UINT msg : {win::WM_NCLBUTTONDOWN, win::WM_SETCURSOR, win::WM_NCLBUTTONDBLCLK, win::WM_NCRBUTTONDOWN,
+                              win::WM_NCLBUTTONUP}) {
+    SCOPED_TRACE(msg);
+    if (!Form) SetUp();
+    rtl::TOwnedPtr<THitHandler> handler = rtl::CreateOwned<THitHandler>();
+    handler->Form = Form;
+    handler->Free = true;
+    Provider->SetOnExtHitTest(skin::TacNCHitTest(handler.get(), &THitHandler::Hit));
+    const rtl::TObjectWatch alive(Form);
+    const win::HWND border = BorderWnd();
+    ASSERT_NE(border, nullptr);
+    const win::POINT p = At(150, 25);
+    win::SetCursorPos(p.x, p.y);
+    if (msg == win::WM_SETCURSOR)
+      win::SendMessageA(border, msg, win::WPARAM(border), win::MAKELPARAM(win::HTOBJECT, win::WM_MOUSEMOVE));
+    else
+      win::SendMessageA(border, msg, win::HTOBJECT, win::MAKELPARAM(p.x, p.y));
+    Pump();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(handler->Calls, 1);
+    Form = nullptr;
   }
 }
 

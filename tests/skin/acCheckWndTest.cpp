@@ -101,6 +101,77 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
   }
 }
 
+// Space pressed on a focused check box shows the pressed glyph on the
+// screen at once, as the box printed in its pressed state shows it; its
+// release shows the normal glyph again.
+TEST_F(CheckAdapterTest, TheSpaceKeyShowsThePressedGlyph) {
+  const int W = 120, H = 21;
+  auto* box = Form.Add<gui::TCheckBox>(nullptr, "", 10, 10, W, H);
+  box->SetCaption("Keep tiles");
+  skintest::TAdapted<skin::TacCheckBoxWnd> adapted(box);
+  const win::HWND wnd = box->Handle();
+  win::SetFocus(wnd);
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  Skin->SetActiveControl(nullptr);
+  const auto onScreen = [&]() {
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    const skintest::TShot shot(Form.Form->Handle());
+    win::POINT p{0, (H - 13) / 2 + 6};
+    win::MapWindowPoints(wnd, Form.Form->Handle(), &p, 1);
+    win::RECT wr{};
+    win::GetWindowRect(Form.Form->Handle(), &wr);
+    win::POINT origin{0, 0};
+    win::ClientToScreen(Form.Form->Handle(), &origin);
+    return shot.At(p.x + origin.x - wr.left, p.y + origin.y - wr.top);
+  };
+  const uint32_t normal = onScreen();
+  win::SendMessageA(wnd, win::WM_KEYDOWN, win::VK_SPACE, 0);
+  const uint32_t pressed = onScreen();
+  win::SendMessageA(wnd, win::BM_SETSTATE, 1, 0);
+  auto image = skintest::Print(wnd);
+  EXPECT_EQ(pressed, At(image.get(), 0, (H - 13) / 2 + 6) & 0xFFFFFF);
+  EXPECT_EQ(pressed, kEdge[2]);
+  EXPECT_NE(pressed, normal);
+  win::SendMessageA(wnd, win::WM_KEYUP, win::VK_SPACE, 0);
+  EXPECT_EQ(onScreen(), normal);
+  adapted.Release();
+  box->Free();
+}
+
+// A skin without the checked-box picture lays the caption out as for a
+// 16-pixel box: 3 pixels right of where the default skin's 13-pixel box
+// puts it.
+TEST_F(CheckAdapterTest, WithoutTheBoxPictureTheCaptionMakesRoomForSixteenPixels) {
+  const int W = 120, H = 21;
+  const auto captionLeft = [&](skin::TsSkinManager* Manager) {
+    auto* box = Form.Add<gui::TCheckBox>(nullptr, "", 10, 10, W, H);
+    box->SetCaption("Keep tiles");
+    skintest::TAdapted<skin::TacCheckBoxWnd> adapted(box);
+    adapted.Data->SetSkinManager(Manager);
+    adapted.Adapter->CommonData->BgChanged = true;
+    EXPECT_EQ(Manager->IsValidMaskIndex(adapted.Adapter->GlyphMask(1)), Manager == Skin.get());
+    auto image = skintest::Print(box->Handle());
+    // Right of any box (16 pixels at most) and its gap.
+    const skintest::TBox caption = skintest::DarkBox(image.get(), win::RECT{17, 0, W, H}, 0x80);
+    adapted.Release();
+    box->Free();
+    return caption.Empty() ? -1 : int(caption.Left);
+  };
+  // The default skin less its BOXCHECKED line.
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const std::string options = folder / "Default/Options.dat";
+  std::string text = testsupport::ReadFileBytes(options);
+  const size_t at = text.find("BOXCHECKED=");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, text.find('\n', at) + 1 - at);
+  testsupport::WriteFileBytes(options, text);
+  skintest::TManagerPtr other = skintest::LoadSkin(folder.Path(), "Default");
+  const int plain = captionLeft(Skin.get());
+  ASSERT_GT(plain, 0);
+  EXPECT_EQ(captionLeft(other.get()), plain + 3);
+}
+
 // A radio button whose face the application draws (as the editors' radio
 // button does): owner-drawn, its face a square of one colour inside the
 // item's rectangle, asked for through CN_DRAWITEM.

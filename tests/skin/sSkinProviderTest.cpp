@@ -37,6 +37,7 @@
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sSystemMenu.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
@@ -1144,6 +1145,9 @@ class DefaultSkinForm : public ::testing::Test {
   }
   void TearDown() override {
     if (Form) Form->Free();
+    // The mouse is left where no later form's button lies.
+    win::display::Headless().InjectMouseMove(0, 0);
+    Pump();
   }
   // A point of the form image on the screen.
   win::POINT Screen(int X, int Y) const { return win::POINT{Form->Left() + X, Form->Top() + Y}; }
@@ -1585,6 +1589,148 @@ TEST_F(DefaultSkinForm, AQuickSecondPressOnATitleButtonActs) {
   EXPECT_FALSE(win::IsZoomed(Form->Handle()));
   EXPECT_EQ(SysCommands(win::SC_MAXIMIZE), 1u);
   EXPECT_EQ(SysCommands(win::SC_RESTORE), 1u);
+}
+
+win::RECT WinRect(win::HWND Wnd) {
+  win::RECT r{};
+  win::GetWindowRect(Wnd, &r);
+  return r;
+}
+
+class TNoClose : public skin::TsSystemMenu {
+ public:
+  using skin::TsSystemMenu::TsSystemMenu;
+  bool VisibleClose() override { return false; }
+};
+
+// A caption dragged moves a normal form and leaves a maximized one where
+// it is; a caption double-clicked maximizes only a form whose system menu
+// shows the close entry and that can be maximized.
+TEST_F(DefaultSkinForm, CaptionDragsAndDoubleClicks) {
+  const auto drag = [&]() {
+    const win::RECT before = WinRect(Form->Handle());
+    Trace->SysCommands.clear();
+    const win::POINT from = Screen(200, 10), to = Screen(240, 50);
+    win::display::Headless().InjectMouseDown(from.x, from.y);
+    win::display::Headless().InjectMouseMove(from.x + 5, from.y + 5);
+    win::display::Headless().InjectMouseMove(to.x, to.y);
+    win::display::Headless().InjectMouseUp(to.x, to.y);
+    Pump();
+    const win::RECT after = WinRect(Form->Handle());
+    return win::POINT{after.left - before.left, after.top - before.top};
+  };
+  Make();
+  Show();
+  EXPECT_NE(drag().x, 0);
+  win::ShowWindow(Form->Handle(), win::SW_MAXIMIZE);
+  Pump();
+  const win::POINT moved = drag();
+  EXPECT_EQ(moved.x, 0);
+  EXPECT_EQ(moved.y, 0);
+  EXPECT_TRUE(win::IsZoomed(Form->Handle()));
+  EXPECT_EQ(SysCommands(0xF012), 0u);
+  Form->Free();
+  Form = nullptr;
+
+  const struct {
+    const char* Name;
+    gui::TBorderIcons Icons;
+    bool NoClose;
+    bool Maximizes;
+  } table[] = {
+      {"plain", {gui::biSystemMenu, gui::biMinimize, gui::biMaximize}, false, true},
+      {"no close entry", {gui::biSystemMenu, gui::biMinimize, gui::biMaximize}, true, false},
+      {"no maximize box", {gui::biSystemMenu, gui::biMinimize}, false, false},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.Name);
+    Make(gui::bsSizeable, row.Icons);
+    if (row.NoClose) {
+      rtl::FreeAndNil(Provider->SkinnedSysMenu);
+      Provider->SkinnedSysMenu = rtl::Create<TNoClose>(Provider);
+    }
+    Show();
+    const win::POINT at = Screen(150, 10);
+    for (int i = 0; i < 2; ++i) win::display::Headless().InjectClick(at.x, at.y);
+    Pump();
+    EXPECT_EQ(win::IsZoomed(Form->Handle()) != 0, row.Maximizes);
+    EXPECT_EQ(SysCommands(win::SC_MAXIMIZE), row.Maximizes ? 1u : 0u);
+    Form->Free();
+    Form = nullptr;
+  }
+}
+
+// The help button sends its command when pressed and released on itself,
+// not when the mouse leaves it before the release.
+TEST_F(DefaultSkinForm, TheHelpButtonActsOnlyWhenReleasedOnItself) {
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biHelp});
+  Show();
+  const win::RECT h = Provider->HelpBtn.Rect;
+  ASSERT_GT(h.right, h.left);
+  const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+  EXPECT_EQ(HitAt(x, y), win::HTHELP);
+  const win::POINT on = Screen(x, y), off = Screen(150, y);
+  win::display::Headless().InjectMouseDown(on.x, on.y);
+  win::display::Headless().InjectMouseMove(off.x, off.y);
+  win::display::Headless().InjectMouseUp(off.x, off.y);
+  Pump();
+  EXPECT_EQ(SysCommands(win::SC_CONTEXTHELP), 0u);
+  win::display::Headless().InjectClick(on.x, on.y);
+  Pump();
+  EXPECT_EQ(SysCommands(win::SC_CONTEXTHELP), 1u);
+}
+
+// A right click on the caption opens the system menu; one in the client
+// area does not.
+TEST_F(DefaultSkinForm, ARightClickOnTheCaptionOpensTheSystemMenu) {
+  struct TPopups : rtl::TObject {
+    void Popup(rtl::TObject*) {
+      ++Count;
+      win::display::Headless().InjectKey(win::VK_ESCAPE);
+    }
+    int Count = 0;
+  } popups;
+  Make();
+  Show();
+  ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
+  Provider->SkinnedSysMenu->SetOnPopup(rtl::TNotifyEvent(&popups, &TPopups::Popup));
+  const win::POINT caption = Screen(150, 10), client = Screen(150, 150);
+  win::display::Headless().InjectClick(client.x, client.y, win::display::mbRight);
+  Pump();
+  EXPECT_EQ(popups.Count, 0);
+  win::display::Headless().InjectClick(caption.x, caption.y, win::display::mbRight);
+  Pump();
+  EXPECT_EQ(popups.Count, 1);
+}
+
+// WM_PRINTCLIENT to a skinned form draws nothing and does not reach the
+// form; without its provider the form gets it again.
+TEST_F(DefaultSkinForm, PrintClientDrawsNothingWhileSkinned) {
+  Make();
+  Form->SetColor(gui::clRed);
+  Show();
+  const auto print = [&]() {
+    win::HDC screen = win::GetDC(nullptr);
+    win::HDC dc = win::CreateCompatibleDC(screen);
+    win::HBITMAP bmp = win::CreateCompatibleBitmap(screen, 50, 50);
+    win::ReleaseDC(nullptr, screen);
+    win::HGDIOBJ old = win::SelectObject(dc, bmp);
+    win::HBRUSH green = win::CreateSolidBrush(0x00FF00);
+    const win::RECT all{0, 0, 50, 50};
+    win::FillRect(dc, &all, green);
+    win::DeleteObject(green);
+    win::SendMessageA(Form->Handle(), win::WM_PRINTCLIENT, win::WPARAM(dc), win::PRF_CLIENT | win::PRF_ERASEBKGND);
+    const win::COLORREF c = win::GetPixel(dc, 20, 20);
+    win::SelectObject(dc, old);
+    win::DeleteObject(bmp);
+    win::DeleteDC(dc);
+    return c;
+  };
+  EXPECT_EQ(print(), win::COLORREF(0x00FF00));
+  EXPECT_EQ(Trace->Count(win::WM_PRINTCLIENT), 0u);
+  rtl::FreeAndNil(Provider);
+  print();
+  EXPECT_EQ(Trace->Count(win::WM_PRINTCLIENT), 1u);
 }
 
 // The plate colour of a title button (RGB) at its (2, 2).
