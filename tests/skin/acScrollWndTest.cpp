@@ -44,26 +44,33 @@ win::LRESULT ScrolledProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win:
   return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
 
-win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars = win::WS_VSCROLL | win::WS_HSCROLL,
-                               win::DWORD ExStyle = 0) {
-  static const win::ATOM atom = [] {
+// A popup of class Class (registered once with Proc) with both bars over
+// 0..Max, a page of 10.
+win::HWND CreateScrolledOf(const char* Class, win::WNDPROC Proc, int X, int Y, int W, int H, int Max,
+                           win::DWORD Scrollbars, win::DWORD ExStyle) {
+  win::WNDCLASSA known{};
+  if (!win::GetClassInfoA(nullptr, Class, &known)) {
     win::WNDCLASSA wc{};
-    wc.lpfnWndProc = ScrolledProc;
-    wc.lpszClassName = "TestScrolledWindow";
-    return win::RegisterClassA(&wc);
-  }();
-  EXPECT_NE(atom, 0);
-  win::HWND wnd = win::CreateWindowExA(ExStyle, "TestScrolledWindow", "", win::WS_POPUP | win::WS_BORDER | Scrollbars,
-                                       X, Y, W, H, nullptr, nullptr, nullptr, nullptr);
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = Class;
+    EXPECT_NE(win::RegisterClassA(&wc), 0);
+  }
+  win::HWND wnd = win::CreateWindowExA(ExStyle, Class, "", win::WS_POPUP | win::WS_BORDER | Scrollbars, X, Y, W, H,
+                                       nullptr, nullptr, nullptr, nullptr);
   win::SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;
   info.nMin = 0;
-  info.nMax = 99;
+  info.nMax = Max;
   info.nPage = 10;
   win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
   win::SetScrollInfo(wnd, win::SB_HORZ, &info, win::FALSE);
   return wnd;
+}
+
+win::HWND CreateScrolledWindow(int X, int Y, int W, int H, win::DWORD Scrollbars = win::WS_VSCROLL | win::WS_HSCROLL,
+                               win::DWORD ExStyle = 0) {
+  return CreateScrolledOf("TestScrolledWindow", ScrolledProc, X, Y, W, H, 99, Scrollbars, ExStyle);
 }
 
 using skintest::Pump;
@@ -533,23 +540,7 @@ win::LRESULT WideProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPA
 }
 
 win::HWND CreateWideWindow(int X, int Y, int W, int H, int Max) {
-  static const win::ATOM atom = [] {
-    win::WNDCLASSA wc{};
-    wc.lpfnWndProc = WideProc;
-    wc.lpszClassName = "TestWideScrolled";
-    return win::RegisterClassA(&wc);
-  }();
-  EXPECT_NE(atom, 0);
-  win::HWND wnd = win::CreateWindowExA(0, "TestWideScrolled", "", win::WS_POPUP | win::WS_BORDER | win::WS_VSCROLL |
-                                       win::WS_HSCROLL, X, Y, W, H, nullptr, nullptr, nullptr, nullptr);
-  win::SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;
-  info.nMax = Max;
-  info.nPage = 10;
-  win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
-  win::SetScrollInfo(wnd, win::SB_HORZ, &info, win::FALSE);
-  return wnd;
+  return CreateScrolledOf("TestWideScrolled", WideProc, X, Y, W, H, Max, win::WS_VSCROLL | win::WS_HSCROLL, 0);
 }
 
 // Thumb positions past 16 bits: a window answering "before scroll" with 1
