@@ -44,10 +44,8 @@ win::LRESULT ScrolledProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win:
   return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
 
-// A popup of class Class (registered once with Proc) with both bars over
-// 0..Max, a page of 10.
-win::HWND CreateScrolledOf(const char* Class, win::WNDPROC Proc, int X, int Y, int W, int H, int Max,
-                           win::DWORD Scrollbars, win::DWORD ExStyle) {
+// Class, registered with Proc unless this process already has it.
+const char* ClassOf(const char* Class, win::WNDPROC Proc) {
   win::WNDCLASSA known{};
   if (!win::GetClassInfoA(nullptr, Class, &known)) {
     win::WNDCLASSA wc{};
@@ -55,7 +53,14 @@ win::HWND CreateScrolledOf(const char* Class, win::WNDPROC Proc, int X, int Y, i
     wc.lpszClassName = Class;
     EXPECT_NE(win::RegisterClassA(&wc), 0);
   }
-  win::HWND wnd = win::CreateWindowExA(ExStyle, Class, "", win::WS_POPUP | win::WS_BORDER | Scrollbars, X, Y, W, H,
+  return Class;
+}
+
+// A popup of class Class (registered with Proc) with both bars over 0..Max,
+// a page of 10.
+win::HWND CreateScrolledOf(const char* Class, win::WNDPROC Proc, int X, int Y, int W, int H, int Max,
+                           win::DWORD Scrollbars, win::DWORD ExStyle) {
+  win::HWND wnd = win::CreateWindowExA(ExStyle, ClassOf(Class, Proc), "", win::WS_POPUP | win::WS_BORDER | Scrollbars, X, Y, W, H,
                                        nullptr, nullptr, nullptr, nullptr);
   win::SCROLLINFO info{};
   info.cbSize = sizeof info;
@@ -651,8 +656,9 @@ TEST_F(ScrollBarTest, BarsSwallowOtherClicksAndTheCornerIsTheGrip) {
 // As a child the grip answers only where a drag would size the top-level
 // parent: in its client area's bottom corner on the bar's side.
 TEST_F(ScrollBarTest, AChildsGripAnswersOnlyAtItsParentsCorner) {
-  win::HWND parent = win::CreateWindowExA(0, "TestWideScrolled", "", win::WS_POPUP, 50, 50, 400, 400, nullptr, nullptr,
-                                          nullptr, nullptr);
+  const char* wide = ClassOf("TestWideScrolled", WideProc);
+  win::HWND parent =
+      win::CreateWindowExA(0, wide, "", win::WS_POPUP, 50, 50, 400, 400, nullptr, nullptr, nullptr, nullptr);
   win::ShowWindow(parent, win::SW_SHOWNA);
   win::RECT pc{};
   win::GetClientRect(parent, &pc);
@@ -669,7 +675,7 @@ TEST_F(ScrollBarTest, AChildsGripAnswersOnlyAtItsParentsCorner) {
       {pc.right - 150, pc.bottom - 120, win::WS_EX_LEFTSCROLLBAR, false},
   };
   for (const TCase& c : cases) {
-    win::HWND child = win::CreateWindowExA(c.ExStyle, "TestWideScrolled", "",
+    win::HWND child = win::CreateWindowExA(c.ExStyle, wide, "",
                                            win::WS_CHILD | win::WS_BORDER | win::WS_VSCROLL | win::WS_HSCROLL, c.X, c.Y,
                                            150, 120, parent, nullptr, nullptr, nullptr);
     TacScrollWnd* a = Adapt(child);
