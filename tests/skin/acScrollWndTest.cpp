@@ -94,6 +94,22 @@ class ScrollBarTest : public ::testing::Test {
     return adapter;
   }
 
+  // The window adapted and shown: its adapter, vertical bar and the bar's
+  // thumb (size and top).
+  struct TShownBar {
+    TacScrollWnd* Adapter;
+    win::RECT Bar;
+    int Size, Pos;
+  };
+  TShownBar ShowAdapted(win::HWND Wnd) {
+    TShownBar shown{Adapt(Wnd), {}, 0, 0};
+    win::ShowWindow(Wnd, win::SW_SHOWNA);
+    Pump();
+    shown.Bar = shown.Adapter->GetVertBarRect();
+    skin::CalcThumb(*shown.Adapter->VBar, shown.Bar, shown.Size, shown.Pos);
+    return shown;
+  }
+
   win::display::THeadlessDisplay& Display = win::display::Headless();
   skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   std::vector<rtl::TOwnedPtr<TacScrollWnd>> Adapters;
@@ -257,12 +273,7 @@ TEST_F(ScrollBarTest, ThumbDragsCountFromTheRangeStartAndStopAtTheLastPage) {
   info.nMax = 109;
   info.nPos = 10;
   win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
-  TacScrollWnd* adapter = Adapt(wnd);
-  win::ShowWindow(wnd, win::SW_SHOWNA);
-  Pump();
-  const win::RECT bar = adapter->GetVertBarRect();
-  int size = 0, pos = 0;
-  skin::CalcThumb(*adapter->VBar, bar, size, pos);
+  const auto [adapter, bar, size, pos] = ShowAdapted(wnd);
   const int x = (bar.left + bar.right) / 2, a = win::GetSystemMetrics(win::SM_CXHSCROLL);
   Display.InjectMouseDown(x, pos + 2);
   Pump();
@@ -289,12 +300,7 @@ TEST_F(ScrollBarTest, ThumbDragsCountFromTheRangeStartAndStopAtTheLastPage) {
 
 TEST_F(ScrollBarTest, HoveringFollowsThePartUnderTheCursorUntilItLeavesTheBar) {
   win::HWND wnd = CreateScrolledWindow(100, 100, 200, 300);
-  TacScrollWnd* adapter = Adapt(wnd);
-  win::ShowWindow(wnd, win::SW_SHOWNA);
-  Pump();
-  const win::RECT bar = adapter->GetVertBarRect();
-  int size = 0, pos = 0;
-  skin::CalcThumb(*adapter->VBar, bar, size, pos);
+  const auto [adapter, bar, size, pos] = ShowAdapted(wnd);
   const int x = (bar.left + bar.right) / 2;
   Display.InjectMouseMove(x, pos + size / 2);
   Pump();
@@ -559,12 +565,7 @@ TEST_F(ScrollBarTest, PositionsPastSixteenBitsReachAWideWindowWhole) {
     gAnswersWide = wide;
     gWideMessages.clear();
     win::HWND wnd = CreateWideWindow(100, 100, 200, 300, max);
-    TacScrollWnd* adapter = Adapt(wnd);
-    win::ShowWindow(wnd, win::SW_SHOWNA);
-    Pump();
-    const win::RECT bar = adapter->GetVertBarRect();
-    int size = 0, pos = 0;
-    skin::CalcThumb(*adapter->VBar, bar, size, pos);
+    const auto [adapter, bar, size, pos] = ShowAdapted(wnd);
     const int x = (bar.left + bar.right) / 2;
     Display.InjectMouseDown(x, pos + 2);
     Pump();
@@ -595,7 +596,9 @@ TEST_F(ScrollBarTest, PositionsPastSixteenBitsReachAWideWindowWhole) {
       return (m.WParam & 0xFFFF) == win::SB_THUMBPOSITION;
     });
     ASSERT_NE(thumbPosition, gWideMessages.end());
-    if (wide) EXPECT_EQ(int(thumbPosition->LParam), tracked[0].back());
+    if (wide) {
+      EXPECT_EQ(int(thumbPosition->LParam), tracked[0].back());
+    }
     win::DestroyWindow(wnd);
   }
   EXPECT_EQ(tracked[0], tracked[1]);
