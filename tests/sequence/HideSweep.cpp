@@ -802,6 +802,11 @@ const std::vector<TExclusion>& Exclusions() {
       {"Dialog_*list_box start held *", kDrags},
       {"Form_Skinned_TListBox * held *", kDrags},
       {"Dialog_list_view * held *", kDrags},
+      // The press a modal dialog took ends where it was; the pressed run it
+      // is compared with drags the list's selection to the item below as
+      // the mouse leaves. The mouse each holds is still compared on the
+      // list boxes the sweep takes on a dialog and on the empty one.
+      {"Form_Skinned_TListBox middle under a modal dialog unskinned", kDrags},
       // The focus given back by a dialog when the modal dialog over it ends
       // selects an edit's text, as a dialog's focus does; the press alone
       // only placed the caret.
@@ -819,11 +824,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_Skinned_TListBox middle under a popup menu unskinned", "open: a skinned list box whose press a popup "
                                                                     "menu took draws otherwise than after a press "
                                                                     "that ended"},
-      {"Dialog_*list_box middle under a modal dialog unskinned", "open: a list box whose press a modal dialog took "
-                                                                 "takes the mouse again once the dialog ended"},
-      {"Form_Skinned_T*ListBox middle under a modal dialog unskinned", "open: a list box whose press a modal "
-                                                                       "dialog took takes the mouse again once the "
-                                                                       "dialog ended"},
       {"Form_title_buttons * hot unskinned", kFrameHot},
       {"Form_title_buttons * under a * unskinned", kFrameHot},
       {"Form_title_buttons [hm]* hot hidden", kIconGone},

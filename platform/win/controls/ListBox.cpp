@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/win/user/Cursors.h"
@@ -674,7 +675,13 @@ std::optional<LRESULT> FocusAndKeyMessage(HWND h, TListData* l, UINT msg, WPARAM
       return 0;
     case WM_KILLFOCUS:
       l->Focused = false;
-      l->Tracking = false;
+      // A press ends with the focus (a modal window opened over it), and
+      // lets go of the mouse: its release would find nothing to end. The
+      // drop-down list of a combo box never has the focus; its box closes it.
+      if (std::exchange(l->Tracking, false) && !DropList(h, l) && GetCapture() == h) {
+        ReleaseCapture();
+        if (!Alive(h)) return 0;
+      }
       Invalidate(h, l);
       (void)Notify(h, l, LBN_KILLFOCUS);
       return 0;
@@ -702,10 +709,13 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
       // Whoever hears of the focus moving or of the selection may destroy
       // (or recreate) the list.
       if (GetFocus() != h && (SetFocus(h), !Alive(h))) return 0;
-      const int i = ItemAtY(h, l, p.y);
-      if (!MouseSelect(h, l, i, wParam, true)) return 0;
+      // The press holds the mouse before anyone hears of the selection: a
+      // window a handler opens takes the mouse or the focus and so ends the
+      // press, which must not take the mouse back once that window closed.
       l->Tracking = true;
       SetCapture(h);
+      const int i = ItemAtY(h, l, p.y);
+      (void)MouseSelect(h, l, i, wParam, true);
       return 0;
     }
     case WM_LBUTTONDBLCLK: {

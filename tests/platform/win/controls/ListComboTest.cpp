@@ -115,6 +115,76 @@ TEST_F(ListBoxTest, MultipleSelectionTogglesByClickAndSpace) {
   EXPECT_EQ(SendMessageA(l, LB_GETSEL, 2, 0), 1);
 }
 
+// A press that another window takes over (the focus or the mouse, while the
+// button is down or while the parent hears of the selection) ends there: the
+// list lets go of the mouse, and moving over it with the button up afterwards
+// selects nothing, as after a press that ended with its release.
+TEST_F(ListBoxTest, APressAnotherWindowTookEndsAndLetsGoOfTheMouse) {
+  enum TTaker { takesFocus, takesMouse };
+  struct TCase {
+    const char* Name;
+    TTaker Taker;
+    bool FromTheNotification;
+  };
+  const TCase cases[] = {
+      {"the focus taken while the button is down", takesFocus, false},
+      {"the mouse taken while the button is down", takesMouse, false},
+      {"the focus taken while the parent hears of the selection", takesFocus, true},
+      {"the mouse taken while the parent hears of the selection", takesMouse, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND l = MakeList(0);
+    HWND other = Make(WC_EDIT, "", WS_BORDER, {200, 10, 280, 40}, 101);
+    RECT two, six;
+    SendMessageA(l, LB_GETITEMRECT, 2, LPARAM(&two));
+    SendMessageA(l, LB_GETITEMRECT, 6, LPARAM(&six));
+    const POINT down = Screen(l, 5, (two.top + two.bottom) / 2);
+    const POINT later = Screen(l, 5, (six.top + six.bottom) / 2);
+    // What a modal window or a menu does: takes the focus or the mouse, and
+    // gives it back once the button came up.
+    auto take = [&] {
+      if (c.Taker == takesFocus) {
+        SetFocus(other);
+      } else {
+        SetCapture(Host);
+      }
+      Display->InjectMouseUp(down.x, down.y);
+      Pump();
+      if (c.Taker == takesFocus) {
+        SetFocus(l);
+      } else if (GetCapture() == Host) {
+        ReleaseCapture();
+      }
+    };
+    bool taken = false;
+    gHandlers[Host] = [&](HWND, UINT m, WPARAM w, LPARAM lp, LRESULT*) {
+      if (c.FromTheNotification && !taken && m == WM_COMMAND && HWND(lp) == l && HIWORD(w) == LBN_SELCHANGE) {
+        taken = true;
+        take();
+      }
+      return false;
+    };
+    Display->InjectMouseDown(down.x, down.y);
+    Pump();
+    if (!c.FromTheNotification) {
+      ASSERT_EQ(GetCapture(), l);
+      take();
+    }
+    EXPECT_EQ(c.FromTheNotification, taken);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 2);
+    Display->InjectMouseMove(later.x, later.y);
+    Pump();
+    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 2);
+    gHandlers.erase(Host);
+    DestroyWindow(other);
+    DestroyWindow(l);
+    Pump();
+    Display->AdvanceClock(1000);
+  }
+}
+
 TEST_F(ListBoxTest, ScrollBarFollowsTheItemsAndScrollsTheList) {
   HWND l = MakeList(0);
   const int visible = 100 / ItemHeight(l);  // the client is about 96 high
