@@ -357,6 +357,9 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetCapture(h);
       // Whoever hears of the focus moving may destroy the button.
       if (GetFocus() != h && (SetFocus(h), !Alive(h))) return 0;
+      // A window the focus change opened took the mouse (a message shown on
+      // leaving an edit): the press ended before it began.
+      if (GetCapture() != h) return 0;
       b->Tracking = true;
       SetPushed(h, b, true);
       return 0;

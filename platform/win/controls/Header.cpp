@@ -239,12 +239,19 @@ void OnButtonDown(HWND h, THeaderData* d, POINT p, bool dbl) {
       (void)NotifyItem(h, HDN_DIVIDERDBLCLICK, i, nullptr);
       return;
     }
+    // The drag holds the mouse before the parent hears it begin: a window
+    // the parent opens then takes the mouse and so ends the drag, which must
+    // not begin once that window closed.
+    SetCapture(h);
     LRESULT refused = 0;
-    if (!NotifyWidth(h, HDN_BEGINTRACK, i, d->Items[size_t(i)].Width, &refused) || refused || !Valid(d, i)) return;
+    if (!NotifyWidth(h, HDN_BEGINTRACK, i, d->Items[size_t(i)].Width, &refused)) return;
+    if (refused || !Valid(d, i) || GetCapture() != h) {
+      if (GetCapture() == h) ReleaseCapture();
+      return;
+    }
     d->Tracking = i;
     d->TrackStartX = p.x;
     d->TrackStartWidth = d->TrackWidth = d->Items[size_t(i)].Width;
-    SetCapture(h);
     if (!(StyleOf(h) & HDS_FULLDRAG)) ShowTrackLine(h, d, ItemRect(h, d, i).right);
     return;
   }

@@ -706,14 +706,20 @@ std::optional<LRESULT> MouseMessage(HWND h, TListData* l, UINT msg, WPARAM wPara
         ComboListMouseDown(h, l, p);
         return 0;
       }
-      // Whoever hears of the focus moving or of the selection may destroy
-      // (or recreate) the list.
-      if (GetFocus() != h && (SetFocus(h), !Alive(h))) return 0;
-      // The press holds the mouse before anyone hears of the selection: a
-      // window a handler opens takes the mouse or the focus and so ends the
-      // press, which must not take the mouse back once that window closed.
+      // The press holds the mouse before anyone hears of the focus moving or
+      // of the selection: a window a handler opens takes the mouse or the
+      // focus and so ends the press, which must not take the mouse back once
+      // that window closed. Whoever hears may also destroy (or recreate) the
+      // list.
       l->Tracking = true;
       SetCapture(h);
+      if (GetFocus() != h && (SetFocus(h), !Alive(h))) return 0;
+      if (!l->Tracking || GetCapture() != h) {
+        // Taken while the focus moved: the press never began.
+        l->Tracking = false;
+        if (GetCapture() == h) ReleaseCapture();
+        return 0;
+      }
       const int i = ItemAtY(h, l, p.y);
       (void)MouseSelect(h, l, i, wParam, true);
       return 0;

@@ -236,7 +236,9 @@ void OnButtonDown(HWND h, TTrackData* d, POINT client) {
   }
   d->Paging = p.x < g.Thumb.left ? TB_PAGEUP : TB_PAGEDOWN;
   d->PagePoint = client;
-  if (StepPage(h, d)) SetTimer(h, kPageTimer, kFirstDelay, nullptr);
+  // The parent hearing the first page may have ended the press (a window
+  // it opened took the mouse): no repeat then.
+  if (StepPage(h, d) && d->Paging != 0xFFFF) SetTimer(h, kPageTimer, kFirstDelay, nullptr);
 }
 
 void OnMouseMove(HWND h, TTrackData* d, POINT client) {

@@ -41,6 +41,39 @@ TEST_F(ButtonTest, ClickingCountsOnlyWhenReleasedInside) {
   EXPECT_EQ(CountNotes(b, BN_CLICKED), 3);
 }
 
+// A press whose focus change opened a window that took the mouse (a check
+// on leaving an edit showing a message, clicked away) never began: the
+// button neither shows pushed nor holds the mouse afterwards, and clicks no
+// more than after a press released away from it.
+TEST_F(ButtonTest, APressTakenWhileTheFocusMovesNeverBegins) {
+  HWND e = Make(WC_EDIT, "", WS_BORDER, {100, 10, 200, 35}, 101);
+  HWND b = Make(WC_BUTTON, "&Go", BS_PUSHBUTTON, {10, 10, 90, 35});
+  SetFocus(e);
+  Pump();
+  const POINT in = Screen(b, 20, 10);
+  bool taken = false;
+  gHandlers[Host] = [&](HWND, UINT m, WPARAM w, LPARAM lp, LRESULT*) {
+    if (!taken && m == WM_COMMAND && HWND(lp) == e && HIWORD(w) == EN_KILLFOCUS) {
+      taken = true;
+      SetCapture(Host);
+      Display->InjectMouseUp(in.x, in.y);
+      Pump();
+      if (GetCapture() == Host) ReleaseCapture();
+    }
+    return false;
+  };
+  Display->InjectMouseDown(in.x, in.y);
+  Pump();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  Display->InjectMouseMove(in.x + 1, in.y);
+  Pump();
+  EXPECT_FALSE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+  EXPECT_EQ(CountNotes(b, BN_CLICKED), 0);
+  gHandlers.erase(Host);
+}
+
 TEST_F(ButtonTest, CheckBoxesCycleTheirStates) {
   struct Case {
     DWORD Style;

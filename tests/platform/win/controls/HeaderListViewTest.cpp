@@ -92,6 +92,41 @@ TEST_F(HeaderTest, DraggingADividerResizesItsColumn) {
   EXPECT_EQ(Width(plain, 1), 0);
 }
 
+// A parent that, hearing a divider's drag begin, opens a window that takes
+// the mouse until the button came up (a message clicked away) ends that
+// drag: the header neither holds the mouse afterwards nor sizes the column
+// as the mouse moves with the button up.
+TEST_F(HeaderTest, ADragTakenAsItBeginsNeverTracks) {
+  for (DWORD style : {DWORD(0), DWORD(HDS_FULLDRAG)}) {
+    SCOPED_TRACE(style);
+    HWND hd = MakeHeader(style);
+    const POINT at = Screen(hd, 80, 10), later = Screen(hd, 120, 10);
+    auto record = Parent;
+    bool taken = false;
+    Parent = [&](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == HDN_BEGINTRACK && !taken) {
+        taken = true;
+        SetCapture(Host);
+        Display->InjectMouseUp(at.x, at.y);
+        Pump();
+        if (GetCapture() == Host) ReleaseCapture();
+      }
+      return record(m, w, l, r);
+    };
+    Display->InjectMouseMove(at.x, at.y);
+    Display->InjectMouseDown(at.x, at.y);
+    Pump();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(GetCapture(), nullptr);
+    Display->InjectMouseMove(later.x, later.y);
+    Pump();
+    EXPECT_EQ(Width(hd, 0), 80);
+    Parent = record;
+    DestroyWindow(hd);
+    Display->AdvanceClock(GetDoubleClickTime() + 1);
+  }
+}
+
 TEST_F(HeaderTest, HitTestsFindDividersItemsAndNothing) {
   HWND hd = MakeHeader(0);
   HDITEMA zero;

@@ -115,30 +115,36 @@ TEST_F(ListBoxTest, MultipleSelectionTogglesByClickAndSpace) {
   EXPECT_EQ(SendMessageA(l, LB_GETSEL, 2, 0), 1);
 }
 
-// A press that another window takes over (the focus or the mouse, while the
-// button is down or while the parent hears of the selection) ends there: the
-// list lets go of the mouse, and moving over it with the button up afterwards
-// selects nothing, as after a press that ended with its release.
+// A press that another window takes over (the focus or the mouse: while the
+// button is down, while the parent hears of the selection, or while the
+// control that had the focus hears of losing it, as a check on leaving an
+// edit does) ends there: the list lets go of the mouse, and moving over it
+// with the button up afterwards selects nothing, as after a press that ended
+// with its release.
 TEST_F(ListBoxTest, APressAnotherWindowTookEndsAndLetsGoOfTheMouse) {
   enum TTaker { takesFocus, takesMouse };
+  enum TWhen { whileDown, fromTheSelection, fromTheFocusLeaving };
   struct TCase {
     const char* Name;
     TTaker Taker;
-    bool FromTheNotification;
+    TWhen When;
   };
   const TCase cases[] = {
-      {"the focus taken while the button is down", takesFocus, false},
-      {"the mouse taken while the button is down", takesMouse, false},
-      {"the focus taken while the parent hears of the selection", takesFocus, true},
-      {"the mouse taken while the parent hears of the selection", takesMouse, true},
+      {"the focus taken while the button is down", takesFocus, whileDown},
+      {"the mouse taken while the button is down", takesMouse, whileDown},
+      {"the focus taken while the parent hears of the selection", takesFocus, fromTheSelection},
+      {"the mouse taken while the parent hears of the selection", takesMouse, fromTheSelection},
+      {"the mouse taken while the edit hears of losing the focus", takesMouse, fromTheFocusLeaving},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     HWND l = MakeList(0);
     HWND other = Make(WC_EDIT, "", WS_BORDER, {200, 10, 280, 40}, 101);
+    if (c.When == fromTheFocusLeaving) SetFocus(other);
     RECT two, six;
     SendMessageA(l, LB_GETITEMRECT, 2, LPARAM(&two));
     SendMessageA(l, LB_GETITEMRECT, 6, LPARAM(&six));
+    const int before = int(SendMessageA(l, LB_GETCURSEL, 0, 0));
     const POINT down = Screen(l, 5, (two.top + two.bottom) / 2);
     const POINT later = Screen(l, 5, (six.top + six.bottom) / 2);
     // What a modal window or a menu does: takes the focus or the mouse, and
@@ -159,7 +165,9 @@ TEST_F(ListBoxTest, APressAnotherWindowTookEndsAndLetsGoOfTheMouse) {
     };
     bool taken = false;
     gHandlers[Host] = [&](HWND, UINT m, WPARAM w, LPARAM lp, LRESULT*) {
-      if (c.FromTheNotification && !taken && m == WM_COMMAND && HWND(lp) == l && HIWORD(w) == LBN_SELCHANGE) {
+      if (taken || m != WM_COMMAND) return false;
+      if ((c.When == fromTheSelection && HWND(lp) == l && HIWORD(w) == LBN_SELCHANGE) ||
+          (c.When == fromTheFocusLeaving && HWND(lp) == other && HIWORD(w) == EN_KILLFOCUS)) {
         taken = true;
         take();
       }
@@ -167,16 +175,18 @@ TEST_F(ListBoxTest, APressAnotherWindowTookEndsAndLetsGoOfTheMouse) {
     };
     Display->InjectMouseDown(down.x, down.y);
     Pump();
-    if (!c.FromTheNotification) {
+    if (c.When == whileDown) {
       ASSERT_EQ(GetCapture(), l);
       take();
     }
-    EXPECT_EQ(c.FromTheNotification, taken);
+    EXPECT_EQ(c.When != whileDown, taken);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 2);
+    // Taken before the press began, the press selects nothing.
+    const int chosen = c.When == fromTheFocusLeaving ? before : 2;
+    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), chosen);
     Display->InjectMouseMove(later.x, later.y);
     Pump();
-    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), chosen);
     gHandlers.erase(Host);
     DestroyWindow(other);
     DestroyWindow(l);

@@ -265,6 +265,45 @@ TEST_F(TrackBarTest, DraggingTheThumbAndPagingBesideIt) {
   EXPECT_EQ(SendMessageA(t, TBM_GETPOS, 0, 0), 100);
 }
 
+// A parent that, hearing the first page of a press, opens a window taking
+// the mouse until the button came up ends that press: the bar lets go of the
+// mouse and no timer of the press keeps waking it afterwards.
+WNDPROC gTrackProc = nullptr;
+int gTrackTicks = 0;
+LRESULT CountingTicks(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_TIMER) ++gTrackTicks;
+  return CallWindowProcA(gTrackProc, h, m, w, l);
+}
+
+TEST_F(TrackBarTest, APageTakenAsItIsHeardLeavesNoTimerRunning) {
+  HWND t = MakeTrack(TBS_AUTOTICKS);
+  gTrackTicks = 0;
+  gTrackProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(t, GWLP_WNDPROC, LONG_PTR(&CountingTicks)));
+  const RECT th = ThumbRect(t);
+  const POINT at = Screen(t, th.right + 40, 15);
+  auto record = Parent;
+  bool taken = false;
+  Parent = [&](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m == WM_HSCROLL && LOWORD(w) == TB_PAGEDOWN && !taken) {
+      taken = true;
+      SetCapture(Host);
+      Display->InjectMouseUp(at.x, at.y);
+      Pump();
+      if (GetCapture() == Host) ReleaseCapture();
+    }
+    return record(m, w, l, r);
+  };
+  Display->InjectMouseMove(at.x, at.y);
+  Display->InjectMouseDown(at.x, at.y);
+  Pump();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Hold(2000);
+  EXPECT_EQ(gTrackTicks, 0);
+  EXPECT_EQ(std::count(Events.begin(), Events.end(), "page+"), 1);
+  Parent = record;
+}
+
 // A range as wide as the int: the thumb stands where the value puts it and
 // a drag reads the value back, with no overflow on the way (UBSan).
 TEST_F(TrackBarTest, TheWholeIntRangeKeepsItsPlaces) {
