@@ -187,6 +187,28 @@ TEST_F(PanelAdapterTest, AFontOrEnabledStateChangedOnceShownIsShown) {
   }
 }
 
+// A panel partly outside its parent, moved into view, looks as one made
+// there.
+TEST_F(PanelAdapterTest, AHalfVisiblePanelMovedIntoViewLooksAsOneMadeThere) {
+  std::vector<uint32_t> shown[2];
+  for (bool half : {true, false}) {
+    SCOPED_TRACE(half ? "half visible first" : "made in view");
+    auto* panel = Form.Add<gui::TPanel>(nullptr, "", half ? -100 : 10, 10, 160, 60);
+    panel->SetPanelBevelOuter(gui::bvLowered);
+    panel->SetCaption("Input");
+    skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+    skintest::ShownAgain(panel->Handle());
+    if (half) {
+      panel->SetBounds(10, 10, 160, 60);
+      skintest::Pump();
+    }
+    shown[half] = skintest::ShownAgain(panel->Handle());
+    adapted.Release();
+    panel->Free();
+  }
+  EXPECT_TRUE(shown[0] == shown[1]);
+}
+
 win::HWND CreateGrip(win::HWND Parent) {
   return win::CreateWindowExA(0, win::WC_SCROLLBAR, "", win::WS_CHILD | win::WS_VISIBLE | 0x10, 200, 150, 20, 20, Parent,
                               nullptr, nullptr, nullptr);
