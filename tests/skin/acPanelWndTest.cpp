@@ -9,11 +9,14 @@
 #include <functional>
 
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -187,22 +190,36 @@ TEST_F(PanelAdapterTest, AFontOrEnabledStateChangedOnceShownIsShown) {
   }
 }
 
-// A panel partly outside its parent, moved into view, looks as one made
-// there.
+// A see-through panel partly outside its skinned form (shaded across its
+// width) takes the half-visible flag; moved into view it looks as one made
+// there, and drops the flag.
 TEST_F(PanelAdapterTest, AHalfVisiblePanelMovedIntoViewLooksAsOneMadeThere) {
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  const rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 400, 300);
+  form->HandleNeeded();
+  rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  skintest::Pump();
   std::vector<uint32_t> shown[2];
   for (bool half : {true, false}) {
     SCOPED_TRACE(half ? "half visible first" : "made in view");
-    auto* panel = Form.Add<gui::TPanel>(nullptr, "", half ? -100 : 10, 10, 160, 60);
-    panel->SetPanelBevelOuter(gui::bvLowered);
+    auto* panel = rtl::Create<gui::TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(half ? 300 : 40, 20, 160, 60);
+    panel->SetPanelBevelOuter(gui::bvRaised);
     panel->SetCaption("Input");
-    skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL_LOW");
+    panel->HandleNeeded();
+    skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL");
+    ASSERT_TRUE(adapted.Data->RepaintAllowed());
     skintest::ShownAgain(panel->Handle());
+    EXPECT_EQ(bool(adapted.Data->HalfVisible), half);
     if (half) {
-      panel->SetBounds(10, 10, 160, 60);
+      panel->SetBounds(40, 20, 160, 60);
       skintest::Pump();
     }
     shown[half] = skintest::ShownAgain(panel->Handle());
+    EXPECT_FALSE(adapted.Data->HalfVisible);
     adapted.Release();
     panel->Free();
   }
