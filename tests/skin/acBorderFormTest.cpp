@@ -212,6 +212,38 @@ TEST_F(BorderForm, TheShadowIsSeeThroughOnTheScreen) {
   EXPECT_GT(far, near);
 }
 
+// Hidden by ShowWindow rather than by the form's own hiding, the border
+// window goes with the form; shown again it is where and as it was.
+TEST_F(BorderForm, HiddenByShowWindowItsBorderGoesAndComesBackAsBefore) {
+  const win::HWND form = Form->Handle();
+  const auto Look = [&] {
+    std::vector<uint32_t> pixels;
+    const win::HWND border = BorderWnd();
+    if (!border || !win::IsWindowVisible(border)) return pixels;
+    win::GdiFlushToDisplay();
+    const auto* surface = Screen().Surface(win::display::TSurfaceId(border));
+    if (surface) pixels = surface->Pixels;
+    return pixels;
+  };
+  const std::vector<uint32_t> shown = Look();
+  ASSERT_FALSE(shown.empty());
+  const win::RECT f = WindowRect(form), b = WindowRect(BorderWnd());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    win::ShowWindow(form, win::SW_HIDE);
+    Pump();
+    EXPECT_FALSE(BorderWnd() && win::IsWindowVisible(BorderWnd()));
+    win::ShowWindow(form, win::SW_SHOW);
+    Pump();
+    ASSERT_NE(BorderWnd(), nullptr);
+    EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+    EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
+    EXPECT_EQ(WindowRect(form), f);
+    EXPECT_EQ(WindowRect(BorderWnd()), b);
+    EXPECT_TRUE(Look() == shown);
+  }
+}
+
 TEST_F(BorderForm, HitTesting) {
   ASSERT_NE(BorderWnd(), nullptr);
   const int w = Width(), h = Height();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/win/controls/Button.h"
@@ -18,6 +19,7 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acSBUtils.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -272,6 +274,64 @@ TEST_F(CheckAdapterTest, GroupBoxCaptionStripFrameAndCut) {
     adapter->Free();
     win::DestroyWindow(wnd);
   }
+}
+
+// A dialog's group box lies above the controls inside its frame (they are
+// its siblings): shown and painted after them it leaves their pixels as
+// they were painted alone, and draws its own frame round them.
+TEST_F(CheckAdapterTest, AGroupBoxInADialogNeverPaintsOverTheControlsInsideIt) {
+  const win::HWND parent = Form.Form->Handle();
+  const int W = 220, H = 130;
+  const win::HWND box = win::CreateWindowExA(0, win::WC_BUTTON, "Options", win::WS_CHILD | win::BS_GROUPBOX, 10, 10, W,
+                                             H, parent, nullptr, nullptr, nullptr);
+  skin::DialogLookFlag = true;
+  auto* adapter = rtl::Create<skin::TacGroupBoxWnd>(box, true, "", Skin.get(), nullptr);
+  skin::DialogLookFlag = false;
+  ASSERT_TRUE(adapter->DialogLook);
+  const rtl::Integer mask = adapter->CommonData->BorderIndex;
+  ASSERT_TRUE(Skin->IsValidMaskIndex(mask));
+  const int left = int(Skin->MaskBorderLeft(mask)), right = int(Skin->MaskBorderRight(mask)),
+            bottom = int(Skin->MaskBorderBottom(mask));
+  adapter->ReadWindowGeometry(box);
+  const int top = int(adapter->CaptionRect().bottom);
+  // A red panel filling the inside of the frame below the caption strip, a
+  // check box in the middle over it.
+  const win::RECT inside{10 + left, 10 + top, 10 + W - right, 10 + H - bottom}, middle{40, 50, 150, 70};
+  auto* filling = Form.Add<gui::TPanel>(nullptr, "", inside.left, inside.top, inside.right - inside.left,
+                                        inside.bottom - inside.top);
+  filling->SetParentBackground(false);
+  filling->SetColor(gui::clRed);
+  filling->SetPanelBevelOuter(gui::bvNone);
+  const win::HWND check = win::CreateWindowExA(0, win::WC_BUTTON, "Inside", win::WS_CHILD | win::WS_VISIBLE | win::BS_CHECKBOX,
+                                               middle.left, middle.top, middle.right - middle.left,
+                                               middle.bottom - middle.top, parent, nullptr, nullptr, nullptr);
+  win::SetWindowPos(check, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+  const auto Shown = [&](const win::RECT& R) {
+    skintest::Pump();
+    const skintest::TShot shot(parent);
+    win::POINT o{0, 0};
+    win::ClientToScreen(parent, &o);
+    const win::RECT f = skintest::WindowRect(parent);
+    std::vector<uint32_t> pixels;
+    for (int y = R.top; y < R.bottom; ++y)
+      for (int x = R.left; x < R.right; ++x) pixels.push_back(shot.At(x + o.x - f.left, y + o.y - f.top));
+    return pixels;
+  };
+  for (win::HWND c : {filling->Handle(), check})
+    win::RedrawWindow(c, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+  const std::vector<uint32_t> alone = Shown(inside);
+  EXPECT_EQ(alone[0], 0xFF0000u);
+  // The group box above them all, shown and painted.
+  win::SetWindowPos(box, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_SHOWWINDOW);
+  win::RedrawWindow(box, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  win::SendMessageA(box, win::WM_NCPAINT, 1, 0);
+  EXPECT_TRUE(Shown(inside) == alone);
+  // The frame was drawn: ETCHED.PNG's dark line on the left edge.
+  EXPECT_EQ(Shown({10, 10 + H / 2, 11, 11 + H / 2})[0], 0xA0A8B2u);
+  adapter->Free();
+  win::DestroyWindow(check);
+  filling->Free();
+  win::DestroyWindow(box);
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <functional>
 
 #include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -185,6 +188,42 @@ TEST_F(PanelAdapterTest, AFontOrEnabledStateChangedOnceShownIsShown) {
     }
     EXPECT_TRUE(shown[0] == shown[1]) << "changed once shown, it is drawn as before";
   }
+}
+
+// A see-through panel partly outside its skinned form (shaded across its
+// width) takes the half-visible flag; moved into view it looks as one made
+// there, and drops the flag.
+TEST_F(PanelAdapterTest, AHalfVisiblePanelMovedIntoViewLooksAsOneMadeThere) {
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  const rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 400, 300);
+  form->HandleNeeded();
+  rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  skintest::Pump();
+  std::vector<uint32_t> shown[2];
+  for (bool half : {true, false}) {
+    SCOPED_TRACE(half ? "half visible first" : "made in view");
+    auto* panel = rtl::Create<gui::TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(half ? 300 : 40, 20, 160, 60);
+    panel->SetPanelBevelOuter(gui::bvRaised);
+    panel->SetCaption("Input");
+    panel->HandleNeeded();
+    skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL");
+    ASSERT_TRUE(adapted.Data->RepaintAllowed());
+    skintest::ShownAgain(panel->Handle());
+    EXPECT_EQ(bool(adapted.Data->HalfVisible), half);
+    if (half) {
+      panel->SetBounds(40, 20, 160, 60);
+      skintest::Pump();
+    }
+    shown[half] = skintest::ShownAgain(panel->Handle());
+    EXPECT_FALSE(adapted.Data->HalfVisible);
+    adapted.Release();
+    panel->Free();
+  }
+  EXPECT_TRUE(shown[0] == shown[1]);
 }
 
 win::HWND CreateGrip(win::HWND Parent) {

@@ -658,6 +658,18 @@ TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
   clear.GiveOwnFont = true;
   solid.GiveOwnFont = false;
   EXPECT_EQ(skin::FindParentSectionIndex(inClear, -7, Skin.get()), -7);
+  // ... unless there is nothing above it: a clear parent of its own (a
+  // control on a plain window) gives its font when it does so, and only
+  // then.
+  auto* top = rtl::Create<TSkinnedPanel>(Form.Form);
+  top->SetParentWindow(Form.Form->Handle());
+  top->SetBounds(0, 220, 60, 40);
+  top->SkinData->SetSkinSection("CLEAR");
+  top->HandleNeeded();
+  auto* inTop = Form.Add<TSkinnedPanel>(top, "SOLID", 0, 0, 10, 10);
+  EXPECT_EQ(skin::FindParentSectionIndex(inTop, -7, Skin.get()), index("CLEAR"));
+  clear.GiveOwnFont = false;
+  EXPECT_EQ(skin::FindParentSectionIndex(inTop, -7, Skin.get()), -7);
 }
 
 // A group box answering the caption height of 10 (command 27); asked, it

@@ -1765,6 +1765,92 @@ TEST_F(DefaultSkinForm, TitleButtonsArePaintedByState) {
   EXPECT_NE(inactive, 0xE86454u);
 }
 
+// The close button's picture: a form without minimize and maximize boxes
+// shows the skin's close-alone picture (here the help button's), also one
+// whose boxes were changed so while shown; a tool window of a skin without
+// the small set shows the large close picture.
+TEST_F(DefaultSkinForm, TheCloseButtonsPictureFollowsItsBoxesAndTheSkinsSets) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"GLOBALINFO", "BICLOSEALONE=!BICONHELP.BMP!3!1!2"}});
+  const std::string options = folder / "Default/Options.dat";
+  std::string text = testsupport::ReadFileBytes(options);
+  ASSERT_NE(text.find("SICONCLOSE="), std::string::npos);
+  text.replace(text.find("SICONCLOSE="), 1, "X");
+  testsupport::WriteFileBytes(options, text);
+  Skin.reset();
+  Skin = skintest::LoadSkin(folder.Path(), "Default");
+  Skin->Effects()->SetAllowGlowing(false);
+  const rtl::Integer info = Skin->CommonIndexes.GlobalInfo;
+  const rtl::Integer alone = Skin->GetMaskIndex(info, "GLOBALINFO", "BICLOSEALONE"),
+                     close = Skin->GetMaskIndex(info, "GLOBALINFO", "BICONCLOSE");
+  ASSERT_TRUE(Skin->IsValidMaskIndex(alone));
+  ASSERT_FALSE(Skin->IsValidMaskIndex(Skin->GetMaskIndex(info, "GLOBALINFO", "SICONCLOSE")));
+  const auto Active = [&] {
+    win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 1, 0);
+    Pump();
+  };
+  const auto Pixels = [&](const win::RECT& R) {
+    const TShot shot(Form->Handle());
+    std::vector<uint32_t> pixels;
+    for (int y = R.top; y < R.bottom; ++y)
+      for (int x = R.left; x < R.right; ++x) pixels.push_back(shot.At(x, y));
+    return pixels;
+  };
+  const auto Drop = [&] {
+    Form->Free();
+    Form = nullptr;
+  };
+  Make(gui::bsSizeable, {gui::biSystemMenu, gui::biHelp});
+  Show();
+  Active();
+  const win::RECT helpRect = Provider->HelpBtn.Rect;
+  const std::vector<uint32_t> help = Pixels(helpRect);
+  // The help box is no box that takes the close button's place.
+  EXPECT_EQ(Provider->CloseBtn.ImageIndex, alone);
+  Drop();
+  const auto SameAsHelp = [&] {
+    const win::RECT r = Provider->CloseBtn.Rect;
+    EXPECT_EQ(Provider->CloseBtn.ImageIndex, alone);
+    ASSERT_EQ(r.right - r.left, helpRect.right - helpRect.left);
+    ASSERT_EQ(r.bottom - r.top, helpRect.bottom - helpRect.top);
+    EXPECT_TRUE(Pixels(r) == help);
+  };
+  {
+    SCOPED_TRACE("made with the system menu's box alone");
+    Make(gui::bsSizeable, {gui::biSystemMenu});
+    Show();
+    Active();
+    SameAsHelp();
+    Drop();
+  }
+  {
+    SCOPED_TRACE("its boxes taken away while shown");
+    Make();
+    Show();
+    Active();
+    EXPECT_EQ(Provider->CloseBtn.ImageIndex, close);
+    Form->SetBorderIcons({gui::biSystemMenu});
+    Pump();
+    Active();
+    SameAsHelp();
+    Form->SetBorderIcons({gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+    Pump();
+    EXPECT_EQ(Provider->CloseBtn.ImageIndex, close);
+    Drop();
+  }
+  {
+    SCOPED_TRACE("a tool window without the small set");
+    Make(gui::bsToolWindow, {gui::biSystemMenu});
+    Show();
+    Active();
+    EXPECT_EQ(Provider->CloseBtn.ImageIndex, close);
+    EXPECT_TRUE(Provider->CloseBtn.BigSet);
+    const win::RECT r = Provider->CloseBtn.Rect;
+    EXPECT_EQ(r.right - r.left, 23);
+    EXPECT_EQ(PlateAt(TShot(Form->Handle()), r), 0xC45040u);
+  }
+}
+
 TEST_F(DefaultSkinForm, AHotButtonCoolsWhenTheMouseLeavesTheForm) {
   Make();
   Show();
