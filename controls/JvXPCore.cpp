@@ -353,6 +353,20 @@ void TJvXPCustomControl::Dispatch(TMessage& Message) {
         DoPressStarted();
       });
       return;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED: {
+      // Another window (a popup menu's loop, say) took the mouse from the
+      // press, or the press was cancelled: it ends without a click. The
+      // control's own release names no window.
+      const HWND taker = HWND(Message.LParam);
+      const bool lost = Message.Msg == WM_CANCELMODE || (taker && (!HandleAllocated() || taker != Handle()));
+      then([this, lost] {
+        if (!lost || !FMouseDownFlag) return;
+        FMouseDownFlag = false;
+        DoPressEnded();
+      });
+      return;
+    }
     case WM_LBUTTONUP:
       then([this] {
         if (!FMouseDownFlag) return;

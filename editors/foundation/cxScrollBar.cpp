@@ -485,6 +485,15 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
       inherited::Dispatch(Message);
       CancelPress();
       return;
+    case win::WM_CAPTURECHANGED: {
+      // Another window (a popup menu's loop, say) took the mouse from the
+      // press: it ends as a cancel. The bar's own release names no window.
+      const rtl::TObjectWatch bar(this);
+      inherited::Dispatch(Message);
+      const win::HWND taker = win::HWND(Message.LParam);
+      if (bar.Alive() && taker && (!HandleAllocated() || taker != Handle())) CancelPress();
+      return;
+    }
     case win::CN_HSCROLL:
     case win::CN_VSCROLL: Scroll(gui::TScrollCode(win::LOWORD(Message.WParam))); return;
     case win::CM_ENABLEDCHANGED: {

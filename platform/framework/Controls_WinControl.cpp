@@ -94,8 +94,10 @@ TControl* GetCaptureControl() {
 }
 
 void SetCaptureControl(TControl* Control) {
-  ReleaseCapture();
+  // Cleared first: the capture's own release is no loss for the parent to
+  // pass on to the graphic child that held it.
   detail::CaptureControl = nullptr;
+  ReleaseCapture();
   if (!Control) return;
   if (!Control->Is<TWinControl>()) {
     if (!Control->Parent()) return;
@@ -336,6 +338,18 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_CANCELMODE:
       if (FHandle && GetCapture() == FHandle && detail::CaptureControl && detail::CaptureControl->Parent() == this)
         detail::CaptureControl->Perform(WM_CANCELMODE, 0, 0);
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window (a popup menu's loop, say) took the mouse this window
+      // held for a graphic child's press: the child hears the press end as
+      // a cancel, as it would hear WM_CANCELMODE.
+      if (detail::CaptureControl && detail::CaptureControl->Parent() == this && HWND(Message.LParam) != FHandle) {
+        TControl* control = detail::CaptureControl;
+        detail::CaptureControl = nullptr;
+        const rtl::TObjectWatch alive(this);
+        control->Perform(WM_CANCELMODE, 0, 0);
+        if (!alive.Alive()) return;
+      }
       break;
     default:
       if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL &&

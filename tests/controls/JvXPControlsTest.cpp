@@ -133,6 +133,36 @@ TEST_F(XPButtonTest, DraggingOffBeforeReleaseNeitherClicksNorStaysHot) {
   EXPECT_FALSE(Button->IsPressed());
 }
 
+// Another window taking the mouse from the press (a popup menu's loop
+// does) ends it as dragging off ends it: no click, nothing pressed or hot,
+// the same look while the button keeps the focus.
+TEST_F(XPButtonTest, APressAnotherWindowTakesEndsAsDraggingOffDoes) {
+  const auto run = [&](bool Taken) {
+    Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+    const win::POINT in = At(Button, 30, 10), out = At(Button, 200, 100);
+    Display->InjectMouseMove(in.x, in.y);
+    Display->InjectMouseDown(in.x, in.y);
+    Settle();
+    if (Taken) {
+      win::SetCapture(Edit->Handle());
+      Settle();
+      win::ReleaseCapture();
+    }
+    Display->InjectMouseMove(out.x, out.y);
+    Display->InjectMouseUp(out.x, out.y);
+    Settle();
+    EXPECT_EQ(Sink.Clicks, 0);
+    EXPECT_FALSE(Button->IsHot());
+    EXPECT_FALSE(Button->IsPressed());
+    std::vector<COLORREF> look;
+    for (int y = 0; y < Button->Height(); ++y)
+      for (int x = 0; x < Button->Width(); ++x) look.push_back(Px(x, y));
+    return look;
+  };
+  const auto draggedOff = run(false);
+  EXPECT_TRUE(run(true) == draggedOff) << "the button draws otherwise than after dragging off";
+}
+
 TEST_F(XPButtonTest, KeysClickOnceAsADialogExpects) {
   Button->SetFocus();
   Settle();

@@ -779,6 +779,10 @@ const std::vector<TExclusion>& Exclusions() {
   static const char* const kDrags =
       "the press drags or repeats as the mouse leaves with the button down: in the run compared with, while the "
       "target still shows";
+  static const char* const kSelectsAway =
+      "the run compared with drags a selection as the mouse leaves with the button down (the list box selects the "
+      "item the mouse went below, the right-aligned edit its text); a press a popup menu took ends where it was "
+      "made, as a press released there does (the PressTaken test compares the two)";
   static const char* const kFocusBack =
       "the focus the dialog or form gives back when the modal dialog ends selects the edit's text, as such focus "
       "does; after a press that ended the caret only stands where the press put it";
@@ -802,11 +806,13 @@ const std::vector<TExclusion>& Exclusions() {
       {"Dialog_*list_box start held *", kDrags},
       {"Form_Skinned_TListBox * held *", kDrags},
       {"Dialog_list_view * held *", kDrags},
-      // The press a modal dialog took ends where it was; the pressed run it
-      // is compared with drags the list's selection to the item below as
-      // the mouse leaves. The mouse each holds is still compared on the
+      // A press a popup menu or a modal dialog took ends where it was made;
+      // the run it is compared with drags a selection as the mouse leaves
+      // with the button down. The mouse each holds is still compared on the
       // list boxes the sweep takes on a dialog and on the empty one.
-      {"Form_Skinned_TListBox middle under a modal dialog unskinned", kDrags},
+      {"Form_Skinned_TListBox middle under a modal dialog unskinned", kSelectsAway},
+      {"Form_*ValidateEdit middle under a popup menu unskinned", kSelectsAway},
+      {"Form_Skinned_TListBox middle under a popup menu unskinned", kSelectsAway},
       // The focus given back by a dialog when the modal dialog over it ends
       // selects an edit's text, as a dialog's focus does; the press alone
       // only placed the caret.
@@ -814,16 +820,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
       // Faults the sweep found that are still open, one row each.
-      {"Form_*SpeedButton middle under a popup menu unskinned", "open: a speed button whose press a popup menu "
-                                                                "took keeps its hot or pressed look once the mouse "
-                                                                "left"},
-      {"Form_TcxScrollBar middle under a popup menu unskinned", "open: the editors' scroll bar whose press a popup "
-                                                                "menu took keeps its part pressed or hot"},
-      {"Form_*ValidateEdit middle under a popup menu unskinned", "open: the validate edit whose press a popup menu "
-                                                                 "took draws otherwise than after a press that ended"},
-      {"Form_Skinned_TListBox middle under a popup menu unskinned", "open: a skinned list box whose press a popup "
-                                                                    "menu took draws otherwise than after a press "
-                                                                    "that ended"},
       {"Form_title_buttons * hot unskinned", kFrameHot},
       {"Form_title_buttons * under a * unskinned", kFrameHot},
       {"Form_title_buttons [hm]* hot hidden", kIconGone},
@@ -867,6 +863,13 @@ const std::vector<TFinding>& Findings() {
        "the skin gone while a skinned scroll bar was pressed left the window holding the mouse for good"},
       {"Dialog_list_view", "start", prPressed, wayHidden,
        "the list view's adapter kept a header column pressed after the press ended without a release"},
+      {"Form_Skinned_TSpeedButton", "middle", prMenu, wayUnskinned,
+       "a speed button whose press a popup menu took never heard the press end and went down again under the "
+       "mouse"},
+      {"Form_TJvgSpeedButton", "middle", prMenu, wayUnskinned,
+       "a speed button whose press a popup menu took kept its pressed look once the mouse left"},
+      {"Form_TcxScrollBar", "middle", prMenu, wayUnskinned,
+       "the editors' scroll bar whose press a popup menu took kept its thumb pressed"},
   };
   return rows;
 }

@@ -312,6 +312,69 @@ TEST_F(ScrollBarTest, ABarFreedByItsMouseEnterOrLeaveIsLeftAlone) {
 
 // Steps and ranges from the type's extremes are clamped to the range, not
 // wrapped around it.
+// Another window taking the mouse from a press (a popup menu's loop does)
+// ends it as the mouse leaving with the button down and the release away
+// end it: the same scrolls, nothing left pressed, no repeat after it, and
+// the bar drawn the same.
+TEST_F(ScrollBarTest, APressAnotherWindowTakesTheMouseFromEndsAsAReleaseAwayDoes) {
+  Display->SetAutoAdvance(false);
+  gui::TForm* other = NewForm("Taker", {600, 100, 700, 200});
+  other->Show();
+  Settle();
+  struct TRun {
+    std::vector<gui::TScrollCode> Codes;
+    rtl::Integer Position;
+    TcxScrollBarPart State;
+    std::vector<uint32_t> Pixels;
+  };
+  const auto run = [&](int Y, bool Taken) {
+    Bar->SetPosition(50);
+    Settle();
+    Scrolls.Events.clear();
+    const win::POINT p = At(Bar, 8, Y);
+    Display->InjectMouseMove(p.x, p.y);
+    Display->InjectMouseDown(p.x, p.y);
+    Drain();
+    if (Taken) {
+      win::SetCapture(other->Handle());
+      Drain();
+      win::ReleaseCapture();
+    }
+    // The button comes up away from the bar, where it leaves no click.
+    Display->InjectMouseMove(1270, 1010);
+    Display->InjectMouseUp(1270, 1010);
+    for (int t = 0; t < 600; t += 10) {
+      Display->AdvanceClock(10);
+      Drain();
+    }
+    Bar->Repaint();
+    Settle();
+    TRun r{{}, Bar->Position(), Bar->State(), {}};
+    for (const auto& e : Scrolls.Events) r.Codes.push_back(e.Code);
+    const std::vector<uint32_t> screen = Display->ReadScreen();
+    for (int y = 0; y < Bar->Height(); ++y)
+      for (int x = 0; x < Bar->Width(); ++x) {
+        const win::POINT s = At(Bar, x, y);
+        r.Pixels.push_back(screen[size_t(s.y) * size_t(gui::Screen->Width()) + size_t(s.x)]);
+      }
+    return r;
+  };
+  // The thumb, an arrow and a page area, each pressed.
+  Bar->SetPosition(50);
+  const int thumb = (Bar->ThumbRect().top + Bar->ThumbRect().bottom) / 2;
+  ASSERT_GT(Bar->ThumbRect().top, 40);
+  for (const int y : {thumb, 190, 40}) {
+    SCOPED_TRACE(y);
+    const TRun released = run(y, false);
+    const TRun taken = run(y, true);
+    EXPECT_EQ(taken.State, sbpNone);
+    EXPECT_EQ(taken.Codes, released.Codes);
+    EXPECT_EQ(taken.Position, released.Position);
+    EXPECT_TRUE(taken.Pixels == released.Pixels) << "the bar draws otherwise than after a release";
+  }
+  other->Free();
+}
+
 TEST_F(ScrollBarTest, ScrollsAtTheTypesExtremesStayInTheRange) {
   Bar->SetScrollParams(INT32_MIN, INT32_MAX, INT32_MIN, 0);
   Bar->SetSmallChange(1);

@@ -5,6 +5,7 @@
 #include "FrameworkTestSupport.h"
 
 #include "platform/framework/ActnList.h"
+#include "platform/framework/Buttons.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/win/user/Painting.h"
 
@@ -364,6 +365,71 @@ TEST_F(FrameworkTest, TheMouseEntersAndLeavesControlsOnceEach) {
   move(g, 6, 6);
   EXPECT_EQ(log.back(), "enter G");
   form->Free();
+}
+
+// A graphic control holds the mouse through its parent's window. Another
+// window taking the mouse from its press (a popup menu's loop does) ends
+// the press as the mouse leaving with the button down and the release away
+// end it: nothing holds the mouse, and the speed button draws the same,
+// with the mouse away and back over it.
+TEST_F(FrameworkTest, AGraphicControlsPressAnotherWindowTakesEndsAsAReleaseAwayDoes) {
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat" : "raised");
+    auto* form = NewForm("Main");
+    auto* button = rtl::Create<TSpeedButton>(form);
+    button->SetBoundsRect(Bounds(10, 10, 60, 30));
+    button->SetFlat(flat);
+    button->SetParent(form);
+    gui::TForm* other = NewForm("Taker", {600, 100, 700, 200});
+    form->Show();
+    other->Show();
+    Settle();
+    const win::POINT on = At(button, 30, 15), away = At(form, 300, 200);
+    const auto pixels = [&] {
+      form->Repaint();
+      Settle();
+      int wd = 0, hd = 0;
+      const auto px = Display->ReadSurface(win::display::TSurfaceId(form->Handle()), &wd, &hd);
+      win::RECT wr;
+      win::GetWindowRect(form->Handle(), &wr);
+      std::vector<uint32_t> out;
+      for (int y = 0; y < button->Height(); ++y)
+        for (int x = 0; x < button->Width(); ++x) {
+          const win::POINT p = At(button, x, y);
+          out.push_back(px[size_t(p.y - wr.top) * size_t(wd) + size_t(p.x - wr.left)]);
+        }
+      return out;
+    };
+    const auto run = [&](bool Taken) {
+      Display->AdvanceClock(win::GetDoubleClickTime() + 1);
+      Display->InjectMouseMove(on.x, on.y);
+      Display->InjectMouseDown(on.x, on.y);
+      Settle();
+      if (Taken) {
+        win::SetCapture(other->Handle());
+        Drain();
+        win::ReleaseCapture();
+      }
+      Display->InjectMouseMove(away.x, away.y);
+      Display->InjectMouseUp(away.x, away.y);
+      Settle();
+      EXPECT_EQ(GetCaptureControl(), nullptr);
+      std::vector<std::vector<uint32_t>> shots{pixels()};
+      Display->InjectMouseMove(on.x, on.y);
+      Settle();
+      shots.push_back(pixels());
+      Display->InjectMouseMove(away.x, away.y);
+      Settle();
+      return shots;
+    };
+    const auto released = run(false);
+    const auto taken = run(true);
+    ASSERT_EQ(taken.size(), released.size());
+    EXPECT_TRUE(taken[0] == released[0]) << "with the mouse away, the button draws otherwise";
+    EXPECT_TRUE(taken[1] == released[1]) << "with the mouse over it, the button draws otherwise";
+    other->Free();
+    form->Free();
+  }
 }
 
 class THintSpy : public TTestControl {
