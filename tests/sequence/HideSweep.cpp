@@ -781,8 +781,8 @@ const std::vector<TExclusion>& Exclusions() {
       "target still shows";
   static const char* const kSelectsAway =
       "the run compared with drags a selection as the mouse leaves with the button down (the list box selects the "
-      "item the mouse went below, the right-aligned edit its text); a press a popup menu took ends where it was "
-      "made, as a press released there does (the PressTaken test compares the two)";
+      "item the mouse went below, the right-aligned edit its text); a press a popup menu or a modal dialog took "
+      "ends where it was made, as a press released there does (the PressTaken test compares the two)";
   static const char* const kFocusBack =
       "the focus the dialog or form gives back when the modal dialog ends selects the edit's text, as such focus "
       "does; after a press that ended the caret only stands where the press put it";
