@@ -102,11 +102,13 @@ TEST_F(ToolBarAdapterTest, SeeThroughButtonsShowTheBarUnderThem) {
   }
 }
 
-// The bar's client area as the screen shows it now, 0xRRGGBB row by row.
+// The bar's client area as the screen shows it, 0xRRGGBB row by row.
 std::vector<uint32_t> OnScreen(gui::TToolBar* Bar) {
   skintest::Pump();
   win::HWND top = Bar->Handle();
   while (win::GetParent(top)) top = win::GetParent(top);
+  // Paints still pending are done now, whatever the clock says.
+  win::RedrawWindow(top, nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
   const skintest::TShot shot(top);
   win::POINT o{0, 0};
   win::ClientToScreen(Bar->Handle(), &o);
