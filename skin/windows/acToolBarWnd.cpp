@@ -359,10 +359,16 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
       break;
     }
     case gui::CN_DROPDOWNCLOSED: {
+      // The button whose menu closed is drawn let go, whether or not the
+      // mouse was over it.
       const Integer old = HotIndex;
+      Integer dropped = -1;
+      for (Integer i = 0; DroppedButton && i < ToolBar->ButtonCount(); ++i)
+        if (ToolBar->Buttons(i) == DroppedButton) dropped = i;
       HotIndex = -1;
       DroppedButton = nullptr;
       RepaintButton(old);
+      if (dropped != old) RepaintButton(dropped);
       break;
     }
     case win::CM_MOUSELEAVE: {

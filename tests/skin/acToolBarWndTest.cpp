@@ -206,6 +206,14 @@ TEST_F(ToolBarAdapterTest, ADropDownButtonsArrowPartIsPressedOnlyWithItsMenu) {
     win::ClientToScreen(bar->Handle(), &p);
     return p;
   };
+  const win::POINT away = screenAt(bar->ClientWidth() / 2, bar->Height() + 40);
+  const auto moveAway = [&] {
+    win::display::Headless().InjectMouseMove(away.x, away.y);
+    win::display::Headless().InjectAfter(0);
+    gui::Application->ProcessMessages();
+  };
+  moveAway();
+  const auto untouched = arrowPart();
   const win::POINT onFace = screenAt(b->Left() + face / 2, b->Top() + b->Height() / 2);
   win::display::Headless().InjectMouseDown(onFace.x, onFace.y);
   win::display::Headless().InjectAfter(0);
@@ -233,6 +241,10 @@ TEST_F(ToolBarAdapterTest, ADropDownButtonsArrowPartIsPressedOnlyWithItsMenu) {
   ASSERT_LT(tries, 50) << "no menu showed";
   ASSERT_EQ(withMenu.size(), facePressed.size());
   EXPECT_NE(withMenu, facePressed);
+  // The menu closed and the mouse gone, the arrow part is let go.
+  win::display::Headless().InjectMouseUp(onArrow.x, onArrow.y);
+  moveAway();
+  EXPECT_EQ(arrowPart(), untouched);
 }
 
 }  // namespace
