@@ -1,9 +1,9 @@
 // Tab control and page adapters with the default skin: the tab geometry
 // for every position and kind, the body frame with the selected tab drawn
 // over it larger, later rows of tabs over earlier ones, labels of side
-// tabs turned, only the body and labels
-// with a skin without tab sections, the scroller's spin adapter, and the
-// pages of a page control showing the body.
+// tabs turned, only the body and labels with a skin without tab sections,
+// the scroller's spin adapter, and the pages of a page control showing
+// the body.
 #include "skin/windows/acTabWnd.h"
 
 #include <gtest/gtest.h>
