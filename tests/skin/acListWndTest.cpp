@@ -129,7 +129,7 @@ class TDataGrid : public gui::TCustomControl {
   static constexpr int kRecords = 50, kLine = 10;
   rtl::Integer Source = 0;
   int Top = 0;
-  std::function<void(TDataGrid*)> OnDraw;
+  std::function<void(TDataGrid*)> OnDraw, OnEndScroll;
   rtl::Integer GetSource() const { return Source; }
   void SetSource(rtl::Integer V) { Source = V; }
   void MoveTo(int Record) {
@@ -168,6 +168,9 @@ class TDataGrid : public gui::TCustomControl {
       switch (win::LOWORD(Message.WParam)) {
         case win::SB_LINEDOWN: MoveTo(Top + 1); break;
         case win::SB_LINEUP: MoveTo(Top - 1); break;
+        case win::SB_ENDSCROLL:
+          if (OnEndScroll) OnEndScroll(this);
+          break;
         case win::SB_THUMBPOSITION: {
           win::SCROLLINFO info{};
           info.cbSize = sizeof info;
@@ -802,6 +805,30 @@ TEST_F(ListAdapterTest, AScrolledDataGridLooksAsOneMadeThere) {
     EXPECT_TRUE(skintest::ShownAgain(h) == expected);
     grid->OnDraw = nullptr;
   }
+}
+
+// A data-aware grid of a skinned form that its data frees when a scroll
+// ends: the grid's adapter goes with it and nothing of either is read
+// afterwards (the sanitizer reports any such read).
+TEST_F(ListAdapterTest, ADataGridFreedWhenItsScrollEndsIsLeftAlone) {
+  using listtest::TDataGrid;
+  skintest::AdaptOnly(Skin.get(), {{skin::tpGrid, "TDataGrid"}});
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(60, 60, 300, 200);
+  auto* grid = rtl::Create<TDataGrid>(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 200, 120);
+  rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  gui::Application->ProcessMessages();
+  const win::HWND h = grid->Handle();
+  ASSERT_NE(skin::GetAdapterOfWindow(h), nullptr);
+  grid->OnEndScroll = [](TDataGrid* G) { G->Free(); };
+  skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_LINEDOWN, 0);
+  skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_ENDSCROLL, 0);
+  EXPECT_FALSE(win::IsWindow(h));
+  EXPECT_EQ(form->ControlCount(), 0);
 }
 
 TEST_F(ListAdapterTest, AGridLackingSomeNamesKeepsThatPartOfItsLook) {
