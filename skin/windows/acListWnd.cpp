@@ -705,13 +705,16 @@ void TacGridWnd::WndProc(rtl::TMessage& Message) {
       const uint16_t code = uint16_t(Message.WParam);
       const win::SCROLLINFO info = TrackedScrollInfo(handle, win::SB_VERT,
                                                      code == win::SB_THUMBPOSITION || code == win::SB_THUMBTRACK);
+      const bool resend = code == win::SB_ENDSCROLL && grid->ClassName() != "TwwDBGrid";
       inherited::WndProc(Message);
-      if (code == win::SB_ENDSCROLL && grid->ClassName() != "TwwDBGrid")
+      // The grid's handler may have freed the grid, and this adapter with it.
+      if (resend && win::IsWindow(handle))
         SendScrollMessage(handle, win::WM_VSCROLL, win::SB_THUMBPOSITION, info.nTrackPos);
       return;
     }
     case win::WM_PRINT: {
       inherited::WndProc(Message);
+      if (!win::IsWindow(handle)) return;
       InClientArea(handle, reinterpret_cast<win::HDC>(Message.WParam), NcLeft,
                    [&] { win::SendMessageA(handle, win::WM_PAINT, Message.WParam, 0); });
       return;

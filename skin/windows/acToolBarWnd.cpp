@@ -11,6 +11,7 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
@@ -161,17 +162,22 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
   const Integer index = Button->ImageIndex();
   const bool hasImage = images && index >= 0 && index < images->Count();
   const Integer textHeight = TextHeight(canvas);
+  // A drop-down button's arrow part is drawn on its own: the face, and
+  // the caption centred in it, end where the arrow part begins.
+  const bool dropDown = Button->Style() == gui::tbsDropDown;
+  const Integer arrowWidth = dropDown ? win::GetSystemMetrics(win::SM_CXVSCROLL) - 2 : 0;
+  const Integer faceWidth = w - arrowWidth;
   if (ToolBar->ShowCaptions()) {
     win::RECT r{};
     if (ToolBar->List()) {
-      r = {hasImage ? images->Width() + 6 : 1, 2, w - 2, h - 2};
+      r = {hasImage ? images->Width() + 6 : 1, 2, faceWidth - 2, h - 2};
     } else {
       win::SIZE size{};
       const std::string caption = Button->Caption();
       CanvasTextSize(canvas, caption.empty() ? " " : caption, size);
-      const Integer dx = (w - size.cx) / 2;
+      const Integer dx = (faceWidth - size.cx) / 2;
       const Integer b = hasImage ? (h - images->Height() - textHeight - 3) / 2 : (h - textHeight) / 2;
-      r = {dx - 1, hasImage ? b + images->Height() + 3 : b, w - dx + 2, h - b};
+      r = {dx - 1, hasImage ? b + images->Height() + 3 : b, faceWidth - dx + 2, h - b};
     }
     win::OffsetRect(&r, p, p);
     const Integer textSection = FindParentSectionIndex(Button, section, manager);
@@ -191,6 +197,25 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
     glyph->Canvas()->FillRect({0, 0, list->Width(), list->Height()});
     list->Draw(glyph->Canvas(), 0, 0, index);
     CopyGlyphKeyed(bmp.get(), glyph.get(), left + p, top + p, Integer(key));
+  }
+  const Integer arrow = manager->CommonIndexes.ScrollParts[TsCommonIndexes::spBtnBottom].Glyph;
+  if (dropDown && manager->IsValidMaskIndex(arrow)) {
+    // Pressed while its menu is open or the button is down; hot with the
+    // button.
+    const Integer arrowState = (Button == DroppedButton && Button->DropdownMenu()) || Button->Down() ? 2
+                               : State.Contains(gui::cdsHot)                                           ? 1
+                                                                                                       : 0;
+    if (manager->IsValidMaskIndex(border)) {
+      TParentBgInfo under;
+      MakeParentBgInfo(CommonData->CacheBitmap, Button->Left() + c.left + faceWidth, Button->Top() + c.top, under);
+      PaintSkinMask(bmp.get(), {faceWidth, 0, w, h}, 0, under, manager->ma[size_t(border)], arrowState, true);
+    }
+    const TsMaskData& m = manager->ma[size_t(arrow)];
+    const Integer aw = MaskFrameWidth(m), ah = MaskFrameHeight(m);
+    TParentBgInfo self;
+    MakeParentBgInfo(bmp.get(), 0, 0, self);
+    DrawMaskGlyph(bmp.get(), {(arrowWidth - aw - 3) / 2 + faceWidth + 2, (ToolBar->ButtonHeight() - ah) / 2},
+                  arrowState, 1, m, self);
   }
   if (!Button->Enabled() || Button->Indeterminate()) {
     TParentBgInfo parent;
@@ -334,10 +359,16 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
       break;
     }
     case gui::CN_DROPDOWNCLOSED: {
+      // The button whose menu closed is drawn let go, whether or not the
+      // mouse was over it.
       const Integer old = HotIndex;
+      Integer dropped = -1;
+      for (Integer i = 0; DroppedButton && i < ToolBar->ButtonCount(); ++i)
+        if (ToolBar->Buttons(i) == DroppedButton) dropped = i;
       HotIndex = -1;
       DroppedButton = nullptr;
       RepaintButton(old);
+      if (dropped != old) RepaintButton(dropped);
       break;
     }
     case win::CM_MOUSELEAVE: {

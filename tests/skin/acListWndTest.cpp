@@ -4,6 +4,7 @@
 // a header made after the skin went; the thumb dragged scrolling a report
 // by rows; tree colours; grids published with the property names a grid
 // adapter uses, one lacking some of them keeping that part of its look;
+// a data-aware grid scrolled every way looking as one made there;
 // the EDIT frame of list views, tree views and grids in skinned forms and
 // dialogs, focused and not; a test-only virtual tree given its adapter and
 // its header colours.
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Controls.h"
@@ -113,6 +116,79 @@ class TSparseGrid : public TGridBase {
   RTL_DECLARE_CLASS(TSparseGrid, TGridBase)
  public:
   using TGridBase::TGridBase;
+};
+
+// A data-aware grid as small as its adapter needs: it publishes a
+// "DataSource", shows 50 records from Top, one colour a record, and keeps
+// the vertical bar's position on Top: a record a line or key press, the
+// position of the bar's thumb when it is let go, or a move of its data.
+class TDataGrid : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TDataGrid, gui::TCustomControl)
+ public:
+  explicit TDataGrid(rtl::TComponent* AOwner) : gui::TCustomControl(AOwner) {}
+  static constexpr int kRecords = 50, kLine = 10;
+  rtl::Integer Source = 0;
+  int Top = 0;
+  std::function<void(TDataGrid*)> OnDraw, OnEndScroll;
+  rtl::Integer GetSource() const { return Source; }
+  void SetSource(rtl::Integer V) { Source = V; }
+  void MoveTo(int Record) {
+    Top = std::clamp(Record, 0, kRecords - 1);
+    if (!HandleAllocated()) return;
+    win::SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::SIF_RANGE | win::SIF_POS | win::SIF_PAGE;
+    info.nMax = kRecords - 1;
+    info.nPage = 1;
+    info.nPos = Top;
+    win::SetScrollInfo(Handle(), win::SB_VERT, &info, win::TRUE);
+    Invalidate();
+  }
+  static uint32_t ColorOf(int Record) { return uint32_t(0x102030 + Record * 0x030507) & 0xFFFFFF; }
+
+ protected:
+  void CreateParams(gui::TCreateParams& Params) override {
+    inherited::CreateParams(Params);
+    Params.Style |= win::WS_VSCROLL;
+    Params.ExStyle |= win::WS_EX_CLIENTEDGE;
+  }
+  void CreateWnd() override {
+    inherited::CreateWnd();
+    MoveTo(Top);
+  }
+  void Paint() override {
+    if (OnDraw) OnDraw(this);
+    for (int y = 0, r = Top; y < ClientHeight(); y += kLine, ++r) {
+      Canvas()->Brush()->SetColor(gui::TColor(r < kRecords ? ColorOf(r) : 0xFFFFFF));
+      Canvas()->FillRect({0, y, ClientWidth(), y + kLine});
+    }
+  }
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == win::WM_VSCROLL) {
+      switch (win::LOWORD(Message.WParam)) {
+        case win::SB_LINEDOWN: MoveTo(Top + 1); break;
+        case win::SB_LINEUP: MoveTo(Top - 1); break;
+        case win::SB_ENDSCROLL:
+          if (OnEndScroll) OnEndScroll(this);
+          break;
+        case win::SB_THUMBPOSITION: {
+          win::SCROLLINFO info{};
+          info.cbSize = sizeof info;
+          info.fMask = win::SIF_POS;
+          win::GetScrollInfo(Handle(), win::SB_VERT, &info);
+          MoveTo(info.nPos);
+          break;
+        }
+        default: break;
+      }
+      return;
+    }
+    if (Message.Msg == win::WM_KEYDOWN && (Message.WParam == win::VK_DOWN || Message.WParam == win::VK_UP)) {
+      MoveTo(Top + (Message.WParam == win::VK_DOWN ? 1 : -1));
+      return;
+    }
+    inherited::WndProc(Message);
+  }
 };
 
 // A virtual tree of another maker, as small as the adapter needs: what it
@@ -281,6 +357,7 @@ RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestLook, "TTestLook")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TGridBase, "TGridBase")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestGrid, "TTestGrid")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TSparseGrid, "TSparseGrid")
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TDataGrid, "TDataGrid")
 
 namespace {
 
@@ -339,6 +416,9 @@ constexpr rtl::TPropInfo kColumnProps[] = {
     rtl::Prop<&TTestColumn::GetOptions, &TTestColumn::SetOptions>("Options"),
     rtl::Prop<&TTestColumn::GetText, &TTestColumn::SetText>("Text"),
 };
+constexpr rtl::TPropInfo kDataGridProps[] = {
+    rtl::Prop<&listtest::TDataGrid::GetSource, &listtest::TDataGrid::SetSource>("DataSource"),
+};
 constexpr rtl::TPropInfo kVirtualTreeProps[] = {
     rtl::Prop<&TTestVirtualTree::GetHeader, &TTestVirtualTree::SetHeader>("Header"),
     rtl::Prop<&TTestVirtualTree::GetInfoColumn, &TTestVirtualTree::SetInfoColumn>("PaintInfoColumn"),
@@ -358,6 +438,7 @@ const bool Registered = [] {
   rtl::RegisterProperties(TTestLook::StaticClass(), kLookProps);
   rtl::RegisterProperties(TTestGrid::StaticClass(), kGridProps);
   rtl::RegisterProperties(TSparseGrid::StaticClass(), kSparseProps);
+  rtl::RegisterProperties(listtest::TDataGrid::StaticClass(), kDataGridProps);
   return true;
 }();
 
@@ -651,6 +732,103 @@ TEST_F(ListAdapterTest, GridColoursFollowTheSkinAndComeBack) {
   EXPECT_EQ(grid->Color(), gui::clAqua);
   EXPECT_EQ(grid->Fixed, 0x121212);
   EXPECT_EQ(grid->Selection, 0x222222);
+}
+
+// A data-aware grid scrolled to a record, by keys, by its skinned bar
+// (a line at a time, or its thumb dragged and let go) or by its data
+// moving, even from its own drawing, shows what a grid made at that
+// record shows, bar included.
+TEST_F(ListAdapterTest, AScrolledDataGridLooksAsOneMadeThere) {
+  using listtest::TDataGrid;
+  constexpr int kTarget = 7;
+  const auto make = [&](int Top) {
+    auto* grid = rtl::Create<TDataGrid>(Form.Form);
+    grid->Top = Top;
+    grid->SetParent(Form.Form);
+    grid->SetBounds(10, 10, 200, 120);
+    grid->HandleNeeded();
+    return grid;
+  };
+  TDataGrid* made = make(kTarget);
+  std::vector<uint32_t> expected;
+  {
+    skintest::TAdapted<skin::TacGridWnd> adapted(made, "EDIT");
+    expected = skintest::ShownAgain(made->Handle());
+  }
+  made->Free();
+  for (int way = 0; way < 5; ++way) {
+    SCOPED_TRACE(testing::Message() << "scrolled by way " << way);
+    TDataGrid* grid = make(0);
+    rtl::TFinally freeGrid([grid] { grid->Free(); });
+    skintest::TAdapted<skin::TacGridWnd> adapted(grid, "EDIT");
+    skintest::ShownAgain(grid->Handle());
+    const win::HWND h = grid->Handle();
+    switch (way) {
+      case 0:
+        for (int i = 0; i < kTarget; ++i) win::SendMessageA(h, win::WM_KEYDOWN, win::VK_DOWN, 0);
+        break;
+      case 1:
+        for (int i = 0; i < kTarget; ++i) skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_LINEDOWN, 0);
+        skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_ENDSCROLL, 0);
+        break;
+      case 2:
+        for (int i = 1; i <= kTarget; ++i) skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_THUMBTRACK, i);
+        skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_THUMBPOSITION, kTarget);
+        skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_ENDSCROLL, 0);
+        break;
+      case 3:
+        grid->MoveTo(kTarget);
+        break;
+      case 4:
+        // The data moves while the grid draws itself.
+        grid->OnDraw = [](TDataGrid* G) {
+          if (G->Top != kTarget) G->MoveTo(kTarget);
+        };
+        win::InvalidateRect(h, nullptr, win::TRUE);
+        break;
+    }
+    skintest::Pump();
+    win::UpdateWindow(h);
+    EXPECT_EQ(grid->Top, kTarget);
+    win::SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = win::SIF_POS;
+    win::GetScrollInfo(h, win::SB_VERT, &info);
+    EXPECT_EQ(info.nPos, kTarget);
+    // As the screen shows it after the scroll, and painted whole again.
+    skintest::TShot shot(Form.Form->Handle());
+    const win::RECT r = skintest::WindowRect(h), f = skintest::WindowRect(Form.Form->Handle());
+    std::vector<uint32_t> now;
+    for (int y = r.top - f.top; y < r.bottom - f.top; ++y)
+      for (int x = r.left - f.left; x < r.right - f.left; ++x) now.push_back(shot.At(x, y));
+    EXPECT_TRUE(now == expected);
+    EXPECT_TRUE(skintest::ShownAgain(h) == expected);
+    grid->OnDraw = nullptr;
+  }
+}
+
+// A data-aware grid of a skinned form that its data frees when a scroll
+// ends: the grid's adapter goes with it and nothing of either is read
+// afterwards (the sanitizer reports any such read).
+TEST_F(ListAdapterTest, ADataGridFreedWhenItsScrollEndsIsLeftAlone) {
+  using listtest::TDataGrid;
+  skintest::AdaptOnly(Skin.get(), {{skin::tpGrid, "TDataGrid"}});
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(60, 60, 300, 200);
+  auto* grid = rtl::Create<TDataGrid>(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 200, 120);
+  rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  gui::Application->ProcessMessages();
+  const win::HWND h = grid->Handle();
+  ASSERT_NE(skin::GetAdapterOfWindow(h), nullptr);
+  grid->OnEndScroll = [](TDataGrid* G) { G->Free(); };
+  skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_LINEDOWN, 0);
+  skin::SendScrollMessage(h, win::WM_VSCROLL, win::SB_ENDSCROLL, 0);
+  EXPECT_FALSE(win::IsWindow(h));
+  EXPECT_EQ(form->ControlCount(), 0);
 }
 
 TEST_F(ListAdapterTest, AGridLackingSomeNamesKeepsThatPartOfItsLook) {

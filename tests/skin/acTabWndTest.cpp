@@ -1,13 +1,15 @@
 // Tab control and page adapters with the default skin: the tab geometry
 // for every position and kind, the body frame with the selected tab drawn
-// over it larger, labels of side tabs turned, only the body and labels
-// with a skin without tab sections, the scroller's spin adapter, and the
-// pages of a page control showing the body.
+// over it larger, later rows of tabs over earlier ones, labels of side
+// tabs turned, only the body and labels with a skin without tab sections,
+// the scroller's spin adapter, and the pages of a page control showing
+// the body.
 #include "skin/windows/acTabWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "platform/framework/ComCtrls.h"
 #include "platform/win/controls/TabControl.h"
@@ -134,6 +136,49 @@ TEST_F(TabAdapterTest, TheSelectedTabIsDrawnLastAndLargerOverTheBody) {
     ASSERT_FALSE(label.Empty());
     EXPECT_GT(label.Right - label.Left, label.Bottom - label.Top);
   }
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
+// Rows of tabs are painted from the first to the last, the selected tab
+// last of all: each tab's top edge shows as a first-row tab's, which
+// nothing covers, though the row before reaches over it.
+TEST_F(TabAdapterTest, LaterRowsOfTabsLieOverEarlierOnes) {
+  const win::HWND wnd = MakeTabs(win::TCS_MULTILINE, 150, 140, 7);
+  win::SendMessageA(wnd, win::TCM_SETCURSEL, 2, 0);
+  const int rows = int(win::SendMessageA(wnd, win::TCM_GETROWCOUNT, 0, 0));
+  ASSERT_GE(rows, 3);
+  auto* adapter = rtl::Create<skin::TacTabControlWnd>(wnd, true, "", Skin.get(), nullptr);
+  auto image = skintest::Print(wnd);
+  const int selected = int(win::SendMessageA(wnd, win::TCM_GETCURSEL, 0, 0));
+  const win::RECT page = adapter->PageRect();
+  const win::RECT row = skin::TabRowRect(150, 140, page, skin::tabTop, true);
+  // A first-row tab: the picture of a top edge nobody covers.
+  int first = -1;
+  for (int i = 0; i < 7 && first < 0; ++i) {
+    win::RECT item{};
+    win::SendMessageA(wnd, win::TCM_GETITEMRECT, win::WPARAM(i), win::LPARAM(&item));
+    if (i != selected && skin::TabRowOf(item, row, rows, skin::tabTop) == 1) first = i;
+  }
+  ASSERT_GE(first, 0);
+  const win::RECT top = adapter->TabRect(first, false);
+  const auto edge = [&](const win::RECT& R) {
+    std::vector<uint32_t> line;
+    for (int y = R.top; y < R.top + 3; ++y) line.push_back(At(image.get(), (R.left + R.right) / 2, y) & 0xFFFFFF);
+    return line;
+  };
+  int checked = 0;
+  for (int i = 0; i < 7; ++i) {
+    win::RECT item{};
+    win::SendMessageA(wnd, win::TCM_GETITEMRECT, win::WPARAM(i), win::LPARAM(&item));
+    if (i == selected || skin::TabRowOf(item, row, rows, skin::tabTop) == 1) continue;
+    EXPECT_EQ(edge(adapter->TabRect(i, false)), edge(top)) << "tab " << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  // The selected tab lies over the row before it too.
+  const win::RECT sel = adapter->TabRect(selected, true);
+  EXPECT_EQ(At(image.get(), (sel.left + sel.right) / 2, sel.top) & 0xFFFFFF, kFrame);
   adapter->Free();
   win::DestroyWindow(wnd);
 }

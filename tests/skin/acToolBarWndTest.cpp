@@ -1,12 +1,24 @@
 // The framework's tool bar skinned on the headless display with the default
 // skin: the adapter paints through the bar's custom-draw events, a button
 // that is down shows its caption a pixel right and down, a disabled one is
-// faded over the bar, and the events go back when the skin goes.
+// faded over the bar, and the events go back when the skin goes; the
+// button under the mouse is hot until the mouse leaves it; a drop-down
+// button's arrow part is pressed only while its menu is open.
 #include "skin/windows/acToolBarWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/Menus.h"
+#include "platform/win/controls/ToolBar.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "skin/engine/sCommonData.h"
 #include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
@@ -88,6 +100,151 @@ TEST_F(ToolBarAdapterTest, SeeThroughButtonsShowTheBarUnderThem) {
     const int x = b->Left() + 4;
     EXPECT_EQ(At(image.get(), x, b->Top() + 4) & 0xFFFFFF, At(image.get(), x, image->Height() - 2) & 0xFFFFFF) << i;
   }
+}
+
+// The bar's client area as the screen shows it, 0xRRGGBB row by row.
+std::vector<uint32_t> OnScreen(gui::TToolBar* Bar) {
+  skintest::Pump();
+  win::HWND top = Bar->Handle();
+  while (win::GetParent(top)) top = win::GetParent(top);
+  // Paints still pending are done now, whatever the clock says.
+  win::RedrawWindow(top, nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  const skintest::TShot shot(top);
+  win::POINT o{0, 0};
+  win::ClientToScreen(Bar->Handle(), &o);
+  const win::RECT t = skintest::WindowRect(top);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < Bar->ClientHeight(); ++y)
+    for (int x = 0; x < Bar->ClientWidth(); ++x) pixels.push_back(shot.At(o.x - t.left + x, o.y - t.top + y));
+  return pixels;
+}
+
+// Columns of a client-area picture where two pictures differ.
+std::pair<int, int> DifferingColumns(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B, int Width) {
+  int lo = Width, hi = -1;
+  for (size_t i = 0; i < A.size() && i < B.size(); ++i)
+    if (A[i] != B[i]) lo = std::min(lo, int(i % size_t(Width))), hi = std::max(hi, int(i % size_t(Width)));
+  return {lo, hi};
+}
+
+// The mouse over a button makes that button, and only it, hot; moved off
+// the buttons, and out of the bar, the bar looks as one never hovered.
+TEST_F(ToolBarAdapterTest, TheHotButtonCoolsWhenTheMouseLeavesIt) {
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  const auto at = [&](int X, int Y) {
+    win::POINT p{X, Y};
+    win::ClientToScreen(bar->Handle(), &p);
+    win::display::Headless().InjectMouseMove(p.x, p.y);
+    win::display::Headless().InjectAfter(0);
+    gui::Application->ProcessMessages();
+  };
+  at(bar->ClientWidth() - 5, bar->ClientHeight() - 2);
+  const auto never = OnScreen(bar);
+  const auto neverPrinted = skintest::Print(bar->Handle());
+  gui::TToolButton* b = bar->Buttons(1);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "moved off the buttons" : "moved out of the bar");
+    at(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2);
+    const auto hot = OnScreen(bar);
+    const auto [lo, hi] = DifferingColumns(never, hot, bar->ClientWidth());
+    EXPECT_GE(lo, b->Left());
+    EXPECT_LT(hi, b->Left() + b->Width());
+    EXPECT_GT(hi, lo);
+    // Printed, the bar shows the same hot button.
+    auto printed = skintest::Print(bar->Handle());
+    const int y = b->Top() + 2;
+    int differs = 0;
+    for (int x = b->Left(); x < b->Left() + b->Width(); ++x)
+      differs += At(printed.get(), x, y) != At(neverPrinted.get(), x, y);
+    EXPECT_GT(differs, 0);
+    if (pass == 0) {
+      at(bar->ClientWidth() - 5, bar->ClientHeight() - 2);
+    } else {
+      // Onto the form below the bar.
+      at(bar->ClientWidth() / 2, bar->Height() + 40);
+    }
+    EXPECT_EQ(adapted.Adapter->HotIndex, -1);
+    EXPECT_EQ(OnScreen(bar), never);
+    auto cooled = skintest::Print(bar->Handle());
+    for (int x = 0; x < bar->ClientWidth(); ++x) ASSERT_EQ(At(cooled.get(), x, y), At(neverPrinted.get(), x, y)) << x;
+  }
+}
+
+// A drop-down button shows its arrow part beside the face, the caption
+// centred in the face; the arrow part is drawn pressed while its menu is
+// open, and not while the face alone is pressed.
+TEST_F(ToolBarAdapterTest, ADropDownButtonsArrowPartIsPressedOnlyWithItsMenu) {
+  gui::TToolBar* bar = AddBar();
+  gui::TToolButton* b = bar->Buttons(0);
+  b->SetStyle(gui::tbsDropDown);
+  auto* menu = rtl::Create<gui::TPopupMenu>(Form.Form);
+  auto* item = rtl::Create<gui::TMenuItem>(menu);
+  item->SetCaption("Tile");
+  menu->Items()->Add(item);
+  b->SetDropdownMenu(menu);
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  gui::Application->ProcessMessages();
+  const int arrowWidth = win::GetSystemMetrics(win::SM_CXVSCROLL) - 2, face = b->Width() - arrowWidth;
+  ASSERT_GT(face, 20);
+  auto image = skintest::Print(bar->Handle());
+  const TBox caption = skintest::DarkBox(
+      image.get(), {b->Left() + 3, b->Top() + 3, b->Left() + face - 1, b->Top() + b->Height() - 3}, 0x70);
+  ASSERT_FALSE(caption.Empty());
+  EXPECT_LE(std::abs((caption.Left - b->Left()) + (caption.Right - b->Left()) - face), 3);
+  // The arrow part as the screen shows it: pressed on the face, and with
+  // the menu open.
+  const auto arrowPart = [&] {
+    std::vector<uint32_t> all = OnScreen(bar), part;
+    for (int y = b->Top(); y < b->Top() + b->Height(); ++y)
+      for (int x = b->Left() + face; x < b->Left() + b->Width(); ++x)
+        part.push_back(all[size_t(y) * size_t(bar->ClientWidth()) + size_t(x)]);
+    return part;
+  };
+  const auto screenAt = [&](int X, int Y) {
+    win::POINT p{X, Y};
+    win::ClientToScreen(bar->Handle(), &p);
+    return p;
+  };
+  const win::POINT away = screenAt(bar->ClientWidth() / 2, bar->Height() + 40);
+  const auto moveAway = [&] {
+    win::display::Headless().InjectMouseMove(away.x, away.y);
+    win::display::Headless().InjectAfter(0);
+    gui::Application->ProcessMessages();
+  };
+  moveAway();
+  const auto untouched = arrowPart();
+  const win::POINT onFace = screenAt(b->Left() + face / 2, b->Top() + b->Height() / 2);
+  win::display::Headless().InjectMouseDown(onFace.x, onFace.y);
+  win::display::Headless().InjectAfter(0);
+  gui::Application->ProcessMessages();
+  const auto facePressed = arrowPart();
+  win::display::Headless().InjectMouseUp(onFace.x, onFace.y);
+  win::display::Headless().InjectAfter(0);
+  gui::Application->ProcessMessages();
+  static std::vector<uint32_t> withMenu;
+  static std::function<std::vector<uint32_t>()> take;
+  static int tries;
+  withMenu.clear(), take = arrowPart, tries = 0;
+  win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+    const win::HWND wnd = win::FindWindowA("#32768", nullptr);
+    if ((!wnd || !win::IsWindowVisible(wnd)) && ++tries < 50) return;
+    win::KillTimer(nullptr, Id);
+    withMenu = take();
+    win::EndMenu();
+  });
+  const win::POINT onArrow = screenAt(b->Left() + face + arrowWidth / 2, b->Top() + b->Height() / 2);
+  win::display::Headless().InjectMouseDown(onArrow.x, onArrow.y);
+  win::display::Headless().InjectAfter(0);
+  gui::Application->ProcessMessages();
+  take = nullptr;
+  ASSERT_LT(tries, 50) << "no menu showed";
+  ASSERT_EQ(withMenu.size(), facePressed.size());
+  EXPECT_NE(withMenu, facePressed);
+  // The menu closed and the mouse gone, the arrow part is let go.
+  win::display::Headless().InjectMouseUp(onArrow.x, onArrow.y);
+  moveAway();
+  EXPECT_EQ(arrowPart(), untouched);
 }
 
 }  // namespace

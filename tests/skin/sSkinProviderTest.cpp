@@ -2026,6 +2026,57 @@ TEST(SkinProviderSystemMenu, AnswersPerBorderStyleAndIcons) {
   }
 }
 
+// An iconic dialog form shows its maximize and minimize buttons, neither
+// enabled; its menu has no restore or size item but moves, however the
+// form was made iconic.
+TEST(SkinProviderSystemMenu, AnIconicDialogFormsMenu) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(testing::Message() << "made iconic by way " << way);
+    gui::TForm* form = NewForm(gui::bsDialog);
+    rtl::TFinally done([form] { form->Free(); });
+    form->SetBorderIcons({gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    if (way == 0) form->SetWindowState(gui::wsMinimized);
+    if (way == 1) win::SendMessageA(form->Handle(), win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
+    if (way == 2) win::ShowWindow(form->Handle(), win::SW_MINIMIZE);
+    Pump();
+    ASSERT_TRUE(win::IsIconic(form->Handle()));
+    skin::TsSystemMenu* m = provider->SkinnedSysMenu;
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->VisibleMax());
+    EXPECT_TRUE(m->VisibleMin());
+    EXPECT_FALSE(m->EnabledMax());
+    EXPECT_FALSE(m->EnabledMin());
+    EXPECT_TRUE(m->EnabledRestore());
+    m->UpdateItems(false);
+    const struct {
+      gui::TMenuItem* Item;
+      bool Visible, Enabled;
+    } items[] = {{m->RestoreItem, false, true}, {m->MoveItem, true, true},      {m->SizeItem, false, false},
+                 {m->MinimizeItem, true, false}, {m->MaximizeItem, true, false}, {m->CloseItem, true, true}};
+    for (const auto& i : items) {
+      ASSERT_NE(i.Item, nullptr);
+      EXPECT_EQ(i.Item->Visible(), i.Visible) << i.Item->Name();
+      EXPECT_EQ(i.Item->Enabled(), i.Enabled) << i.Item->Name();
+    }
+    // The window's own menu, as shown without skinned popups.
+    win::HMENU native = win::GetSystemMenu(form->Handle(), win::FALSE);
+    provider->EnableNativeSysMenuItems(native);
+    for (const auto& [command, on] : {std::pair{win::SC_RESTORE, false}, {win::SC_MOVE, false}, {win::SC_SIZE, false},
+                                      {win::SC_MINIMIZE, false}, {win::SC_MAXIMIZE, false}, {win::SC_CLOSE, true}})
+      EXPECT_EQ((win::GetMenuState(native, command, win::MF_BYCOMMAND) & win::MF_GRAYED) == 0, on) << command;
+    // Restored, it is a dialog form again.
+    win::ShowWindow(form->Handle(), win::SW_RESTORE);
+    Pump();
+    EXPECT_FALSE(m->VisibleMax());
+    EXPECT_FALSE(m->VisibleMin());
+    EXPECT_TRUE(m->EnabledMin());
+  }
+}
+
 TEST_F(DefaultSkinForm, CustomSystemCommandsArePostedStandardOnesSent) {
   Make();
   win::AppendMenuA(win::GetSystemMenu(Form->Handle(), win::FALSE), win::MF_STRING, 1000, "Custom\tCtrl+K");
