@@ -824,10 +824,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Form_Skinned_T*ListBox middle under a modal dialog unskinned", "open: a list box whose press a modal "
                                                                        "dialog took takes the mouse again once the "
                                                                        "dialog ended"},
-      {"Form_title_buttons * hot unskinned", kFrameHot},
-      {"Form_title_buttons * under a * unskinned", kFrameHot},
-      {"Form_title_buttons [hm]* hot hidden", kIconGone},
-      {"Form_title_buttons [hm]* held hidden", kIconGone},
   };
   return rows;
 }
