@@ -1952,6 +1952,26 @@ TEST_F(DefaultSkinForm, TheSkinTurnedOffWhileAButtonIsHotLeavesThePlainFrame) {
   Skin->SetActive(true);
 }
 
+// A provider given to a form while the skin is off leaves the form's own
+// frame alone: its system menu and title buttons stay, as on a form with no
+// provider.
+TEST_F(DefaultSkinForm, AProviderMadeWhileTheSkinIsOffKeepsTheSystemMenu) {
+  Skin->SetActive(false);
+  Make();
+  Show();
+  EXPECT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  // The skin on, the skin's frame draws the buttons; off again, the
+  // system's does.
+  Skin->SetActive(true);
+  Pump();
+  EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  EXPECT_TRUE(Provider->HasSysMenuStyle);
+  Skin->SetActive(false);
+  Pump();
+  EXPECT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  Skin->SetActive(true);
+}
+
 // ---------------------------------------------------------------- moving
 
 TEST(SkinProviderSnapping, StrictlyCloserThanTheBufferSnaps) {
