@@ -2,6 +2,7 @@
 #include "skin/windows/acAdapterPainting.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/Forms.h"
@@ -1347,6 +1348,9 @@ void TacDialogWnd::WndProc(TMessage& Message) {
     case win::WM_USER + 302:
       PassAndRemapChildren(Message);
       return;
+    case win::WM_STYLECHANGED:
+      WMStyleChanged(Message);
+      return;
     case win::CM_VISIBLECHANGED:
       CallInherited(Message);
       // Hidden: a fading title button has nothing left to fade on.
@@ -1641,6 +1645,41 @@ void TacDialogWnd::WMPrint(TMessage& Message) {
 void TacDialogWnd::WMMouseMove(TMessage& Message) {
   if (win::IsWindowEnabled(WndHandle) && Manager) Manager->SetActiveControl(nullptr);
   CallInherited(Message);
+}
+
+void TacDialogWnd::WMStyleChanged(TMessage& Message) {
+  CallInherited(Message);
+  const auto* styles = reinterpret_cast<const win::STYLESTRUCT*>(Message.LParam);
+  if (Destroyed || !styles || !win::IsWindow(WndHandle)) return;
+  // The title buttons follow the boxes and the help flag the window has
+  // now; the system menu style stays as it was kept when the dialog was
+  // skinned (the adapter takes it itself).
+  const win::LONG before = WndStyle, beforeEx = WndExStyle;
+  constexpr win::LONG kBoxes = win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX;
+  if (Message.WParam == win::WPARAM(win::GWL_STYLE))
+    WndStyle = (WndStyle & ~kBoxes) | (win::LONG(styles->styleNew) & kBoxes);
+  else if (Message.WParam == win::WPARAM(win::GWL_EXSTYLE))
+    WndExStyle = (WndExStyle & ~win::LONG(win::WS_EX_CONTEXTHELP)) |
+                 (win::LONG(styles->styleNew) & win::LONG(win::WS_EX_CONTEXTHELP));
+  if (WndStyle == before && WndExStyle == beforeEx) return;
+  // A button gone while hot or pressed is let go of, its fade and glow
+  // with it, and painted nowhere.
+  for (const auto& [code, button] : {std::pair{win::HTMINBUTTON, &MinimizeBtn}, std::pair{win::HTMAXBUTTON, &MaximizeBtn},
+                                     std::pair{win::HTHELP, &HelpBtn}}) {
+    if (ButtonByHitCode(code)) continue;
+    button->State = 0;
+    rtl::FreeAndNil(button->Animation);
+    HideGlowEffect(button->GlowID);
+    button->GlowID = -1;
+    if (HotHitCode == code) {
+      HotHitCode = 0;
+      DialogButtonPressed = false;
+    }
+  }
+  if (SystemMenu) SystemMenu->UpdateItems();
+  CommonData->BgChanged = true;
+  win::RedrawWindow(WndHandle, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
+  RefreshBorder(true);
 }
 
 void TacDialogWnd::WMMouseLeave(TMessage& Message) {

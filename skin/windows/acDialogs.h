@@ -239,6 +239,8 @@ class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
   void WMNCRButtonUp(rtl::TMessage& Message);
   void WMPrint(rtl::TMessage& Message);
   void WMMouseMove(rtl::TMessage& Message);
+  // The boxes or help flag changed: the title buttons follow.
+  void WMStyleChanged(rtl::TMessage& Message);
   void WMMouseLeave(rtl::TMessage& Message);
   void DMSetDefID(rtl::TMessage& Message);
   // Message 1326: passed on, then the children mapped and painted again.

@@ -584,8 +584,9 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     return;
   }
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
-  // Skinned again, the form starts with no title button hot or pressed.
-  SetHotButton(0, false);
+  // Skinned again, the form starts with no title button hot or pressed; the
+  // fade or glow of one (windows of their own) goes with the skin.
+  LetGoOfTitleButtons();
   // The labels the adapter coloured get their own looks back last.
   const std::vector<TacCtrlAdapter::TLabelLook> labels =
       Adapter ? Adapter->TakeLabelLooks() : std::vector<TacCtrlAdapter::TLabelLook>{};

@@ -296,6 +296,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // ---- title buttons
   TacTitleButtonData* ButtonByHitCode(rtl::Integer Code);
   TsTitleButton* UserButtonByHitCode(rtl::Integer Code);
+  // Whether the frame shows the system button of Code now (its border icon
+  // may have gone since it was placed); true for any other code.
+  bool ShowsSystemButton(rtl::Integer Code);
   void PaintTitleButtons();
   void PlaceTitleButton(TacTitleButtonData& Button, rtl::Integer Image, TsTitleButton* User, bool Enabled);
   void RepaintTitleButton(rtl::Integer Code);

@@ -454,6 +454,17 @@ TacTitleButtonData* TsSkinProvider::ButtonByHitCode(Integer Code) {
   return user && user->Visible() ? &user->Data : nullptr;
 }
 
+bool TsSkinProvider::ShowsSystemButton(Integer Code) {
+  // As PaintTitleButtons places them.
+  switch (Code) {
+    case win::HTCLOSE: return VisibleClose();
+    case win::HTMAXBUTTON: return VisibleClose() && VisibleMax();
+    case win::HTMINBUTTON: return VisibleClose() && VisibleMin();
+    case win::HTHELP: return VisibleClose() && HostForm->BorderIcons().Contains(gui::biHelp);
+    default: return true;
+  }
+}
+
 TsTitleButton* TsSkinProvider::UserButtonByHitCode(Integer Code) {
   if (!IsUserCode(Code) || Code - UserButtonHitCode >= FTitleButtons->Count()) return nullptr;
   return FTitleButtons->Items(Code - UserButtonHitCode);
@@ -531,6 +542,8 @@ void TsSkinProvider::RepaintTitleButton(Integer Code) {
   if (!button || button->State == -1 || !manager || !image || image->Width() == 0 || !HostForm->HandleAllocated())
     return;
   if (Code == HTMDICLOSE && !ShowsMDIChildButtons()) return;
+  // A system button whose border icon went has no place on the frame.
+  if (!ShowsSystemButton(Code)) return;
   // Hot, pressed and cooling buttons fade on a window of their own, unless
   // the form is in the middle of something (moving, minimizing), the button
   // is one of an MDI child's, or glowing (layered windows) is not allowed.
@@ -629,7 +642,9 @@ void TsSkinProvider::LetGoOfButton(Integer Code, bool Repaint) {
   if (!button) return;
   if (button->State != -1) button->State = 0;
   if (user) HideTitleButtonHint(user);
-  if (!ButtonByHitCode(Code)) {
+  // A system button whose border icon went keeps the place it had, where
+  // the next button may sit now.
+  if (!ButtonByHitCode(Code) || !ShowsSystemButton(Code)) {
     // Not shown: nothing is painted, and its fade and glow go.
     rtl::FreeAndNil(button->Animation);
     HideGlowEffect(button->GlowID);

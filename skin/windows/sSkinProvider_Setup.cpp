@@ -56,7 +56,9 @@ void TsSkinProvider::PrepareForm() {
     SkinnedSysMenu = rtl::Create<TsSystemMenu>(this);
     SkinnedSysMenu->UpdateItems(false);
   }
-  UpdateSysMenuStyle(true);
+  // While the skin is off the system's own frame keeps its system menu and
+  // title buttons; the skin's frame takes them when the skin comes.
+  UpdateSysMenuStyle(Skinned());
   TsSkinManager* manager = Manager();
   if (ResetButtons && manager->SkinData && manager->SkinData->Active) {
     ResetButtons = false;

@@ -819,11 +819,6 @@ const std::vector<TExclusion>& Exclusions() {
       {"Dialog_*edit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*ValidateEdit middle under a modal dialog unskinned", kFocusBack},
       {"Form_*T*ComboBox middle under a modal dialog unskinned", kFocusBack},
-      // Faults the sweep found that are still open, one row each.
-      {"Form_title_buttons * hot unskinned", kFrameHot},
-      {"Form_title_buttons * under a * unskinned", kFrameHot},
-      {"Form_title_buttons [hm]* hot hidden", kIconGone},
-      {"Form_title_buttons [hm]* held hidden", kIconGone},
   };
   return rows;
 }

@@ -27,6 +27,7 @@
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
+#include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -466,3 +467,43 @@ TEST_F(DialogButtons, ADraggedDialogFadesToTheBlendValueAndComesBack) {
 }
 
 }  // namespace
+
+// A box taken from the dialog's style while its button is hot: the button
+// lets go (no fade left), the hit test no longer finds it, and the caption
+// is drawn as on a dialog made without that box.
+TEST_F(DialogButtons, ABoxTakenAwayWhileHotLeavesTheFrameOfADialogWithoutIt) {
+  const auto Caption = [](win::HWND W) {
+    win::SendMessageA(W, win::WM_NCACTIVATE, 1, 0);
+    win::RedrawWindow(W, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    skintest::Pump();
+    const skintest::TShot shot(W);
+    return std::vector<uint32_t>(shot.Pixels.begin(), shot.Pixels.begin() + size_t(shot.Width) * 24);
+  };
+  for (const win::LONG box : {win::LONG(win::WS_MINIMIZEBOX), win::LONG(win::WS_MAXIMIZEBOX)}) {
+    SCOPED_TRACE(box);
+    D = Dialog(true, win::WS_THICKFRAME | win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX);
+    A = Adapter(D);
+    ASSERT_NE(A, nullptr);
+    const win::LRESULT code = box == win::WS_MINIMIZEBOX ? win::HTMINBUTTON : win::HTMAXBUTTON;
+    const TacTitleButtonData& button = box == win::WS_MINIMIZEBOX ? A->MinimizeBtn : A->MaximizeBtn;
+    const win::RECT r = button.Rect;
+    ASSERT_EQ(HoverAt(Middle(r)), code);
+    win::SetWindowLongA(D, win::GWL_STYLE, win::GetWindowLongA(D, win::GWL_STYLE) & ~box);
+    win::SetWindowPos(D, nullptr, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::SWP_FRAMECHANGED);
+    skintest::Pump();
+    EXPECT_EQ(button.Animation, nullptr);
+    EXPECT_EQ(button.State, 0);
+    EXPECT_NE(HoverAt(Middle(r)), code);
+    win::display::Headless().SetCursorPos(Screen(100, 100));
+    skintest::RunFor(300);
+    const std::vector<uint32_t> after = Caption(D);
+    win::DestroyWindow(D);
+    const win::HWND fresh = Dialog(true, win::WS_THICKFRAME | ((win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX) & ~box));
+    const std::vector<uint32_t> made = Caption(fresh);
+    size_t differ = 0;
+    for (size_t i = 0; i < after.size() && i < made.size(); ++i) differ += (after[i] & 0xFFFFFF) != (made[i] & 0xFFFFFF);
+    EXPECT_EQ(differ, 0u) << "pixels of the caption differ from a dialog made without the box";
+    win::DestroyWindow(fresh);
+  }
+}

@@ -1928,6 +1928,136 @@ TEST_F(DefaultSkinForm, AHotUserButtonLetsGoWhenItStopsShowing) {
     }
 }
 
+// A system title button taken away with its border icon while it is hot
+// or held down: once the mouse left (and the button came up) the frame is
+// the one of a form made with the border icons it now has; nothing of the
+// button gone shows where the next one now sits.
+TEST_F(DefaultSkinForm, ASystemButtonTakenAwayWhileHotLeavesNothingOnTheFrame) {
+  struct TCase {
+    const char* Name;
+    win::LRESULT Code;
+    gui::TBorderIcon Icon;
+  };
+  const TCase kCases[] = {{"maximize", win::HTMAXBUTTON, gui::biMaximize},
+                          {"minimize", win::HTMINBUTTON, gui::biMinimize},
+                          {"help", win::HTHELP, gui::biHelp}};
+  const auto Frame = [this] {
+    const std::vector<uint32_t> all = skintest::ShownAgain(Form->Handle());
+    // The caption band: where the title buttons are.
+    return std::vector<uint32_t>(all.begin(), all.begin() + 400 * 24);
+  };
+  for (const TCase& c : kCases)
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (held ? ", held" : ", hot"));
+      gui::TBorderIcons icons{gui::biSystemMenu, gui::biMinimize, gui::biMaximize};
+      if (c.Icon == gui::biHelp) icons.Include(gui::biHelp);
+      Make(gui::bsSizeable, icons);
+      Show();
+      const skin::TacTitleButtonData* button = Provider->ButtonByHitCode(c.Code);
+      ASSERT_NE(button, nullptr);
+      const win::RECT r = button->Rect;
+      MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      ASSERT_EQ(Provider->HotHitCode, c.Code);
+      if (held) MouseDown((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      icons.Exclude(c.Icon);
+      Form->SetBorderIcons(icons);
+      Pump();
+      MouseMove(200, 150);
+      if (held) MouseUp(200, 150);
+      // A fade the button had runs out.
+      for (int i = 0; i < 200 && (Provider->MinimizeBtn.Animation || Provider->MaximizeBtn.Animation ||
+                                  Provider->HelpBtn.Animation || Provider->CloseBtn.Animation);
+           ++i)
+        Pump();
+      const std::vector<uint32_t> after = Frame();
+      Form->Free();
+      Form = nullptr;
+      Make(gui::bsSizeable, icons);
+      Show();
+      MouseMove(200, 150);
+      const std::vector<uint32_t> fresh = Frame();
+      size_t differ = 0;
+      for (size_t i = 0; i < after.size() && i < fresh.size(); ++i) differ += after[i] != fresh[i];
+      EXPECT_EQ(differ, 0u) << "pixels of the caption band differ from a form made with the icons it has";
+      Form->Free();
+      Form = nullptr;
+    }
+}
+
+// The skin turned off while a title button is hot or held down: once the
+// mouse left (and the button came up) the screen shows the form as a form
+// that was never skinned, with no fade or glow of the button left over it.
+TEST_F(DefaultSkinForm, TheSkinTurnedOffWhileAButtonIsHotLeavesThePlainFrame) {
+  const auto Screen = [this] {
+    win::RECT r{};
+    win::GetWindowRect(Form->Handle(), &r);
+    r.bottom = r.top + 40;
+    win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    Pump();
+    win::GdiFlushToDisplay();
+    win::RECT read{};
+    return win::display::Headless().ReadScreen(r, &read);
+  };
+  for (const win::LRESULT code : {win::HTCLOSE, win::HTMAXBUTTON})
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::to_string(code) + (held ? ", held" : ", hot"));
+      Skin->SetActive(true);
+      Make();
+      Show();
+      const skin::TacTitleButtonData* button = Provider->ButtonByHitCode(code);
+      ASSERT_NE(button, nullptr);
+      const win::RECT r = button->Rect;
+      MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      ASSERT_EQ(Provider->HotHitCode, code);
+      if (held) MouseDown((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      Skin->SetActive(false);
+      Pump();
+      MouseMove(200, 150);
+      if (held) MouseUp(200, 150);
+      for (int i = 0; i < 20; ++i) Pump();
+      for (const skin::TacTitleButtonData* b :
+           {&Provider->CloseBtn, &Provider->MaximizeBtn, &Provider->MinimizeBtn, &Provider->HelpBtn}) {
+        EXPECT_EQ(b->Animation, nullptr);
+        EXPECT_EQ(b->GlowID, -1);
+      }
+      const std::vector<uint32_t> after = Screen();
+      Form->Free();
+      Form = nullptr;
+      // The judge: a form with no provider at all.
+      Form = NewForm();
+      Form->SetBorderIcons({gui::biSystemMenu, gui::biMinimize, gui::biMaximize});
+      Show();
+      MouseMove(200, 150);
+      const std::vector<uint32_t> fresh = Screen();
+      size_t differ = 0;
+      for (size_t i = 0; i < after.size() && i < fresh.size(); ++i) differ += (after[i] & 0xFFFFFF) != (fresh[i] & 0xFFFFFF);
+      EXPECT_EQ(differ, 0u) << "pixels of the caption differ from a form never skinned";
+      Form->Free();
+      Form = nullptr;
+    }
+  Skin->SetActive(true);
+}
+
+// A provider given to a form while the skin is off leaves the form's own
+// frame alone: its system menu and title buttons stay, as on a form with no
+// provider.
+TEST_F(DefaultSkinForm, AProviderMadeWhileTheSkinIsOffKeepsTheSystemMenu) {
+  Skin->SetActive(false);
+  Make();
+  Show();
+  EXPECT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  // The skin on, the skin's frame draws the buttons; off again, the
+  // system's does.
+  Skin->SetActive(true);
+  Pump();
+  EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  EXPECT_TRUE(Provider->HasSysMenuStyle);
+  Skin->SetActive(false);
+  Pump();
+  EXPECT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_STYLE) & win::WS_SYSMENU, 0);
+  Skin->SetActive(true);
+}
+
 // ---------------------------------------------------------------- moving
 
 TEST(SkinProviderSnapping, StrictlyCloserThanTheBufferSnaps) {
