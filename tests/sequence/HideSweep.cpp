@@ -786,12 +786,6 @@ const std::vector<TExclusion>& Exclusions() {
   static const char* const kFocusBack =
       "the focus the dialog or form gives back when the modal dialog ends selects the edit's text, as such focus "
       "does; after a press that ended the caret only stands where the press put it";
-  static const char* const kFrameHot =
-      "open: the skin turned off while a title button is hot or pressed (or pressed under another window) leaves "
-      "the form's own frame drawing that button hot after the mouse left";
-  static const char* const kIconGone =
-      "open: a system title button taken away (its border icon) while hot or pressed leaves its picture on the "
-      "frame where the next button now is";
   static const std::vector<TExclusion> rows = {
       {"Form_Skinned_T*ComboBox end pressed unskinned", kOpenList},
       {"Dialog_combo_box end pressed unskinned", kOpenList},
