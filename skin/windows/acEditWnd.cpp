@@ -211,8 +211,10 @@ void TacEditWnd::PaintBorder(rtl::TMessage& Message) {
 }
 
 void TacEditWnd::Print(rtl::TMessage& Message) {
+  const win::HWND handle = WndHandle;
   PassOn(Message);
-  if (Message.Result == 2) return;
+  // The control's own handlers may free it, and this adapter with it.
+  if (Message.Result == 2 || !win::IsWindow(handle)) return;
   const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
   ReadWindowGeometry(WndHandle);
   CommonData->Updating = false;

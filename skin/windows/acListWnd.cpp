@@ -907,6 +907,7 @@ void TacVirtualTreeViewWnd::PaintFrame(win::HDC DC) {
 }
 
 void TacVirtualTreeViewWnd::Print(rtl::TMessage& Message) {
+  const win::HWND handle = WndHandle;
   const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
   CommonData->Updating = false;
   if (CommonData->BgChanged) {
@@ -923,8 +924,10 @@ void TacVirtualTreeViewWnd::Print(rtl::TMessage& Message) {
     rtl::TMessage client{win::WM_PRINTCLIENT, Message.WParam, 0, 0};
     PassOn(client);
   }
+  // The tree's own handlers may free the tree, and this adapter with it.
+  if (!win::IsWindow(handle)) return;
   PassOn(Message);
-  if (!CommonData->CacheBitmap) return;
+  if (!win::IsWindow(handle) || !CommonData->CacheBitmap) return;
   PaintFrame(dc);
   PaintScrollBars(dc);
 }
@@ -951,7 +954,10 @@ void TacVirtualTreeViewWnd::WndProc(rtl::TMessage& Message) {
       TSavedDC saved(dc);
       PaintFrame(dc);
       rtl::TMessage print{win::WM_PRINT, win::WPARAM(win::HDC(dc)), 0, 0};
+      const win::HWND handle = WndHandle;
       PassOn(print);
+      // The tree's own handlers may free the tree, and this adapter with it.
+      if (!win::IsWindow(handle)) return;
       PaintScrollBars(dc);
       return;
     }

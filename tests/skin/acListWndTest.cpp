@@ -82,11 +82,20 @@ class TGridBase : public gui::TCustomControl {
   void SetFixedF(gui::TFont* V) { FixedF->Assign(V); }
   TTestLook* GetLook() const { return Look; }
   void SetLook(TTestLook*) {}
+  // A message on which the grid's own code frees the grid.
+  win::UINT FreeOn = 0;
 
  protected:
   void CreateParams(gui::TCreateParams& Params) override {
     inherited::CreateParams(Params);
     Params.ExStyle |= win::WS_EX_CLIENTEDGE;
+  }
+  void WndProc(rtl::TMessage& Message) override {
+    if (FreeOn && Message.Msg == FreeOn) {
+      Free();
+      return;
+    }
+    inherited::WndProc(Message);
   }
   void Construct() override {
     inherited::Construct();
@@ -281,6 +290,8 @@ class TTestVirtualTree : public gui::TCustomControl {
   bool Themed = true;
   skin::TVTAdvancedHeaderPaintEvent OnHeaderDraw;
   skin::TVTHeaderPaintQueryElementsEvent OnQueryElements;
+  // A message on which the tree's own code frees the tree.
+  win::UINT FreeOn = 0;
   static constexpr int ColumnWidth = 100;
 
   TTestTextColors* GetColors() const { return Colors; }
@@ -314,6 +325,13 @@ class TTestVirtualTree : public gui::TCustomControl {
   void CreateParams(gui::TCreateParams& Params) override {
     inherited::CreateParams(Params);
     Params.ExStyle |= win::WS_EX_CLIENTEDGE;
+  }
+  void WndProc(rtl::TMessage& Message) override {
+    if (FreeOn && Message.Msg == FreeOn) {
+      Free();
+      return;
+    }
+    inherited::WndProc(Message);
   }
   // The header: one column and the area right of it, painted by the
   // painter in two passes (background, then the rest) as such trees do.
@@ -1091,6 +1109,44 @@ TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
   EXPECT_EQ(At(target.get(), 60, 10) & 0xFFFFFF, uint32_t(60 << 8 | 10));
   EXPECT_EQ(At(target.get(), 45, 5) & 0xFFFFFF, uint32_t(45 << 8 | 5));
   form->Free();
+}
+
+// A virtual tree or a grid whose own code frees it while the adapter has
+// it print itself (for its frame, or for a print asked of it): the adapter
+// goes with it and nothing of either is read afterwards (the sanitizer
+// reports any such read).
+TEST_F(ListFrameTest, AControlFreedWhilePrintingItselfIsLeftAlone) {
+  struct TCase {
+    const char* Name;
+    bool Grid;
+    win::UINT Sent, FreeOn;
+  } const cases[] = {
+      {"virtual tree's frame painted, freed printing", false, win::WM_NCPAINT, win::WM_PRINT},
+      {"virtual tree printed, freed printing its client", false, win::WM_PRINT, win::WM_PRINTCLIENT},
+      {"virtual tree printed, freed printing", false, win::WM_PRINT, win::WM_PRINT},
+      {"grid printed, freed printing", true, win::WM_PRINT, win::WM_PRINT},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    rtl::TFinally freeForm([form] { form->Free(); });
+    form->SetBounds(40, 40, 300, 200);
+    TTestGrid* grid = c.Grid ? Add<TTestGrid>(form, 10) : nullptr;
+    TTestVirtualTree* tree = c.Grid ? nullptr : Add<TTestVirtualTree>(form, 10);
+    rtl::Create<skin::TsSkinProvider>(form);
+    form->Show();
+    gui::Application->ProcessMessages();
+    const win::HWND h = c.Grid ? grid->Handle() : tree->Handle();
+    auto* adapter = dynamic_cast<skin::TacScrollWnd*>(skin::GetAdapterOfWindow(h));
+    ASSERT_NE(adapter, nullptr);
+    ASSERT_TRUE(FrameShowsCache(adapter));
+    skintest::TBitmapPtr print = skintest::Filled32(130, 140, 0);
+    (c.Grid ? grid->FreeOn : tree->FreeOn) = c.FreeOn;
+    win::SendMessageA(h, c.Sent, c.Sent == win::WM_PRINT ? win::WPARAM(print->Canvas()->Handle()) : 0,
+                      c.Sent == win::WM_PRINT ? win::PRF_CLIENT | win::PRF_NONCLIENT : 0);
+    EXPECT_FALSE(win::IsWindow(h));
+    EXPECT_EQ(form->ControlCount(), 0);
+  }
 }
 
 }  // namespace
