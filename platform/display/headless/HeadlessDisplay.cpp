@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/kernel/KernelObjects.h"
+#include "platform/win/kernel/PixelPool.h"
 
 namespace win::display {
 
@@ -26,6 +27,7 @@ THeadlessDisplay::~THeadlessDisplay() = default;
 void THeadlessDisplay::CreateSurface(const TSurfaceParams& params) {
   std::lock_guard<std::mutex> guard(FLock);
   TSurfaceState& s = FSurfaces[params.Id];
+  win::GivePixelWordsBack(s.Pixels);
   s = TSurfaceState();
   s.Params = params;
   FOrder.insert(FOrder.begin(), params.Id);
@@ -33,7 +35,11 @@ void THeadlessDisplay::CreateSurface(const TSurfaceParams& params) {
 
 void THeadlessDisplay::DestroySurface(TSurfaceId id) {
   std::lock_guard<std::mutex> guard(FLock);
-  FSurfaces.erase(id);
+  auto it = FSurfaces.find(id);
+  if (it != FSurfaces.end()) {
+    win::GivePixelWordsBack(it->second.Pixels);
+    FSurfaces.erase(it);
+  }
   FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), id), FOrder.end());
   if (FFocused == id) FFocused = 0;
   if (FCapture == id) FCapture = 0;
@@ -104,7 +110,8 @@ void THeadlessDisplay::Present(TSurfaceId id, const TPixels& pixels, const RECT*
   if (s.Width != pixels.Width || s.Height != pixels.Height) {
     s.Width = pixels.Width;
     s.Height = pixels.Height;
-    s.Pixels.assign(size_t(s.Width) * size_t(s.Height), 0);
+    win::GivePixelWordsBack(s.Pixels);
+    s.Pixels = win::TakePixelWords(size_t(s.Width) * size_t(s.Height), 0);
   }
   ++s.PresentCount;
   for (size_t i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 #include "platform/win/user/Caret.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/Surface.h"
+#include "platform/win/kernel/PixelPool.h"
 #include "platform/win/user/WindowInternal.h"
 
 namespace win {
@@ -24,6 +25,10 @@ namespace detail {
 struct TPixelBuffer {
   std::vector<uint32_t> Pixels;
   TSurface Surf;
+  TPixelBuffer() = default;
+  TPixelBuffer(const TPixelBuffer&) = delete;
+  TPixelBuffer& operator=(const TPixelBuffer&) = delete;
+  ~TPixelBuffer() { GivePixelWordsBack(Pixels); }
 };
 
 struct TTopSurface {
@@ -57,7 +62,7 @@ std::shared_ptr<TPixelBuffer> MakeBuffer(int width, int height) {
   auto b = std::make_shared<TPixelBuffer>();
   width = std::max(width, 0);
   height = std::max(height, 0);
-  b->Pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
+  b->Pixels = TakePixelWords(size_t(width) * size_t(height), 0xFF000000u);
   b->Surf.Bits = b->Pixels.empty() ? nullptr : b->Pixels.data();
   b->Surf.Width = width;
   b->Surf.Height = height;

@@ -1,0 +1,66 @@
+#include "platform/win/kernel/PixelPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_TEST_ASAN 1
+#endif
+#endif
+#ifdef POOL_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// Sizes no other test's windows have, so what this test hands back is all
+// the pool holds of them.
+constexpr size_t kWords = 640 * 331;
+constexpr size_t kOtherWords = 640 * 333;
+
+TEST(PixelPool, AKeptBufferComesBackOldestFirstFilledAsAsked) {
+  std::vector<uint32_t> first = win::TakePixelWords(kWords, 0xFF000000u);
+  ASSERT_EQ(first.size(), kWords);
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](uint32_t w) { return w == 0xFF000000u; }));
+  std::fill(first.begin(), first.end(), 0x12345678u);
+  const uint32_t* firstData = first.data();
+  std::vector<uint32_t> second = win::TakePixelWords(kWords, 0);
+  const uint32_t* secondData = second.data();
+  std::vector<uint32_t> other = win::TakePixelWords(kOtherWords, 0);
+  const uint32_t* otherData = other.data();
+
+  win::GivePixelWordsBack(first);
+  win::GivePixelWordsBack(other);
+  win::GivePixelWordsBack(second);
+  EXPECT_TRUE(first.empty());
+  EXPECT_TRUE(second.empty());
+#ifdef POOL_TEST_ASAN
+  // Kept, a buffer is no one's: a stale pointer into it is reported.
+  EXPECT_TRUE(__asan_address_is_poisoned(firstData));
+  EXPECT_TRUE(__asan_address_is_poisoned(firstData + kWords - 1));
+#endif
+
+  // The oldest of the size asked for, whatever was handed back later, and
+  // never the old pixels.
+  std::vector<uint32_t> again = win::TakePixelWords(kWords, 7);
+  EXPECT_EQ(again.data(), firstData);
+  EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](uint32_t w) { return w == 7; }));
+  std::vector<uint32_t> next = win::TakePixelWords(kWords, 9);
+  EXPECT_EQ(next.data(), secondData);
+  std::vector<uint32_t> otherAgain = win::TakePixelWords(kOtherWords, 0);
+  EXPECT_EQ(otherAgain.data(), otherData);
+  EXPECT_EQ(otherAgain.size(), kOtherWords);
+
+  // Small buffers are the allocator's business: handed back, they are freed.
+  std::vector<uint32_t> small = win::TakePixelWords(100, 1);
+  EXPECT_EQ(small.size(), 100u);
+  win::GivePixelWordsBack(small);
+  EXPECT_TRUE(small.empty());
+  EXPECT_TRUE(win::TakePixelWords(0, 5).empty());
+}
+
+}  // namespace
