@@ -379,7 +379,10 @@ bool TsSkinProvider::FormDestroying() const {
          HostForm->ControlState().Contains(gui::csDestroyingHandle);
 }
 
-bool TsSkinProvider::FormShowing() const { return HostForm && HostForm->HandleAllocated() && HostForm->Showing(); }
+bool TsSkinProvider::FormShowing() const {
+  return HostForm && HostForm->HandleAllocated() &&
+         (HostForm->Showing() || (ShownByWindow && win::IsWindowVisible(HostForm->Handle())));
+}
 
 TsSkinManager* TsSkinProvider::Manager() const { return FSkinData ? FSkinData->SkinManager() : nullptr; }
 
@@ -425,7 +428,7 @@ void TsSkinProvider::UnlockRedraw(bool WithParent) {
 }
 
 void TsSkinProvider::RepaintFrame() {
-  if (ChangingSkin || !HostForm->Visible() || !FDrawNonClientArea || FormDestroying() || !Skinned()) return;
+  if (ChangingSkin || (!HostForm->Visible() && !ShownByWindow) || !FDrawNonClientArea || FormDestroying() || !Skinned()) return;
   if (!HostForm->HandleAllocated()) return;
   if (IsMDIChild(HostForm) && win::IsZoomed(HostForm->Handle()) && MDIParentProvider &&
       MDIParentProvider != this) {
@@ -822,7 +825,8 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
   if (FormDestroying() || !Skinned()) {
     if (InitPending && !FormDestroying() &&
         (Message.Msg == win::WM_NCPAINT || Message.Msg == win::WM_NCHITTEST ||
-         (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1))) {
+         (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1) ||
+         (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1))) {
       InitPending = false;
       StartSkinning();
       if (Skinned()) {

@@ -209,6 +209,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   uint8_t LastShowKind = 0;
   bool NoAnimation = false;
   bool ShowAnimationPending = false;
+  // Shown with the window's own show command while the framework holds the
+  // form hidden: painted as a shown form until the window is hidden.
+  bool ShownByWindow = false;
   TacScrollWnd* ScrollAdapter = nullptr;
   TacCtrlAdapter* Adapter = nullptr;  // the child controls' adapters
   TsMDIForm* MDIHelper = nullptr;     // an MDI parent's companion, owned
@@ -519,6 +522,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // A show without activation draws the caption inactive; false when the
   // provider went meanwhile.
   bool ShownInactive(const win::WINDOWPOS* Pos);
+  // Readies a form shown behind the framework's back as a framework show
+  // does; false when the provider went meanwhile.
+  bool PrepareShownByWindow();
   void WMSize(rtl::TMessage& Message);
   void InvalidateClientCorners();
   void SizeKeptImage(rtl::TMessage& Message);
