@@ -257,7 +257,7 @@ void TsSkinProvider::CMEnabledChanged(TMessage& Message) {
 
 void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   // The framework shows or hides the form itself now.
-  ShownByWindow = false;
+  ShownByWindow = nullptr;
   if (!FDrawNonClientArea) {
     PassOn(Message);
     return;
@@ -636,9 +636,9 @@ void TsSkinProvider::WMShowWindow(TMessage& Message) {
   // Shown while the framework holds the form hidden (its show sets the
   // form showing first): nobody else readies it for the screen.
   if (Message.WParam == 1 && !IsMDIChild(HostForm) && HostForm->HandleAllocated() && !HostForm->Showing())
-    ShownByWindow = true;
+    ShownByWindow = HostForm->Handle();
   else if (Message.WParam == 0)
-    ShownByWindow = false;
+    ShownByWindow = nullptr;
   if (!IsMDIChild(HostForm) && Message.WParam == 1) {
     StateFlags &= sfRestoring;
     // Shown again: a hold a hide took on the border window ends.
@@ -723,8 +723,8 @@ void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
     return;
   }
   const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
-  if (pos && (pos->flags & win::SWP_HIDEWINDOW)) ShownByWindow = false;
-  if (pos && (pos->flags & win::SWP_SHOWWINDOW) && ShownByWindow && !HostForm->Showing() &&
+  if (pos && (pos->flags & win::SWP_HIDEWINDOW)) ShownByWindow = nullptr;
+  if (pos && (pos->flags & win::SWP_SHOWWINDOW) && ShownBehindFramework() && !HostForm->Showing() &&
       !PrepareShownByWindow())
     return;
   if (!ShownInactive(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam))) return;

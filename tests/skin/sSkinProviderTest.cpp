@@ -950,7 +950,8 @@ TEST_F(SkinnedPixels, ShownWithoutActivationItLooksInactive) {
 
 // A form shown with the window's own show command, behind the framework's
 // back, looks as one the framework showed: never shown before, or hidden
-// by the framework before.
+// by the framework before; what changes while it is shown (caption
+// alignment, the skin's hue) is on the screen as a whole repaint draws it.
 TEST_F(SkinnedPixels, ShownByTheWindowItLooksAsShownByTheForm) {
   Make();
   ShowIt();
@@ -961,7 +962,7 @@ TEST_F(SkinnedPixels, ShownByTheWindowItLooksAsShownByTheForm) {
     SCOPED_TRACE(shownBefore ? "hidden by the framework" : "never shown");
     gui::TForm* form = NewForm();
     rtl::TFinally freeForm([form] { form->Free(); });
-    rtl::Create<TsSkinProvider>(form);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
     form->HandleNeeded();
     if (shownBefore) {
       form->Show();
@@ -976,6 +977,21 @@ TEST_F(SkinnedPixels, ShownByTheWindowItLooksAsShownByTheForm) {
     const TShot shot(form->Handle());
     EXPECT_TRUE(shot.Pixels == reference.Pixels);
     EXPECT_EQ(FirstDifference(skintest::Print(form->Handle()).get(), printed.get()), "");
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"caption alignment", [&] { provider->SetCaptionAlignment(gui::taRightJustify); }},
+        {"hue", [&] { Skin.Manager->SetHueOffset(40); }},
+    };
+    for (const auto& [name, change] : changes) {
+      SCOPED_TRACE(name);
+      const TShot before(form->Handle());
+      change();
+      Pump();
+      const TShot changed(form->Handle());
+      EXPECT_FALSE(changed.Pixels == before.Pixels);
+      EXPECT_TRUE(changed.Pixels == skintest::ShownAgain(form->Handle()));
+    }
+    Skin.Manager->SetHueOffset(0);
+    Pump();
   }
 }
 
