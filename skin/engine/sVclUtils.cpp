@@ -56,10 +56,12 @@ bool ApplicationMinimized() {
 // its provider.
 TacProviderLink* EligibleProvider(gui::TForm* Form, TsSkinManager* Manager) {
   if (!Form || !Form->HandleAllocated() || win::IsIconic(Form->Handle())) return nullptr;
-  if (Form->FormStyle() == gui::fsMDIChild || Form->Parent() || !Form->Visible()) return nullptr;
+  if (Form->FormStyle() == gui::fsMDIChild || Form->Parent()) return nullptr;
   const rtl::TObjectWatch alive(Form);
   TacProviderLink* provider = FormProvider(Form);
-  return alive.Alive() && provider && provider->ProviderManager() == Manager ? provider : nullptr;
+  if (!alive.Alive() || !provider || provider->ProviderManager() != Manager) return nullptr;
+  // A form shown with its window's own show command is on the screen too.
+  return Form->Visible() || provider->ShownBehindFramework() ? provider : nullptr;
 }
 
 bool SkinChangingActive(TsSkinManager* Manager) {

@@ -29,6 +29,9 @@ class TacProviderLink {
   virtual void SetInAnimation(bool Value) = 0;
   // Whether the provider paints the non-client area.
   virtual bool DrawsNonClientArea() = 0;
+  // The form shown with its window's own show command while the framework
+  // holds it hidden.
+  virtual bool ShownBehindFramework() const { return false; }
   // The extended-border window, when the provider has one.
   virtual win::HWND BorderWindow() { return nullptr; }
   // Snapshot of the form's image for the skin-changing animation, shown on

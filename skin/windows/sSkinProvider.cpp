@@ -367,7 +367,7 @@ void TsSkinProvider::Destruct() {
 
 void TsSkinProvider::AddedTitleChanged(rtl::TObject*) {
   FSkinData->BgChanged = true;
-  if (HostForm && HostForm->HandleAllocated() && HostForm->Visible()) RepaintFrame();
+  if (HostForm && HostForm->HandleAllocated() && (HostForm->Visible() || ShownBehindFramework())) RepaintFrame();
 }
 
 // ---------------------------------------------------------------- state queries
@@ -379,7 +379,15 @@ bool TsSkinProvider::FormDestroying() const {
          HostForm->ControlState().Contains(gui::csDestroyingHandle);
 }
 
-bool TsSkinProvider::FormShowing() const { return HostForm && HostForm->HandleAllocated() && HostForm->Showing(); }
+bool TsSkinProvider::FormShowing() const {
+  return HostForm && HostForm->HandleAllocated() && (HostForm->Showing() || ShownBehindFramework());
+}
+
+bool TsSkinProvider::ShownBehindFramework() const {
+  // Its window, not one made since (a skin change's freeze takes the
+  // visible style away for a while: the window counts as shown still).
+  return ShownByWindow && HostForm && HostForm->HandleAllocated() && HostForm->Handle() == ShownByWindow;
+}
 
 TsSkinManager* TsSkinProvider::Manager() const { return FSkinData ? FSkinData->SkinManager() : nullptr; }
 
@@ -425,7 +433,7 @@ void TsSkinProvider::UnlockRedraw(bool WithParent) {
 }
 
 void TsSkinProvider::RepaintFrame() {
-  if (ChangingSkin || !HostForm->Visible() || !FDrawNonClientArea || FormDestroying() || !Skinned()) return;
+  if (ChangingSkin || (!HostForm->Visible() && !ShownBehindFramework()) || !FDrawNonClientArea || FormDestroying() || !Skinned()) return;
   if (!HostForm->HandleAllocated()) return;
   if (IsMDIChild(HostForm) && win::IsZoomed(HostForm->Handle()) && MDIParentProvider &&
       MDIParentProvider != this) {
@@ -678,7 +686,7 @@ void TsSkinProvider::SkinRefresh() {
     SkinFormMenus(Skinned());
   }
   if (HasNonClientArea()) RegionOutdated = true;
-  if (HostForm->Visible() && HostForm->HandleAllocated()) {
+  if ((HostForm->Visible() || ShownBehindFramework()) && HostForm->HandleAllocated()) {
     FSkinData->BgChanged = true;
     // The border's painting and the repainting run OnPaint, which may free
     // the form with this provider.
@@ -823,7 +831,8 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
   if (FormDestroying() || !Skinned()) {
     if (InitPending && !FormDestroying() &&
         (Message.Msg == win::WM_NCPAINT || Message.Msg == win::WM_NCHITTEST ||
-         (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1))) {
+         (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1) ||
+         (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1))) {
       InitPending = false;
       StartSkinning();
       if (Skinned()) {

@@ -209,6 +209,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   uint8_t LastShowKind = 0;
   bool NoAnimation = false;
   bool ShowAnimationPending = false;
+  // The window shown with its own show command while the framework holds
+  // the form hidden: painted as a shown form until it is hidden.
+  win::HWND ShownByWindow = nullptr;
   TacScrollWnd* ScrollAdapter = nullptr;
   TacCtrlAdapter* Adapter = nullptr;  // the child controls' adapters
   TsMDIForm* MDIHelper = nullptr;     // an MDI parent's companion, owned
@@ -459,6 +462,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool Designing() const;
   bool FormDestroying() const;
   bool FormShowing() const;
+  // Shown with the window's own show command while the framework holds the
+  // form hidden, and not hidden since.
+  bool ShownBehindFramework() const override;
   bool Skinned(bool CheckManager = true) const;
   TsSkinManager* Manager() const;
   // Hands the message to the form's own window method: false when the
@@ -522,6 +528,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // A show without activation draws the caption inactive; false when the
   // provider went meanwhile.
   bool ShownInactive(const win::WINDOWPOS* Pos);
+  // Readies a form shown behind the framework's back as a framework show
+  // does; false when the provider went meanwhile.
+  bool PrepareShownByWindow();
   void WMSize(rtl::TMessage& Message);
   void InvalidateClientCorners();
   void SizeKeptImage(rtl::TMessage& Message);

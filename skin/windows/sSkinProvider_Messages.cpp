@@ -256,6 +256,8 @@ void TsSkinProvider::CMEnabledChanged(TMessage& Message) {
 }
 
 void TsSkinProvider::CMShowingChanged(TMessage& Message) {
+  // The framework shows or hides the form itself now.
+  ShownByWindow = nullptr;
   if (!FDrawNonClientArea) {
     PassOn(Message);
     return;
@@ -631,6 +633,12 @@ void TsSkinProvider::WMActivate(TMessage& Message) {
 }
 
 void TsSkinProvider::WMShowWindow(TMessage& Message) {
+  // Shown while the framework holds the form hidden (its show sets the
+  // form showing first): nobody else readies it for the screen.
+  if (Message.WParam == 1 && !IsMDIChild(HostForm) && HostForm->HandleAllocated() && !HostForm->Showing())
+    ShownByWindow = HostForm->Handle();
+  else if (Message.WParam == 0)
+    ShownByWindow = nullptr;
   if (!IsMDIChild(HostForm) && Message.WParam == 1) {
     StateFlags &= sfRestoring;
     // Shown again: a hold a hide took on the border window ends.
@@ -714,8 +722,31 @@ void TsSkinProvider::WMWindowPosChanged(TMessage& Message) {
   } else if (!PassOn(Message)) {
     return;
   }
+  const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
+  if (pos && (pos->flags & win::SWP_HIDEWINDOW)) ShownByWindow = nullptr;
+  if (pos && (pos->flags & win::SWP_SHOWWINDOW) && ShownBehindFramework() && !HostForm->Showing() &&
+      !PrepareShownByWindow())
+    return;
   if (!ShownInactive(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam))) return;
   BorderFollowsForm(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam));
+}
+
+bool TsSkinProvider::PrepareShownByWindow() {
+  if (!FDrawNonClientArea || !HostForm->HandleAllocated()) return true;
+  StateFlags &= ~sfHideImage;
+  FSkinData->Updating = false;
+  FSkinData->BgChanged = true;
+  RegionOutdated = true;
+  SkinFormMenus(Skinned());
+  if (Adapter) Adapter->AddAllItems(nullptr);
+  TsSkinManager* manager = Manager();
+  // The border window's painting may free the form with this provider.
+  if (!UpdateExtBorders(manager && manager->ExtendedBorders())) return false;
+  UpdateScrollAdapter();
+  const rtl::TObjectWatch alive(this);
+  win::RedrawWindow(HostForm->Handle(), nullptr, nullptr,
+                    win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN);
+  return alive.Alive() && HostForm->HandleAllocated();
 }
 
 // Shown without being activated, the form hears of no activation: its

@@ -303,14 +303,14 @@ void TsSkinProvider::SetCaptionAlignment(gui::TAlignment Value) {
   if (FCaptionAlignment == Value) return;
   FCaptionAlignment = Value;
   FSkinData->BgChanged = true;
-  if (HostForm->Visible() && !Designing() && Skinned()) RepaintFrame();
+  if ((HostForm->Visible() || ShownBehindFramework()) && !Designing() && Skinned()) RepaintFrame();
 }
 
 void TsSkinProvider::SetShowAppIcon(bool Value) {
   if (FShowAppIcon == Value) return;
   FShowAppIcon = Value;
   FSkinData->BgChanged = true;
-  if (!HostForm->Visible()) return;
+  if (!HostForm->Visible() && !ShownBehindFramework()) return;
   // With a border window the caption, icon and all, is that window's.
   if (ExtBorder)
     ExtBorder->UpdateBorder(true, 255);
@@ -323,7 +323,7 @@ void TsSkinProvider::SetTitleSkin(const std::string& Value) {
   FTitleSkin = Value;
   TitleSectionIndex = -1;
   FSkinData->BgChanged = true;
-  if (!HostForm->Visible()) return;
+  if (!HostForm->Visible() && !ShownBehindFramework()) return;
   // With a border window the caption is that window's to show.
   if (ExtBorder)
     ExtBorder->UpdateBorder(true, 255);

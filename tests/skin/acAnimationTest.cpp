@@ -403,13 +403,15 @@ TEST_F(BorderedShow, ASkinChangeCrossFadesTheBorderWindows) {
 }
 
 // An application that is ending: the hide runs all its frames before it
-// returns, and its window is gone. (In a child process: an ended
-// application stays ended.)
+// returns, and its window is gone. Ended as the main loop ends it (the
+// quit message taken), the frames keep their pace; ended with the quit
+// message still waiting, the pauses give way to it, so the frames follow
+// each other at once, and the quit message still waits for the main loop.
+// (In a child process: an ended application stays ended.)
 TEST_F(AnimatedShow, AsTheApplicationEndsAHideRunsToItsEndBeforeReturning) {
-  const auto endApplication = [] {
-    // Ended as the main loop ends it: the quit message is taken.
+  const auto endApplication = [](bool QuitTaken) {
     gui::Application->Terminate();
-    gui::Application->ProcessMessages();
+    if (QuitTaken) gui::Application->ProcessMessages();
     auto* window = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     window->SetBorderStyle(gui::bsNone);
     window->SetBounds(10, 10, 40, 30);
@@ -422,9 +424,14 @@ TEST_F(AnimatedShow, AsTheApplicationEndsAHideRunsToItsEndBeforeReturning) {
     const bool ended = !win::IsWindow(anim) && skin::HideTimer && !skin::HideTimer->AnimWindow &&
                        !skin::HideTimer->SrcImage && !skin::HideTimer->WorkImage;
     const bool faded = alphas == std::vector<int>{255, 204, 153, 102, 51, 0, 0};
-    std::_Exit(ended && faded && took >= 6 * 12 ? 0 : 1);
+    win::MSG m{};
+    const bool quitWaits =
+        win::PeekMessageA(&m, nullptr, win::WM_QUIT, win::WM_QUIT, win::PM_NOREMOVE) != 0 && m.message == win::WM_QUIT;
+    const bool paced = QuitTaken ? took >= 6 * 12 && !quitWaits : quitWaits && m.wParam == 0;
+    std::_Exit(ended && faded && paced ? 0 : 1);
   };
-  EXPECT_EXIT(endApplication(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(endApplication(true), ::testing::ExitedWithCode(0), "") << "quit message taken";
+  EXPECT_EXIT(endApplication(false), ::testing::ExitedWithCode(0), "") << "quit message waiting";
 }
 
 // A form destroyed while shown fades after it is gone, from the picture it

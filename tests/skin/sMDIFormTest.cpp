@@ -743,6 +743,22 @@ TEST_F(SkinnedMDI, RestoringAMaximizedChildRestoresTheOthers) {
   EXPECT_FALSE(ParentProvider->ShowsMDIChildButtons());
 }
 
+// A maximized child made again (its border icons changed) is still
+// maximized, and the parent's menu line shows its buttons as for a child
+// maximized with those icons from the start.
+TEST_F(SkinnedMDI, AMaximizedChildMadeAgainStaysMaximized) {
+  Make();
+  gui::TForm* child = Children[1];
+  Maximize(child);
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  child->SetBorderIcons({gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
+  Pump();
+  EXPECT_TRUE(win::IsZoomed(child->Handle()));
+  EXPECT_EQ(child->WindowState(), gui::wsMaximized);
+  EXPECT_EQ(Parent->ActiveMDIChild(), child);
+  EXPECT_TRUE(ParentProvider->ShowsMDIChildButtons());
+}
+
 // Counts the parent's image paintings that happen while its active child
 // is maximized and still being shown.
 struct TShowingWatch : rtl::TObject {
@@ -1034,3 +1050,4 @@ TEST_F(SkinnedMDI, APaintHandlerFreeingTheProviderWhileTheClientErasesIsNoHarm) 
 }
 
 }  // namespace
+

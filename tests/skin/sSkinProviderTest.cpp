@@ -906,6 +906,22 @@ TEST_F(SkinnedPixels, ShownWithoutActivationItLooksInactive) {
        }},
       {"hidden while active, shown again with SW_SHOWNA", againWith(win::SW_SHOWNA)},
       {"hidden while active, shown again with SW_SHOWNOACTIVATE", againWith(win::SW_SHOWNOACTIVATE)},
+      {"hidden by the framework, shown again with SW_SHOWNOACTIVATE",
+       [&](gui::TForm* F) {
+         F->Show();
+         win::SetForegroundWindow(F->Handle());
+         Pump();
+         F->Hide();
+         win::SetActiveWindow(other->Handle());
+         Pump();
+         win::ShowWindow(F->Handle(), win::SW_SHOWNOACTIVATE);
+       }},
+      {"never shown, shown with SW_SHOWNOACTIVATE",
+       [&](gui::TForm* F) {
+         F->HandleNeeded();
+         Pump();
+         win::ShowWindow(F->Handle(), win::SW_SHOWNOACTIVATE);
+       }},
   };
   for (const TWay& way : ways) {
     SCOPED_TRACE(way.Name);
@@ -928,6 +944,53 @@ TEST_F(SkinnedPixels, ShownWithoutActivationItLooksInactive) {
     EXPECT_TRUE(provider->CaptionActive);
     EXPECT_EQ(TShot(form->Handle()).At(300, 10), TitleHotRGB);
     win::SetActiveWindow(other->Handle());
+    Pump();
+  }
+}
+
+// A form shown with the window's own show command, behind the framework's
+// back, looks as one the framework showed: never shown before, or hidden
+// by the framework before; what changes while it is shown (caption
+// alignment, the skin's hue) is on the screen as a whole repaint draws it.
+TEST_F(SkinnedPixels, ShownByTheWindowItLooksAsShownByTheForm) {
+  Make();
+  ShowIt();
+  const TShot reference(Form->Handle());
+  const auto printed = skintest::Print(Form->Handle());
+  ASSERT_EQ(reference.At(300, 10), TitleHotRGB);
+  for (const bool shownBefore : {false, true}) {
+    SCOPED_TRACE(shownBefore ? "hidden by the framework" : "never shown");
+    gui::TForm* form = NewForm();
+    rtl::TFinally freeForm([form] { form->Free(); });
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->HandleNeeded();
+    if (shownBefore) {
+      form->Show();
+      Pump();
+      form->Hide();
+    }
+    Pump();
+    win::ShowWindow(form->Handle(), win::SW_SHOW);
+    win::SetForegroundWindow(form->Handle());
+    Pump();
+    ASSERT_EQ(win::GetActiveWindow(), form->Handle());
+    const TShot shot(form->Handle());
+    EXPECT_TRUE(shot.Pixels == reference.Pixels);
+    EXPECT_EQ(FirstDifference(skintest::Print(form->Handle()).get(), printed.get()), "");
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"caption alignment", [&] { provider->SetCaptionAlignment(gui::taRightJustify); }},
+        {"hue", [&] { Skin.Manager->SetHueOffset(40); }},
+    };
+    for (const auto& [name, change] : changes) {
+      SCOPED_TRACE(name);
+      const TShot before(form->Handle());
+      change();
+      Pump();
+      const TShot changed(form->Handle());
+      EXPECT_FALSE(changed.Pixels == before.Pixels);
+      EXPECT_TRUE(changed.Pixels == skintest::ShownAgain(form->Handle()));
+    }
+    Skin.Manager->SetHueOffset(0);
     Pump();
   }
 }

@@ -721,7 +721,8 @@ std::optional<LRESULT> WindowMessage(TWnd* w, UINT msg, WPARAM wParam, LPARAM lP
         Send(w, WM_MOVE, 0, MAKELPARAM(WORD(p.x), WORD(p.y)));
       }
       TWnd* self = FromHandle(hwnd);
-      if (self && !(wp->flags & SWP_NOCLIENTSIZE)) {
+      // A new state (maximized, restored) is told even when the size stays.
+      if (self && (!(wp->flags & SWP_NOCLIENTSIZE) || (wp->flags & SWP_STATECHANGED))) {
         const WPARAM kind = (self->Style & WS_MINIMIZE) ? SIZE_MINIMIZED
                             : (self->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
         const int cw = self->Client.right - self->Client.left, ch = self->Client.bottom - self->Client.top;

@@ -202,6 +202,15 @@ TEST_F(WindowTest, ShowStatesAndTheirSizeMessages) {
   EXPECT_EQ(Messages({WM_SHOWWINDOW}), (std::vector<UINT>{WM_SHOWWINDOW}));
   EXPECT_FALSE(ShowWindow(h, SW_HIDE));
   EXPECT_EQ(Count(WM_SHOWWINDOW), 1);
+  // A window already where maximizing puts it still hears of each new
+  // state, though its size stays.
+  SetWindowPos(h, nullptr, -frame, -frame, 1280 + 2 * frame, 1024 + 2 * frame, SWP_NOZORDER | SWP_NOACTIVATE);
+  gLog.clear();
+  ShowWindow(h, SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(IsZoomed(h));
+  EXPECT_EQ(lastSize(), SIZE_MAXIMIZED);
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_EQ(lastSize(), SIZE_RESTORED);
 }
 
 TEST_F(WindowTest, StylesChangeAtRunTimeWithStyleChanged) {
