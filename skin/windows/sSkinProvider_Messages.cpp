@@ -991,7 +991,9 @@ void TsSkinProvider::WMExitMenuLoop(TMessage& Message) {
 }
 
 void TsSkinProvider::CMMenuChanged(TMessage& Message) {
-  if (HostForm->FormState().Contains(gui::fsCreating) || !HostForm->Visible() || ChangingSkin) {
+  // A form shown with its window's own show command shows its menu line too.
+  if (HostForm->FormState().Contains(gui::fsCreating) || (!HostForm->Visible() && !ShownBehindFramework()) ||
+      ChangingSkin) {
     PassOn(Message);
     return;
   }

@@ -951,26 +951,29 @@ TEST_F(SkinnedPixels, ShownWithoutActivationItLooksInactive) {
 // A form shown with the window's own show command, behind the framework's
 // back, looks as one the framework showed: never shown before, or hidden
 // by the framework before; what changes while it is shown (caption
-// alignment, the skin's hue) is on the screen as a whole repaint draws it.
+// alignment, the skin's hue, the main menu) is on the screen as a whole
+// repaint draws it.
 TEST_F(SkinnedPixels, ShownByTheWindowItLooksAsShownByTheForm) {
   Make();
   ShowIt();
   const TShot reference(Form->Handle());
   const auto printed = skintest::Print(Form->Handle());
   ASSERT_EQ(reference.At(300, 10), TitleHotRGB);
-  for (const bool shownBefore : {false, true}) {
-    SCOPED_TRACE(shownBefore ? "hidden by the framework" : "never shown");
+  // The last, shown by the framework, is what the others are held to.
+  for (const char* kind : {"never shown", "hidden by the framework", "shown by the framework"}) {
+    SCOPED_TRACE(kind);
+    const std::string how = kind;
     gui::TForm* form = NewForm();
     rtl::TFinally freeForm([form] { form->Free(); });
     auto* provider = rtl::Create<TsSkinProvider>(form);
     form->HandleNeeded();
-    if (shownBefore) {
+    if (how != "never shown") {
       form->Show();
       Pump();
-      form->Hide();
+      if (how == "hidden by the framework") form->Hide();
     }
     Pump();
-    win::ShowWindow(form->Handle(), win::SW_SHOW);
+    if (how != "shown by the framework") win::ShowWindow(form->Handle(), win::SW_SHOW);
     win::SetForegroundWindow(form->Handle());
     Pump();
     ASSERT_EQ(win::GetActiveWindow(), form->Handle());
@@ -980,6 +983,14 @@ TEST_F(SkinnedPixels, ShownByTheWindowItLooksAsShownByTheForm) {
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"caption alignment", [&] { provider->SetCaptionAlignment(gui::taRightJustify); }},
         {"hue", [&] { Skin.Manager->SetHueOffset(40); }},
+        {"main menu given", [&] { skintest::AddMainMenu(form, {"&File", "&Edit"}); }},
+        {"menu item added",
+         [&] {
+           auto* item = rtl::Create<gui::TMenuItem>(form->Menu());
+           item->SetCaption("&View");
+           form->Menu()->Items()->Add(item);
+         }},
+        {"menu item renamed", [&] { form->Menu()->Items()->Items(0)->SetCaption("&Document"); }},
     };
     for (const auto& [name, change] : changes) {
       SCOPED_TRACE(name);
