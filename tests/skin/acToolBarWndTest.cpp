@@ -193,12 +193,14 @@ TEST_F(ToolBarAdapterTest, ADropDownButtonsArrowPartIsPressedOnlyWithItsMenu) {
   ASSERT_FALSE(caption.Empty());
   EXPECT_LE(std::abs((caption.Left - b->Left()) + (caption.Right - b->Left()) - face), 3);
   // The arrow part as the screen shows it: pressed on the face, and with
-  // the menu open.
+  // the menu open. The button may reach past the client area (here it is
+  // taller than the bar's client height): only what lies in it is read.
   const auto arrowPart = [&] {
     std::vector<uint32_t> all = OnScreen(bar), part;
-    for (int y = b->Top(); y < b->Top() + b->Height(); ++y)
-      for (int x = b->Left() + face; x < b->Left() + b->Width(); ++x)
-        part.push_back(all[size_t(y) * size_t(bar->ClientWidth()) + size_t(x)]);
+    const int cw = bar->ClientWidth(), ch = bar->ClientHeight();
+    for (int y = std::max(b->Top(), 0); y < std::min(b->Top() + b->Height(), ch); ++y)
+      for (int x = std::max(b->Left() + face, 0); x < std::min(b->Left() + b->Width(), cw); ++x)
+        part.push_back(all.at(size_t(y) * size_t(cw) + size_t(x)));
     return part;
   };
   const auto screenAt = [&](int X, int Y) {
@@ -226,7 +228,7 @@ TEST_F(ToolBarAdapterTest, ADropDownButtonsArrowPartIsPressedOnlyWithItsMenu) {
   static std::function<std::vector<uint32_t>()> take;
   static int tries;
   withMenu.clear(), take = arrowPart, tries = 0;
-  win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 20, [](win::HWND, win::UINT, win::UINT_PTR Id, win::DWORD) {
     const win::HWND wnd = win::FindWindowA("#32768", nullptr);
     if ((!wnd || !win::IsWindowVisible(wnd)) && ++tries < 50) return;
     win::KillTimer(nullptr, Id);
@@ -237,8 +239,11 @@ TEST_F(ToolBarAdapterTest, ADropDownButtonsArrowPartIsPressedOnlyWithItsMenu) {
   win::display::Headless().InjectMouseDown(onArrow.x, onArrow.y);
   win::display::Headless().InjectAfter(0);
   gui::Application->ProcessMessages();
+  // Whatever happened, the timer does not outlive this test's pictures.
+  win::KillTimer(nullptr, timer);
   take = nullptr;
   ASSERT_LT(tries, 50) << "no menu showed";
+  ASSERT_FALSE(withMenu.empty()) << "no menu showed";
   ASSERT_EQ(withMenu.size(), facePressed.size());
   EXPECT_NE(withMenu, facePressed);
   // The menu closed and the mouse gone, the arrow part is let go.
