@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/rtl/Scope.h"
 #include "skin/engine/acColorManager.h"
+#include "support/ExternalTool.h"
 
 namespace {
 
@@ -335,6 +337,202 @@ TEST(ColorManager, SeparatedDataShortOfItsArraysIsRefused) {
   EXPECT_EQ(ErrorOf([&] { m->BuildPalette(two, 2, 2, false); }), samples);
   EXPECT_EQ(ErrorOf([&] { m->BuildPalette(nilThird, 6, 1, false); }), samples);
   EXPECT_EQ(ErrorOf([&] { win::DeleteObject(m->BuildPalette(four, 2, 2, false)); }), "no error");
+}
+
+
+// BGR to BGR (8 and 16 bits, alpha on either side, byte swap, gamma),
+// L*a*b* of 8 and 16 bits (each storage option) and YCbCr and Photo YCC of
+// 16 bits to 16, against a model written from the formulas: random rows,
+// interleaved and separated, under every pixel mask the reader uses.
+const char* const kModel = R"PY(
+import random, struct, sys
+rnd = random.Random(5)
+out = open(sys.argv[1], "w")
+BGR, BGRA, RGB, RGBA, LAB, YCC, PYCC = 6, 7, 4, 5, 10, 11, 12
+ALPHA, GAMMA, SWAP, LRANGE, LOFFSET = 1, 2, 4, 8, 16
+
+def rd(buf, off, bits):
+    return buf[off] if bits == 8 else buf[off] | buf[off + 1] << 8
+def wr(buf, off, bits, v):
+    if bits == 8: buf[off] = v & 0xFF
+    else: buf[off] = v & 0xFF; buf[off + 1] = (v >> 8) & 0xFF
+def swap(v): return ((v << 8) | (v >> 8)) & 0xFFFF
+def muldiv(a, b, c): return (a * b) // c
+def clamp(v): return 0 if v < 0 else 255 if v > 255 else v
+def gamma_table(main, display):
+    g = 1 / (main * display)
+    return [int(round((i / 255) ** g * 255)) for i in range(256)]
+
+def walk(arrays, count, mask, sstep, tstep, pixel):
+    # arrays: list of (bytes, start offset per sample); source moves only for written pixels
+    si = 0
+    for i in range(count):
+        if mask >> (7 - i % 8) & 1:
+            pixel(si, i * tstep)
+            si += 1
+
+def convert(c, arrays, target):
+    ss, sb, ts, tb, so, to, count, mask = c["ss"], c["sb"], c["ts"], c["tb"], c["so"], c["to"], c["count"], c["mask"]
+    sBytes, tBytes = sb // 8, tb // 8
+    sep = len(arrays) > 1
+    salpha, talpha = ss in (RGBA, BGRA), ts in (RGBA, BGRA)
+    gt = c.get("gt")
+    def src(k, si):
+        if sep: return rd(arrays[k], si * sBytes, sb)
+        n = (4 if salpha else 3) if ss in (BGR, BGRA) else 3
+        return rd(arrays[0], (si * n + k) * sBytes, sb)
+    if ss in (BGR, BGRA):
+        def color(v):
+            if sb == 8 and tb == 8: return gt[v] if to & GAMMA else v
+            if sb == 16 and tb == 8:
+                if so & SWAP: v = swap(v)
+                v = muldiv(v, 255, 65535)
+                return gt[v] if to & GAMMA else v
+            if sb == 8 and tb == 16:
+                if to & GAMMA: v = gt[v]
+                v = muldiv(v, 65535, 255)
+                return swap(v) if so & SWAP else v
+            return swap(v) if so & SWAP else v
+        def alpha(v):
+            if sb == 16 and so & SWAP: v = swap(v)
+            if sb == 16 and tb == 8: v = muldiv(v, 255, 65535)
+            if sb == 8 and tb == 16:
+                v = muldiv(v, 65535, 255)
+                if so & SWAP: v = swap(v)
+            return v
+        both = salpha and talpha
+        def px(si, t):
+            for k in range(3): wr(target, t + k * tBytes, tb, color(src(k, si)))
+            if both: wr(target, t + 3 * tBytes, tb, alpha(src(3, si)))
+        walk(arrays, count, mask, 0, (4 if talpha else 3) * tBytes, px)
+        return
+    toBGR = ts in (BGR, BGRA)
+    def put(t, rgb, wide=False):
+        for k in range(3):
+            v = rgb[k] if wide else (rgb[k] * 65535 // 255 if tb == 16 else rgb[k])
+            wr(target, t + (2 - k if toBGR else k) * tBytes, tb, v)
+    if ss == LAB:
+        def chroma(si, k):
+            if so & LOFFSET: return src(k, si) - 128
+            b = arrays[k][si * sBytes] if sep else arrays[0][(si * 3 + k) * sBytes]
+            return b - 256 if b > 127 else b
+        def px(si, t):
+            L = src(0, si)
+            if so & LRANGE: L = L / 2.55
+            a, b = chroma(si, 1), chroma(si, 2)
+            if L < 7.9996:
+                Y = L / 903.3; X = Y + a / 3893.5; Z = Y - b / 1557.4
+            else:
+                fy = (L + 16) / 116
+                X = (fy + a / 500) ** 3; Y = fy ** 3; Z = (fy - b / 200) ** 3
+            blue = clamp(round((0.099 * X - 0.198 * Y + 1.099 * Z) * 255))
+            green = clamp(round((-0.952 * X + 1.893 * Y + 0.059 * Z) * 255))
+            red = clamp(round((2.998 * X - 1.458 * Y - 0.541 * Z) * 255))
+            put(t, [red, green, blue])
+        walk(arrays, count, mask, 0, (4 if talpha else 3) * tBytes, px)
+        return
+    if ss in (YCC, PYCC):  # 16 to 16 only here
+        def px(si, t):
+            Y, Cb, Cr = src(0, si), src(1, si), src(2, si)
+            y = 1.3584 * Y
+            blue = round(y + 2.2179 * (Cb - 40092))
+            green = round(y - 0.9271435 * (Cr - 35209) - 0.4302726 * (Cb - 40092))
+            red = round(y + 1.8215 * (Cr - 35209))
+            put(t, [red & 0xFFFF, green & 0xFFFF, blue & 0xFFFF], True)
+        walk(arrays, count, mask, 0, (4 if talpha else 3) * 2, px)
+
+def hexs(b): return bytes(b).hex() or "-"
+masks = [0xFF, 0x88, 0x55, 0xAA, 0x80, 0x22, 0x08]
+for n in range(400):
+    kind = n % 3
+    c = {"count": rnd.randint(1, 11), "mask": rnd.choice(masks)}
+    if kind == 0:
+        c["ss"] = rnd.choice([BGR, BGRA]); c["ts"] = rnd.choice([BGR, BGRA])
+        c["sb"] = rnd.choice([8, 16]); c["tb"] = rnd.choice([8, 16])
+        c["so"] = rnd.choice([0, SWAP]); c["to"] = rnd.choice([0, 0, GAMMA])
+        c["gamma"] = rnd.choice([(1.0, 2.2), (0.45455, 2.2), (2.0, 1.0)])
+        c["gt"] = gamma_table(*c["gamma"])
+        samples = 4 if c["ss"] == BGRA else 3
+    elif kind == 1:
+        c["ss"] = LAB; c["ts"] = rnd.choice([RGB, BGR, RGBA, BGRA])
+        c["sb"] = rnd.choice([16, 16, 8]); c["tb"] = rnd.choice([8, 16])
+        c["so"] = rnd.choice([0, LOFFSET, LRANGE | LOFFSET, LRANGE]); c["to"] = 0
+        samples = 3
+    else:
+        c["ss"] = rnd.choice([YCC, PYCC]); c["ts"] = rnd.choice([RGB, BGR, RGBA, BGRA])
+        c["sb"] = 16; c["tb"] = 16; c["so"] = 0; c["to"] = 0
+        samples = 3
+    sBytes = c["sb"] // 8
+    written = sum(1 for i in range(c["count"]) if c["mask"] >> (7 - i % 8) & 1)
+    sep = c["ss"] != BGRA and rnd.random() < 0.3 or (c["ss"] == BGRA and rnd.random() < 0.3)
+    def sample_bytes(k):
+        out = []
+        for _ in range(written):
+            if c["sb"] == 16:
+                if kind == 1 and k == 0 and rnd.random() < 0.7: v = rnd.randint(0, 110)  # L* in range
+                elif kind == 1 and rnd.random() < 0.5: v = rnd.randint(0, 255)
+                elif kind == 2 and rnd.random() < 0.5: v = rnd.randint(30000, 45000)
+                else: v = rnd.randint(0, 65535)
+                out += [v & 0xFF, v >> 8]
+            else: out.append(rnd.randint(0, 255))
+        return out
+    per = [sample_bytes(k) for k in range(samples)]
+    if sep: arrays = [bytearray(a) for a in per]
+    else:
+        inter = []
+        for i in range(written):
+            for k in range(samples): inter += per[k][i * sBytes:(i + 1) * sBytes]
+        arrays = [bytearray(inter)]
+    tspp = 4 if c["ts"] in (RGBA, BGRA) else 3
+    before = bytearray(rnd.randint(0, 255) for _ in range(c["count"] * tspp * c["tb"] // 8))
+    after = bytearray(before)
+    convert(c, arrays, after)
+    g = c.get("gamma", (1.0, 2.2))
+    print(c["ss"], c["sb"], samples, c["ts"], c["tb"], tspp, c["so"], c["to"], g[0], g[1], c["count"], c["mask"],
+          ",".join(hexs(a) for a in arrays), hexs(before), hexs(after), file=out)
+)PY";
+
+TBytes FromHex(const std::string& Hex) {
+  TBytes out;
+  if (Hex == "-") return out;
+  for (size_t i = 0; i + 1 < Hex.size(); i += 2) out.push_back(uint8_t(std::stoi(Hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+TEST(ColorManager, WideAndColourSpaceRowsAsTheFormulasGive) {
+  testsupport::ScratchFolder dir;
+  testsupport::WriteFileBytes(dir / "model.py", kModel);
+  ASSERT_TRUE(testsupport::RunTool("/usr/bin/python3", "python3", dir / "model.py " + dir / "rows.txt"));
+  std::istringstream rows(testsupport::ReadFileBytes(dir / "rows.txt"));
+  int count = 0;
+  for (std::string line; std::getline(rows, line); ++count) {
+    SCOPED_TRACE(line);
+    std::istringstream f(line);
+    int ss, sb, sspp, ts, tb, tspp, so, to, pixels, mask;
+    float mainGamma, displayGamma;
+    std::string in, before, after;
+    ASSERT_TRUE(f >> ss >> sb >> sspp >> ts >> tb >> tspp >> so >> to >> mainGamma >> displayGamma >> pixels >> mask >>
+                in >> before >> after);
+    auto m = rtl::CreateOwned<TColorManager>();
+    m->SetSourceScheme(TColorScheme(ss)), m->SetSourceSampleBits(uint8_t(sb)), m->SetSourceSamples(uint8_t(sspp));
+    m->SetTargetScheme(TColorScheme(ts)), m->SetTargetSampleBits(uint8_t(tb)), m->SetTargetSamples(uint8_t(tspp));
+    m->InitGamma(mainGamma, displayGamma);
+    TConvertOptions source, target;
+    for (int bit = 0; bit < 5; ++bit) {
+      if (so >> bit & 1) source.Include(TConvertOption(bit));
+      if (to >> bit & 1) target.Include(TConvertOption(bit));
+    }
+    m->SetSourceOptions(source), m->SetTargetOptions(target);
+    std::vector<TBytes> arrays;
+    std::istringstream parts(in);
+    for (std::string part; std::getline(parts, part, ',');) arrays.push_back(FromHex(part));
+    std::vector<const void*> pointers;
+    for (const TBytes& a : arrays) pointers.push_back(a.empty() ? nullptr : a.data());
+    TBytes got = FromHex(before);
+    m->ConvertScanline(pointers, got.data(), rtl::Cardinal(pixels), uint8_t(mask));
+    EXPECT_EQ(got, FromHex(after));
+  }
+  EXPECT_EQ(count, 400);
 }
 
 }  // namespace

@@ -190,3 +190,76 @@ TEST_F(GlowTest, SwitchingOrChangingTheSkinTakesEveryGlowAway) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace skin;
+using win::display::TSurfaceId;
+
+// A glow cut to the visible part is the whole glow's halo seen through
+// that part: the same pixels at the same places on the screen, on every
+// side that was cut (the bottom too: an element at its parent's or the
+// screen's bottom edge), with and without a margin, also after the paint
+// messages that follow showing them. And when a window lies
+// above the element, the glow goes between them.
+TEST_F(GlowTest, ACutGlowIsTheWholeGlowSeenThroughTheVisiblePart) {
+  struct TCase {
+    RECT Visible;
+    rtl::Integer Margin;
+  };
+  const TCase cases[] = {
+      {{0, 0, 120, 40}, 0},  {{0, 0, 120, 40}, 3},  {{0, 20, 120, 40}, 0}, {{30, 0, 120, 40}, 0},
+      {{0, 0, 60, 40}, 2},   {{30, 20, 90, 40}, 0}, {{30, 20, 90, 40}, 4}, {{0, 0, 120, 1}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Visible.left << "," << c.Visible.top << "," << c.Visible.right << ","
+                                    << c.Visible.bottom << " margin " << c.Margin);
+    const rtl::Integer whole = Show({0, 0, 120, 60}, c.Margin);
+    ASSERT_GE(whole, 0);
+    const RECT w = WindowRect(GlowWindow(whole));
+    const auto* shown = win::display::Headless().Surface(TSurfaceId(GlowWindow(whole)));
+    ASSERT_TRUE(shown);
+    const auto ws = *shown;
+    const rtl::Integer cut = Show(c.Visible, c.Margin);
+    ASSERT_GE(cut, 0);
+    const RECT r = WindowRect(GlowWindow(cut));
+    // The glows keep their pictures while messages (paints among them) are
+    // handled: only UpdateLayeredWindow gives them what they show.
+    Pump();
+    EXPECT_TRUE(win::display::Headless().Surface(TSurfaceId(GlowWindow(whole)))->Pixels == ws.Pixels);
+    // Each cut side ends at the visible part's edge; the others keep the halo.
+    const RECT& v = c.Visible;
+    const RECT want{v.left ? ElementRect.left + v.left : w.left, v.top ? ElementRect.top + v.top : w.top,
+                    v.right != 120 ? ElementRect.left + v.right : w.right,
+                    v.bottom != 60 ? ElementRect.top + v.bottom : w.bottom};
+    EXPECT_TRUE(r == want) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    const auto* cs = win::display::Headless().Surface(TSurfaceId(GlowWindow(cut)));
+    ASSERT_TRUE(cs);
+    ASSERT_EQ(cs->Width, r.right - r.left);
+    ASSERT_EQ(cs->Height, r.bottom - r.top);
+    int wrong = 0;
+    for (int y = 0; y < cs->Height; ++y)
+      for (int x = 0; x < cs->Width; ++x) {
+        const int wx = x + r.left - w.left, wy = y + r.top - w.top;
+        const uint32_t got = cs->Pixels[size_t(y * cs->Width + x)], expected = ws.Pixels[size_t(wy * ws.Width + wx)];
+        if (got != expected && wrong++ == 0) ADD_FAILURE() << "first difference at " << x << "," << y << std::hex << " " << got << " " << expected << std::dec << " sizes " << ws.Width << "x" << ws.Height;
+      }
+    EXPECT_EQ(0, wrong);
+    ClearGlowEffects();
+    Pump();
+  }
+
+  // A window above the element: the glow goes right above the element,
+  // below that window.
+  win::SetWindowPos(Below->Handle(), nullptr, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+  const rtl::Integer id = Show({0, 0, 120, 60});
+  ASSERT_GE(id, 0);
+  std::vector<TSurfaceId> order;
+  for (TSurfaceId s : win::display::Headless().StackingOrder())
+    if (s == TSurfaceId(Below->Handle()) || s == TSurfaceId(Element->Handle()) || s == TSurfaceId(GlowWindow(id)))
+      order.push_back(s);
+  EXPECT_EQ(order, (std::vector<TSurfaceId>{TSurfaceId(Below->Handle()), TSurfaceId(GlowWindow(id)),
+                                            TSurfaceId(Element->Handle())}));
+}
+
+}  // namespace

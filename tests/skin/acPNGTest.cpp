@@ -724,3 +724,198 @@ TEST(PNGGraphic, ClearTransparentWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file's chunks, each whole (length, type, data, CRC).
+std::vector<std::pair<std::string, std::string>> Chunks(const std::string& File) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t at = 8; at + 12 <= File.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(File.data() + at);
+    const size_t n = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
+    out.emplace_back(File.substr(at + 4, 4), File.substr(at + 8, n));
+    at += 12 + n;
+  }
+  return out;
+}
+
+// A file whose image data stops at Fraction of the zlib stream: the
+// reader fails there, keeping what it decoded before.
+std::string CutImageData(const std::string& File, double Fraction) {
+  std::string before, data, after;
+  for (const auto& [type, bytes] : Chunks(File)) {
+    if (type == "IDAT") data += bytes;
+    else (data.empty() ? before : after) += Chunk(type, bytes);
+  }
+  return kSignature + before + Chunk("IDAT", data.substr(0, size_t(double(data.size()) * Fraction))) + after;
+}
+
+// ImageMagick writes the background colour it is given as bKGD. The
+// reader fills the picture with it before decoding: pixels the image data
+// never reached (a file whose data ends early) show it, and those it
+// reached show the file's pixels as netpbm reads them. Without bKGD the
+// fill is white.
+TEST(PNGGraphic, BackgroundFillsWhatTheImageDataNeverReached) {
+  testsupport::ScratchFolder dir;
+  std::string ppm = "P6\n16 16\n255\n";
+  uint32_t seed = 7;  // noise, so that every row takes its share of the image data
+  for (int i = 0; i < 16 * 16 * 3; ++i) ppm += char((seed = seed * 1103515245u + 12345u) >> 23);
+  testsupport::WriteFileBytes(dir / "n.ppm", ppm);
+  const struct {
+    const char* Name;
+    std::string Options;
+    uint32_t Fill;
+  } cases[] = {
+      {"RGB 8", "-background '#123456' PNG24:", 0x123456},
+      {"RGB 16", "-background '#123456' -depth 16 PNG48:", 0x123456},
+      {"RGBA 8", "-alpha set -channel A -fx i/16 +channel -background '#123456' PNG32:", 0x123456},
+      {"RGB 8, Adam7", "-background '#A0B0C0' -interlace PNG PNG24:", 0xA0B0C0},
+      {"no bKGD", "-define png:exclude-chunk=bKGD PNG24:", 0xFFFFFF},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string png = dir / ("f" + std::to_string(n++) + ".png");
+    ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", dir / "n.ppm " + c.Options + png));
+    const std::string file = testsupport::ReadFileBytes(png);
+    bool hasBackground = false;
+    for (const auto& chunk : Chunks(file)) hasBackground |= chunk.first == "bKGD";
+    EXPECT_EQ(hasBackground, c.Fill != 0xFFFFFF);
+    ASSERT_TRUE(testsupport::RunTool("pngtopam", "netpbm", "-alphapam " + png + " > " + png + ".pam"));
+    const TPam ref = ReadPam(png + ".pam");
+    ASSERT_EQ(ref.Width, 16);
+    const auto want = [&](int x, int y) {
+      const auto r = [&](int ch) { return Reduced(ref.At(x, y, ch), ref.MaxVal); };
+      return r(0) << 16 | r(1) << 8 | r(2);
+    };
+    auto pic = rtl::CreateOwned<TPNGGraphic>();
+    auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+    const std::string cut = CutImageData(file, 0.4);
+    stream->WriteBuffer(cut.data(), rtl::NativeInt(cut.size()));
+    stream->SetPosition(0);
+    EXPECT_THROW(pic->LoadFromStream(stream.get()), gui::EInvalidGraphic);
+    ASSERT_EQ(pic->Width(), 16);
+    ASSERT_EQ(pic->Height(), 16);
+    const bool interlaced = file[8 + 8 + 12] != 0;
+    int decoded = 0, filled = 0, other = 0, lastDecodedRow = -1, firstFilledRow = 16;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint32_t got = pic->PixelRGB(x, y) & 0xFFFFFF;
+        if (got == want(x, y)) ++decoded, lastDecodedRow = std::max(lastDecodedRow, y);
+        else if (got == c.Fill) ++filled, firstFilledRow = std::min(firstFilledRow, y);
+        else if (other++ == 0) ADD_FAILURE() << "neither the file's nor the background at " << x << "," << y;
+      }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(filled, 0);
+    if (interlaced) {
+      EXPECT_EQ(pic->PixelRGB(0, 0) & 0xFFFFFF, want(0, 0));  // the first pass
+      EXPECT_EQ(pic->PixelRGB(15, 15) & 0xFFFFFF, c.Fill);   // the last
+    } else {
+      EXPECT_LT(lastDecodedRow, firstFilledRow);  // whole rows, in order
+    }
+  }
+}
+
+// Assigned from another PNG picture, a picture takes its pixels and image
+// properties but not its reflection switch, and keeps them when the source
+// loads another file or is freed; assigned from itself it is unchanged. The
+// judge is the same file loaded afresh.
+TEST(PNGGraphic, AssignedFromAnotherPictureOrItself) {
+  testsupport::ScratchFolder dir;
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
+                                   "-size 7x5 gradient:red-blue -alpha set -channel A -fx '(i+j)/10' +channel -interlace "
+                                   "PNG PNG32:" + dir / "a.png"));
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick", "-size 3x9 gradient:lime-navy PNG24:" + dir / "b.png"));
+  const std::string a = testsupport::ReadFileBytes(dir / "a.png"), b = testsupport::ReadFileBytes(dir / "b.png");
+  auto fresh = Load(a);
+  ASSERT_EQ(fresh->PixelFormat(), gui::pf32bit);
+  const auto expectAsFresh = [&](TPNGGraphic* Pic) {
+    ASSERT_EQ(Pic->PixelFormat(), gui::pf32bit);
+    ASSERT_EQ(Pic->Width(), 7);
+    ASSERT_EQ(Pic->Height(), 5);
+    const skin::TPNGImageProperties &p = Pic->ImageProperties(), &q = fresh->ImageProperties();
+    EXPECT_EQ(p.Options, q.Options);
+    EXPECT_EQ(p.Width, q.Width);
+    EXPECT_EQ(p.Height, q.Height);
+    EXPECT_EQ(p.ColorScheme, q.ColorScheme);
+    EXPECT_EQ(p.BitsPerSample, q.BitsPerSample);
+    EXPECT_EQ(p.SamplesPerPixel, q.SamplesPerPixel);
+    EXPECT_EQ(p.BitsPerPixel, q.BitsPerPixel);
+    EXPECT_EQ(p.FileGamma, q.FileGamma);
+    EXPECT_EQ(p.Interlaced, q.Interlaced);
+    EXPECT_EQ(p.HasAlpha, q.HasAlpha);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 7; ++x) EXPECT_EQ(At(Pic, x, y), At(fresh.get(), x, y)) << x << "," << y;
+  };
+  auto source = Load(a);
+  source->ShowReflection = true;
+  auto copy = Load(b);
+  copy->Assign(source.get());
+  EXPECT_FALSE(copy->ShowReflection);
+  expectAsFresh(copy.get());
+  // The source changes, then goes.
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  stream->WriteBuffer(b.data(), rtl::NativeInt(b.size()));
+  stream->SetPosition(0);
+  source->LoadFromStream(stream.get());
+  expectAsFresh(copy.get());
+  source.reset();
+  expectAsFresh(copy.get());
+  // From itself.
+  copy->ShowReflection = true;
+  copy->Assign(copy.get());
+  EXPECT_TRUE(copy->ShowReflection);
+  expectAsFresh(copy.get());
+  // Into a plain bitmap, the callers' way of keeping the pixels.
+  auto plain = rtl::CreateOwned<gui::TBitmap>();
+  plain->Assign(fresh.get());
+  ASSERT_EQ(plain->PixelFormat(), gui::pf32bit);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(At(plain.get(), x, y), At(fresh.get(), x, y)) << x << "," << y;
+}
+
+// With ShowReflection the picture is drawn as without it, and below it
+// fades a mirror image: row H + k (k from 1 while below H + H div 2 - 1)
+// shows source row H - k - 1 with weight f * (alpha div 3) div 255, f
+// falling from 255 by 255 div (H div 2) a row. The same at the origin and
+// at an offset.
+TEST(PNGGraphic, DrawsItsReflectionBelowIt) {
+  const int w = 3, h = 8;
+  const auto px = [](int x, int y) {
+    return std::array<uint8_t, 4>{uint8_t(30 * y + 10), uint8_t(200 - 20 * x), uint8_t(17 * x * y), uint8_t(40 + 25 * y + 9 * x)};
+  };
+  std::string raw;
+  for (int y = 0; y < h; ++y) {
+    raw += '\0';
+    for (int x = 0; x < w; ++x)
+      for (uint8_t v : px(x, y)) raw += char(v);
+  }
+  const std::string file = kSignature + Ihdr(w, h, 8, 6) + Chunk("IDAT", Deflate(raw)) + kEnd;
+  const uint8_t bg[3] = {0x60, 0x40, 0x20};
+  const auto over = [&](const std::array<uint8_t, 4>& s, unsigned a) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out |= ((bg[c] * (256 - a) + s[size_t(c)] * a) >> 8) << (16 - 8 * c);
+    return out;
+  };
+  for (auto [ox, oy] : {std::pair{0, 0}, {5, 3}}) {
+    SCOPED_TRACE(testing::Message() << "at " << ox << "," << oy);
+    auto pic = Load(file);
+    pic->ShowReflection = true;
+    TDrawWindow window(16, 24);
+    window.Canvas()->Draw(ox, oy, pic.get());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) EXPECT_EQ(window.Pixel(ox + x, oy + y), over(px(x, y), px(x, y)[3])) << x << "," << y;
+    EXPECT_EQ(window.Pixel(ox, oy + h), 0x604020u);
+    unsigned fade = 255;
+    for (int k = 1; k < h / 2; ++k, fade -= 255 / (h / 2))
+      for (int x = 0; x < w; ++x) {
+        const auto s = px(x, h - k - 1);
+        EXPECT_EQ(window.Pixel(ox + x, oy + h + k), over(s, fade * (s[3] / 3) / 255)) << x << ", row " << h + k;
+      }
+    EXPECT_EQ(window.Pixel(ox, oy + h + h / 2), 0x604020u);
+    EXPECT_EQ(window.Pixel(ox + w, oy + h + 1), 0x604020u);
+  }
+}
+
+}  // namespace

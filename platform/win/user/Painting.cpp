@@ -205,7 +205,9 @@ HRGN WindowDCRegion(TWnd* w, const TDcInfo& how, POINT& origin) {
     CombineRgn(vis, vis, e, how.Intersect ? RGN_AND : RGN_DIFF);
     DeleteObject(e);
   }
-  if (!IsVisibleChain(w)) SetRectRgn(vis, 0, 0, 0, 0);
+  // A window shown through UpdateLayeredWindow shows only the picture it was
+  // given: what is painted on its DCs (WM_PAINT, WM_ERASEBKGND) goes nowhere.
+  if (const TWnd* top = TopLevelOf(w); !IsVisibleChain(w) || (top && top->PerPixelLayered)) SetRectRgn(vis, 0, 0, 0, 0);
   return vis;
 }
 
