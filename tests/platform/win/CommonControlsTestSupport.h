@@ -49,6 +49,30 @@ class CommonControlsTest : public StdControlsTest {
     return n;
   }
 
+  // Presses at a screen point; the first time the host hears what `Hears`
+  // picks, another window takes the mouse and the button comes up there
+  // (as a message box shown from the notice would). Answers whether that
+  // happened; the mouse is nobody's afterwards unless the control took it.
+  bool PressTakenWhenHeard(POINT at, std::function<bool(UINT, WPARAM, LPARAM)> Hears) {
+    auto record = Parent;
+    bool taken = false;
+    Parent = [&, record](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+      if (!taken && Hears(m, w, l)) {
+        taken = true;
+        SetCapture(Host);
+        Display->InjectMouseUp(at.x, at.y);
+        Pump();
+        if (GetCapture() == Host) ReleaseCapture();
+      }
+      return record && record(m, w, l, r);
+    };
+    Display->InjectMouseMove(at.x, at.y);
+    Display->InjectMouseDown(at.x, at.y);
+    Pump();
+    Parent = record;
+    return taken;
+  }
+
   // Presses at one client point, moves in steps to another and releases.
   void Drag(HWND h, POINT from, POINT to, int steps = 5) {
     const POINT a = Screen(h, from.x, from.y), b = Screen(h, to.x, to.y);

@@ -101,27 +101,13 @@ TEST_F(HeaderTest, ADragTakenAsItBeginsNeverTracks) {
     SCOPED_TRACE(style);
     HWND hd = MakeHeader(style);
     const POINT at = Screen(hd, 80, 10), later = Screen(hd, 120, 10);
-    auto record = Parent;
-    bool taken = false;
-    Parent = [&](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-      if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == HDN_BEGINTRACK && !taken) {
-        taken = true;
-        SetCapture(Host);
-        Display->InjectMouseUp(at.x, at.y);
-        Pump();
-        if (GetCapture() == Host) ReleaseCapture();
-      }
-      return record(m, w, l, r);
-    };
-    Display->InjectMouseMove(at.x, at.y);
-    Display->InjectMouseDown(at.x, at.y);
-    Pump();
-    EXPECT_TRUE(taken);
+    EXPECT_TRUE(PressTakenWhenHeard(at, [](UINT m, WPARAM, LPARAM l) {
+      return m == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == HDN_BEGINTRACK;
+    }));
     EXPECT_EQ(GetCapture(), nullptr);
     Display->InjectMouseMove(later.x, later.y);
     Pump();
     EXPECT_EQ(Width(hd, 0), 80);
-    Parent = record;
     DestroyWindow(hd);
     Display->AdvanceClock(GetDoubleClickTime() + 1);
   }

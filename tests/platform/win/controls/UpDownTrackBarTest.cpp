@@ -281,27 +281,11 @@ TEST_F(TrackBarTest, APageTakenAsItIsHeardLeavesNoTimerRunning) {
   gTrackProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(t, GWLP_WNDPROC, LONG_PTR(&CountingTicks)));
   const RECT th = ThumbRect(t);
   const POINT at = Screen(t, th.right + 40, 15);
-  auto record = Parent;
-  bool taken = false;
-  Parent = [&](UINT m, WPARAM w, LPARAM l, LRESULT* r) {
-    if (m == WM_HSCROLL && LOWORD(w) == TB_PAGEDOWN && !taken) {
-      taken = true;
-      SetCapture(Host);
-      Display->InjectMouseUp(at.x, at.y);
-      Pump();
-      if (GetCapture() == Host) ReleaseCapture();
-    }
-    return record(m, w, l, r);
-  };
-  Display->InjectMouseMove(at.x, at.y);
-  Display->InjectMouseDown(at.x, at.y);
-  Pump();
-  EXPECT_TRUE(taken);
+  EXPECT_TRUE(PressTakenWhenHeard(at, [](UINT m, WPARAM w, LPARAM) { return m == WM_HSCROLL && LOWORD(w) == TB_PAGEDOWN; }));
   EXPECT_EQ(GetCapture(), nullptr);
   Hold(2000);
   EXPECT_EQ(gTrackTicks, 0);
   EXPECT_EQ(std::count(Events.begin(), Events.end(), "page+"), 1);
-  Parent = record;
 }
 
 // A range as wide as the int: the thumb stands where the value puts it and
