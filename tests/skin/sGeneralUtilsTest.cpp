@@ -3,6 +3,7 @@
 // skin command message's numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -305,22 +306,31 @@ TEST(GeneralUtils, ErrorMessageShowsTheTextWithTheErrorIconAndOneOkButton) {
   }
 }
 
-// Records the forms closed; a closed form frees itself.
+// Records the forms closed; a closed form frees itself, after waiting in
+// turn when Nested is set.
 struct TCloseLog : rtl::TObject {
   int Closed = 0;
+  win::DWORD Nested = 0;
   void Close(rtl::TObject*, gui::TCloseAction& Action) {
     ++Closed;
+    if (Nested) skin::DelayWithMessages(Nested);
     Action = gui::caFree;
   }
 };
 
 // Waiting serves the queue at least once, even for no time, and keeps
 // serving it until the time has passed; a message served meanwhile may
-// free the form it was sent to, and what it posts in turn is served too.
+// free the form it was sent to, or wait in turn, and what it posts is
+// served too.
 TEST(GeneralUtils, DelayWithMessagesServesTheQueueUntilTheTimeHasPassed) {
   rtl::TOwnedPtr<TCloseLog> log(rtl::Create<TCloseLog>());
-  for (const win::DWORD wait : {0u, 40u}) {
-    SCOPED_TRACE(wait);
+  const struct {
+    win::DWORD Wait, Nested;
+  } cases[] = {{0, 0}, {40, 0}, {0, 25}, {40, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Wait << " " << c.Nested);
+    const win::DWORD wait = c.Wait;
+    log->Nested = c.Nested;
     auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     form->SetOnClose(gui::TCloseEvent(log.get(), &TCloseLog::Close));
     form->Show();
@@ -329,7 +339,7 @@ TEST(GeneralUtils, DelayWithMessagesServesTheQueueUntilTheTimeHasPassed) {
     win::PostMessageA(form->Handle(), win::WM_CLOSE, 0, 0);
     const win::DWORD start = win::GetTickCount();
     skin::DelayWithMessages(wait);
-    EXPECT_GE(win::GetTickCount() - start, wait);
+    EXPECT_GE(win::GetTickCount() - start, std::max(wait, c.Nested));
     EXPECT_EQ(log->Closed, closed + 1);
     EXPECT_FALSE(alive.Alive());  // its release, posted by the close, was served as well
     if (alive.Alive()) form->Free();
