@@ -9,6 +9,7 @@
 #include "platform/win/dialogs/Shell.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/kernel/Version.h"
+#include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Timers.h"
 #include "skin/engine/sSkinCommands.h"
@@ -223,9 +224,33 @@ void ShowErrorMessage(const std::string& Text) { gui::MessageDlg(Text, gui::mtEr
 
 void DelayWithMessages(win::DWORD Milliseconds) {
   const win::DWORD start = win::GetTickCount();
-  do {
-    if (gui::Application) gui::Application->ProcessMessages();
-  } while (win::GetTickCount() - start < Milliseconds);
+  // Between rounds the thread waits for a message or for a timer due at the
+  // end instead of spinning: a clock that moves only while its thread waits
+  // (the headless display's) would never reach the end of a busy loop.
+  const win::UINT_PTR timer = Milliseconds ? win::SetTimer(nullptr, 0, Milliseconds, nullptr) : 0;
+  for (;;) {
+    if (gui::Application) {
+      gui::Application->ProcessMessages();
+    } else {
+      // Served here, or the wait below would find them again at once.
+      win::MSG m;
+      bool quit = false;
+      while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+        // A quit is left for the thread's loop and ends the wait.
+        if (m.message == win::WM_QUIT) {
+          win::PostQuitMessage(int(m.wParam));
+          quit = true;
+          break;
+        }
+        win::TranslateMessage(&m);
+        win::DispatchMessageA(&m);
+      }
+      if (quit) break;
+    }
+    if (win::GetTickCount() - start >= Milliseconds) break;
+    win::WaitMessage();
+  }
+  if (timer) win::KillTimer(nullptr, timer);
 }
 
 bool DwmCompositionEnabled() {

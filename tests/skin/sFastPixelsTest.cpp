@@ -1,10 +1,12 @@
 // The 32-bit pixel accessors and the colour helpers, by formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "platform/win/gdi/Gdi.h"
+#include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sFastPixels.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -81,6 +83,48 @@ TEST(FastPixels, BitmapsUnderTwoByTwoAreNotAttachedAndNotFilled) {
   wide->SetPixelFormat(gui::pf24bit);
   wide->SetSize(4, 4);
   EXPECT_FALSE(rtl::CreateOwned<TacFast32>()->Attach(wide.get()));
+}
+
+// The blend needs two rows and two columns of both bitmaps: a pair with a
+// bitmap of one row or one column is refused and a blend through it leaves
+// the destination as it was; any other pair blends its common area by the
+// formula, worked out here byte by byte.
+TEST(FastPixels, BlendsOnlyBitmapsOfTwoByTwoOrMore) {
+  const struct {
+    int SrcW, SrcH, DstW, DstH;
+  } pairs[] = {{1, 1, 1, 1}, {1, 1, 4, 4}, {4, 4, 1, 1}, {1, 4, 4, 4}, {4, 1, 4, 4}, {4, 4, 1, 4},
+               {4, 4, 4, 1}, {1, 4, 1, 4}, {4, 1, 4, 1}, {2, 2, 2, 2}, {2, 5, 5, 2}, {4, 3, 3, 4}};
+  const uint8_t weight = 77;
+  const auto srcPixel = [](int x, int y) { return 0x80C04010u + uint32_t(x * 0x0B + y * 0x1700); };
+  const auto dstPixel = [](int x, int y) { return 0x30508070u + uint32_t(x * 0x050003 + y * 0x09000000); };
+  for (const auto& c : pairs) {
+    SCOPED_TRACE(testing::Message() << c.SrcW << "x" << c.SrcH << " into " << c.DstW << "x" << c.DstH);
+    auto src = MakeBitmap32(c.SrcW, c.SrcH, srcPixel), dst = MakeBitmap32(c.DstW, c.DstH, dstPixel);
+    const bool blends = c.SrcW >= 2 && c.SrcH >= 2 && c.DstW >= 2 && c.DstH >= 2;
+    auto sum = rtl::CreateOwned<TacFastSum32>();
+    EXPECT_EQ(sum->Attach(src.get(), dst.get()), blends);
+    if (blends) {
+      EXPECT_EQ(sum->Width(), std::min(c.SrcW, c.DstW));
+      EXPECT_EQ(sum->Height(), std::min(c.SrcH, c.DstH));
+    }
+    EXPECT_EQ(rtl::CreateOwned<TacFast32>()->Attach(src.get()), c.SrcW >= 2 && c.SrcH >= 2);
+    BlendBitmapAt(dst.get(), src.get(), weight, {0, 0, c.SrcW, c.SrcH}, {0, 0});
+    for (int y = 0; y < c.DstH; ++y)
+      for (int x = 0; x < c.DstW; ++x) {
+        const uint32_t d = dstPixel(x, y);
+        uint32_t want = d;
+        if (blends && x < c.SrcW && y < c.SrcH) {
+          const uint32_t s = srcPixel(x, y);
+          want = 0;
+          for (int b = 0; b < 32; b += 8)
+            want |= ((((d >> b) & 0xFF) * weight + ((s >> b) & 0xFF) * (255 - weight) + 127) / 256) << b;
+        }
+        ASSERT_EQ(At(dst.get(), x, y), want) << x << "," << y;
+      }
+    // The source is never written.
+    for (int y = 0; y < c.SrcH; ++y)
+      for (int x = 0; x < c.SrcW; ++x) ASSERT_EQ(At(src.get(), x, y), srcPixel(x, y)) << x << "," << y;
+  }
 }
 
 TEST(FastPixels, FillsAreOpaqueAndStayInsideTheBitmap) {

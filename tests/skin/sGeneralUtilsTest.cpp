@@ -3,8 +3,13 @@
 // skin command message's numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Dialogs.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Strings.h"
@@ -16,6 +21,7 @@
 #include "platform/rtl/Scope.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sSkinCommands.h"
+#include "tests/skin/SkinTestSupport.h"
 #include "support/ExternalTool.h"
 
 namespace utilstest {
@@ -244,6 +250,100 @@ TEST(SkinCommands, TheFixedNumberReplacesTheRegisteredOne) {
   EXPECT_EQ(scLastCommand, 61);
   TacSectionInfo section;
   EXPECT_EQ(section.SectionIndex, -1);
+}
+
+// The pixels of the icon a message form shows.
+std::vector<uint32_t> IconPixels(gui::TForm* Form) {
+  std::vector<uint32_t> pixels;
+  auto* image = Form ? static_cast<gui::TImage*>(Form->FindComponent("Image")) : nullptr;
+  gui::TBitmap* bmp = image ? image->Picture()->Bitmap() : nullptr;
+  if (!bmp) return pixels;
+  for (int y = 0; y < bmp->Height(); ++y)
+    for (int x = 0; x < bmp->Width(); ++x) pixels.push_back(bmp->Canvas()->Pixels(x, y));
+  return pixels;
+}
+
+// The error box: the text, the caption "Error", the error icon (the one
+// the framework's error form shows, not the warning's nor the
+// information's) and one button, OK, which closes it.
+TEST(GeneralUtils, ErrorMessageShowsTheTextWithTheErrorIconAndOneOkButton) {
+  const auto formIcon = [](gui::TMsgDlgType Type) {
+    rtl::TOwnedPtr<gui::TForm> form(gui::CreateMessageDialog("x", Type, {gui::mbOK}));
+    return IconPixels(form.get());
+  };
+  const std::vector<uint32_t> error = formIcon(gui::mtError);
+  ASSERT_FALSE(error.empty());
+  EXPECT_NE(error, formIcon(gui::mtWarning));
+  EXPECT_NE(error, formIcon(gui::mtInformation));
+  struct TShown {
+    std::string Caption, Text;
+    std::vector<std::string> Buttons;
+    std::vector<uint32_t> Icon;
+  };
+  std::vector<TShown> shown;
+  win::display::Headless().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class, const std::string&) {
+    if (Class != "TMessageForm") return;
+    auto* form = static_cast<gui::TForm*>(gui::FindControl(reinterpret_cast<win::HWND>(Id)));
+    if (!form) return;
+    TShown s;
+    s.Caption = form->Caption();
+    if (auto* label = static_cast<gui::TLabel*>(form->FindComponent("Message"))) s.Text = label->Caption();
+    for (rtl::Integer i = 0; i < form->ComponentCount(); ++i)
+      if (auto* b = dynamic_cast<gui::TButton*>(form->Components(i))) s.Buttons.push_back(b->Name());
+    s.Icon = IconPixels(form);
+    shown.push_back(s);
+    win::display::Headless().InjectKey(win::VK_RETURN);
+  });
+  rtl::TFinally unhook([] { win::display::Headless().SetShowHook(nullptr); });
+  for (const std::string text : {"The skin could not be loaded", ""}) {
+    shown.clear();
+    skin::ShowErrorMessage(text);
+    ASSERT_EQ(shown.size(), 1u) << text;
+    EXPECT_EQ(shown[0].Caption, "Error");
+    EXPECT_EQ(shown[0].Text, text);
+    EXPECT_EQ(shown[0].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(shown[0].Icon, error);
+  }
+}
+
+// Records the forms closed; a closed form frees itself, after waiting in
+// turn when Nested is set.
+struct TCloseLog : rtl::TObject {
+  int Closed = 0;
+  win::DWORD Nested = 0;
+  void Close(rtl::TObject*, gui::TCloseAction& Action) {
+    ++Closed;
+    if (Nested) skin::DelayWithMessages(Nested);
+    Action = gui::caFree;
+  }
+};
+
+// Waiting serves the queue at least once, even for no time, and keeps
+// serving it until the time has passed; a message served meanwhile may
+// free the form it was sent to, or wait in turn, and what it posts is
+// served too.
+TEST(GeneralUtils, DelayWithMessagesServesTheQueueUntilTheTimeHasPassed) {
+  rtl::TOwnedPtr<TCloseLog> log(rtl::Create<TCloseLog>());
+  const struct {
+    win::DWORD Wait, Nested;
+  } cases[] = {{0, 0}, {40, 0}, {0, 25}, {40, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Wait << " " << c.Nested);
+    const win::DWORD wait = c.Wait;
+    log->Nested = c.Nested;
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetOnClose(gui::TCloseEvent(log.get(), &TCloseLog::Close));
+    form->Show();
+    const rtl::TObjectWatch alive(form);
+    const int closed = log->Closed;
+    win::PostMessageA(form->Handle(), win::WM_CLOSE, 0, 0);
+    const win::DWORD start = win::GetTickCount();
+    skin::DelayWithMessages(wait);
+    EXPECT_GE(win::GetTickCount() - start, std::max(wait, c.Nested));
+    EXPECT_EQ(log->Closed, closed + 1);
+    EXPECT_FALSE(alive.Alive());  // its release, posted by the close, was served as well
+    if (alive.Alive()) form->Free();
+  }
 }
 
 }  // namespace
