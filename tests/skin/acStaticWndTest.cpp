@@ -325,6 +325,11 @@ TEST_F(StaticAdapterTest, MovedOrDisabledShowsWhatOneMadeSoShows) {
       skin::CreateStaticAdapter(wnd, registered[link], Skin.get());
       return wnd;
     };
+    const auto destroy = [](win::HWND Wnd) {
+      skin::GetAdapterOfWindow(Wnd)->Free();
+      win::DestroyWindow(Wnd);
+      skintest::Pump();
+    };
     const int y = c.Move ? 160 : 20;
     // Changed so.
     const win::HWND changed = make(20, c.Hidden ? 0 : win::WS_VISIBLE);
@@ -334,14 +339,12 @@ TEST_F(StaticAdapterTest, MovedOrDisabledShowsWhatOneMadeSoShows) {
     if (c.Hidden) win::ShowWindow(changed, win::SW_SHOWNA);
     skintest::Pump();
     const std::vector<uint32_t> shownChanged = OnScreen(changed);
-    win::DestroyWindow(changed);
-    skintest::Pump();
+    destroy(changed);
     // Made so.
     const win::HWND made = make(y, win::WS_VISIBLE | (c.Disable ? win::WS_DISABLED : 0));
     skintest::Pump();
     const std::vector<uint32_t> shownMade = OnScreen(made);
-    win::DestroyWindow(made);
-    skintest::Pump();
+    destroy(made);
     ASSERT_EQ(shownChanged.size(), shownMade.size());
     int differ = 0;
     for (size_t i = 0; i < shownMade.size(); ++i) differ += shownChanged[i] != shownMade[i];
