@@ -544,6 +544,19 @@ TEST_F(SkinMenus, TheExtraLineFollowsTheProgramsAnswers) {
   EXPECT_EQ(raised.Bottom, plainText.Bottom - (16 + 20 - 12));
   EXPECT_EQ(raised.Bottom - raised.Top, plainText.Bottom - plainText.Top);
 
+  // A glyph larger than the line, or empty, is cut at the line's image.
+  for (int side : {400, 0}) {
+    SCOPED_TRACE(side);
+    TExtraLineAnswer odd;
+    odd.Caption = "Tools";
+    odd.GlyphSize = side;
+    gui::TBitmap* cut = image(odd, info);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(Px(cut, 0, 100), kMenuEdge);
+    EXPECT_EQ(Px(cut, 150, 100), kMenuFace);
+    EXPECT_EQ(skintest::HasColor(cut, {line.right, 0, 160, 200}, 0xFF0000), false);
+  }
+
   // Another section paints the line.
   TExtraLineAnswer icoline;
   icoline.Caption = "";
