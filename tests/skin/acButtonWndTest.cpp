@@ -2,12 +2,16 @@
 // face per state (the border picture's outline tells the frame painted),
 // the caption moved by a press, the focus frame, a disabled face over an
 // image background, bit-button glyphs per layout and spacing, a dialog
-// button's glyph sized from its bitmap, and speed buttons painted through
+// button's glyph sized from its bitmap, a glow gone on a press, the caption
+// wrapped or not by BS_MULTILINE, a 32-bit glyph's soft rim blended over the
+// face, and speed buttons painted through
 // their window method.
 #include "skin/windows/acButtonWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/Buttons.h"
@@ -18,8 +22,11 @@
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
+#include "platform/win/user/Input.h"
+#include "skin/engine/acGlow.h"
 #include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "tests/skin/AdapterTestSupport.h"
 
@@ -209,6 +216,99 @@ TEST_F(ButtonAdapterTest, BitButtonGlyphFollowsLayoutAndSpacing) {
     EXPECT_EQ(pressed.Top, g.Top + 1);
     adapted.Release();
     button->Free();
+  }
+}
+
+// A glow shown while the mouse is over a button is gone once it is
+// pressed.
+TEST_F(ButtonAdapterTest, APressTakesTheGlowAway) {
+  skin::ClearGlowEffects();
+  // The default skin has BUTTON's glow picture but no level for it.
+  const rtl::Integer section = Skin->GetSectionIndex("BUTTON");
+  ASSERT_TRUE(Skin->IsValidSectionIndex(section));
+  Skin->gd[size_t(section)].GlowLevel = 100;
+  auto* button = Form.Add<gui::TButton>(nullptr, "", 20, 20, 90, 30);
+  button->SetCaption("Split");
+  skintest::TAdapted<skin::TacBtnWnd> adapted(button);
+  const win::HWND wnd = button->Handle();
+  const win::RECT r = skintest::WindowRect(wnd);
+  win::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Skin->SetActiveControl(wnd);
+  rtl::TFinally off([this] {
+    Skin->SetActiveControl(nullptr);
+    skin::ClearGlowEffects();
+  });
+  win::SendMessageA(wnd, skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scMouseEnter), 0);
+  const auto glows = [] {
+    int shown = 0;
+    for (skin::TacGlowEffect* glow : skin::GlowEffects)
+      shown += glow && glow->Wnd() && win::IsWindowVisible(glow->Wnd()->Handle());
+    return shown;
+  };
+  ASSERT_GT(glows(), 0);
+  win::SendMessageA(wnd, win::BM_SETSTATE, 1, 0);
+  skintest::Print(wnd);
+  EXPECT_EQ(glows(), 0);
+}
+
+// BS_MULTILINE keeps a caption on one line; without it the caption wraps
+// at the button's width.
+TEST_F(ButtonAdapterTest, MultilineStyleDecidesWhetherTheCaptionWraps) {
+  std::map<bool, TBox> shown;
+  for (bool multiline : {false, true}) {
+    auto* button = Form.Add<gui::TButton>(nullptr, "", 20, 20, 80, 50);
+    button->SetCaption("Split these words");
+    skintest::TAdapted<skin::TacBtnWnd> adapted(button);
+    const win::LONG style = win::GetWindowLongA(button->Handle(), win::GWL_STYLE);
+    win::SetWindowLongA(button->Handle(), win::GWL_STYLE,
+                        multiline ? style | win::BS_MULTILINE : style & ~win::LONG(win::BS_MULTILINE));
+    adapted.Data->BgChanged = true;
+    shown[multiline] = skintest::DarkBox(skintest::Print(button->Handle()).get(), {3, 3, 77, 47}, 0x80);
+    adapted.Release();
+    button->Free();
+  }
+  const win::SIZE line = skintest::TextSize(Form.Form->Font(), "Split these words");
+  ASSERT_FALSE(shown[false].Empty());
+  ASSERT_FALSE(shown[true].Empty());
+  EXPECT_GT(shown[false].Bottom - shown[false].Top, line.cy);
+  EXPECT_LE(shown[true].Bottom - shown[true].Top, line.cy);
+}
+
+// A 32-bit glyph's see-through rim is blended over the face: where it is
+// half opaque, the pixel lies halfway between the glyph's colour and the
+// face of the same button without a glyph.
+TEST_F(ButtonAdapterTest, ASoftGlyphEdgeIsBlendedOverTheFace) {
+  const int W = 120, H = 60;
+  // Opaque red inside, red at alpha 128 on the two outer rows and columns.
+  auto soft = skintest::MakeBitmap32(16, 16, [](int X, int Y) {
+    const bool rim = X < 2 || Y < 2 || X > 13 || Y > 13;
+    return rim ? 0x80FF0000u : 0xFFFF0000u;
+  });
+  std::map<bool, skintest::TBitmapPtr> images;
+  for (bool withGlyph : {false, true}) {
+    auto* button = Form.Add<gui::TBitBtn>(nullptr, "", 20, 20, W, H);
+    button->SetCaption("");
+    if (withGlyph) button->SetGlyph(soft.get());
+    skintest::TAdapted<skin::TacBitBtnWnd> adapted(button);
+    images[withGlyph] = skintest::Print(button->Handle());
+    adapted.Release();
+    button->Free();
+  }
+  // The opaque inside (its blend may round a step off).
+  const TBox red = skintest::BoxOf(images[true].get(), {0, 0, W, H}, [](uint32_t P) {
+    return skintest::Channel(P, 2) >= 0xF0 && skintest::Channel(P, 1) < 0x10 && skintest::Channel(P, 0) < 0x10;
+  });
+  ASSERT_EQ(red.Right - red.Left, 12);
+  ASSERT_EQ(red.Bottom - red.Top, 12);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{red.Left - 1, red.Top + 5}, {red.Left - 2, red.Top + 5},
+                                                              {red.Left + 5, red.Bottom}, {red.Right + 1, red.Top + 5}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    const uint32_t face = At(images[false].get(), x, y), got = At(images[true].get(), x, y);
+    for (int c = 0; c < 3; ++c) {
+      const int glyph = c == 2 ? 0xFF : 0;
+      EXPECT_NEAR(int(skintest::Channel(got, c)), (glyph * 128 + int(skintest::Channel(face, c)) * 127) / 255, 2)
+          << "channel " << c;
+    }
   }
 }
 

@@ -5,22 +5,27 @@
 // or the window left alone without one; a bitmap static's bitmap cut at
 // the window's size and still the static's own after the adapter went; an
 // edge static's own interior inside the EDIT rim; a link drawn without
-// its upper-case tags, underlined; the adapter each static and link of a
+// its upper-case tags, underlined, in the message font; statics and links
+// moved or disabled showing what ones made so show; the adapter each static and link of a
 // dialog gets.
 #include "skin/windows/acStaticWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win/controls/Static.h"
 #include "platform/win/controls/SysLink.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinControlSupport.h"
 
 namespace {
 
@@ -242,6 +247,110 @@ TEST_F(StaticAdapterTest, LinkDrawnWithoutItsTagsUnderlinedWhileErased) {
   EXPECT_GE(run, (a.Right - a.Left) * 9 / 10);
   // Lower-case tags are text.
   EXPECT_GT(TextBox(paintLink("a <a>b</a> c").get()).Right, a.Right + 10);
+}
+
+// A link writes in the system's message font whatever font it was given:
+// its text as wide as that font writes it.
+TEST_F(StaticAdapterTest, ALinkWritesInTheMessageFont) {
+  win::NONCLIENTMETRICSA metrics{};
+  ASSERT_TRUE(win::SystemParametersInfoA(win::SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  const win::HFONT messageFont = win::CreateFontIndirectA(&metrics.lfMessageFont);
+  auto probe = skintest::Filled32(1, 1, 0);
+  const win::HGDIOBJ was = win::SelectObject(probe->Canvas()->Handle(), messageFont);
+  win::RECT expected{0, 0, 0, 0};
+  const std::string text = "Some text here";
+  win::DrawTextA(probe->Canvas()->Handle(), text.c_str(), int(text.size()), &expected, win::DT_CALCRECT | win::DT_SINGLELINE);
+  win::SelectObject(probe->Canvas()->Handle(), was);
+  win::DeleteObject(messageFont);
+  win::LOGFONTA big = metrics.lfMessageFont;
+  big.lfHeight = -28;
+  const win::HFONT bigFont = win::CreateFontIndirectA(&big);
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given ? "font given" : "no font");
+    const win::HWND wnd = AddWindow(win::WC_LINKA, "Some <A>text</A> here", 0, 0, 200, 40);
+    if (given) win::SendMessageA(wnd, win::WM_SETFONT, win::WPARAM(bigFont), 0);
+    auto* adapter = skin::CreateStaticAdapter(wnd, "syslink", Skin.get());
+    auto image = Painted(wnd, win::WM_ERASEBKGND);
+    const TBox shown = TextBox(image.get());
+    ASSERT_FALSE(shown.Empty());
+    EXPECT_NEAR(shown.Right - shown.Left, expected.right - expected.left, 2);
+    EXPECT_LE(shown.Bottom - shown.Top, expected.bottom - expected.top);
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+  win::DeleteObject(bigFont);
+}
+
+// What the screen shows of a window (no repaint asked): 0xRRGGBB rows.
+std::vector<uint32_t> OnScreen(win::HWND Wnd) {
+  win::HWND top = Wnd;
+  while (win::GetParent(top)) top = win::GetParent(top);
+  const skintest::TShot shot(top);
+  const win::RECT r = skintest::WindowRect(Wnd), t = skintest::WindowRect(top);
+  std::vector<uint32_t> pixels;
+  for (int y = r.top - t.top; y < r.bottom - t.top; ++y)
+    for (int x = r.left - t.left; x < r.right - t.left; ++x) pixels.push_back(shot.At(x, y));
+  return pixels;
+}
+
+// A static or link moved or disabled (while shown, or hidden and shown
+// again) shows on a shaded parent what one made there, so, shows.
+TEST_F(StaticAdapterTest, MovedOrDisabledShowsWhatOneMadeSoShows) {
+  // A skinned form: FORM is shaded from top to bottom.
+  rtl::Create<skin::TsSkinProvider>(Form.Form);
+  gui::TForm* panel = Form.Form;
+  skintest::ShownAgain(panel->Handle());
+  struct TCase {
+    const char* Name;
+    const char* Class;
+    bool Move, Disable, Hidden;
+  };
+  const TCase cases[] = {
+      {"static moved", win::WC_STATIC, true, false, false},
+      {"static moved while hidden", win::WC_STATIC, true, false, true},
+      {"static disabled", win::WC_STATIC, false, true, false},
+      {"static disabled while hidden", win::WC_STATIC, false, true, true},
+      {"link moved", win::WC_LINKA, true, false, false},
+      {"link moved while hidden", win::WC_LINKA, true, false, true},
+      {"link disabled", win::WC_LINKA, false, true, false},
+      {"link disabled while hidden", win::WC_LINKA, false, true, true},
+  };
+  const char* const registered[2] = {"static", "syslink"};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool link = std::string(c.Class) == win::WC_LINKA;
+    const auto make = [&](int Y, win::DWORD Style) {
+      const win::HWND wnd = win::CreateWindowExA(0, c.Class, "Some <A>text</A> here", win::WS_CHILD | Style, 10, Y,
+                                                 160, 20, panel->Handle(), nullptr, nullptr, nullptr);
+      skin::CreateStaticAdapter(wnd, registered[link], Skin.get());
+      return wnd;
+    };
+    const auto destroy = [](win::HWND Wnd) {
+      skin::GetAdapterOfWindow(Wnd)->Free();
+      win::DestroyWindow(Wnd);
+      skintest::Pump();
+    };
+    const int y = c.Move ? 160 : 20;
+    // Changed so.
+    const win::HWND changed = make(20, c.Hidden ? 0 : win::WS_VISIBLE);
+    skintest::Pump();
+    if (c.Move) win::SetWindowPos(changed, nullptr, 10, y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER);
+    if (c.Disable) win::EnableWindow(changed, win::FALSE);
+    if (c.Hidden) win::ShowWindow(changed, win::SW_SHOWNA);
+    skintest::Pump();
+    const std::vector<uint32_t> shownChanged = OnScreen(changed);
+    destroy(changed);
+    // Made so.
+    const win::HWND made = make(y, win::WS_VISIBLE | (c.Disable ? win::WS_DISABLED : 0));
+    skintest::Pump();
+    const std::vector<uint32_t> shownMade = OnScreen(made);
+    destroy(made);
+    ASSERT_EQ(shownChanged.size(), shownMade.size());
+    int differ = 0;
+    for (size_t i = 0; i < shownMade.size(); ++i) differ += shownChanged[i] != shownMade[i];
+    EXPECT_EQ(differ, 0);
+
+  }
 }
 
 TEST_F(StaticAdapterTest, AdapterAndSectionPerDialogChild) {

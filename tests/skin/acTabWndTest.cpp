@@ -2,16 +2,18 @@
 // for every position and kind, the body frame with the selected tab drawn
 // over it larger, later rows of tabs over earlier ones, labels of side
 // tabs turned, only the body and labels with a skin without tab sections,
-// the scroller's spin adapter, and the pages of a page control showing
-// the body.
+// the scroller's spin adapter (made again as controls come and go and
+// following the tab list), and the pages of a page control showing the body.
 #include "skin/windows/acTabWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/win/controls/TabControl.h"
 #include "platform/win/controls/UpDown.h"
 #include "platform/win/gdi/GdiRect.h"
@@ -245,6 +247,63 @@ TEST_F(TabAdapterTest, TheScrollerGetsASpinAdapter) {
   adapter->Free();
   EXPECT_EQ(skin::GetAdapterOfWindow(scroller), nullptr);
   win::DestroyWindow(wnd);
+}
+
+// The scroller's spin adapter is made again when a control comes into or
+// leaves a framework tab control, and follows the scroller as the tab list
+// takes it away, brings it back, or it is destroyed from outside.
+TEST_F(TabAdapterTest, TheSpinAdapterFollowsTheTabListAndTheControls) {
+  auto* tabs = Form.Add<gui::TTabControl>(nullptr, "", 10, 10, 120, 80);
+  for (int i = 0; i < 8; ++i) tabs->Tabs()->Add("Tab " + std::to_string(i + 1));
+  const win::HWND wnd = tabs->Handle();
+  // As the control adapter gives it: skin state owned by the control.
+  skintest::TAdapted<skin::TacTabControlWnd> adapted(tabs);
+  skin::TacTabControlWnd* adapter = adapted.Adapter;
+  const auto scroller = [wnd] { return win::FindWindowExA(wnd, nullptr, win::UPDOWN_CLASSA, nullptr); };
+  // The adapter now on the scroller, checked to be the tab adapter's.
+  const auto spinOnScroller = [&]() -> skin::TacMainWnd* {
+    const win::HWND spin = scroller();
+    if (!spin || !adapter->SpinAdapter) return nullptr;
+    EXPECT_EQ(skin::GetAdapterOfWindow(spin), adapter->SpinAdapter);
+    EXPECT_EQ(adapter->SpinAdapter->CommonData->SkinSection(), "UPDOWNBTN");
+    return adapter->SpinAdapter;
+  };
+  skintest::Print(wnd);
+  ASSERT_NE(spinOnScroller(), nullptr);
+  gui::TPanel* panel = nullptr;
+  for (bool adding : {true, false}) {
+    SCOPED_TRACE(adding ? "control added" : "control removed");
+    const rtl::TObjectWatch old(adapter->SpinAdapter);
+    if (adding) {
+      panel = rtl::Create<gui::TPanel>(Form.Form);
+      panel->SetBounds(10, 30, 40, 20);
+      panel->SetParent(tabs);
+    } else {
+      panel->Free();
+    }
+    EXPECT_FALSE(old.Alive());
+    EXPECT_NE(spinOnScroller(), nullptr);
+  }
+  // No tabs, no scroller: no adapter left behind.
+  tabs->Tabs()->Clear();
+  skintest::Print(wnd);
+  EXPECT_EQ(scroller(), nullptr);
+  EXPECT_EQ(adapter->SpinAdapter, nullptr);
+  // Tabs again: the new scroller gets one.
+  for (int i = 0; i < 8; ++i) tabs->Tabs()->Add("Tab " + std::to_string(i + 1));
+  skintest::Print(wnd);
+  ASSERT_NE(spinOnScroller(), nullptr);
+  // The scroller destroyed from outside, then the control painted.
+  win::DestroyWindow(scroller());
+  skintest::Print(wnd);
+  if (scroller()) EXPECT_NE(spinOnScroller(), nullptr);
+  else EXPECT_EQ(adapter->SpinAdapter, nullptr);
+  // Destroyed again with the tab adapter going before any paint.
+  tabs->Tabs()->Clear();
+  for (int i = 0; i < 8; ++i) tabs->Tabs()->Add("Tab " + std::to_string(i + 1));
+  skintest::Print(wnd);
+  if (const win::HWND spin = scroller()) win::DestroyWindow(spin);
+  adapted.Release();
 }
 
 TEST_F(TabAdapterTest, PagesShowTheBody) {

@@ -5,7 +5,8 @@
 // child, tiling and cascading, the client scrolled once at a thumb's drop,
 // a maximized child's buttons in the parent's menu line, the next child
 // shown when a maximized one is closed from there, and the cover over a
-// child's caption while the system repaints it.
+// child's caption while the system repaints it, and a menu line repainted on
+// request matching a form made with its items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -174,14 +175,8 @@ class SkinnedMDI : public ::testing::Test {
     Parent->SetBounds(40, 30, 600, 450);
     Parent->SetCaption("Documents");
     auto* menu = rtl::Create<gui::TMainMenu>(Parent);
-    for (const char* caption : {"&File", "&Window"}) {
-      auto* item = rtl::Create<gui::TMenuItem>(menu);
-      item->SetCaption(caption);
-      auto* sub = rtl::Create<gui::TMenuItem>(menu);
-      sub->SetCaption("Item");
-      item->Add(sub);
-      menu->Items()->Add(item);
-    }
+    for (const char* caption : {"&File", "&Window"}) AddTopItem(menu, caption);
+    for (const std::string& caption : ExtraItems) AddTopItem(menu, caption);
     Parent->SetMenu(menu);
     ParentProvider = rtl::Create<TsSkinProvider>(Parent);
     Parent->Show();
@@ -206,10 +201,22 @@ class SkinnedMDI : public ::testing::Test {
       Pump();
     }
   }
-  void TearDown() override {
+  static void AddTopItem(gui::TMainMenu* Menu, const std::string& Caption) {
+    auto* item = rtl::Create<gui::TMenuItem>(Menu);
+    item->SetCaption(Caption);
+    auto* sub = rtl::Create<gui::TMenuItem>(Menu);
+    sub->SetCaption("Item");
+    item->Add(sub);
+    Menu->Items()->Add(item);
+  }
+  void TearDown() override { FreeForms(); }
+  void FreeForms() {
     for (gui::TForm* child : Children)
       if (child && IsChild(child)) child->Free();
     if (Parent) Parent->Free();
+    Parent = nullptr;
+    Children.clear();
+    ChildProviders.clear();
     Pump();
   }
   bool IsChild(gui::TForm* Form) const {
@@ -252,6 +259,8 @@ class SkinnedMDI : public ::testing::Test {
   std::vector<gui::TForm*> Children;
   std::vector<TsSkinProvider*> ChildProviders;
   TCloser Closer;
+  // Top items added after the form's own two.
+  std::vector<std::string> ExtraItems;
 };
 
 TEST_F(SkinnedMDI, TheClientIsAdaptedWhileTheSkinIsOn) {
@@ -449,6 +458,51 @@ TEST_F(SkinnedMDI, NothingIsPaintedBehindAMaximizedChild) {
   Pump();
   EXPECT_EQ(win::SendMessageA(Client(), win::WM_ERASEBKGND, win::WPARAM(target->Canvas()->Handle()), 0), 1);
   EXPECT_EQ(skintest::At(target.get(), 10, 10) & 0xFFFFFF, MDIAreaRGB);
+}
+
+// Items enough to wrap the bar onto a second line.
+const std::vector<std::string> WrappingItems = {"&Edit the document", "&View the pages", "&Insert a picture",
+                                                "F&ormat the text", "&Tools and options", "&Help and about"};
+
+// The menu line asked to repaint on its own, with the form's image and
+// line count gone stale behind it (items came that wrap the bar onto a
+// second line), shows what a form made with those items shows.
+TEST_F(SkinnedMDI, ARefreshedMenuLineMatchesAFormMadeWithItsItems) {
+  Make();
+  for (const std::string& caption : WrappingItems) AddTopItem(Parent->Menu(), caption);
+  Pump();
+  // What the provider holds and the screen go stale: a scribbled image
+  // and frame, one line.
+  gui::TBitmap* image = ParentProvider->SkinData()->CacheBitmap;
+  ASSERT_NE(image, nullptr);
+  image->Canvas()->Brush()->SetColor(gui::TColor(0xC000C0));
+  image->Canvas()->FillRect(gui::TRect{0, 0, image->Width(), image->Height()});
+  const win::HDC dc = win::GetWindowDC(Parent->Handle());
+  win::PatBlt(dc, 0, 0, Parent->Width(), Parent->Height(), win::BLACKNESS);
+  win::ReleaseDC(Parent->Handle(), dc);
+  ParentProvider->MenuLineCountCache = 1;
+  ParentProvider->MDIHelper->RefreshMenuLine();
+  Pump();
+  const TShot refreshed(Parent->Handle());
+  const win::RECT clientRefreshed = ClientInForm();
+  FreeForms();
+  Skin.reset();
+  ExtraItems = WrappingItems;
+  Make();
+  const TShot made(Parent->Handle());
+  const win::RECT clientMade = ClientInForm();
+  ASSERT_EQ(ParentProvider->MenuLineCount(), 2);
+  EXPECT_EQ(clientRefreshed.top, clientMade.top);
+  // The caption, the two lines and the frame beside and under the client.
+  ASSERT_EQ(refreshed.Width, made.Width);
+  ASSERT_EQ(refreshed.Height, made.Height);
+  int differ = 0;
+  for (int y = 0; y < made.Height; ++y)
+    for (int x = 0; x < made.Width; ++x) {
+      const bool inClient = x >= clientMade.left && x < clientMade.right && y >= clientMade.top && y < clientMade.bottom;
+      if (!inClient && refreshed.At(x, y) != made.At(x, y)) ++differ;
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(SkinnedMDI, TileAndCascadeRepaintTheParent) {

@@ -455,6 +455,138 @@ TEST_F(SkinMenus, TheWindowImageHasIconLineExtraLineAndBorder) {
   EXPECT_EQ(Px(info.Bmp, 3 + 2, 50), kMenuFace);
 }
 
+// The program's answers to the extra-line question, and what it was asked.
+class TExtraLineAnswer : public rtl::TObject {
+ public:
+  std::string Section, Caption;
+  int GlyphSize = 0;  // a red square of this side, none at 0
+  bool Visible = true;
+  gui::TMenuItem* AskedFor = nullptr;
+  void Asked(gui::TMenuItem* FirstItem, std::string& S, std::string& C, gui::TBitmap*& Glyph, bool& V) {
+    AskedFor = FirstItem;
+    if (!Section.empty()) S = Section;
+    C = Caption;
+    V = Visible;
+    if (GlyphSize > 0) {
+      Glyph = rtl::Create<gui::TBitmap>();
+      Glyph->SetSize(GlyphSize, GlyphSize);
+      Glyph->Canvas()->Brush()->SetColor(gui::TColor(0x0000FF));
+      Glyph->Canvas()->FillRect(gui::TRect{0, 0, GlyphSize, GlyphSize});
+    }
+  }
+};
+
+// What the answers change of a 160 x 200 menu window's image: the line's
+// section, its caption ("&" dropped), a glyph above the caption, the line
+// hidden (its glyph freed, no width kept for it).
+TEST_F(SkinMenus, TheExtraLineFollowsTheProgramsAnswers) {
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  rtl::TFinally off([this] {
+    Skin->SetOnGetMenuExtraLineData(nullptr);
+    Skin->MenuSupport()->SetUseExtraLine(false);
+  });
+  TExtraLineAnswer answer;
+  Skin->SetOnGetMenuExtraLineData({&answer, &TExtraLineAnswer::Asked});
+  // The line's image lies inside the 3-pixel border: 32 x 194.
+  const win::RECT line{3, 3, 35, 197};
+  const auto image = [&](const TExtraLineAnswer& Wanted, skin::TMenuWndInfo& Info) {
+    answer.Section = Wanted.Section;
+    answer.Caption = Wanted.Caption;
+    answer.GlyphSize = Wanted.GlyphSize;
+    answer.Visible = Wanted.Visible;
+    answer.AskedFor = nullptr;
+    skin::ClearMenuWindowInfos();
+    Popup->Items()->Clear();
+    gui::TMenuItem* first = Add("Open");
+    gui::TMenuItem* second = Add("Save");
+    // Asked about the second item, the program is told the menu's first.
+    EXPECT_TRUE(Menus->FindMenuWindowInfo(second, 160, Info, nullptr, 200));
+    EXPECT_EQ(answer.AskedFor, first);
+    return Info.Bmp;
+  };
+  skin::TMenuWndInfo info;
+  TExtraLineAnswer plainAnswer;
+  plainAnswer.Caption = "Tools";
+  gui::TBitmap* plain = image(plainAnswer, info);
+  ASSERT_NE(plain, nullptr);
+  std::vector<uint32_t> plainLine;
+  for (int y = line.top; y < line.bottom; ++y)
+    for (int x = line.left; x < line.right; ++x) plainLine.push_back(Px(plain, x, y));
+  EXPECT_EQ(Px(plain, 4, 10), kExtraLine);
+  const TBox plainText = skintest::ColorBox(plain, line, 0xFFFFFF);
+  ASSERT_FALSE(plainText.Empty());
+  EXPECT_LE(plainText.Bottom, line.bottom - 12 + 1);
+
+  // "&" is not written: the same line as without it.
+  TExtraLineAnswer amp;
+  amp.Caption = "&Tools";
+  gui::TBitmap* withAmp = image(amp, info);
+  int differ = 0;
+  size_t i = 0;
+  for (int y = line.top; y < line.bottom; ++y)
+    for (int x = line.left; x < line.right; ++x) differ += Px(withAmp, x, y) != plainLine[i++];
+  EXPECT_EQ(differ, 0);
+
+  // A 16-pixel glyph centred across the line, its bottom 12 above the
+  // line's; the caption's foot moves from 12 above the line's bottom to
+  // 16 + 20 above it.
+  TExtraLineAnswer glyph;
+  glyph.Caption = "Tools";
+  glyph.GlyphSize = 16;
+  gui::TBitmap* withGlyph = image(glyph, info);
+  const TBox red = skintest::ColorBox(withGlyph, line, 0xFF0000);
+  EXPECT_EQ(red.Left, line.left + 8);
+  EXPECT_EQ(red.Right, line.left + 24);
+  EXPECT_EQ(red.Bottom, line.bottom - 12);
+  EXPECT_EQ(red.Top, line.bottom - 28);
+  const TBox raised = skintest::ColorBox(withGlyph, line, 0xFFFFFF);
+  ASSERT_FALSE(raised.Empty());
+  EXPECT_EQ(raised.Bottom, plainText.Bottom - (16 + 20 - 12));
+  EXPECT_EQ(raised.Bottom - raised.Top, plainText.Bottom - plainText.Top);
+
+  // A glyph larger than the line, or empty, is cut at the line's image.
+  for (int side : {400, 0}) {
+    SCOPED_TRACE(side);
+    TExtraLineAnswer odd;
+    odd.Caption = "Tools";
+    odd.GlyphSize = side;
+    gui::TBitmap* cut = image(odd, info);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(Px(cut, 0, 100), kMenuEdge);
+    EXPECT_EQ(Px(cut, 150, 100), kMenuFace);
+    EXPECT_EQ(skintest::HasColor(cut, {line.right, 0, 160, 200}, 0xFF0000), false);
+  }
+
+  // Another section paints the line.
+  TExtraLineAnswer icoline;
+  icoline.Caption = "";
+  icoline.Section = "ICOLINE";
+  gui::TBitmap* other = image(icoline, info);
+  EXPECT_EQ(Px(other, 4, 10), kIconLine);
+  EXPECT_EQ(Menus->ExtraLineWidth(info), 32);
+  EXPECT_TRUE(skintest::ColorBox(other, line, 0xFFFFFF).Empty());
+  // A section the skin lacks paints no line, and keeps its width.
+  TExtraLineAnswer missing;
+  missing.Caption = "Tools";
+  missing.Section = "NOSUCHLINE";
+  gui::TBitmap* bare = image(missing, info);
+  EXPECT_NE(Px(bare, 4, 10), kExtraLine);
+  EXPECT_FALSE(skintest::HasColor(bare, line, 0xFFFFFF));
+  EXPECT_EQ(Menus->ExtraLineWidth(info), 32);
+
+  // Hidden, with a glyph given all the same: no line, no width for it.
+  TExtraLineAnswer hidden;
+  hidden.Caption = "Tools";
+  hidden.GlyphSize = 16;
+  hidden.Visible = false;
+  gui::TBitmap* none = image(hidden, info);
+  EXPECT_FALSE(info.ExtraLineVisible);
+  EXPECT_EQ(Menus->ExtraLineWidth(info), 0);
+  EXPECT_NE(Px(none, 4, 10), kExtraLine);
+  EXPECT_FALSE(skintest::HasColor(none, line, 0xFF0000));
+  EXPECT_EQ(Px(none, 3 + 2, 100), kIconLine);
+}
+
 TEST_F(SkinMenus, TheRegionLeavesOutTheTransparentCorners) {
   const win::HWND wnd = win::CreateWindowExA(0, "#32768", "", win::WS_POPUP, 100, 100, 160, 120, nullptr, nullptr,
                                              nullptr, nullptr);
