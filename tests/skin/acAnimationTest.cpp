@@ -578,6 +578,10 @@ TEST(SkinChangeAnimation, WithLayeredWindowsTheNewLookFadesInOverTheForm) {
   rtl::Create<TsSkinProvider>(form);
   form->Show();
   Pump();
+  // A form freed before with a hide effect still fades on the timers this
+  // loop serves; its frames are not this animation's.
+  for (int turn = 0; turn < 100 && skin::HideTimer && skin::HideTimer->AnimWindow; ++turn) skintest::RunFor(10);
+  ASSERT_FALSE(skin::HideTimer && skin::HideTimer->AnimWindow) << "an earlier hide fade never ended";
   Frames.clear();
   const auto prev = skin::UpdateLayeredWindowProc;
   skin::UpdateLayeredWindowProc = &RecordUpdate;
