@@ -476,12 +476,28 @@ TEST_F(SkinnedForm, TaskbarPreviewRequestsGetNothing) {
 TEST_F(SkinnedForm, TheRubberBandMovesAndSizesTheFormOnceAtTheEnd) {
   Provider->SetResizeMode(skin::rmBorder);
   rtl::TFinally reset([] { skin::ResizeMoving = skin::ResizeFirstMove = false; });
+  // The band is drawn inverted on the screen: it is changed as the mouse
+  // changes it, erased where it was and drawn where it goes, or its lines
+  // stay on the screen after the end for the tests that follow.
+  const auto MoveBand = [&](const auto& Change) {
+    const auto draw = [&] {
+      if (skin::ResizeMoving)
+        Provider->DrawResizeFrame(skin::ResizeRect.left, skin::ResizeRect.top);
+      else
+        Provider->DrawResizeFrame(0, 0);
+    };
+    draw();
+    Change();
+    draw();
+  };
   // Moving: the band follows the mouse, the form stays until the end.
   skin::ResizeMoving = true;
   Provider->BeginResizeFrame(150, 90);
   EXPECT_TRUE(skin::ResizeActive);
-  skin::ResizeRect.left = 160;
-  skin::ResizeRect.top = 120;
+  MoveBand([] {
+    skin::ResizeRect.left = 160;
+    skin::ResizeRect.top = 120;
+  });
   EXPECT_EQ(Form->Left(), 100);
   Provider->EndResizeFrame(0, 0);
   EXPECT_FALSE(skin::ResizeActive);
@@ -492,14 +508,16 @@ TEST_F(SkinnedForm, TheRubberBandMovesAndSizesTheFormOnceAtTheEnd) {
   skin::ResizeMoving = false;
   skin::ResizeFirstMove = true;
   Provider->BeginResizeFrame(0, 0);
-  skin::ResizeRect.right = skin::ResizeRect.left + 500;
+  MoveBand([] { skin::ResizeRect.right = skin::ResizeRect.left + 500; });
   Provider->EndResizeFrame(0, 0);
   EXPECT_EQ(Form->Width(), 400);
   EXPECT_FALSE(skin::ResizeFirstMove);
   // Otherwise the form takes the band's rectangle.
   Provider->BeginResizeFrame(0, 0);
-  skin::ResizeRect.right = skin::ResizeRect.left + 500;
-  skin::ResizeRect.bottom = skin::ResizeRect.top + 350;
+  MoveBand([] {
+    skin::ResizeRect.right = skin::ResizeRect.left + 500;
+    skin::ResizeRect.bottom = skin::ResizeRect.top + 350;
+  });
   Provider->EndResizeFrame(0, 0);
   EXPECT_EQ(Form->Width(), 500);
   EXPECT_EQ(Form->Height(), 350);
