@@ -1841,7 +1841,9 @@ TEST_F(DefaultSkinForm, TitleButtonsArePaintedByState) {
   const win::RECT close = Provider->CloseBtn.Rect;
   // Normal, hot and pressed: the three frames of BICONCLOSE.
   EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0xC45040u);
-  HitAt(close.left + 5, 10);
+  // Hot under the mouse itself: a hit test at a point the mouse is not at
+  // is answered by the frame's leave as soon as the button asks for it.
+  MouseMove(close.left + 5, 10);
   EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0xE86454u);
   win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCLOSE, 0);
   EXPECT_EQ(PlateAt(TShot(Form->Handle()), close), 0x96281Eu);
