@@ -1221,6 +1221,12 @@ TEST(SkinEditorHandshake, TheEditorReachesOnlyTheAnnouncedForm) {
 // (BIRIGHT 2, BISPACE 1), a caption of 19.
 class DefaultSkinForm : public ::testing::Test {
  protected:
+  // The mouse starts where no form's button lies, wherever a test of
+  // another suite left it.
+  void SetUp() override {
+    win::display::Headless().InjectMouseMove(0, 0);
+    Pump();
+  }
   void Make(gui::TFormBorderStyle Border = gui::bsSizeable, gui::TBorderIcons Icons = {gui::biSystemMenu,
                                                                                         gui::biMinimize,
                                                                                         gui::biMaximize}) {
