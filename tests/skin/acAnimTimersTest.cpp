@@ -95,6 +95,10 @@ class AnimatedForm : public ::testing::Test {
   }
   void TearDown() override {
     if (Form) Form->Free();
+    // A form freed with a hide effect fades on after it is gone: it ends
+    // here, not in a later test's frames.
+    for (int turn = 0; turn < 100 && skin::HideTimer && skin::HideTimer->AnimWindow; ++turn) RunFor(10);
+    EXPECT_FALSE(skin::HideTimer && skin::HideTimer->AnimWindow) << "the freed form's hide fade never ended";
     skin::UpdateLayeredWindowProc = PrevUpdate;
     skin::SetLayeredWindowAttributesProc = PrevAttributes;
     win::display::Headless().SetCursorPos(win::POINT{1200, 1000});
