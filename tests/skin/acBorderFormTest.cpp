@@ -52,6 +52,11 @@ using skintest::WindowRect;
 class BorderForm : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The mouse starts off the form, wherever a test of another suite left
+    // it: a hit test a test sends is then the only thing that makes a
+    // button hot.
+    win::display::Headless().InjectMouseMove(0, 0);
+    Pump();
     Skin->SetExtendedBorders(true);
     ASSERT_TRUE(Skin->ExtendedBorders());
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
