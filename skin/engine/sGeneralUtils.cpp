@@ -222,31 +222,44 @@ void SetMinimizeAnimation(bool Value) {
 
 void ShowErrorMessage(const std::string& Text) { gui::MessageDlg(Text, gui::mtError, {gui::mbOK}, 0); }
 
-void DelayWithMessages(win::DWORD Milliseconds) {
+bool ServeMessagesFor(win::DWORD Milliseconds) {
   const win::DWORD start = win::GetTickCount();
-  // Between rounds the thread waits for a message or for a timer due at the
-  // end instead of spinning: a clock that moves only while its thread waits
-  // (the headless display's) would never reach the end of a busy loop.
+  // The thread waits for a message or for a timer due at the end instead of
+  // spinning: a clock that moves only while its thread waits (the headless
+  // display's) would never reach the end of a busy loop.
+  const win::UINT_PTR timer = Milliseconds ? win::SetTimer(nullptr, 0, Milliseconds, nullptr) : 0;
+  bool quit = false;
+  win::MSG m;
+  for (bool first = true;; first = false) {
+    if (!first && win::GetTickCount() - start >= Milliseconds) break;
+    if (!win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+      if (win::GetTickCount() - start >= Milliseconds) break;
+      win::WaitMessage();
+      continue;
+    }
+    // A quit is left for the thread's loop and ends the wait.
+    if (m.message == win::WM_QUIT) {
+      win::PostQuitMessage(int(m.wParam));
+      quit = true;
+      break;
+    }
+    win::TranslateMessage(&m);
+    win::DispatchMessageA(&m);
+  }
+  if (timer) win::KillTimer(nullptr, timer);
+  return !quit;
+}
+
+void DelayWithMessages(win::DWORD Milliseconds) {
+  if (!gui::Application) {
+    (void)ServeMessagesFor(Milliseconds);
+    return;
+  }
+  const win::DWORD start = win::GetTickCount();
+  // A timer due at the end wakes the waits between rounds (see above).
   const win::UINT_PTR timer = Milliseconds ? win::SetTimer(nullptr, 0, Milliseconds, nullptr) : 0;
   for (;;) {
-    if (gui::Application) {
-      gui::Application->ProcessMessages();
-    } else {
-      // Served here, or the wait below would find them again at once.
-      win::MSG m;
-      bool quit = false;
-      while (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-        // A quit is left for the thread's loop and ends the wait.
-        if (m.message == win::WM_QUIT) {
-          win::PostQuitMessage(int(m.wParam));
-          quit = true;
-          break;
-        }
-        win::TranslateMessage(&m);
-        win::DispatchMessageA(&m);
-      }
-      if (quit) break;
-    }
+    gui::Application->ProcessMessages();
     if (win::GetTickCount() - start >= Milliseconds) break;
     win::WaitMessage();
   }

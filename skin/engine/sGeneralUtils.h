@@ -88,6 +88,10 @@ void ShowErrorMessage(const std::string& Text);
 // Processes the application's pending messages, at least once, until the
 // time has passed.
 void DelayWithMessages(win::DWORD Milliseconds);
+// Serves the thread's messages (at least one pending) until the time has
+// passed, waiting between them; a quit message is left queued and ends the
+// wait early (then false).
+bool ServeMessagesFor(win::DWORD Milliseconds);
 // Whether the desktop composes windows (false before version 6 and without
 // its library).
 bool DwmCompositionEnabled();

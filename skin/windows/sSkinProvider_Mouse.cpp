@@ -975,31 +975,6 @@ void TsSkinProvider::WMNCHitTest(TMessage& Message) {
   if (FResizeMode == rmBorder && ResizeHitKind == 0 && HostForm->Enabled() && IsEdgeCode(code)) ResizeHitKind = code;
 }
 
-namespace {
-
-// Handles this thread's messages for about Ms milliseconds (a timer wakes
-// the wait; a quit message ends it and is posted again).
-void PauseWithMessages(uint32_t Ms) {
-  const win::DWORD start = win::GetTickCount();
-  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, Ms, nullptr);
-  win::MSG m;
-  while (win::GetTickCount() - start < Ms) {
-    if (!win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-      win::WaitMessage();
-      continue;
-    }
-    if (m.message == win::WM_QUIT) {
-      win::PostQuitMessage(int(m.wParam));
-      break;
-    }
-    win::TranslateMessage(&m);
-    win::DispatchMessageA(&m);
-  }
-  win::KillTimer(nullptr, timer);
-}
-
-}  // namespace
-
 void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
   const Integer code = Integer(Message.WParam);
   const win::HWND wnd = HostForm->Handle();
@@ -1016,7 +991,7 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
       if (!manager || !manager->SkinnedPopups()) {
         // A close under way may free the form meanwhile.
         const rtl::TObjectWatch alive(this);
-        PauseWithMessages(200);
+        (void)ServeMessagesFor(200);
         if (!alive.Alive() || FormDestroying() || !HostForm->HandleAllocated() || FSkinData->Updating) return;
       }
       win::POINT o{};
