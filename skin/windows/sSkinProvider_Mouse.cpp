@@ -407,22 +407,20 @@ void TsSkinProvider::PaintTitleButtons() {
     PlaceTitleButton(Button, Image, nullptr, Enabled);
     x = Button.Rect.left - space;
   };
-  if (VisibleClose()) {
-    Place(CloseBtn, CloseBtn.ImageIndex, true);
-    if (VisibleMax()) {
-      if (win::IsZoomed(wnd))
-        Place(MaximizeBtn, RestoreImageIndex(), EnabledRestore());
-      else
-        Place(MaximizeBtn, MaximizeBtn.ImageIndex, EnabledMax());
-    }
-    if (VisibleMin()) {
-      if (win::IsIconic(wnd) && HostForm->WindowState() == gui::wsMinimized)
-        Place(MinimizeBtn, RestoreImageIndex(), EnabledRestore());
-      else
-        Place(MinimizeBtn, MinimizeBtn.ImageIndex, EnabledMin());
-    }
-    if (HostForm->BorderIcons().Contains(gui::biHelp)) Place(HelpBtn, HelpBtn.ImageIndex, true);
+  if (ShowsSystemButton(win::HTCLOSE)) Place(CloseBtn, CloseBtn.ImageIndex, true);
+  if (ShowsSystemButton(win::HTMAXBUTTON)) {
+    if (win::IsZoomed(wnd))
+      Place(MaximizeBtn, RestoreImageIndex(), EnabledRestore());
+    else
+      Place(MaximizeBtn, MaximizeBtn.ImageIndex, EnabledMax());
   }
+  if (ShowsSystemButton(win::HTMINBUTTON)) {
+    if (win::IsIconic(wnd) && HostForm->WindowState() == gui::wsMinimized)
+      Place(MinimizeBtn, RestoreImageIndex(), EnabledRestore());
+    else
+      Place(MinimizeBtn, MinimizeBtn.ImageIndex, EnabledMin());
+  }
+  if (ShowsSystemButton(win::HTHELP)) Place(HelpBtn, HelpBtn.ImageIndex, true);
   PaintMDIChildButtons();
   if (FTitleButtons->Count() == 0) return;
   x -= 8;
@@ -455,7 +453,7 @@ TacTitleButtonData* TsSkinProvider::ButtonByHitCode(Integer Code) {
 }
 
 bool TsSkinProvider::ShowsSystemButton(Integer Code) {
-  // As PaintTitleButtons places them.
+  // The title buttons stand beside the close button only.
   switch (Code) {
     case win::HTCLOSE: return VisibleClose();
     case win::HTMAXBUTTON: return VisibleClose() && VisibleMax();
