@@ -7,7 +7,15 @@
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "TESSELOR_BUILD_FUZZERS needs clang (CXX=clang++): libFuzzer is part of clang")
 endif()
-add_compile_options(-fsanitize=fuzzer-no-link)
+# Coverage only where it steers the mutations (tests/fuzz/coverage.txt): the
+# same objects serve the sanitized test programs. The list's digest is part of
+# every command line, so a changed list rebuilds (ninja, and ccache, see only
+# the command line and the sources).
+set(tesselor_fuzz_coverage "${PROJECT_SOURCE_DIR}/tests/fuzz/coverage.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tesselor_fuzz_coverage}")
+file(MD5 "${tesselor_fuzz_coverage}" tesselor_fuzz_coverage_md5)
+add_compile_options(-fsanitize=fuzzer-no-link "-fsanitize-coverage-allowlist=${tesselor_fuzz_coverage}"
+                    -DTESSELOR_FUZZ_COVERAGE=${tesselor_fuzz_coverage_md5})
 
 # Every fuzz target, built by `cmake --build <dir> --target fuzzers`.
 add_custom_target(fuzzers)

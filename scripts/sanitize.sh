@@ -9,8 +9,9 @@
 #   scripts/sanitize.sh            the whole stage
 #   FUZZ_RUNS=<n> scripts/sanitize.sh     another number of runs per fuzz target
 #
-# Build folders: build-sanitize (the test programs) and build-sanitize-fuzz
-# (the fuzz targets, whose libraries carry the fuzzer's coverage as well).
+# One build folder, build-sanitize, for both: the fuzz targets link the
+# objects the test programs do; the readers among them carry the fuzzer's
+# coverage as well (tests/fuzz/coverage.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -76,8 +77,12 @@ configure() {  # configure <folder> <cmake options>...
     >"$dir/configure.log" || { cat "$dir/configure.log"; return 1; }
 }
 
-# --- the test programs -------------------------------------------------------
-step "configure build-sanitize" configure build-sanitize -DTESSELOR_SANITIZE=ON -DTESSELOR_BUILD_TESTS=ON
+# --- the build ---------------------------------------------------------------
+# The configuration writes one manifest per fuzz target: none left from a
+# target that is gone.
+rm -rf build-sanitize/fuzzers
+step "configure build-sanitize" configure build-sanitize -DTESSELOR_SANITIZE=ON -DTESSELOR_BUILD_TESTS=ON \
+  -DTESSELOR_BUILD_FUZZERS=ON
 
 declare -A built=()
 while read -r target; do built[$target]=1; done \
@@ -91,7 +96,10 @@ for program in "${programs[@]}"; do
   wanted+=("$program")
 done
 echo "test programs: ${wanted[*]}"
-step "build the test programs" cmake --build build-sanitize -j"$jobs" --target "${wanted[@]}" "${helpers[@]}"
+step "build the test programs and fuzz targets" \
+  cmake --build build-sanitize -j"$jobs" --target "${wanted[@]}" "${helpers[@]}" fuzzers
+
+# --- the test programs -------------------------------------------------------
 
 # Every sanitizer report goes to a file of its own (report.<pid>), whichever
 # process makes it.
@@ -129,14 +137,7 @@ fi
 [ $tests_failed -eq 0 ] || failures+=("tests failed under the sanitizers")
 
 # --- the fuzz targets --------------------------------------------------------
-# The configuration writes one manifest per fuzz target: none left from a
-# target that is gone.
-rm -rf build-sanitize-fuzz/fuzzers
-step "configure build-sanitize-fuzz" configure build-sanitize-fuzz -DTESSELOR_BUILD_FUZZERS=ON \
-  -DTESSELOR_BUILD_TESTS=OFF
-step "build the fuzz targets" cmake --build build-sanitize-fuzz -j"$jobs" --target fuzzers
-
-runs=$root/build-sanitize-fuzz/fuzz-runs
+runs=$root/build-sanitize/fuzz-runs
 rm -rf "$runs"
 mkdir -p "$runs"
 fuzz_one() {  # fuzz_one <manifest>: one target from its corpus; its log in fuzz-runs/<name>.log
@@ -168,7 +169,7 @@ export runs fuzz_runs
 fuzz_failed=0
 step "run the fuzz targets ($fuzz_runs runs each)" \
   bash -c 'ls "$0"/*.txt | xargs -P "$1" -I{} bash -c "fuzz_one {}"' \
-  "$root/build-sanitize-fuzz/fuzzers" "$jobs" || fuzz_failed=1
+  "$root/build-sanitize/fuzzers" "$jobs" || fuzz_failed=1
 if [ $fuzz_failed -ne 0 ]; then
   for log in "$runs"/*.log; do
     if ! grep -q '^Done [0-9]* runs' "$log"; then
@@ -176,7 +177,7 @@ if [ $fuzz_failed -ne 0 ]; then
       tail -n 80 "$log"
     fi
   done
-  failures+=("a fuzz target found something (its input is in build-sanitize-fuzz/fuzz-runs/<target>/)")
+  failures+=("a fuzz target found something (its input is in build-sanitize/fuzz-runs/<target>/)")
 fi
 
 if [ ${#failures[@]} -gt 0 ]; then
