@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/PixelPool.h"
 #include "platform/win/kernel/Resources.h"
 
 RTL_IMPLEMENT_CLASS(gui::TGraphic)
@@ -184,9 +185,10 @@ void WritePixel(uint8_t* row, Integer x, TPixelFormat f, const std::vector<uint3
   }
 }
 
+// Zeroed pixel bytes; large ones are a dropped bitmap's when there is one.
 std::vector<uint8_t> Allocate(size_t bytes) {
   try {
-    return std::vector<uint8_t>(bytes, 0);
+    return win::TakePixelBytes(bytes, 0);
   } catch (const std::bad_alloc&) {
     throw rtl::EOutOfMemory("Out of memory");
   }
@@ -235,7 +237,7 @@ void MakeDibHeader(TDibHeader& h, Integer w, Integer height, TPixelFormat f, con
 }  // namespace
 
 TBitmap::TBitmap() = default;
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap() { win::GivePixelBytesBack(FPixels); }
 
 void TBitmap::Destruct() {
   if (FCanvas) {
@@ -306,6 +308,7 @@ void TBitmap::Reshape(Integer NewWidth, Integer NewHeight, TPixelFormat NewForma
   FreeContext();
   FreeGdiHandle(false);
   FPixels.swap(pixels);
+  win::GivePixelBytesBack(pixels);
   FColors.swap(colors);
   if (FPalette) win::DeleteObject(FPalette);
   FPalette = nullptr;
@@ -412,7 +415,7 @@ win::HBITMAP TBitmap::HandleNeeded() {
     }
     FHandle = dib;
     FDibBits = static_cast<uint8_t*>(bits);
-    std::vector<uint8_t>().swap(FPixels);
+    win::GivePixelBytesBack(FPixels);
   }
   return FHandle;
 }
@@ -428,7 +431,7 @@ void TBitmap::SetHandle(win::HBITMAP Value) {
   if (win::GetObject(Value, sizeof bm, &bm) == 0) throw EInvalidGraphic("Bitmap image is not valid");
   const TPixelFormat format = bm.bmBitsPixel == 1 ? pf1bit : bm.bmBitsPixel == 24 ? pf24bit : pfDevice;
   FreeGdiHandle(false);
-  FPixels.clear();
+  win::GivePixelBytesBack(FPixels);
   FWidth = FHeight = 0;
   FPixelFormat = format;
   FColors = DefaultColors(format);
@@ -515,7 +518,11 @@ void TBitmap::Assign(rtl::TPersistent* Source) {
     if (FPalette) win::DeleteObject(FPalette);
     FPalette = nullptr;
     if (src) {
-      FPixels.assign(src->Bits(), src->Bits() + src->FStride * size_t(src->FHeight));
+      const size_t bytes = src->FStride * size_t(src->FHeight);
+      std::vector<uint8_t> copy = Allocate(bytes);
+      if (bytes) std::memcpy(copy.data(), src->Bits(), bytes);
+      FPixels.swap(copy);
+      win::GivePixelBytesBack(copy);
       FWidth = src->FWidth;
       FHeight = src->FHeight;
       FPixelFormat = src->FPixelFormat;
@@ -525,7 +532,7 @@ void TBitmap::Assign(rtl::TPersistent* Source) {
       FTransparentMode = src->FTransparentMode;
       inherited::SetTransparent(src->Transparent());
     } else {
-      FPixels.clear();
+      win::GivePixelBytesBack(FPixels);
       FWidth = FHeight = 0;
       FStride = 0;
     }
@@ -535,7 +542,7 @@ void TBitmap::Assign(rtl::TPersistent* Source) {
   if (Source->Is<TGraphic>()) {
     auto* g = static_cast<TGraphic*>(Source);
     FreeGdiHandle(false);
-    FPixels.clear();
+    win::GivePixelBytesBack(FPixels);
     FWidth = FHeight = 0;
     FStride = 0;
     Reshape(g->Width(), g->Height(), pfDevice);
@@ -662,6 +669,7 @@ void TBitmap::LoadDib(const uint8_t* Data, size_t Size, size_t PixelOffset) {
   if (FPalette) win::DeleteObject(FPalette);
   FPalette = nullptr;
   FPixels.swap(pixels);
+  win::GivePixelBytesBack(pixels);
   FColors.swap(colors);
   FWidth = w;
   FHeight = h;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/win/gdi/GdiInternal.h"
+#include "platform/win/kernel/PixelPool.h"
 
 namespace win {
 namespace gdi {
@@ -195,7 +197,8 @@ void DibFormat::WriteRow(uint8_t* row, int x0, int n, const uint32_t* in) const 
 // ---- bitmap objects ----------------------------------------------------------------
 
 BitmapObj::~BitmapObj() {
-  if (Storage.empty()) delete[] Raw;
+  win::GivePixelWordsBack(Pixels);
+  win::GivePixelBytesBack(Storage);
 }
 
 bool BitmapObj::Mono() const {
@@ -329,7 +332,7 @@ BitmapObj* MakeDevice(int width, int height, bool mono) {
   bm->Width = width;
   bm->Height = height;
   bm->Bpp = mono ? 1 : 32;
-  bm->Pixels.assign(size_t(width) * size_t(height), 0);
+  bm->Pixels = win::TakePixelWords(size_t(width) * size_t(height), 0);
   return bm;
 }
 
@@ -443,11 +446,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
   DibFormat f;
   BitmapObj* bm = NewDibObject(bmi, usage, f);
   if (!bm) return nullptr;
-  bm->Raw = new (std::nothrow) uint8_t[f.ImageSize()]();
-  if (!bm->Raw) {
+  try {
+    bm->Storage = win::TakePixelBytes(f.ImageSize(), 0);
+  } catch (const std::bad_alloc&) {
     delete bm;
     return nullptr;
   }
+  bm->Raw = bm->Storage.data();
   if (bits) *bits = bm->Raw;
   return NewBitmap(bm);
 }

@@ -115,8 +115,8 @@ struct BitmapObj : GdiObject {
   // Device bitmaps (and 32-bit BI_RGB DIB sections, through Raw) are kept as
   // 0x00RRGGBB words, monochrome ones as 0x000000 and 0xFFFFFF only.
   std::vector<uint32_t> Pixels;
-  uint8_t* Raw = nullptr;         // DIB section bits (owned, unless in Storage)
-  std::vector<uint8_t> Storage;   // bits handed over by CreateDIBSectionOver
+  uint8_t* Raw = nullptr;         // DIB section bits: Storage's
+  std::vector<uint8_t> Storage;   // made, or handed over by CreateDIBSectionOver
   int RawStride = 0;              // bytes, DWORD aligned
   std::vector<uint32_t> Colors;   // colour table of 1/4/8-bit DIBs, 0x00RRGGBB
   DC* SelectedIn = nullptr;

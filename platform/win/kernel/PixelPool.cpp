@@ -18,14 +18,24 @@ namespace win {
 namespace {
 
 // Buffers under this size come from the allocator's own recycled memory.
-constexpr size_t kSmallestKept = 32 * 1024;  // words: 128 KiB
+constexpr size_t kSmallestKept = 128 * 1024;  // bytes
 // What is kept in all: a few windows' worth.
-constexpr size_t kMostKeptWords = 16 * 1024 * 1024;  // 64 MiB
+constexpr size_t kMostKept = 64 * 1024 * 1024;  // bytes
+
+// One kept buffer: words or bytes (the other is empty).
+struct TKept {
+  std::vector<uint32_t> Words;
+  std::vector<uint8_t> Bytes;
+  size_t Size = 0;  // bytes
+};
+
+std::vector<uint32_t>& Of(TKept& k, uint32_t*) { return k.Words; }
+std::vector<uint8_t>& Of(TKept& k, uint8_t*) { return k.Bytes; }
 
 struct TPool {
   std::mutex Lock;
-  std::vector<std::vector<uint32_t>> Kept;  // oldest first
-  size_t KeptWords = 0;
+  std::vector<TKept> Kept;  // oldest first
+  size_t KeptSize = 0;      // bytes
 };
 
 TPool& Pool() {
@@ -35,38 +45,41 @@ TPool& Pool() {
 
 // A kept buffer is no one's: a read or write through an old pointer to it is
 // reported as the use after free it is.
-void Hide(std::vector<uint32_t>& v) {
+template <class T>
+void Hide(std::vector<T>& v) {
 #ifdef PIXEL_POOL_ASAN
-  ASAN_POISON_MEMORY_REGION(v.data(), v.capacity() * sizeof(uint32_t));
+  ASAN_POISON_MEMORY_REGION(v.data(), v.capacity() * sizeof(T));
 #else
   (void)v;
 #endif
 }
-void Show(std::vector<uint32_t>& v) {
+template <class T>
+void Show(std::vector<T>& v) {
 #ifdef PIXEL_POOL_ASAN
-  ASAN_UNPOISON_MEMORY_REGION(v.data(), v.capacity() * sizeof(uint32_t));
+  ASAN_UNPOISON_MEMORY_REGION(v.data(), v.capacity() * sizeof(T));
 #else
   (void)v;
 #endif
 }
 
-}  // namespace
-
-std::vector<uint32_t> TakePixelWords(size_t count, uint32_t fill) {
-  if (count >= kSmallestKept) {
+template <class T>
+std::vector<T> Take(size_t count, T fill) {
+  if (count >= kSmallestKept / sizeof(T)) {
     TPool& pool = Pool();
-    std::vector<uint32_t> found;
+    std::vector<T> found;
     {
       std::lock_guard<std::mutex> guard(pool.Lock);
       // The oldest of that size: a buffer kept longest has had the longest
       // for a stale pointer to it to show up as the use after free it is.
-      for (size_t i = 0; i < pool.Kept.size(); ++i)
-        if (pool.Kept[i].size() == count) {
-          found.swap(pool.Kept[i]);
+      for (size_t i = 0; i < pool.Kept.size(); ++i) {
+        std::vector<T>& v = Of(pool.Kept[i], static_cast<T*>(nullptr));
+        if (v.size() == count) {
+          found.swap(v);
+          pool.KeptSize -= pool.Kept[i].Size;
           pool.Kept.erase(pool.Kept.begin() + std::ptrdiff_t(i));
-          pool.KeptWords -= count;
           break;
         }
+      }
     }
     if (!found.empty()) {
       Show(found);
@@ -74,25 +87,40 @@ std::vector<uint32_t> TakePixelWords(size_t count, uint32_t fill) {
       return found;
     }
   }
-  return std::vector<uint32_t>(count, fill);
+  return std::vector<T>(count, fill);
 }
 
-void GivePixelWordsBack(std::vector<uint32_t>& words) {
-  std::vector<uint32_t> v;
-  v.swap(words);
-  if (v.size() < kSmallestKept || v.size() > kMostKeptWords) return;
-  std::vector<std::vector<uint32_t>> dropped;  // freed outside the lock
+template <class T>
+void GiveBack(std::vector<T>& given) {
+  std::vector<T> v;
+  v.swap(given);
+  const size_t size = v.size() * sizeof(T);
+  if (size < kSmallestKept || size > kMostKept) return;
+  std::vector<TKept> dropped;  // freed outside the lock
   TPool& pool = Pool();
   std::lock_guard<std::mutex> guard(pool.Lock);
-  pool.KeptWords += v.size();
   Hide(v);
-  pool.Kept.push_back(std::move(v));
-  while (pool.KeptWords > kMostKeptWords) {
-    pool.KeptWords -= pool.Kept.front().size();
-    Show(pool.Kept.front());
-    dropped.push_back(std::move(pool.Kept.front()));
+  TKept k;
+  k.Size = size;
+  Of(k, static_cast<T*>(nullptr)).swap(v);
+  pool.Kept.push_back(std::move(k));
+  pool.KeptSize += size;
+  while (pool.KeptSize > kMostKept) {
+    TKept& oldest = pool.Kept.front();
+    pool.KeptSize -= oldest.Size;
+    Show(oldest.Words);
+    Show(oldest.Bytes);
+    dropped.push_back(std::move(oldest));
     pool.Kept.erase(pool.Kept.begin());
   }
 }
+
+}  // namespace
+
+std::vector<uint32_t> TakePixelWords(size_t count, uint32_t fill) { return Take<uint32_t>(count, fill); }
+void GivePixelWordsBack(std::vector<uint32_t>& words) { GiveBack(words); }
+
+std::vector<uint8_t> TakePixelBytes(size_t count, uint8_t fill) { return Take<uint8_t>(count, fill); }
+void GivePixelBytesBack(std::vector<uint8_t>& bytes) { GiveBack(bytes); }
 
 }  // namespace win

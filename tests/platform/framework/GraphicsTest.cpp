@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -89,6 +90,51 @@ TEST(Bitmap, ACanvasTakenWhileEmptyDrawsOnceTheBitmapIsSized) {
   bmp->Canvas()->Brush()->SetColor(gui::clRed);
   bmp->Canvas()->FillRect({0, 0, 4, 4});
   EXPECT_EQ(reinterpret_cast<const uint32_t*>(bmp->ScanLine(2))[2] & 0xFFFFFF, 0xFF0000u);
+}
+
+// Large pixel buffers are kept for reuse when a bitmap goes, also from the
+// DIB section a painted bitmap became: a new bitmap of that size, or one
+// grown to it, must not show the old picture.
+TEST(Bitmap, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
+  constexpr int kW = 293, kH = 223;  // a size no other test makes, over 128 KiB
+  auto paint = [](TBitmap* bmp) {
+    bmp->Canvas()->Brush()->SetColor(gui::clWhite);
+    bmp->Canvas()->FillRect({0, 0, kW, kH});
+  };
+  auto blackFrom = [](TBitmap* bmp, int y0) {
+    for (int y = y0; y < kH; ++y) {
+      const uint8_t* row = bmp->ScanLine(y);
+      if (!std::all_of(row, row + bmp->RowStride(), [](uint8_t v) { return v == 0; })) return false;
+    }
+    return true;
+  };
+  const uint8_t* before;
+  {
+    Owned<TBitmap> painted;
+    painted->SetPixelFormat(gui::pf24bit);
+    painted->SetSize(kW, kH);
+    paint(painted.Obj);
+    before = painted->ScanLine(0);
+    EXPECT_EQ(painted->ScanLine(kH - 1)[3 * kW - 1], 0xFF);
+  }
+  Owned<TBitmap> fresh;
+  fresh->SetPixelFormat(gui::pf24bit);
+  fresh->SetSize(kW, kH);
+  EXPECT_EQ(fresh->ScanLine(0), before);
+  EXPECT_TRUE(blackFrom(fresh.Obj, 0));
+  paint(fresh.Obj);
+  fresh->Dormant();  // back to its own pixels
+  {
+    Owned<TBitmap> gone;
+    gone->Assign(fresh.Obj);
+  }
+  Owned<TBitmap> grown;
+  grown->SetPixelFormat(gui::pf24bit);
+  grown->SetSize(kW, kH / 2);
+  paint(grown.Obj);
+  grown->SetSize(kW, kH);
+  EXPECT_EQ(grown->ScanLine(0)[0], 0xFF);
+  EXPECT_TRUE(blackFrom(grown.Obj, kH / 2));
 }
 
 // A colour given to a clear brush makes it solid, also the colour it had:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,41 @@ TEST(Dib, ASectionOverHandedPixelsIsTheSectionOfThosePixels) {
   std::vector<uint8_t> some(24, 7);
   EXPECT_EQ(CreateDIBSectionOver(bad.Get(), some, &bits), nullptr);
   EXPECT_EQ(some.size(), 24u);
+}
+
+// Large bits are kept for reuse when a bitmap goes: the next section or
+// device bitmap of that size starts black, never with the old picture.
+TEST(Dib, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
+  constexpr int kW = 307, kH = 211;  // a size no other test makes, over 128 KiB
+  Info info = MakeInfo(kW, -kH, 24);
+  void* bits = nullptr;
+  HBITMAP first = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  const size_t size = size_t((kW * 3 + 3) / 4 * 4) * kH;
+  std::memset(bits, 0xAB, size);
+  const void* firstBits = bits;
+  DeleteObject(first);
+  HBITMAP second = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(bits, firstBits);
+  const auto* b = static_cast<const uint8_t*>(bits);
+  EXPECT_TRUE(std::all_of(b, b + size, [](uint8_t v) { return v == 0; }));
+  DeleteObject(second);
+
+  SurfaceDC screen(8, 8);
+  std::vector<uint8_t> read(size_t(kW) * kH * 4, 0xCD);
+  for (int round = 0; round < 2; ++round) {
+    HBITMAP device = CreateCompatibleBitmap(screen.DC, kW, kH);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(GetBitmapBits(device, LONG(read.size()), read.data()), LONG(read.size()));
+    EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](uint8_t v) { return v == 0; })) << round;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, device);
+    PatBlt(dc, 0, 0, kW, kH, WHITENESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(device);
+  }
 }
 
 TEST(Dib, BitmapFilesWrittenByImageMagickDrawAsTheyLook) {

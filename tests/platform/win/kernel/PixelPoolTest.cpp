@@ -63,4 +63,28 @@ TEST(PixelPool, AKeptBufferComesBackOldestFirstFilledAsAsked) {
   EXPECT_TRUE(win::TakePixelWords(0, 5).empty());
 }
 
+// Bitmaps' bytes share the pool: kept hidden, they come back filled as asked,
+// and words are never served for bytes.
+TEST(PixelPool, KeptBytesComeBackFilledAndOnlyAsBytes) {
+  constexpr size_t kBytes = 4 * kWords;
+  std::vector<uint8_t> bytes = win::TakePixelBytes(kBytes, 0);
+  ASSERT_EQ(bytes.size(), kBytes);
+  std::fill(bytes.begin(), bytes.end(), uint8_t(0xAB));
+  const uint8_t* data = bytes.data();
+  std::vector<uint32_t> words = win::TakePixelWords(kWords, 1);
+  win::GivePixelWordsBack(words);
+  win::GivePixelBytesBack(bytes);
+  EXPECT_TRUE(bytes.empty());
+#ifdef POOL_TEST_ASAN
+  EXPECT_TRUE(__asan_address_is_poisoned(data));
+  EXPECT_TRUE(__asan_address_is_poisoned(data + kBytes - 1));
+#endif
+  std::vector<uint8_t> again = win::TakePixelBytes(kBytes, 0);
+  EXPECT_EQ(again.data(), data);
+  EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](uint8_t b) { return b == 0; }));
+  std::vector<uint32_t> wordsAgain = win::TakePixelWords(kWords, 2);
+  EXPECT_NE(static_cast<const void*>(wordsAgain.data()), static_cast<const void*>(data));
+  EXPECT_TRUE(std::all_of(wordsAgain.begin(), wordsAgain.end(), [](uint32_t w) { return w == 2; }));
+}
+
 }  // namespace
