@@ -174,6 +174,26 @@ void Target::Load(int y, int x0, int x1) const {
   }
 }
 
+// Marks [x0,x1) of row y converted without reading it (its caller
+// overwrites it); a gap between it and the converted part is read.
+void Target::Claim(int y, int x0, int x1) const {
+  uint32_t* row = FBits + ptrdiff_t(y) * FPitch;
+  auto& [lo, hi] = FLoaded[size_t(y)];
+  if (lo >= hi) {
+    lo = x0;
+    hi = x1;
+    return;
+  }
+  if (x0 < lo) {
+    if (x1 < lo) FConvert->ReadSpan(y, x1, lo, row + x1);
+    lo = x0;
+  }
+  if (x1 > hi) {
+    if (x0 > hi) FConvert->ReadSpan(y, hi, x0, row + hi);
+    hi = x1;
+  }
+}
+
 Target::~Target() {
   if (!FConvert || !FWrite) return;
   for (int y = 0; y < FH; ++y) {

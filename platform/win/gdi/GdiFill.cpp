@@ -95,11 +95,12 @@ void FillDeviceRect(DC* dc, const RECT& rc, const Pattern& pat, DWORD rop) {
   const RECT r{at(rc.left, o.x), at(rc.top, o.y), at(rc.right, o.x), at(rc.bottom, o.y)};
   const unsigned code = (rop >> 16) & 0xFF;
   const uint32_t keep = t.Mono() ? 0xFFFFFFu : 0xFFFFFFFFu;
+  if (pat.Solid && code == 0xF0) {
+    ForClippedSpans(dc, t, r, [&](uint32_t* row, int x0, int x1, int) { std::fill(row + x0, row + x1, pat.Color); },
+                    true);
+    return;
+  }
   ForClippedSpans(dc, t, r, [&](uint32_t* row, int x0, int x1, int y) {
-    if (pat.Solid && code == 0xF0) {
-      std::fill(row + x0, row + x1, pat.Color);
-      return;
-    }
     for (int x = x0; x < x1; ++x) {
       uint32_t p = 0;
       if (!pat.Null) {
@@ -131,11 +132,11 @@ void PenDeviceRegion(DC* dc, const Region& rgn, COLORREF color, int rop2) {
   if (t.Mono()) pen = MonoPixel(pen);
   for (const RECT& rc : rgn.Rects()) {
     const RECT r{rc.left + o.x, rc.top + o.y, rc.right + o.x, rc.bottom + o.y};
+    if (rop2 == R2_COPYPEN) {
+      ForClippedSpans(dc, t, r, [&](uint32_t* row, int x0, int x1, int) { std::fill(row + x0, row + x1, pen); }, true);
+      continue;
+    }
     ForClippedSpans(dc, t, r, [&](uint32_t* row, int x0, int x1, int) {
-      if (rop2 == R2_COPYPEN) {
-        std::fill(row + x0, row + x1, pen);
-        return;
-      }
       for (int x = x0; x < x1; ++x) row[x] = Rop2(rop2, pen, row[x] & 0xFFFFFF);
     });
   }

@@ -285,6 +285,13 @@ class Target {
     }
     return FBits + y * FPitch;
   }
+  // Row y, of which the pixels [x0,x1) are to be overwritten whole: they
+  // are not converted first (what lies between them and the row's
+  // converted part still is).
+  uint32_t* SpanToOverwrite(int y, int x0, int x1) const {
+    if (FConvert) Claim(y, x0, x1);
+    return FBits + y * FPitch;
+  }
   // Whether two locks reach the same pixels.
   bool SamePixels(const Target& Other) const { return FBits == Other.FBits; }
   int Width() const { return FW; }
@@ -294,6 +301,7 @@ class Target {
 
  private:
   void Load(int y, int x0, int x1) const;
+  void Claim(int y, int x0, int x1) const;
   BitmapObj* FConvert = nullptr;
   std::unique_ptr<uint32_t[]> FTemp;
   // The converted pixels of each row, [first, second).
@@ -395,9 +403,10 @@ void PenDeviceRegion(DC* dc, const Region& rgn, COLORREF color, int rop2);
 // The colour of a brush for solid fills (system and DC brushes resolved).
 COLORREF BrushColor(DC* dc, const BrushObj* brush);
 // Calls fn(row pointer, x0, x1, y) for each clipped span of a rectangle given
-// in surface coordinates.
+// in surface coordinates. With overwrite, fn sets every pixel of each span
+// without reading it, so a converted bitmap's pixels there are not read.
 template <class Fn>
-void ForClippedSpans(DC* dc, const Target& t, RECT r, Fn fn) {
+void ForClippedSpans(DC* dc, const Target& t, RECT r, Fn fn, bool overwrite = false) {
   r.left = std::max<LONG>(r.left, 0);
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, t.Width());
@@ -408,7 +417,8 @@ void ForClippedSpans(DC* dc, const Target& t, RECT r, Fn fn) {
     const LONG x0 = std::max(c.left, r.left), x1 = std::min(c.right, r.right);
     const LONG y0 = std::max(c.top, r.top), y1 = std::min(c.bottom, r.bottom);
     if (x0 >= x1 || y0 >= y1) continue;
-    for (LONG y = y0; y < y1; ++y) fn(t.Span(y, int(x0), int(x1)), int(x0), int(x1), int(y));
+    for (LONG y = y0; y < y1; ++y)
+      fn(overwrite ? t.SpanToOverwrite(y, int(x0), int(x1)) : t.Span(y, int(x0), int(x1)), int(x0), int(x1), int(y));
   }
 }
 // Whether a surface pixel lies inside the DC's clip.

@@ -88,8 +88,30 @@ void Region::Builder::AddRow(int y0, int y1, std::vector<int>& spans) {
 }
 
 void Region::Combine(Region& dst, const Region& a, const Region& b, int op) {
+  // The common cases, a rectangle or nothing on either side, need no sweep:
+  // painting clips and combines such regions many times a message.
+  if (b.FRects.empty()) {
+    if (op == RGN_AND) dst.FRects.clear();
+    else if (&dst != &a) dst.FRects = a.FRects;
+    return;
+  }
+  if (a.FRects.empty()) {
+    if (op == RGN_AND || op == RGN_DIFF) dst.FRects.clear();
+    else if (&dst != &b) dst.FRects = b.FRects;
+    return;
+  }
+  if (op == RGN_AND && a.FRects.size() == 1 && b.FRects.size() == 1) {
+    const RECT &ra = a.FRects.front(), &rb = b.FRects.front();
+    const RECT r{std::max(ra.left, rb.left), std::max(ra.top, rb.top), std::min(ra.right, rb.right),
+                 std::min(ra.bottom, rb.bottom)};
+    dst.FRects.clear();
+    if (r.right > r.left && r.bottom > r.top) dst.FRects.push_back(r);
+    return;
+  }
   // Sweep the y breakpoints of both; within each band merge the x edges.
-  std::vector<int> ys;
+  // The working lists keep their room from call to call.
+  thread_local std::vector<int> ys, spans, ea, eb;
+  ys.clear();
   ys.reserve((a.FRects.size() + b.FRects.size()) * 2);
   for (const RECT& r : a.FRects) ys.push_back(r.top), ys.push_back(r.bottom);
   for (const RECT& r : b.FRects) ys.push_back(r.top), ys.push_back(r.bottom);
@@ -97,7 +119,6 @@ void Region::Combine(Region& dst, const Region& a, const Region& b, int op) {
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
   Builder builder;
-  std::vector<int> spans, ea, eb;
   size_t ia = 0, ib = 0;
   auto bandSpans = [](const std::vector<RECT>& rects, size_t& idx, int y0, int y1,
                       std::vector<int>& edges) {
@@ -160,6 +181,16 @@ Region Region::FromRects(std::vector<RECT> rects) {
 }
 
 void Region::Intersect(const RECT& rc) {
+  if (FRects.size() <= 1) {
+    // A rectangle (or nothing) clipped by a rectangle: no sweep, no copy.
+    const RECT n{std::min(rc.left, rc.right), std::min(rc.top, rc.bottom), std::max(rc.left, rc.right),
+                 std::max(rc.top, rc.bottom)};
+    if (FRects.empty()) return;
+    RECT& r = FRects.front();
+    r = RECT{std::max(r.left, n.left), std::max(r.top, n.top), std::min(r.right, n.right), std::min(r.bottom, n.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) FRects.clear();
+    return;
+  }
   Region r(rc);
   Combine(*this, *this, r, RGN_AND);
 }

@@ -89,13 +89,18 @@ TEST(Region, CombineAgreesWithPointTestOnRandomShapes) {
       EXPECT_EQ(kind, n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION);
       EXPECT_EQ(count == 0, kind == NULLREGION);
     }
-    // In place: a := a op b.
+    // In place: a := a op b, and b := a op b.
     HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, a, nullptr, RGN_COPY);
-    EXPECT_TRUE(EqualRgn(copy, a));
-    CombineRgn(copy, copy, b, RGN_XOR);
-    CombineRgn(d, a, b, RGN_XOR);
-    EXPECT_TRUE(EqualRgn(copy, d));
+    for (int op = RGN_AND; op <= RGN_DIFF; ++op) {
+      CombineRgn(copy, a, nullptr, RGN_COPY);
+      EXPECT_TRUE(EqualRgn(copy, a));
+      CombineRgn(copy, copy, b, op);
+      CombineRgn(d, a, b, op);
+      EXPECT_TRUE(EqualRgn(copy, d)) << "round " << round << " op " << op;
+      CombineRgn(copy, b, nullptr, RGN_COPY);
+      CombineRgn(copy, a, copy, op);
+      EXPECT_TRUE(EqualRgn(copy, d)) << "round " << round << " op " << op << " into b";
+    }
     for (HRGN h : {a, b, d, copy}) DeleteObject(h);
   }
 }
