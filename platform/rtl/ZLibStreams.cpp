@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <vector>
+#include <memory>
 
 RTL_IMPLEMENT_CLASS(rtl::TDecompressionStream)
 
@@ -16,7 +16,10 @@ constexpr Integer kBlockSize = 65536;
 
 struct TDecompressionStream::TState {
   z_stream Z{};
-  std::vector<Bytef> Block = std::vector<Bytef>(kBlockSize);
+  // Left unfilled: only what the source delivers is read. Streams are made
+  // for every small entry of a packed file, so zero-filling it cost more
+  // than the inflating.
+  std::unique_ptr<Bytef[]> Block{new Bytef[kBlockSize]};
 };
 
 TDecompressionStream::TDecompressionStream(TStream* Source) : FSource(Source), FState(std::make_unique<TState>()) {
@@ -32,9 +35,9 @@ Integer TDecompressionStream::Read(void* Buffer, Integer Count) {
   z.avail_out = uInt(Count);
   while (z.avail_out > 0) {
     if (z.avail_in == 0) {
-      const Integer got = FSource->Read(FState->Block.data(), kBlockSize);
+      const Integer got = FSource->Read(FState->Block.get(), kBlockSize);
       if (got <= 0) throw EDecompressionError("Compressed data ends early");
-      z.next_in = FState->Block.data();
+      z.next_in = FState->Block.get();
       z.avail_in = uInt(got);
     }
     const int result = inflate(&z, Z_NO_FLUSH);

@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include <sys/stat.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -135,14 +137,55 @@ std::map<FontKey, std::weak_ptr<RealFont>>& Realised() {
   return *m;
 }
 
+// What tells whether a face's file is still the one it was read from.
+std::array<int64_t, 5> StampOf(const std::string& File) {
+  struct stat st {};
+  if (File.empty() || stat(File.c_str(), &st) != 0) return {-1, -1, -1, -1, -1};
+  return {int64_t(st.st_dev), int64_t(st.st_ino), int64_t(st.st_size), int64_t(st.st_mtim.tv_sec),
+          int64_t(st.st_mtim.tv_nsec)};
+}
+
+// The fonts realised last stay realised a while after their last logical
+// font is freed: programs (and each window made again) free and make the
+// same few fonts over and over, and each realisation maps its face's file,
+// reads its tables and renders its glyphs anew. A kept font is served again
+// only while its file is unchanged on disk.
+constexpr size_t kKeptFonts = 32;
+std::vector<std::shared_ptr<RealFont>>& Kept() {
+  static auto* v = new std::vector<std::shared_ptr<RealFont>>;
+  return *v;
+}
+
+void Forget(const RealFont* rf) {
+  auto& kept = Kept();
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& k) { return k.get() == rf; }), kept.end());
+}
+
+// Most recently used last; the least recently used one goes when full.
+void Keep(const std::shared_ptr<RealFont>& rf) {
+  Forget(rf.get());
+  auto& kept = Kept();
+  if (kept.size() >= kKeptFonts) kept.erase(kept.begin());
+  kept.push_back(rf);
+}
+
 std::shared_ptr<RealFont> Realise(const LOGFONTA& lf) {
   const std::string face = Lower(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)).c_str());
   const LONG weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : lf.lfWeight;
   const FontKey key{face, lf.lfHeight, lf.lfWidth, weight, lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut,
                     lf.lfQuality, lf.lfPitchAndFamily};
   auto& cache = Realised();
-  if (auto it = cache.find(key); it != cache.end())
-    if (auto live = it->second.lock()) return live;
+  if (auto it = cache.find(key); it != cache.end()) {
+    if (auto live = it->second.lock()) {
+      if (live->Stamp == StampOf(live->File)) {
+        Keep(live);
+        return live;
+      }
+      // The face's file changed on disk: realise it again from the new one.
+      Forget(live.get());
+      cache.erase(it);
+    }
+  }
 
   auto rf = std::make_shared<RealFont>();
   bool symbol = false;
@@ -157,8 +200,10 @@ std::shared_ptr<RealFont> Realise(const LOGFONTA& lf) {
       return nullptr;
   }
   FT_Face ftFace = nullptr;
+  rf->Stamp = StampOf(m.File);
   if (FT_New_Face(Library(), m.File.c_str(), m.Index, &ftFace) != 0) return nullptr;
   rf->Face = ftFace;
+  rf->File = m.File;
   rf->Family = m.Family;
   rf->Symbol = symbol;
   rf->WindowSymbols = face == "webdings";
@@ -227,6 +272,7 @@ std::shared_ptr<RealFont> Realise(const LOGFONTA& lf) {
     rf->StrikePos = tm.tmAscent / 3;
   }
   cache[key] = rf;
+  Keep(rf);
   return rf;
 }
 

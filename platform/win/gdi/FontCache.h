@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,8 @@ struct RealFont {
   ~RealFont();
   std::string Family;
   void* Face = nullptr;  // FT_Face
+  std::string File;      // the face's file, and what it was when read
+  std::array<int64_t, 5> Stamp{};
   int Ppem = 0;
   bool Mono = true;        // unsmoothed glyphs
   bool SynthBold = false, SynthItalic = false;

@@ -74,18 +74,39 @@ class Source {
 };
 
 // Source ranges of each destination column or row, in source surface
-// coordinates; -1 where the source lies outside its surface.
+// coordinates; -1 where the source lies outside its surface. An unscaled,
+// unmirrored axis (every BitBlt) is worked out as asked, without tables:
+// blits are many and mostly small, and the tables were most of their cost.
 struct Axis {
-  std::vector<int> Lo, Hi, Near;
+  std::vector<int> LoOf, HiOf, NearOf;
   bool Shrinks = false;
+  bool Identity = false;
+  int Start = 0, Limit = 0;
+  int Near(size_t i) const {
+    if (!Identity) return NearOf[i];
+    const int s = Start + int(i);
+    return s >= 0 && s < Limit ? s : -1;
+  }
+  int Lo(size_t i) const { return Identity ? Near(i) : LoOf[i]; }
+  int Hi(size_t i) const {
+    if (!Identity) return HiOf[i];
+    const int s = Near(i);
+    return s < 0 ? -1 : s + 1;
+  }
 };
 
 Axis MapAxis(int n, int srcStart, int m, bool mirror, int srcLimit) {
   Axis a;
-  a.Lo.resize(size_t(n));
-  a.Hi.resize(size_t(n));
-  a.Near.resize(size_t(n));
   a.Shrinks = m > n;
+  if (m == n && !mirror) {
+    a.Identity = true;
+    a.Start = srcStart;
+    a.Limit = srcLimit;
+    return a;
+  }
+  a.LoOf.resize(size_t(n));
+  a.HiOf.resize(size_t(n));
+  a.NearOf.resize(size_t(n));
   for (int i = 0; i < n; ++i) {
     const int j = mirror ? n - 1 - i : i;
     const int nearest = int((int64_t(2 * j + 1) * m) / (2 * int64_t(n)));
@@ -97,16 +118,16 @@ Axis MapAxis(int n, int srcStart, int m, bool mirror, int srcLimit) {
     lo = std::max(lo, 0);
     hi = std::min(hi, srcLimit);
     const bool inside = near >= 0 && near < srcLimit && lo < hi;
-    a.Lo[size_t(i)] = inside ? lo : -1;
-    a.Hi[size_t(i)] = inside ? hi : -1;
-    a.Near[size_t(i)] = inside ? near : -1;
+    a.LoOf[size_t(i)] = inside ? lo : -1;
+    a.HiOf[size_t(i)] = inside ? hi : -1;
+    a.NearOf[size_t(i)] = inside ? near : -1;
   }
   return a;
 }
 
 uint32_t Sample(const Source& src, const Axis& ax, const Axis& ay, size_t i, size_t j, int mode) {
-  const int x0 = ax.Lo[i], x1 = ax.Hi[i], y0 = ay.Lo[j], y1 = ay.Hi[j];
-  if ((x1 - x0 == 1 && y1 - y0 == 1) || mode == COLORONCOLOR) return src.At(ax.Near[i], ay.Near[j]);
+  const int x0 = ax.Lo(i), x1 = ax.Hi(i), y0 = ay.Lo(j), y1 = ay.Hi(j);
+  if ((x1 - x0 == 1 && y1 - y0 == 1) || mode == COLORONCOLOR) return src.At(ax.Near(i), ay.Near(j));
   if (mode == HALFTONE) {
     uint32_t sa = 0, sr = 0, sg = 0, sb = 0, n = 0;
     for (int y = y0; y < y1; ++y)
@@ -169,18 +190,18 @@ BOOL Transfer(DC* dst, const RECT& dr, DC* src, const POINT& srcOrg, int ws, int
   const int mode = (ax.Shrinks || ay.Shrinks) ? stretchMode : COLORONCOLOR;
   ForClippedSpans(dst, t, dr, [&](uint32_t* row, int x0, int x1, int y) {
     const size_t j = size_t(y - dr.top);
-    if (ay.Near[j] < 0) return;
+    if (ay.Near(j) < 0) return;
     if (identity && code == 0xCC && s.Plain()) {
       // Plain copy: clip the span to the source columns that exist.
       int a = x0, b = x1;
-      while (a < b && ax.Near[size_t(a - dr.left)] < 0) ++a;
-      while (b > a && ax.Near[size_t(b - 1 - dr.left)] < 0) --b;
-      if (a < b) std::memcpy(row + a, s.Row(ay.Near[j]) + ax.Near[size_t(a - dr.left)], size_t(b - a) * 4);
+      while (a < b && ax.Near(size_t(a - dr.left)) < 0) ++a;
+      while (b > a && ax.Near(size_t(b - 1 - dr.left)) < 0) --b;
+      if (a < b) std::memcpy(row + a, s.Row(ay.Near(j)) + ax.Near(size_t(a - dr.left)), size_t(b - a) * 4);
       return;
     }
     for (int x = x0; x < x1; ++x) {
       const size_t i = size_t(x - dr.left);
-      if (ax.Near[i] < 0) continue;
+      if (ax.Near(i) < 0) continue;
       const uint32_t sp = Sample(s, ax, ay, i, j, mode);
       uint32_t p = 0;
       if (!pat.Null) {
@@ -296,10 +317,10 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, in
   s.Snapshot(need);
   const uint32_t key = ToPixel(Rgb(transparent));
   ForClippedSpans(dst, t, dr, [&](uint32_t* row, int x0, int x1, int yy) {
-    const int sy = ay.Near[size_t(yy - dr.top)];
+    const int sy = ay.Near(size_t(yy - dr.top));
     if (sy < 0) return;
     for (int xx = x0; xx < x1; ++xx) {
-      const int sx = ax.Near[size_t(xx - dr.left)];
+      const int sx = ax.Near(size_t(xx - dr.left));
       if (sx < 0) continue;
       const uint32_t raw = s.Row(sy)[sx];
       if ((raw & 0xFFFFFF) == key) continue;
@@ -330,9 +351,9 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int yS
   const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
   auto div255 = [](uint32_t v) { return (v + 127) / 255; };
   ForClippedSpans(dst, t, dr, [&](uint32_t* row, int x0, int x1, int yy) {
-    const int sy = ay.Near[size_t(yy - dr.top)];
+    const int sy = ay.Near(size_t(yy - dr.top));
     for (int xx = x0; xx < x1; ++xx) {
-      const uint32_t sp = s.At(ax.Near[size_t(xx - dr.left)], sy), dp = row[xx];
+      const uint32_t sp = s.At(ax.Near(size_t(xx - dr.left)), sy), dp = row[xx];
       const uint32_t sa = perPixel ? div255((sp >> 24) * k) : k;  // effective source alpha
       uint32_t out = 0;
       for (int shift = 0; shift < 32; shift += 8) {
