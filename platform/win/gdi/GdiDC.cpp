@@ -147,17 +147,45 @@ Target::Target(DC* dc, bool write) : FWrite(write) {
     return;
   }
   FConvert = bm;
-  FTemp.reset(new uint32_t[size_t(FW) * size_t(FH)]);
-  FLoaded.assign(size_t(FH), {0, 0});
-  FBits = FTemp.get();
-  FPitch = FW;
+}
+
+// Widens the scratch window to hold [x0,x1) of row y. A side that has to move
+// moves by at least the window's extent that way, so drawing that walks
+// across the bitmap row by row copies the window a few times, not each row.
+void Target::Cover(int y, int x0, int x1) const {
+  int nx0 = x0, nx1 = x1, ny0 = y, ny1 = y + 1;
+  if (FY0 < FY1) {
+    const long long w = FX1 - FX0, h = FY1 - FY0;
+    nx0 = x0 < FX0 ? int(std::max<long long>(0, std::min<long long>(x0, FX0 - w))) : FX0;
+    nx1 = x1 > FX1 ? int(std::min<long long>(FW, std::max<long long>(x1, FX1 + w))) : FX1;
+    ny0 = y < FY0 ? int(std::max<long long>(0, std::min<long long>(y, FY0 - h))) : FY0;
+    ny1 = y >= FY1 ? int(std::min<long long>(FH, std::max<long long>(y + 1, FY1 + h))) : FY1;
+  }
+  const ptrdiff_t pitch = nx1 - nx0;
+  std::unique_ptr<uint32_t[]> temp(new uint32_t[size_t(pitch) * size_t(ny1 - ny0)]);
+  std::vector<std::pair<int, int>> loaded(size_t(ny1 - ny0), {0, 0});
+  uint32_t* const bits = temp.get() - (ny0 * pitch + nx0);
+  for (int r = FY0; r < FY1; ++r) {
+    const auto [lo, hi] = FLoaded[size_t(r - FY0)];
+    if (lo >= hi) continue;
+    std::memcpy(bits + r * pitch + lo, FBits + r * FPitch + lo, size_t(hi - lo) * 4);
+    loaded[size_t(r - ny0)] = {lo, hi};
+  }
+  FTemp = std::move(temp);
+  FLoaded = std::move(loaded);
+  FBits = bits;
+  FPitch = pitch;
+  FX0 = nx0;
+  FX1 = nx1;
+  FY0 = ny0;
+  FY1 = ny1;
 }
 
 // Widens the converted part of row y to the smallest span holding it and
 // [x0,x1).
 void Target::Load(int y, int x0, int x1) const {
   uint32_t* row = FBits + ptrdiff_t(y) * FPitch;
-  auto& [lo, hi] = FLoaded[size_t(y)];
+  auto& [lo, hi] = FLoaded[size_t(y - FY0)];
   if (lo >= hi) {
     FConvert->ReadSpan(y, x0, x1, row + x0);
     lo = x0;
@@ -178,7 +206,7 @@ void Target::Load(int y, int x0, int x1) const {
 // overwrites it); a gap between it and the converted part is read.
 void Target::Claim(int y, int x0, int x1) const {
   uint32_t* row = FBits + ptrdiff_t(y) * FPitch;
-  auto& [lo, hi] = FLoaded[size_t(y)];
+  auto& [lo, hi] = FLoaded[size_t(y - FY0)];
   if (lo >= hi) {
     lo = x0;
     hi = x1;
@@ -196,8 +224,8 @@ void Target::Claim(int y, int x0, int x1) const {
 
 Target::~Target() {
   if (!FConvert || !FWrite) return;
-  for (int y = 0; y < FH; ++y) {
-    const auto [lo, hi] = FLoaded[size_t(y)];
+  for (int y = FY0; y < FY1; ++y) {
+    const auto [lo, hi] = FLoaded[size_t(y - FY0)];
     if (lo < hi) FConvert->WriteSpan(y, lo, hi, FBits + ptrdiff_t(y) * FPitch + lo);
   }
 }

@@ -268,19 +268,22 @@ GdiObject* DefaultPalette();
 // coordinates. Bitmaps without direct access are converted where drawing
 // first reaches them (a row, or the span of a row a fill covers), and what
 // was converted is written back when the lock ends: drawing on a part of a
-// large bitmap costs that part.
+// large bitmap costs that part. Their scratch copy covers only a window
+// around what was reached, widened as drawing reaches further; row pointers
+// of a converted bitmap are good until the next call for another row.
 class Target {
  public:
   explicit Target(DC* dc, bool write = true);
   ~Target();
   Target(const Target&) = delete;
   Target& operator=(const Target&) = delete;
-  bool Valid() const { return FBits != nullptr; }
+  bool Valid() const { return FBits != nullptr || FConvert != nullptr; }
   uint32_t* Row(int y) const { return Span(y, 0, FW); }
   // Row y, of which the pixels [x0,x1) are valid.
   uint32_t* Span(int y, int x0, int x1) const {
     if (FConvert) {
-      const auto& loaded = FLoaded[size_t(y)];
+      if (y < FY0 || y >= FY1 || x0 < FX0 || x1 > FX1) Cover(y, x0, x1);
+      const auto& loaded = FLoaded[size_t(y - FY0)];
       if (x0 < loaded.first || x1 > loaded.second) Load(y, x0, x1);
     }
     return FBits + y * FPitch;
@@ -289,26 +292,36 @@ class Target {
   // are not converted first (what lies between them and the row's
   // converted part still is).
   uint32_t* SpanToOverwrite(int y, int x0, int x1) const {
-    if (FConvert) Claim(y, x0, x1);
+    if (FConvert) {
+      if (y < FY0 || y >= FY1 || x0 < FX0 || x1 > FX1) Cover(y, x0, x1);
+      Claim(y, x0, x1);
+    }
     return FBits + y * FPitch;
   }
-  // Whether two locks reach the same pixels.
-  bool SamePixels(const Target& Other) const { return FBits == Other.FBits; }
+  // Whether two locks reach the same pixels (each lock of a converted
+  // bitmap has its own copy).
+  bool SamePixels(const Target& Other) const {
+    return !FConvert && !Other.FConvert && FBits == Other.FBits;
+  }
   int Width() const { return FW; }
   int Height() const { return FH; }
   bool Mono() const { return FMono; }
   POINT Origin() const { return FOrigin; }  // device (0,0) on the surface
 
  private:
+  void Cover(int y, int x0, int x1) const;
   void Load(int y, int x0, int x1) const;
   void Claim(int y, int x0, int x1) const;
   BitmapObj* FConvert = nullptr;
-  std::unique_ptr<uint32_t[]> FTemp;
-  // The converted pixels of each row, [first, second).
+  // A converted bitmap's scratch pixels: the window [FX0,FX1) x [FY0,FY1),
+  // row by row; FBits + y * FPitch + x is pixel (x,y) in it.
+  mutable std::unique_ptr<uint32_t[]> FTemp;
+  mutable int FX0 = 0, FX1 = 0, FY0 = 0, FY1 = 0;
+  // The converted pixels of each window row, [first, second).
   mutable std::vector<std::pair<int, int>> FLoaded;
   bool FWrite;
-  uint32_t* FBits = nullptr;
-  ptrdiff_t FPitch = 0;
+  mutable uint32_t* FBits = nullptr;
+  mutable ptrdiff_t FPitch = 0;
   int FW = 0, FH = 0;
   bool FMono = false;
   POINT FOrigin;

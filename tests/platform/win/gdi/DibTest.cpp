@@ -181,6 +181,68 @@ TEST(Dib, ASectionOverHandedPixelsIsTheSectionOfThosePixels) {
 
 // Large bits are kept for reuse when a bitmap goes: the next section or
 // device bitmap of that size starts black, never with the old picture.
+TEST(Dib, DrawingOnA24BitSectionChangesWhatA32BitOneDoesAndNoMore) {
+  // The same picture in a 24-bit section (drawn through a converted copy)
+  // and a 32-bit one (drawn in place). Each call below reaches its rows in
+  // another order (a band, a line going up and left, a shape of many
+  // spans, a copy within the bitmap); afterwards every pixel matches the
+  // 32-bit result, and the 24-bit rows' padding bytes are as they were.
+  constexpr int kW = 37, kH = 29;
+  void* bits24 = nullptr;
+  void* bits32 = nullptr;
+  Info i24 = MakeInfo(kW, -kH, 24), i32 = MakeInfo(kW, -kH, 32);
+  HBITMAP b24 = CreateDIBSection(nullptr, i24.Get(), DIB_RGB_COLORS, &bits24, nullptr, 0);
+  HBITMAP b32 = CreateDIBSection(nullptr, i32.Get(), DIB_RGB_COLORS, &bits32, nullptr, 0);
+  ASSERT_NE(b24, nullptr);
+  ASSERT_NE(b32, nullptr);
+  const int stride = (kW * 3 + 3) / 4 * 4;
+  auto* raw24 = static_cast<uint8_t*>(bits24);
+  auto* raw32 = static_cast<uint32_t*>(bits32);
+  uint32_t seed = 12345;
+  for (int i = 0; i < stride * kH; ++i) raw24[i] = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = raw24 + y * stride + x * 3;
+      raw32[y * kW + x] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+  const std::vector<uint8_t> before(raw24, raw24 + stride * kH);
+  for (HBITMAP bm : {b24, b32}) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    HBRUSH band = CreateSolidBrush(RGB(10, 200, 30));
+    RECT r{11, 0, 14, kH};
+    FillRect(dc, &r, band);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 5, 77));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, 33, 27, nullptr);
+    LineTo(dc, 2, 3);
+    SelectObject(dc, oldPen);
+    HGDIOBJ oldBrush = SelectObject(dc, band);
+    Ellipse(dc, 5, 9, 30, 24);
+    SelectObject(dc, oldBrush);
+    PatBlt(dc, 20, 2, 9, 6, DSTINVERT);
+    BitBlt(dc, 1, 18, 12, 9, dc, 20, 1, SRCCOPY);
+    SetPixel(dc, kW - 1, kH - 1, RGB(1, 2, 3));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    DeleteObject(band);
+    DeleteDC(dc);
+  }
+  int changed = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = raw24 + y * stride + x * 3;
+      const uint32_t got = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+      EXPECT_EQ(got, raw32[y * kW + x] & 0xFFFFFF) << x << "," << y;
+      changed += std::memcmp(p, before.data() + (p - raw24), 3) != 0;
+    }
+    for (int i = kW * 3; i < stride; ++i) EXPECT_EQ(raw24[y * stride + i], before[size_t(y * stride + i)]) << y;
+  }
+  EXPECT_GT(changed, 100);
+  DeleteObject(b24);
+  DeleteObject(b32);
+}
+
 TEST(Dib, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
   constexpr int kW = 307, kH = 211;  // a size no other test makes, over 128 KiB
   Info info = MakeInfo(kW, -kH, 24);
