@@ -149,17 +149,17 @@ Target::Target(DC* dc, bool write) : FWrite(write) {
   FConvert = bm;
 }
 
-// Widens the scratch window to hold [x0,x1) of row y. A side that has to move
-// moves by at least the window's extent that way, so drawing that walks
+// Widens the scratch window to hold [x0,x1) x [y0,y1). A side that has to
+// move moves by at least the window's extent that way, so drawing that walks
 // across the bitmap row by row copies the window a few times, not each row.
-void Target::Cover(int y, int x0, int x1) const {
-  int nx0 = x0, nx1 = x1, ny0 = y, ny1 = y + 1;
+void Target::Cover(int x0, int y0, int x1, int y1) const {
+  int nx0 = x0, nx1 = x1, ny0 = y0, ny1 = y1;
   if (FY0 < FY1) {
     const long long w = FX1 - FX0, h = FY1 - FY0;
     nx0 = x0 < FX0 ? int(std::max<long long>(0, std::min<long long>(x0, FX0 - w))) : FX0;
     nx1 = x1 > FX1 ? int(std::min<long long>(FW, std::max<long long>(x1, FX1 + w))) : FX1;
-    ny0 = y < FY0 ? int(std::max<long long>(0, std::min<long long>(y, FY0 - h))) : FY0;
-    ny1 = y >= FY1 ? int(std::min<long long>(FH, std::max<long long>(y + 1, FY1 + h))) : FY1;
+    ny0 = y0 < FY0 ? int(std::max<long long>(0, std::min<long long>(y0, FY0 - h))) : FY0;
+    ny1 = y1 > FY1 ? int(std::min<long long>(FH, std::max<long long>(y1, FY1 + h))) : FY1;
   }
   const ptrdiff_t pitch = nx1 - nx0;
   std::unique_ptr<uint32_t[]> temp(new uint32_t[size_t(pitch) * size_t(ny1 - ny0)]);

@@ -282,7 +282,7 @@ class Target {
   // Row y, of which the pixels [x0,x1) are valid.
   uint32_t* Span(int y, int x0, int x1) const {
     if (FConvert) {
-      if (y < FY0 || y >= FY1 || x0 < FX0 || x1 > FX1) Cover(y, x0, x1);
+      if (y < FY0 || y >= FY1 || x0 < FX0 || x1 > FX1) Cover(x0, y, x1, y + 1);
       const auto& loaded = FLoaded[size_t(y - FY0)];
       if (x0 < loaded.first || x1 > loaded.second) Load(y, x0, x1);
     }
@@ -293,10 +293,16 @@ class Target {
   // converted part still is).
   uint32_t* SpanToOverwrite(int y, int x0, int x1) const {
     if (FConvert) {
-      if (y < FY0 || y >= FY1 || x0 < FX0 || x1 > FX1) Cover(y, x0, x1);
+      if (y < FY0 || y >= FY1 || x0 < FX0 || x1 > FX1) Cover(x0, y, x1, y + 1);
       Claim(y, x0, x1);
     }
     return FBits + y * FPitch;
+  }
+  // Drawing is about to reach pixels in r (within the bitmap): a converted
+  // bitmap's scratch window takes it in at once rather than row by row.
+  void Reserve(const RECT& r) const {
+    if (FConvert && (r.left < FX0 || r.right > FX1 || r.top < FY0 || r.bottom > FY1))
+      Cover(int(r.left), int(r.top), int(r.right), int(r.bottom));
   }
   // Whether two locks reach the same pixels (each lock of a converted
   // bitmap has its own copy).
@@ -309,7 +315,7 @@ class Target {
   POINT Origin() const { return FOrigin; }  // device (0,0) on the surface
 
  private:
-  void Cover(int y, int x0, int x1) const;
+  void Cover(int x0, int y0, int x1, int y1) const;
   void Load(int y, int x0, int x1) const;
   void Claim(int y, int x0, int x1) const;
   BitmapObj* FConvert = nullptr;
@@ -425,7 +431,13 @@ void ForClippedSpans(DC* dc, const Target& t, RECT r, Fn fn, bool overwrite = fa
   r.right = std::min<LONG>(r.right, t.Width());
   r.bottom = std::min<LONG>(r.bottom, t.Height());
   if (r.left >= r.right || r.top >= r.bottom) return;
-  for (const RECT& c : dc->SurfaceClip()) {
+  const std::vector<RECT>& clip = dc->SurfaceClip();
+  const RECT& b = dc->ClipBounds;
+  const RECT reach{std::max(r.left, b.left), std::max(r.top, b.top), std::min(r.right, b.right),
+                   std::min(r.bottom, b.bottom)};
+  if (reach.left >= reach.right || reach.top >= reach.bottom) return;
+  t.Reserve(reach);
+  for (const RECT& c : clip) {
     if (c.top >= r.bottom) break;
     const LONG x0 = std::max(c.left, r.left), x1 = std::min(c.right, r.right);
     const LONG y0 = std::max(c.top, r.top), y1 = std::min(c.bottom, r.bottom);
