@@ -33,6 +33,12 @@ TOwnedPtr<TMemoryStream> StreamOf(const std::string& Bytes) {
   return stream;
 }
 
+// A source in memory is inflated in place, any other one read in blocks.
+TOwnedPtr<TStream> SourceOf(const std::string& Bytes, bool InMemory) {
+  if (InMemory) return TOwnedPtr<TStream>(StreamOf(Bytes).release());
+  return TOwnedPtr<TStream>(CreateOwned<TStringStream>(Bytes).release());
+}
+
 std::string ReadAll(TStream* Stream) {
   std::string out;
   char buffer[1000];
@@ -41,10 +47,12 @@ std::string ReadAll(TStream* Stream) {
 }
 
 TEST(DecompressionStream, BackToBackStreamsLeaveTheSourceAfterEach) {
+  for (const bool inMemory : {true, false})
   for (const size_t firstSize : {size_t(10), size_t(200000)}) {
+    SCOPED_TRACE(inMemory ? "memory source" : "other source");
     const std::string first = Noise(firstSize, 1), second = "second " + Noise(100, 2);
     const std::string deflated = Deflated(first);
-    const auto source = StreamOf(deflated + Deflated(second) + "tail");
+    const auto source = SourceOf(deflated + Deflated(second) + "tail", inMemory);
     {
       auto inflating = CreateOwned<TDecompressionStream>(source.get());
       EXPECT_EQ(ReadAll(inflating.get()), first);
@@ -65,6 +73,18 @@ TEST(DecompressionStream, BackToBackStreamsLeaveTheSourceAfterEach) {
   }
 }
 
+// Compressed bytes read ahead belong to the stream: the source may change,
+// or let its memory go, between reads.
+TEST(DecompressionStream, WhatWasReadAheadStaysWhenTheSourceChanges) {
+  const std::string plain = Noise(3000, 4);
+  const auto source = StreamOf(Deflated(plain));
+  auto inflating = CreateOwned<TDecompressionStream>(source.get());
+  std::string head(10, '\0');
+  inflating->ReadBuffer(head.data(), 10);
+  source->Clear();
+  EXPECT_EQ(head + ReadAll(inflating.get()), plain);
+}
+
 TEST(DecompressionStream, CorruptOrCutOffDataRaises) {
   const std::string deflated = Deflated(Noise(5000, 3));
   std::string corrupt = deflated;
@@ -73,9 +93,11 @@ TEST(DecompressionStream, CorruptOrCutOffDataRaises) {
   badChecksum.back() ^= 1;
   for (const std::string& bytes : {corrupt, deflated.substr(0, deflated.size() / 2), deflated.substr(0, deflated.size() - 2),
                                    badChecksum, std::string()}) {
-    const auto source = StreamOf(bytes);
-    auto inflating = CreateOwned<TDecompressionStream>(source.get());
-    EXPECT_THROW(ReadAll(inflating.get()), EDecompressionError) << bytes.size();
+    for (const bool inMemory : {true, false}) {
+      const auto source = SourceOf(bytes, inMemory);
+      auto inflating = CreateOwned<TDecompressionStream>(source.get());
+      EXPECT_THROW(ReadAll(inflating.get()), EDecompressionError) << bytes.size() << " " << inMemory;
+    }
   }
 }
 
