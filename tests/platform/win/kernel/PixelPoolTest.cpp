@@ -22,10 +22,27 @@ namespace {
 constexpr size_t kWords = 640 * 331;
 constexpr size_t kOtherWords = 640 * 333;
 
+// A kept buffer is no one's: a stale pointer into it, at either end, is
+// reported.
+void ExpectHidden(const void* first, const void* last) {
+#ifdef POOL_TEST_ASAN
+  EXPECT_TRUE(__asan_address_is_poisoned(first));
+  EXPECT_TRUE(__asan_address_is_poisoned(last));
+#else
+  (void)first;
+  (void)last;
+#endif
+}
+
+template <class T>
+bool AllAre(const std::vector<T>& v, T value) {
+  return std::all_of(v.begin(), v.end(), [&](T x) { return x == value; });
+}
+
 TEST(PixelPool, AKeptBufferComesBackOldestFirstFilledAsAsked) {
   std::vector<uint32_t> first = win::TakePixelWords(kWords, 0xFF000000u);
   ASSERT_EQ(first.size(), kWords);
-  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](uint32_t w) { return w == 0xFF000000u; }));
+  EXPECT_TRUE(AllAre(first, 0xFF000000u));
   std::fill(first.begin(), first.end(), 0x12345678u);
   const uint32_t* firstData = first.data();
   std::vector<uint32_t> second = win::TakePixelWords(kWords, 0);
@@ -38,17 +55,13 @@ TEST(PixelPool, AKeptBufferComesBackOldestFirstFilledAsAsked) {
   win::GivePixelWordsBack(second);
   EXPECT_TRUE(first.empty());
   EXPECT_TRUE(second.empty());
-#ifdef POOL_TEST_ASAN
-  // Kept, a buffer is no one's: a stale pointer into it is reported.
-  EXPECT_TRUE(__asan_address_is_poisoned(firstData));
-  EXPECT_TRUE(__asan_address_is_poisoned(firstData + kWords - 1));
-#endif
+  ExpectHidden(firstData, firstData + kWords - 1);
 
   // The oldest of the size asked for, whatever was handed back later, and
   // never the old pixels.
   std::vector<uint32_t> again = win::TakePixelWords(kWords, 7);
   EXPECT_EQ(again.data(), firstData);
-  EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](uint32_t w) { return w == 7; }));
+  EXPECT_TRUE(AllAre(again, 7u));
   std::vector<uint32_t> next = win::TakePixelWords(kWords, 9);
   EXPECT_EQ(next.data(), secondData);
   std::vector<uint32_t> otherAgain = win::TakePixelWords(kOtherWords, 0);
@@ -75,16 +88,13 @@ TEST(PixelPool, KeptBytesComeBackFilledAndOnlyAsBytes) {
   win::GivePixelWordsBack(words);
   win::GivePixelBytesBack(bytes);
   EXPECT_TRUE(bytes.empty());
-#ifdef POOL_TEST_ASAN
-  EXPECT_TRUE(__asan_address_is_poisoned(data));
-  EXPECT_TRUE(__asan_address_is_poisoned(data + kBytes - 1));
-#endif
+  ExpectHidden(data, data + kBytes - 1);
   std::vector<uint8_t> again = win::TakePixelBytes(kBytes, 0);
   EXPECT_EQ(again.data(), data);
-  EXPECT_TRUE(std::all_of(again.begin(), again.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(AllAre(again, uint8_t(0)));
   std::vector<uint32_t> wordsAgain = win::TakePixelWords(kWords, 2);
   EXPECT_NE(static_cast<const void*>(wordsAgain.data()), static_cast<const void*>(data));
-  EXPECT_TRUE(std::all_of(wordsAgain.begin(), wordsAgain.end(), [](uint32_t w) { return w == 2; }));
+  EXPECT_TRUE(AllAre(wordsAgain, 2u));
 }
 
 }  // namespace
