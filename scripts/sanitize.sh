@@ -18,8 +18,10 @@ root=$PWD
 
 jobs=$(nproc)
 # Mutations per fuzz target after its corpus is read: a fixed number with a
-# fixed seed, so a run is repeatable.
+# fixed seed, so a run is repeatable. A target's manifest may give its own
+# (a slow one fewer); FUZZ_RUNS sets every target's.
 fuzz_runs=${FUZZ_RUNS:-20000}
+fuzz_runs_forced=${FUZZ_RUNS:+1}
 
 # The test programs: the sweeps (values, sequences, messages, imaging,
 # reuse), each library's and the tiler's (app_tests).
@@ -141,9 +143,11 @@ runs=$root/build-sanitize/fuzz-runs
 rm -rf "$runs"
 mkdir -p "$runs"
 fuzz_one() {  # fuzz_one <manifest>: one target from its corpus; its log in fuzz-runs/<name>.log
-  local manifest=$1 name program corpus
+  local manifest=$1 name program corpus target_runs=""
   name=$(basename "$manifest" .txt)
-  { read -r program; read -r corpus; } <"$manifest"
+  { read -r program; read -r corpus; read -r target_runs || true; } <"$manifest"
+  local n=$fuzz_runs
+  [ -n "$target_runs" ] && [ -z "$fuzz_runs_forced" ] && n=$target_runs
   if [ ! -d "$corpus" ]; then
     echo "$name: no seed corpus at $corpus" | tee "$runs/$name.log"
     return 1
@@ -154,7 +158,7 @@ fuzz_one() {  # fuzz_one <manifest>: one target from its corpus; its log in fuzz
   # keep their loads under 32 MiB themselves; a larger allocation anywhere
   # is a finding.
   local start=$SECONDS rc=0
-  "$program" -runs="$fuzz_runs" -seed=1 -timeout=120 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  "$program" -runs="$n" -seed=1 -timeout=120 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -artifact_prefix="$runs/$name/" -print_final_stats=1 \
     "$runs/$name/new" "$corpus" >"$runs/$name.log" 2>&1 || rc=$?
   local cpu
@@ -165,7 +169,7 @@ fuzz_one() {  # fuzz_one <manifest>: one target from its corpus; its log in fuzz
   return $rc
 }
 export -f fuzz_one
-export runs fuzz_runs
+export runs fuzz_runs fuzz_runs_forced
 fuzz_failed=0
 step "run the fuzz targets ($fuzz_runs runs each)" \
   bash -c 'ls "$0"/*.txt | xargs -P "$1" -I{} bash -c "fuzz_one {}"' \
