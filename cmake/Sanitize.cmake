@@ -14,13 +14,6 @@ add_compile_options(-fsanitize=${tesselor_sanitizers} -fno-sanitize-recover=all 
 add_link_options(-fsanitize=${tesselor_sanitizers})
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  # clang refuses some constexpr functions that gcc, the project's compiler,
-  # accepts; they are never needed as constants.
-  add_compile_options(-Wno-invalid-constexpr)
-  # clang refuses 32-byte vector values passed between functions without AVX
-  # (the resampler's eight-float rows); every machine that runs this build
-  # has it.
-  add_compile_options(-mavx)
   # Line tables are all a sanitizer's report needs for its file:line stacks;
   # full debug information made the largest units a fifth slower to build.
   add_compile_options(-gline-tables-only)

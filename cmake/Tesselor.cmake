@@ -36,11 +36,8 @@ function(tesselor_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock Threads::Threads)
-  # Under the sanitizers a report ends only its own test (tests/support/SanitizedRun.cpp).
-  if(TARGET sanitized_run)
-    target_link_libraries(${name} PRIVATE sanitized_run)
-  endif()
+  # A test that ends its process ends only itself (tests/support/TestMain.cpp).
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_main GTest::gtest GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
     TESSELOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -272,11 +272,9 @@ TESSELOR_VECTOR_HELPER TFloat4 LoadFloat4(const Single* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-TESSELOR_VECTOR_HELPER TFloat8 LoadFloat8(const Single* p) {
-  TFloat8 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// Into a variable rather than returned: clang refuses an eight-lane return
+// in the base clone even when it is always inlined.
+TESSELOR_VECTOR_HELPER void LoadFloat8(TFloat8& v, const Single* p) { std::memcpy(&v, p, sizeof v); }
 
 // Two four-lane vectors side by side (a macro: a function returning an
 // eight-lane vector would change its calling convention between clones).
@@ -327,20 +325,22 @@ TESSELOR_HOT void HorizontalPass(Byte* out, const Single* column, const TFlatTab
     const Single* base = column + groups->Base[size_t(g)];
     const Integer* offsets = pattern.Offsets.data();
     const Single* weights = pattern.Weights.data();
-    TFloat8 a = {}, b = {};
+    TFloat8 a = {}, b = {}, wa, wb;
     if (pattern.Halving) {
       // The same sums with the offsets known here: 0, 6, 12 and 18 floats
       // from the tap's first column.
       for (Integer k = 0; k < pattern.Taps; ++k, base += 3, weights += 16) {
-        a += LoadFloat8(weights) * TESSELOR_PAIR(LoadFloat4(base), LoadFloat4(base + 6));
-        b += LoadFloat8(weights + 8) * TESSELOR_PAIR(LoadFloat4(base + 12), LoadFloat4(base + 18));
+        LoadFloat8(wa, weights);
+        LoadFloat8(wb, weights + 8);
+        a += wa * TESSELOR_PAIR(LoadFloat4(base), LoadFloat4(base + 6));
+        b += wb * TESSELOR_PAIR(LoadFloat4(base + 12), LoadFloat4(base + 18));
       }
     } else {
       for (Integer k = 0; k < pattern.Taps; ++k, offsets += 4, weights += 16) {
-        a += LoadFloat8(weights) *
-             TESSELOR_PAIR(LoadFloat4(base + offsets[0]), LoadFloat4(base + offsets[1]));
-        b += LoadFloat8(weights + 8) *
-             TESSELOR_PAIR(LoadFloat4(base + offsets[2]), LoadFloat4(base + offsets[3]));
+        LoadFloat8(wa, weights);
+        LoadFloat8(wb, weights + 8);
+        a += wa * TESSELOR_PAIR(LoadFloat4(base + offsets[0]), LoadFloat4(base + offsets[1]));
+        b += wb * TESSELOR_PAIR(LoadFloat4(base + offsets[2]), LoadFloat4(base + offsets[3]));
       }
     }
     TESSELOR_STORE_CHANNELS(a, out + size_t(c) * 3, out + size_t(c + 1) * 3);

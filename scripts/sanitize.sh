@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The sanitizer stage: the test programs that find faults, and every fuzz
-# target from its seed corpus, built with clang under AddressSanitizer,
+# What CI runs. First the program as ./run.sh builds it (gcc, build/), so a
+# change gcc cannot compile fails in minutes. Then the sanitizer stage: the
+# test programs that find faults, each whole in a shuffled order
+# (scripts/shuffle.sh), and every fuzz target from its seed corpus, built
+# with clang under AddressSanitizer,
 # UndefinedBehaviorSanitizer (float division by zero and float-to-integer
 # overflow included) and LeakSanitizer. Any report fails it: a test stops at
 # the first one, and a report in any process the tests start (the demos, the
@@ -24,9 +27,9 @@ fuzz_runs=${FUZZ_RUNS:-20000}
 fuzz_runs_forced=${FUZZ_RUNS:+1}
 
 # The test programs: the sweeps (values, sequences, messages, imaging,
-# reuse), each library's and the tiler's (app_tests).
+# reuse), each library's, the tiler's (app_tests) and the harness's own.
 programs=(sweep_tests sequence_tests messages_tests imaging_sweep_tests reuse_tests platform_tests skin_tests editors_tests
-          editors_themed_tests controls_tests imaging_tests app_tests)
+          editors_themed_tests controls_tests imaging_tests app_tests harness_tests)
 # What the tests start that is not among their build's dependencies: the
 # program itself (app_tests runs it under Xvfb).
 helpers=(tesselor)
@@ -65,6 +68,9 @@ summary() {
 trap 'summary; rm -f "$times_file"' EXIT
 
 scripts/install-deps.sh
+
+# --- the program as users build it ------------------------------------------
+step "build the program with gcc (as ./run.sh)" scripts/build.sh tesselor viewer_archives
 
 launcher=()
 # A machine that keeps a compiler cache reuses its objects; CI starts empty.
@@ -116,7 +122,9 @@ export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1"
 # Every program runs whole (the sweeps in four shards each), so each test
 # runs once under the sanitizers: its run one by one, in a process of its
 # own, is ./test.sh's, and here it would double the stage's time and find
-# nothing more.
+# nothing more. A report or a fatal signal ends only its test: the program
+# goes on with the tests after it (tests/support/TestMain.cpp).
+source scripts/shuffle.sh
 labels=()
 for program in "${wanted[@]}"; do labels+=("$program\\.whole"); done
 label="^($(IFS='|'; echo "${labels[*]}"))\$"
@@ -136,7 +144,7 @@ if [ ${#found[@]} -gt 0 ]; then
   done
   failures+=("${#found[@]} sanitizer report(s) while the tests ran (build-sanitize/sanitizer-reports/)")
 fi
-[ $tests_failed -eq 0 ] || failures+=("tests failed under the sanitizers")
+[ $tests_failed -eq 0 ] || failures+=("tests failed under the sanitizers; $test_order")
 
 # --- the fuzz targets --------------------------------------------------------
 runs=$root/build-sanitize/fuzz-runs

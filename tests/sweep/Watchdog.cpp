@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__) || SWEEP_CLANG_ASAN
-#include <sanitizer/common_interface_defs.h>
-#define SWEEP_SANITIZED 1
 #include "tests/support/ContinueAfterReport.h"
+
+#if defined(__SANITIZE_ADDRESS__) || SWEEP_CLANG_ASAN
+#define SWEEP_SANITIZED 1
 #endif
 
 #ifdef SWEEP_SANITIZED
@@ -45,18 +45,6 @@ void WriteLastWord(const char* What) {
   (void)!write(STDERR_FILENO, "\n", 1);
 }
 
-#ifndef SWEEP_SANITIZED
-void OnSignal(int Signal) {
-  WriteLastWord(Signal == SIGFPE    ? "SIGFPE"
-                : Signal == SIGSEGV ? "SIGSEGV"
-                : Signal == SIGBUS  ? "SIGBUS"
-                : Signal == SIGILL  ? "SIGILL"
-                                    : "SIGABRT");
-  // The handler was reset on entry: the signal now ends the process.
-  raise(Signal);
-}
-#endif
-
 void Watch() {
   using Clock = std::chrono::steady_clock;
   // SWEEP_HANG_SECONDS shortens the limit while looking for findings.
@@ -73,8 +61,7 @@ void Watch() {
       continue;
     }
     if (Clock::now() - since > limit) {
-      WriteLastWord("a step did not return within the hang limit");
-      std::_Exit(3);
+      testsupport::EndRunningTest("a step did not return within the hang limit");
     }
   }
 }
@@ -85,20 +72,9 @@ void InstallGuards() {
   static std::once_flag once;
   std::call_once(once, [] {
     std::thread(Watch).detach();
-#ifdef SWEEP_SANITIZED
-    // The sanitizers keep their own signal handlers (their reports say
-    // what went wrong); this names the case after them.
-    __sanitizer_set_death_callback([] {
-      WriteLastWord("sanitizer report");
-      testsupport::ContinueAfterReport();
-    });
-#else
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
-#endif
+    // The test harness ends the test on a report, a fatal signal or a hang
+    // and goes on with the rest; this names the case first.
+    testsupport::SetLastWords(WriteLastWord);
   });
 }
 

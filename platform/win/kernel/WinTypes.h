@@ -112,7 +112,7 @@ using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
 
 // An atom or a small integer passed where a name is expected.
-constexpr bool IS_INTRESOURCE(LPCSTR p) noexcept { return (uintptr_t(p) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR p) noexcept { return (uintptr_t(p) >> 16) == 0; }
 inline LPCSTR MAKEINTATOM(ATOM a) noexcept { return reinterpret_cast<LPCSTR>(uintptr_t(a)); }
 inline LPCSTR MAKEINTRESOURCEA(WORD id) noexcept { return reinterpret_cast<LPCSTR>(uintptr_t(id)); }
 inline LPCSTR MAKEINTRESOURCE(WORD id) noexcept { return MAKEINTRESOURCEA(id); }
