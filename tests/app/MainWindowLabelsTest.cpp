@@ -2,12 +2,15 @@
 // folder) on the headless display: the outer ring left to the window's
 // region, the frame, the fill and the text one pixel in and centred; their
 // part of the window's description read and written back to the same
-// bytes.
+// bytes; file names and paths shown as they are, "&" included.
+#include <set>
 #include <string>
+#include <utility>
 
 #include "WindowsFixture.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
 #include "platform/win/user/Painting.h"
 
@@ -80,6 +83,66 @@ TEST_F(MainWindowLabelsTest, BothLabelsAreFramedFilledAndTheirTextSitsOnePixelIn
     // Centred vertically: as much room above the ink as below, within a
     // few pixels the descenders and accents take.
     EXPECT_NEAR(top - 2, (h - 3) - bottom, 3);
+  }
+}
+
+// The pixels of ink, relative to the top left of what they cover.
+using TInk = std::set<std::pair<int, int>>;
+
+TInk Normalized(const std::vector<std::pair<int, int>>& Points) {
+  int left = INT32_MAX, top = INT32_MAX;
+  for (const auto& [x, y] : Points) left = std::min(left, x), top = std::min(top, y);
+  TInk ink;
+  for (const auto& [x, y] : Points) ink.insert({x - left, y - top});
+  return ink;
+}
+
+// Text as DrawText draws it, every character shown, in Font.
+TInk PlainInk(const std::string& Text, win::HFONT Font) {
+  const win::HDC dc = win::CreateCompatibleDC(nullptr);
+  const win::HBITMAP bitmap = win::CreateCompatibleBitmap(dc, 600, 40);
+  const win::HGDIOBJ oldBitmap = win::SelectObject(dc, bitmap);
+  const win::HGDIOBJ oldFont = win::SelectObject(dc, Font);
+  win::RECT r{0, 0, 600, 40};
+  win::HBRUSH white = win::CreateSolidBrush(0xFFFFFF);
+  win::FillRect(dc, &r, white);
+  win::DeleteObject(white);
+  win::SetBkMode(dc, win::TRANSPARENT);
+  win::SetTextColor(dc, 0);
+  win::DrawText(dc, Text.c_str(), int(Text.size()), &r, win::DT_SINGLELINE | win::DT_NOPREFIX);
+  std::vector<std::pair<int, int>> points;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 600; ++x)
+      if ((win::GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) points.push_back({x, y});
+  win::SelectObject(dc, oldFont);
+  win::SelectObject(dc, oldBitmap);
+  win::DeleteObject(bitmap);
+  win::DeleteDC(dc);
+  return Normalized(points);
+}
+
+TEST_F(MainWindowLabelsTest, FileNamesAndFoldersShowEveryAmpersand) {
+  // An "&" is part of a name like any other character: none marks a key,
+  // "&&" stays two, one at the end stays.
+  const std::pair<const char*, const char*> cases[] = {
+      {"Tom&Jerry.tif", "/home/user/Tom&Jerry/"},
+      {"a&&b.tif", "/tmp/R&&D/"},
+      {"end&", "/tmp/end&/"},
+      {"Leerzeichen & 'Apostroph'.tif", "/tmp/Leerzeichen & 'Apostroph'/"},
+  };
+  for (const auto& [name, folder] : cases) {
+    SCOPED_TRACE(name);
+    Main->cxLabel1->SetCaption(name);
+    Main->cxLabel2->SetCaption(folder);
+    Shoot();
+    for (editors::TcxLabel* label : {Main->cxLabel1, Main->cxLabel2}) {
+      std::vector<std::pair<int, int>> points;
+      for (int y = 2; y < label->Height() - 2; ++y)
+        for (int x = 2; x < label->Width() - 2; ++x)
+          if (Pixel(label, x, y) != 0xD6DFF7u) points.push_back({x, y});
+      EXPECT_EQ(Normalized(points), PlainInk(label->Caption(), label->Style()->Font()->Handle()))
+          << label->Name();
+    }
   }
 }
 
