@@ -137,12 +137,16 @@ std::map<FontKey, std::weak_ptr<RealFont>>& Realised() {
   return *m;
 }
 
-// What tells whether a face's file is still the one it was read from.
-std::array<int64_t, 5> StampOf(const std::string& File) {
+// What tells whether a face's file is still the one it was read from: which
+// file (another moved over its name, or a link moved to another, has another
+// inode), and when it last changed. The change time too: a file rewritten in
+// place with its size and modification time put back shows only there.
+std::array<int64_t, 7> StampOf(const std::string& File) {
   struct stat st {};
-  if (File.empty() || stat(File.c_str(), &st) != 0) return {-1, -1, -1, -1, -1};
-  return {int64_t(st.st_dev), int64_t(st.st_ino), int64_t(st.st_size), int64_t(st.st_mtim.tv_sec),
-          int64_t(st.st_mtim.tv_nsec)};
+  if (File.empty() || stat(File.c_str(), &st) != 0) return {-1, -1, -1, -1, -1, -1, -1};
+  return {int64_t(st.st_dev),          int64_t(st.st_ino),          int64_t(st.st_size),
+          int64_t(st.st_mtim.tv_sec),  int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
+          int64_t(st.st_ctim.tv_nsec)};
 }
 
 // The fonts realised last stay realised a while after their last logical

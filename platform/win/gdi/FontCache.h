@@ -35,7 +35,7 @@ struct RealFont {
   std::string Family;
   void* Face = nullptr;  // FT_Face
   std::string File;      // the face's file, and what it was when read
-  std::array<int64_t, 5> Stamp{};
+  std::array<int64_t, 7> Stamp{};
   int Ppem = 0;
   bool Mono = true;        // unsmoothed glyphs
   bool SynthBold = false, SynthItalic = false;

@@ -576,7 +576,8 @@ TEST_F(FrameworkTest, DraggingAControlOntoAnAcceptingTargetDropsIt) {
 }
 
 // The control under a drag hears how it ends: the drop when it takes it, a
-// leave otherwise (Escape, or a release it does not take). A control freed
+// leave otherwise (Escape, a release it does not take, another window
+// taking the mouse). A control freed
 // while under the drag hears the leave and is forgotten; a dragged control
 // freed ends its drag.
 TEST_F(FrameworkTest, TheControlUnderADragHearsHowItEnds) {
@@ -621,6 +622,24 @@ TEST_F(FrameworkTest, TheControlUnderADragHearsHowItEnds) {
   Settle();
   source->EndDrag(true);
   EXPECT_EQ(form->Log, (Log{entered, left, "end Source on nothing"})) << "the target freed";
+
+  // Another window taking the mouse (a popup menu's loop does) ends the
+  // drag as Escape does: the leave, then the end with no target.
+  form->Log.clear();
+  target = newTarget();
+  gui::TForm* taker = NewForm("Taker", {600, 100, 700, 200});
+  taker->Show();
+  Settle();
+  source->BeginDrag(true);
+  win::SetCapture(taker->Handle());
+  Settle();
+  EXPECT_FALSE(DragActive()) << "the mouse taken";
+  EXPECT_EQ(win::GetCapture(), taker->Handle());
+  win::ReleaseCapture();
+  EXPECT_EQ(form->Log, (Log{entered, left, "end Source on nothing"})) << "the mouse taken";
+  taker->Free();
+  target->Free();
+  Settle();
 
   form->Log.clear();
   newTarget();

@@ -12,6 +12,7 @@
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListView.h"
+#include "platform/win/controls/TabControl.h"
 #include "support/FreeOnEvent.h"
 
 namespace fwtest {
@@ -198,6 +199,20 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          static_cast<TPageControl*>(c)->SetOnGetImageIndex(f.Handler<TTabGetImageEvent>());
        },
        [](FrameworkTest*, TControl* c) { static_cast<TPageControl*>(c)->Pages(1)->SetTabVisible(false); }},
+      {"OnShow of its page shown by a click on the page's tab",
+       [](FrameworkTest*, TForm* form) -> TControl* { return PagesWithImages(form); },
+       [](TControl* c, TFreeing& f) {
+         static_cast<TPageControl*>(c)->Pages(1)->SetOnShow(f.Handler<rtl::TNotifyEvent>());
+       },
+       [](FrameworkTest* t, TControl* c) {
+         auto* self = static_cast<FreedByOwnEventTest*>(t);
+         win::RECT tab{};
+         win::SendMessageA(static_cast<TPageControl*>(c)->Handle(), win::TCM_GETITEMRECT, 1, win::LPARAM(&tab));
+         const win::POINT p = c->ClientToScreen({(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+         self->Display->InjectMouseMove(p.x, p.y);
+         self->Display->InjectMouseDown(p.x, p.y);
+         self->Display->InjectMouseUp(p.x, p.y);
+       }},
       {"OnSelectItem of a list view",
        [](FrameworkTest*, TForm* form) -> TControl* {
          auto* view = Child<TListView>(form, Bounds(10, 10, 80, 60));
@@ -306,6 +321,31 @@ TEST_F(FreedByOwnEventTest, AnActionFreedByAHandlerIsNotTouchedAfterIt) {
     }
     form->Free();
   }
+}
+
+// A client's handler may free another client of the action while the action
+// tells its clients of a change: the freed one hears nothing, the others do.
+TEST_F(FreedByOwnEventTest, AClientFreedByAnotherClientsHandlerHearsNoMore) {
+  auto* form = NewForm("Host");
+  auto* first = Child<TEdit>(form, Bounds(10, 10, 80, 21));
+  auto* second = Child<TEdit>(form, Bounds(10, 40, 80, 21));
+  auto* third = Child<TEdit>(form, Bounds(10, 70, 80, 21));
+  auto* action = rtl::Create<TAction>(form);
+  for (TEdit* e : {first, second, third}) e->SetAction(action);
+  form->Show();
+  Settle();
+  {
+    testsupport::TFreeOnEvent<TEdit> freeing(second);
+    first->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+    action->SetCaption("new");
+    EXPECT_EQ(freeing.Freed(), 1);
+    first->SetOnChange(nullptr);
+  }
+  EXPECT_EQ(first->Text(), "new");
+  EXPECT_EQ(third->Text(), "new");
+  action->SetCaption("again");
+  EXPECT_EQ(third->Text(), "again");
+  form->Free();
 }
 
 // A speed button hears of its group's pressed button, and a button of the

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <fontconfig/fontconfig.h>
 
@@ -60,6 +64,7 @@ class OwnFontFolder {
     fs::remove_all(root_, ec);
   }
   const fs::path& File() const { return file_; }
+  const fs::path& Root() const { return root_; }
 
  private:
   fs::path root_, file_;
@@ -101,6 +106,60 @@ void ExpectSame(const Looks& a, const Looks& b, const char* what) {
   EXPECT_TRUE(a.Pixels == b.Pixels) << what;
 }
 
+std::string ReadBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A face file's bytes, padded with zeros to at least Size.
+std::string Padded(const char* path, size_t Size) {
+  std::string bytes = ReadBytes(path);
+  if (bytes.size() < Size) bytes.resize(Size, '\0');
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool operator==(const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; }
+
+struct stat StatOf(const fs::path& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st;
+}
+
+// Gives both files one modification time, until the change times the
+// system gives them for it are alike too (they are whenever both changes
+// fall in one tick of its clock).
+bool SameTimes(const fs::path& x, const fs::path& y) {
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    utimensat(AT_FDCWD, x.c_str(), times, 0);
+    utimensat(AT_FDCWD, y.c_str(), times, 0);
+    if (StatOf(x).st_ctim == StatOf(y).st_ctim) return true;
+  }
+  return false;
+}
+
+// Writes the bytes over the file in place and puts its modification time
+// back, until its change time shows it was changed (the system's clock
+// moves on in ticks).
+bool RewriteKeepingTime(const fs::path& path, const std::string& bytes) {
+  const struct stat old = StatOf(path);
+  const timespec times[2] = {old.st_atim, old.st_mtim};
+  WriteBytes(path, bytes);
+  for (int attempt = 0; attempt < 1000000; ++attempt) {
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    const struct stat now = StatOf(path);
+    if (!(now.st_ctim == old.st_ctim))
+      return now.st_ino == old.st_ino && now.st_size == old.st_size && now.st_mtim == old.st_mtim;
+  }
+  return false;
+}
+
 constexpr BYTE kKept = VARIABLE_PITCH | FF_DECORATIVE;
 constexpr BYTE kFresh[] = {VARIABLE_PITCH | FF_SCRIPT, VARIABLE_PITCH | FF_ROMAN, VARIABLE_PITCH | FF_MODERN};
 
@@ -116,23 +175,60 @@ TEST(FontFile, AKeptFontIsServedAgainWhileItsFileIsUnchanged) {
 }
 
 // The file replaced by another face under the same name (a new file moved
-// over it), or written over in place: either way the next realisation reads
-// the new face, as a fresh realisation does.
+// over it, or a link to it moved to another file), or written over in place:
+// either way the next realisation reads the new face, as a fresh realisation
+// does, even when the new face has the old one's size and times.
 TEST(FontFile, AKeptFontWhoseFileChangedIsRealisedAgainFromTheNewFile) {
-  for (bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace ? "written over in place" : "replaced by another file");
+  enum Change { kMovedOver, kWrittenOver, kLinkMoved, kRewrittenTimeKept };
+  const struct {
+    const char* Name;
+    Change How;
+    BYTE Fresh;
+  } cases[] = {
+      {"replaced by another file", kMovedOver, kFresh[0]},
+      {"written over in place", kWrittenOver, kFresh[1]},
+      {"its link moved to another face of the same size and times", kLinkMoved, kFresh[2]},
+      {"rewritten in place at the same size, its modification time put back", kRewrittenTimeKept, kFresh[0]},
+  };
+  // Both faces at one size: the serif face padded with zeros past its tables.
+  const std::string sans = Padded(kSans, 0), serif = Padded(kSerif, sans.size());
+  ASSERT_EQ(sans.size(), serif.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     OwnFontFolder folder(kSans);
+    const fs::path& file = folder.File();
+    const fs::path a = folder.Root() / "a.ttf", b = folder.Root() / "b.ttf";
+    if (c.How == kLinkMoved) {
+      // Two files alike but for their bytes and inodes; the face is a link
+      // to the first.
+      WriteBytes(a, sans);
+      WriteBytes(b, serif);
+      ASSERT_TRUE(SameTimes(a, b));
+      fs::remove(file);
+      fs::create_symlink(a, file);
+    } else if (c.How == kRewrittenTimeKept) {
+      WriteBytes(file, sans);
+    }
     const Looks before = Draw(kKept);
     ASSERT_GT(before.Extent.cx, 0);
-    if (inPlace) {
-      fs::copy_file(kSerif, folder.File(), fs::copy_options::overwrite_existing);
-    } else {
-      const fs::path next = folder.File().string() + ".new";
-      fs::copy_file(kSerif, next);
-      fs::rename(next, folder.File());
+    switch (c.How) {
+      case kMovedOver: {
+        const fs::path next = file.string() + ".new";
+        fs::copy_file(kSerif, next);
+        fs::rename(next, file);
+        break;
+      }
+      case kWrittenOver: fs::copy_file(kSerif, file, fs::copy_options::overwrite_existing); break;
+      case kLinkMoved: {
+        const fs::path next = file.string() + ".new";
+        fs::create_symlink(b, next);
+        fs::rename(next, file);
+        break;
+      }
+      case kRewrittenTimeKept: ASSERT_TRUE(RewriteKeepingTime(file, serif)); break;
     }
     const Looks after = Draw(kKept);
-    const Looks fresh = Draw(kFresh[inPlace ? 1 : 2]);
+    const Looks fresh = Draw(c.Fresh);
     ExpectSame(after, fresh, "kept after the change");
     // The faces do differ, so the old one served would show.
     EXPECT_NE(after.Extent.cx, before.Extent.cx);

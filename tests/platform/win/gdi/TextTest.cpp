@@ -412,6 +412,17 @@ TEST(Text, UnderlineStrikeoutAndPathOutlines) {
   EXPECT_NEAR(c.right, a.right, 1);
   EXPECT_NEAR(c.top, a.top, 1);
   EXPECT_NEAR(c.bottom, a.bottom, 1);
+  // Clipped to an empty rectangle, text paints nothing: neither its opaque
+  // band nor its underline.
+  SelectObject(s.DC, under);
+  SetBkMode(s.DC, OPAQUE);
+  SetBkColor(s.DC, RGB(0, 255, 0));
+  for (const RECT empty : {RECT{10, 2, 10, 30}, RECT{2, 12, 60, 12}}) {
+    s.Fill(0xFFFFFF);
+    ExtTextOut(s.DC, 2, 2, ETO_CLIPPED, &empty, "ace", 3, nullptr);
+    EXPECT_EQ(s.Count(kWhite), 120 * 40) << empty.left << "," << empty.top << "," << empty.right << "," << empty.bottom;
+  }
+  SetBkMode(s.DC, TRANSPARENT);
   SelectObject(s.DC, GetStockObject(SYSTEM_FONT));
   SelectObject(s.DC, GetStockObject(WHITE_BRUSH));
   DeleteObject(plain);

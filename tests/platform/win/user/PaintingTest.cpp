@@ -132,6 +132,36 @@ TEST_F(WindowTest, BeginPaintErasesAndValidatesTheUpdateRegion) {
   EXPECT_EQ(Count(WM_PAINT), 0);
 }
 
+// Window surfaces are pooled: a window that paints nothing starts from the
+// surface's black, never from the pixels of a freed window of its size.
+TEST_F(WindowTest, AWindowThatPaintsNothingShowsNoFreedWindowsPixels) {
+  const RECT bounds{0, 0, 331, 197};  // a size no other test's windows have
+  HWND painted = Top("Red", WS_POPUP | WS_VISIBLE, bounds);
+  PaintSolid(painted, kRed);
+  Settle();
+  ASSERT_EQ(PixelAt(Display, painted, 100, 100), kRed);
+  DestroyWindow(painted);
+  Settle();
+  HWND blank = Top("Blank", WS_POPUP, bounds);
+  gHandlers[blank] = [](HWND hw, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m == WM_ERASEBKGND) {
+      *r = 1;
+      return true;
+    }
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(hw, &ps);
+    EndPaint(hw, &ps);
+    return true;
+  };
+  ShowWindow(blank, SW_SHOWNOACTIVATE);
+  Settle();
+  HDC dc = GetDC(blank);
+  for (const POINT p : {POINT{0, 0}, POINT{100, 100}, POINT{330, 196}})
+    EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+  ReleaseDC(blank, dc);
+}
+
 TEST_F(WindowTest, RedrawWindowFlags) {
   HWND top = Top("R", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
   HWND child = Child(top, {10, 10, 50, 50});
