@@ -1,13 +1,7 @@
 // The file-format framework: the format base class with its load and save
 // steps, the registry, detection by name and content, and the whole-file,
 // stream and memory entry points.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +10,7 @@
 #include "imaging/ImagingIO.h"
 #include "imaging/ImagingUtility.h"
 #include "platform/rtl/CodePage.h"
+#include "platform/rtl/FileSave.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
@@ -111,81 +106,6 @@ TIOCallbacks SavingStreamIO() {
   io.Write = CheckedStreamWrite;
   return io;
 }
-
-// A name beside FileName for writing a file before it replaces FileName.
-std::string TemporaryNameFor(const std::string& FileName) {
-  static std::atomic<unsigned> counter{0};
-  return FileName + rtl::Format(".%d-%d.part", {Integer(::getpid()), Integer(++counter)});
-}
-
-// Moves Temp over FileName (replacing it).
-bool ReplaceFile(const std::string& Temp, const std::string& FileName) {
-  std::string from, to;
-  return rtl::AnsiToSystemFileName(Temp, from) && rtl::AnsiToSystemFileName(FileName, to) &&
-         std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-// The file that opening SystemName for writing reaches: the end of its
-// chain of links, a relative link read from the folder the link lies in.
-// A chain too long is left to the open, which reports it.
-std::string FileBehindLinks(const std::string& SystemName) {
-  std::string name = SystemName;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    std::string link(4096, '\0');
-    const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
-    if (n <= 0 || size_t(n) >= link.size()) break;
-    link.resize(size_t(n));
-    if (link[0] != '/') {
-      const size_t slash = name.rfind('/');
-      link.insert(0, slash == std::string::npos ? std::string() : name.substr(0, slash + 1));
-    }
-    name = link;
-  }
-  return name;
-}
-
-// Where a save to FileName puts its data, and how: the file behind the
-// name's links (the links stay); whether a file is there already, with
-// its mode and owner; and whether it may be replaced at all (a device or
-// a pipe is written as it is).
-struct TSaveTarget {
-  std::string FileName;
-  bool Exists = false;
-  bool Replaceable = true;
-  struct stat Status {};
-
-  explicit TSaveTarget(const std::string& Name) : FileName(Name) {
-    std::string system;
-    if (!rtl::AnsiToSystemFileName(Name, system)) return;
-    const std::string behind = FileBehindLinks(system);
-    std::string ansi;
-    if (behind != system && rtl::SystemToAnsiFileName(behind, ansi)) FileName = ansi;
-    Exists = ::stat(behind.c_str(), &Status) == 0;
-    Replaceable = !Exists || S_ISREG(Status.st_mode);
-  }
-
-  // An empty temporary file only its owner may read, so the data of a
-  // private file never shows while it is written.
-  void PrepareTemporary(const std::string& Temp) const {
-    std::string system;
-    if (!rtl::AnsiToSystemFileName(Temp, system)) return;
-    const int fd = ::open(system.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Exists ? 0600 : 0666);
-    if (fd >= 0) ::close(fd);
-  }
-
-  // The complete temporary file takes the owner and mode of the file it
-  // replaces (the owner as far as the process may give it).
-  void TakeOverAttributes(const std::string& Temp) const {
-    std::string system;
-    if (!Exists || !rtl::AnsiToSystemFileName(Temp, system)) return;
-    if (::chown(system.c_str(), Status.st_uid, Status.st_gid) != 0) {
-      // Another owner is a privilege; the mode below still applies.
-    }
-    ::chmod(system.c_str(), Status.st_mode & 07777);
-  }
-};
 
 // Detection on an open handle: pass 1 (name and content) when FileName is
 // given, then pass 2 (content only).
@@ -509,19 +429,12 @@ Boolean TImageFileFormat::SaveFileAtomically(const std::string& FileName,
   // Appending formats work on the file itself, as their saves expect.
   if (SaveOpenMode() == omReadWrite) return SaveOne(io, FileName.c_str(), Images, Index);
 
-  // Everything else is written beside the file the name leads to and
-  // moved over it only when complete: a failed save leaves neither a
+  // Everything else is written anew: a failed save leaves neither a
   // partial file nor a damaged older one, and the file keeps its links,
   // mode and owner.
-  const TSaveTarget target(FileName);
-  if (!target.Replaceable) return SaveOne(io, target.FileName.c_str(), Images, Index);
-  const std::string temp = TemporaryNameFor(target.FileName);
-  rtl::TFinally removeTemp([&] { rtl::DeleteFile(temp); });
-  target.PrepareTemporary(temp);
-  if (!SaveOne(io, temp.c_str(), Images, Index)) return false;
-  target.TakeOverAttributes(temp);
-  if (!ReplaceFile(temp, target.FileName)) RaiseImagingError("Cannot create file \"%s\".", {FileName});
-  removeTemp.Dismiss();
+  rtl::TFileSave save(FileName);
+  if (!SaveOne(io, save.WriteName().c_str(), Images, Index)) return false;
+  save.Commit();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/FileSave.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
@@ -81,7 +82,7 @@ void TGraphic::LoadFromFile(const std::string& FileName) {
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
-  rtl::WithFileStream(FileName, rtl::fmCreate, [this](rtl::TFileStream* stream) { SaveToStream(stream); });
+  rtl::SaveFileWith(FileName, [this](rtl::TStream* stream) { SaveToStream(stream); });
 }
 
 void TGraphic::ReadData(rtl::TStream* Stream) { LoadFromStream(Stream); }

@@ -10,6 +10,7 @@
 #include "platform/framework/JpegGlue.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSave.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
@@ -177,20 +178,12 @@ void WriteJpegFile(const std::string& FileName, const uint8_t* Pixels, size_t St
                    Integer Width, Integer Height, Integer AvailableRows, TJpegPixelLayout Layout,
                    Integer Quality) {
   if (Width <= 0 || Height <= 0) throw EInvalidGraphic("Cannot save an empty JPEG image");
-  // Through the runtime's file layer, which takes the program's names
-  // (code-page text) and reports the system's reasons.
-  const rtl::THandle file = rtl::FileCreate(FileName);
-  if (file < 0)
-    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
-                             rtl::SysErrorMessage(rtl::GetLastOSError()));
+  // Written anew: a save that fails leaves the file that was there whole.
+  rtl::TFileSave save(FileName);
   std::string error;
-  const bool ok =
-      CompressToFile(file, FileName, Pixels, Stride, Width, Height, AvailableRows, Layout, Quality, error);
-  rtl::FileClose(file);
-  if (ok) return;
-  // A file not written whole is no picture: it goes.
-  rtl::DeleteFile(FileName);
-  throw EJPEG(error);
+  if (!CompressToFile(save.Handle(), FileName, Pixels, Stride, Width, Height, AvailableRows, Layout, Quality, error))
+    throw EJPEG(error);
+  save.Commit();
 }
 
 void WriteJpegTo(rtl::THandle File, const std::string& FileName, const uint8_t* Pixels, size_t Stride,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSave.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/kernel/Kernel.h"
 
@@ -453,6 +457,142 @@ Integer FileGetDate(THandle Handle) {
   struct stat st;
   if (::fstat(Handle, &st) != 0) return -1;
   return DateTimeToFileDate(ModificationTime(st));
+}
+
+// ---- saving a file anew -------------------------------------------------------
+
+namespace {
+
+// The file that opening SystemName for writing reaches: the end of its
+// chain of links, a relative link read from the folder the link lies in.
+// A chain too long is left to the open, which reports it.
+std::string FileBehindLinks(const std::string& SystemName) {
+  std::string name = SystemName;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
+    if (n <= 0 || size_t(n) >= link.size()) break;
+    link.resize(size_t(n));
+    if (link[0] != '/') {
+      const size_t slash = name.rfind('/');
+      link.insert(0, slash == std::string::npos ? std::string() : name.substr(0, slash + 1));
+    }
+    name = link;
+  }
+  return name;
+}
+
+// Whether an open of st for writing, shared with no one, is refused by an
+// open in this process.
+bool WriteDenied(const struct stat& st) {
+  const OpenEntry wanted = MakeEntry(st, fmOpenReadWrite | fmShareExclusive);
+  std::lock_guard lock(RegistryLock());
+  for (const auto& [fd, o] : Registry())
+    if (o.Dev == wanted.Dev && o.Ino == wanted.Ino && Conflicts(o, wanted)) return true;
+  return false;
+}
+
+// A new file beside Target ("<name>.<process>-<n>.part", the name cut so
+// the whole stays within a folder entry's length), made empty and open
+// for reading and writing with Rights; -1 with errno set when none can be.
+int CreateBeside(const std::string& Target, mode_t Rights, std::string& Temp) {
+  static std::atomic<unsigned> counter{0};
+  const size_t slash = Target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : Target.substr(0, slash + 1);
+  const std::string name = Target.substr(folder.size());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+    Temp = folder + name.substr(0, std::min(name.size(), size_t(NAME_MAX) - suffix.size())) + suffix;
+    const int fd = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Rights);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TFileSave::TFileSave(std::string_view FileName, Integer Rights) : FFileName(FileName) {
+  std::string system;
+  if (!SysName(FileName, system)) Raise(ENOENT);
+  FTarget = FileBehindLinks(system);
+  struct stat st;
+  FExists = ::stat(FTarget.c_str(), &st) == 0;
+  // Anything but a plain file is written as it is.
+  if (FExists && !S_ISREG(st.st_mode)) return;
+  if (FExists) {
+    if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Raise(errno);
+    if (WriteDenied(st)) {
+      Fail(win::ERROR_SHARING_VIOLATION);
+      Raise(0);
+    }
+    FOwner = UInt64(st.st_uid);
+    FGroup = UInt64(st.st_gid);
+    FMode = Cardinal(st.st_mode & 07777);
+  }
+  // A private file's data never show while they are written: the new file
+  // is its owner's alone until it takes the old one's mode.
+  FHandle = CreateBeside(FTarget, FExists ? 0600 : mode_t(Rights), FTemp);
+  if (FHandle < 0) {
+    const int error = errno;
+    FTemp.clear();
+    Raise(error);
+  }
+}
+
+TFileSave::~TFileSave() {
+  if (FDone) return;
+  if (FHandle >= 0) FileClose(FHandle);
+  if (!FTemp.empty()) ::unlink(FTemp.c_str());
+}
+
+[[noreturn]] void TFileSave::Raise(int Error) const {
+  if (Error != 0) {
+    errno = Error;
+    FailErrno();
+  }
+  throw EFCreateError(Format("Cannot create file \"%s\". %s", {FFileName, SysErrorMessage(GetLastOSError())}));
+}
+
+THandle TFileSave::Handle() {
+  if (FHandle < 0 && !FDone) {
+    FHandle = FileCreate(WriteName());
+    if (FHandle < 0) Raise(0);
+  }
+  return FHandle;
+}
+
+std::string TFileSave::WriteName() const {
+  std::string name;
+  if (!SystemToAnsiFileName(FTemp.empty() ? FTarget : FTemp, name)) Raise(EILSEQ);
+  return name;
+}
+
+void TFileSave::Commit() {
+  if (FDone) return;
+  FDone = true;
+  if (FHandle >= 0 && !FTemp.empty() && FExists) {
+    if (::fchown(FHandle, uid_t(FOwner), gid_t(FGroup)) != 0) {
+      // Another owner is a privilege; the mode below still applies.
+    }
+    ::fchmod(FHandle, mode_t(FMode));
+  }
+  const THandle handle = FHandle;
+  FHandle = -1;
+  const bool closed = handle < 0 || FileCloseChecked(handle);
+  if (FTemp.empty()) {
+    if (!closed)
+      throw EWriteError(Format("Cannot write file \"%s\". %s", {FFileName, SysErrorMessage(GetLastOSError())}));
+    return;
+  }
+  const std::string temp = FTemp;
+  // Whatever fails from here, the new file goes and the old one stays.
+  TFinally removeTemp([&temp] { ::unlink(temp.c_str()); });
+  if (!closed)
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {FFileName, SysErrorMessage(GetLastOSError())}));
+  if (::rename(temp.c_str(), FTarget.c_str()) != 0) Raise(errno);
+  removeTemp.Dismiss();
 }
 
 // ---- below a folder held open ---------------------------------------------

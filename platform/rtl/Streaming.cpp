@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/FileSave.h"
 #include "platform/rtl/FilerFormat.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Reader.h"
@@ -150,9 +151,7 @@ TComponent* ReadComponentResFile(std::string_view FileName, TComponent* Instance
 }
 
 void WriteComponentResFile(std::string_view FileName, TComponent* Instance) {
-  TFileStream* stream = Create<TFileStream>(FileName, fmCreate);
-  TFreeGuard<TFileStream> guard{stream};
-  stream->WriteComponentRes(Instance->ClassName(), Instance);
+  SaveFileWith(FileName, [Instance](TStream* stream) { stream->WriteComponentRes(Instance->ClassName(), Instance); });
 }
 
 // ------------------------------------------------------------ text resources

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSave.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/kernel/Kernel.h"
@@ -352,7 +353,7 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(std::string_view FileName) {
-  WithFileStream(FileName, fmCreate, [this](TStream* fs) { SaveToStream(fs); });
+  SaveFileWith(FileName, [this](TStream* fs) { SaveToStream(fs); });
 }
 
 // ---- TMemoryStream ---------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSave.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Scope.h"
@@ -185,7 +186,7 @@ void TStrings::Move(Integer CurIndex, Integer NewIndex) {
 }
 
 void TStrings::SaveToFile(std::string_view FileName) {
-  WithFileStream(FileName, fmCreate, [this](TStream* fs) { SaveToStream(fs); });
+  SaveFileWith(FileName, [this](TStream* fs) { SaveToStream(fs); });
 }
 
 void TStrings::SaveToStream(TStream* Stream) {

@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <memory>
+#include "platform/rtl/CodePage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileSave.h"
+#include "platform/rtl/FileUtils.h"
 
 namespace win::display {
 
@@ -64,9 +66,19 @@ std::vector<uint8_t> EncodePng(const uint32_t* bgra, int width, int height, bool
 bool WritePngFile(const std::string& path, const uint32_t* bgra, int width, int height,
                   bool keepAlpha) {
   const std::vector<uint8_t> data = EncodePng(bgra, width, height, keepAlpha);
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) return false;
-  return std::fwrite(data.data(), 1, data.size(), f.get()) == data.size();
+  // The path is the system's; written anew, so a failed write keeps the
+  // file that was there.
+  std::string name;
+  if (data.size() > size_t(INT32_MAX) || !rtl::SystemToAnsiFileName(path, name)) return false;
+  try {
+    rtl::TFileSave save(name);
+    if (rtl::FileWrite(save.Handle(), data.data(), rtl::Integer(data.size())) != rtl::Integer(data.size()))
+      return false;
+    save.Commit();
+    return true;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
 }
 
 }  // namespace win::display

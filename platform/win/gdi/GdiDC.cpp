@@ -184,6 +184,7 @@ void Target::Cover(int x0, int y0, int x1, int y1) const {
 // Widens the converted part of row y to the smallest span holding it and
 // [x0,x1).
 void Target::Load(int y, int x0, int x1) const {
+  Hold();
   uint32_t* row = FBits + ptrdiff_t(y) * FPitch;
   auto& [lo, hi] = FLoaded[size_t(y - FY0)];
   if (lo >= hi) {
@@ -205,6 +206,7 @@ void Target::Load(int y, int x0, int x1) const {
 // Marks [x0,x1) of row y converted without reading it (its caller
 // overwrites it); a gap between it and the converted part is read.
 void Target::Claim(int y, int x0, int x1) const {
+  Hold();
   uint32_t* row = FBits + ptrdiff_t(y) * FPitch;
   auto& [lo, hi] = FLoaded[size_t(y - FY0)];
   if (lo >= hi) {
@@ -222,12 +224,23 @@ void Target::Claim(int y, int x0, int x1) const {
   }
 }
 
-Target::~Target() {
-  if (!FConvert || !FWrite) return;
+void Target::TakeOver() const {
+  if (const Target* other = FConvert->Holder) other->Release();
+  FConvert->Holder = this;
+}
+
+void Target::Release() const {
   for (int y = FY0; y < FY1; ++y) {
-    const auto [lo, hi] = FLoaded[size_t(y - FY0)];
-    if (lo < hi) FConvert->WriteSpan(y, lo, hi, FBits + ptrdiff_t(y) * FPitch + lo);
+    auto& [lo, hi] = FLoaded[size_t(y - FY0)];
+    if (FWrite && lo < hi) FConvert->WriteSpan(y, lo, hi, FBits + ptrdiff_t(y) * FPitch + lo);
+    lo = hi = 0;
   }
+}
+
+Target::~Target() {
+  if (!FConvert || FConvert->Holder != this) return;
+  Release();
+  FConvert->Holder = nullptr;
 }
 
 }  // namespace gdi

@@ -104,6 +104,8 @@ struct RegionObj : GdiObject {
   Region Rgn;
 };
 
+class Target;
+
 struct BitmapObj : GdiObject {
   BitmapObj() : GdiObject(OBJ_BITMAP) {}
   int Width = 0, Height = 0;
@@ -121,6 +123,9 @@ struct BitmapObj : GdiObject {
   std::vector<uint32_t> Colors;   // colour table of 1/4/8-bit DIBs, 0x00RRGGBB
   DC* SelectedIn = nullptr;
   SIZE Dimension;
+  // The lock whose scratch copy holds converted pixels of this bitmap not
+  // yet written back (see Target); null when none does.
+  const Target* Holder = nullptr;
   ~BitmapObj() override;
 
   bool Mono() const;
@@ -271,6 +276,11 @@ GdiObject* DefaultPalette();
 // large bitmap costs that part. Their scratch copy covers only a window
 // around what was reached, widened as drawing reaches further; row pointers
 // of a converted bitmap are good until the next call for another row.
+// Several locks of one converted bitmap may be alive at once (a drawing
+// call that draws through another, a blit within one bitmap): the pixels
+// drawn are in one lock's copy at a time. A lock that starts converting
+// first has the lock holding them write them back and forget them, so it
+// reads what was drawn, and the other converts again what it reaches next.
 class Target {
  public:
   explicit Target(DC* dc, bool write = true);
@@ -304,10 +314,11 @@ class Target {
     if (FConvert && (r.left < FX0 || r.right > FX1 || r.top < FY0 || r.bottom > FY1))
       Cover(int(r.left), int(r.top), int(r.right), int(r.bottom));
   }
-  // Whether two locks reach the same pixels (each lock of a converted
-  // bitmap has its own copy).
+  // Whether two locks reach the same pixels: drawing through one changes
+  // what the other reads.
   bool SamePixels(const Target& Other) const {
-    return !FConvert && !Other.FConvert && FBits == Other.FBits;
+    if (FConvert || Other.FConvert) return FConvert == Other.FConvert;
+    return FBits == Other.FBits;
   }
   int Width() const { return FW; }
   int Height() const { return FH; }
@@ -318,6 +329,13 @@ class Target {
   void Cover(int x0, int y0, int x1, int y1) const;
   void Load(int y, int x0, int x1) const;
   void Claim(int y, int x0, int x1) const;
+  // Makes this lock the one holding the bitmap's drawn pixels.
+  void Hold() const {
+    if (FConvert->Holder != this) TakeOver();
+  }
+  void TakeOver() const;
+  // Writes back what this lock converted and forgets it.
+  void Release() const;
   BitmapObj* FConvert = nullptr;
   // A converted bitmap's scratch pixels: the window [FX0,FX1) x [FY0,FY1),
   // row by row; FBits + y * FPitch + x is pixel (x,y) in it.

@@ -6,6 +6,8 @@
 
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Jpeg.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileUtils.h"
 #include "support/ExternalTool.h"
 #include "support/FileSizeLimit.h"
 
@@ -46,6 +48,24 @@ void FillPattern(TBitmap* bmp, int bytesPerPixel, const std::string& ppmPath) {
     }
   }
   testsupport::WriteFileBytes(ppmPath, ppm);
+}
+
+// A bitmap saved over a file writes it anew: a save that fails part way
+// (the disk fills after the first bytes) leaves the old file whole.
+TEST(Bitmap, AFailedSaveKeepsTheOldFile) {
+  ScratchFolder dir;
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(200, 150);  // more than a file stream holds back
+  const std::string path = dir / "kept.bmp";
+  testsupport::WriteFileBytes(path, "the old bitmap");
+  rtl::SetFileWriteHook([](rtl::THandle, rtl::Integer Count) { return std::min<rtl::Integer>(Count, 100); });
+  EXPECT_THROW(bmp->SaveToFile(path), rtl::Exception);
+  rtl::SetFileWriteHook(nullptr);
+  EXPECT_EQ(ReadFileBytes(path), "the old bitmap");
+  bmp->SaveToFile(path);
+  EXPECT_EQ(ReadFileBytes(path).substr(0, 2), "BM");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(Bitmap, RowsArePaddedZeroedAndKeptWhenResized) {
@@ -215,7 +235,7 @@ TEST(JPEGImage, SavesUnderTheFileSystemsNameOfACodePageName) {
   EXPECT_EQ(ReadFileBytes(dir / "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.jpg").substr(0, 2), "\xFF\xD8");
 }
 
-TEST(JPEGImage, FailuresRaiseAndLeaveNoFile) {
+TEST(JPEGImage, FailuresRaiseAndLeaveNoFileOrTheOldOne) {
   ScratchFolder dir;
   Owned<TJPEGImage> jpg;
   EXPECT_THROW(jpg->SaveToFile(dir / "empty.jpg"), gui::EInvalidGraphic);
@@ -232,11 +252,15 @@ TEST(JPEGImage, FailuresRaiseAndLeaveNoFile) {
   big->SetSize(512, 512);
   FillPattern(big.Obj, 3, dir / "in.ppm");
   jpg->Assign(big.Obj);
+  testsupport::WriteFileBytes(dir / "old.jpg", "the picture that was there");
   {
     testsupport::FileSizeLimit limit(1024);
     EXPECT_THROW(jpg->SaveToFile(dir / "full.jpg"), gui::EJPEG);
+    EXPECT_THROW(jpg->SaveToFile(dir / "old.jpg"), gui::EJPEG);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "full.jpg"));
+  // A file that was there stays whole.
+  EXPECT_EQ(ReadFileBytes(dir / "old.jpg"), "the picture that was there");
   Owned<TBitmap> gray;
   gray->SetPixelFormat(gui::pf8bit);
   gray->SetSize(4, 4);

@@ -243,6 +243,103 @@ TEST(Dib, DrawingOnA24BitSectionChangesWhatA32BitOneDoesAndNoMore) {
   DeleteObject(b32);
 }
 
+// Text on a bitmap of any format shows what the same text shows on a
+// 32-bit one, as far as the format holds its colours: its underline and
+// strike-out (drawn over the glyphs by another fill), its opaque background,
+// and its clipping by a rectangle and by the clip region.
+TEST(Dib, TextOnEveryConvertedFormatIsTheTextOnA32BitOne) {
+  static constexpr int kW = 120, kH = 64;
+  const auto draw = [](HDC dc) {
+    RECT all{0, 0, kW, kH};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT font = CreateFont(-15, 0, 0, 0, FW_BOLD, 0, TRUE, TRUE, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0,
+                            "Liberation Sans");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 0, 0));
+    TextOut(dc, 2, 1, "Tesselor", 8);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(0, 0, 255));
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOut(dc, 2, 21, "pyramid", 7);
+    SetBkColor(dc, RGB(0, 0, 0));
+    RECT cut{9, 44, 58, 58};
+    ExtTextOut(dc, 3, 42, ETO_OPAQUE | ETO_CLIPPED, &cut, "tiles", 5, nullptr);
+    IntersectClipRect(dc, 70, 30, 104, kH);
+    TextOut(dc, 62, 40, "zoom", 4);
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+  };
+  // The pixels of a bitmap as 32-bit top-down rows.
+  const auto read = [](HBITMAP bm) {
+    Info info = MakeInfo(kW, -kH, 32);
+    std::vector<uint32_t> px(size_t(kW) * kH);
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDIBits(dc, bm, 0, kH, px.data(), info.Get(), DIB_RGB_COLORS), kH);
+    DeleteDC(dc);
+    for (uint32_t& p : px) p &= 0xFFFFFF;
+    return px;
+  };
+  struct Format {
+    const char* name;
+    int bpp;
+    bool bitFields;
+    bool bottomUp;
+  };
+  const Format formats[] = {{"1-bit", 1, false, false},       {"4-bit", 4, false, true},
+                            {"8-bit", 8, false, false},       {"16-bit 5-5-5", 16, false, true},
+                            {"16-bit 5-6-5", 16, true, false}, {"24-bit", 24, false, false},
+                            {"24-bit bottom-up", 24, false, true}, {"32-bit with masks", 32, true, false}};
+  const auto section = [](const Format& f) {
+    Info info = MakeInfo(kW, f.bottomUp ? kH : -kH, f.bpp);
+    if (f.bitFields) {
+      info.Get()->bmiHeader.biCompression = BI_BITFIELDS;
+      const DWORD masks[3] = {f.bpp == 16 ? 0xF800u : 0xFF0000u, f.bpp == 16 ? 0x07E0u : 0xFF00u,
+                              f.bpp == 16 ? 0x001Fu : 0xFFu};
+      std::memcpy(info.Colors(), masks, sizeof masks);
+    }
+    if (f.bpp <= 8) {
+      const RGBQUAD colours[4] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}};
+      const int n = f.bpp == 1 ? 2 : 4;
+      std::memcpy(info.Colors(), colours, sizeof(RGBQUAD) * size_t(n));
+      info.Get()->bmiHeader.biClrUsed = DWORD(n);
+    }
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+  };
+  const auto drawOn = [&](HBITMAP bm) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    draw(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  };
+
+  const Format direct{"32-bit", 32, false, false};
+  HBITMAP b32 = section(direct);
+  ASSERT_NE(b32, nullptr);
+  drawOn(b32);
+  const std::vector<uint32_t> picture = read(b32);
+  DeleteObject(b32);
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    HBITMAP drawn = section(f), expected = section(f);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(expected, nullptr);
+    drawOn(drawn);
+    // The 32-bit picture put into the format: what it can hold of it.
+    Info info = MakeInfo(kW, -kH, 32);
+    EXPECT_EQ(SetDIBits(nullptr, expected, 0, kH, picture.data(), info.Get(), DIB_RGB_COLORS), kH);
+    const std::vector<uint32_t> got = read(drawn), want = read(expected);
+    int differ = 0;
+    for (size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0);
+    DeleteObject(drawn);
+    DeleteObject(expected);
+  }
+}
+
 TEST(Dib, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
   constexpr int kW = 307, kH = 211;  // a size no other test makes, over 128 KiB
   Info info = MakeInfo(kW, -kH, 24);
