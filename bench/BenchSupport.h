@@ -11,6 +11,11 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <csetjmp>
+#include <ctime>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -98,7 +103,17 @@ class QuietHost : public app::ITilingHost {
   std::string InputName() override { return "bench.tif"; }
   std::string OutputFolder() override { return Output; }
   std::string StatusText() override { return Status; }
-  void SetStatusText(const std::string& Text) override { Status = Text; }
+  void SetStatusText(const std::string& Text) override {
+    // SPLIT_BENCH_TRACE=1: each step's first status, with the time since
+    // the first, for telling the steps' shares apart.
+    static const bool trace = std::getenv("SPLIT_BENCH_TRACE") != nullptr;
+    if (trace && Text.substr(0, Text.find_first_of(" -(")) != Status.substr(0, Status.find_first_of(" -("))) {
+      static const auto start = std::chrono::steady_clock::now();
+      std::printf("%8.3f s  %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  Text.c_str());
+    }
+    Status = Text;
+  }
   void SetProgressMax(int, int) override {}
   void SetProgressPosition(int, int) override {}
   int ProgressPosition(int) override { return 0; }
@@ -169,10 +184,20 @@ Result InChild(F work) {
   return {seconds, cpu, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
+// The floor of a run's output: libjpeg's time to encode its tiles and to
+// decode those a coarser level is built from (see MeasureDeepZoomFloor).
+struct TFloor {
+  double Encode = -1, Decode = -1;
+  double Seconds() const { return Encode < 0 || Decode < 0 ? -1 : Encode + Decode; }
+};
+
 // The runs of one kind: medians of the times, the highest peak, and
 // whether every run and every check passed.
 struct Series {
   std::vector<double> Seconds, Cpu;
+  // The floor measured on each run's own output, where one is, and the
+  // run's CPU time over it.
+  std::vector<double> Floor, FloorEncode, FloorDecode, OverFloor;
   long PeakKb = 0;
   bool Ok = true;
   void Add(const Result& r, bool checked) {
@@ -180,6 +205,14 @@ struct Series {
     Cpu.push_back(r.CpuSeconds);
     PeakKb = std::max(PeakKb, r.PeakKb);
     Ok = Ok && r.Ok && checked;
+  }
+  void AddFloor(const Result& r, const TFloor& floor) {
+    Ok = Ok && floor.Seconds() > 0;
+    if (floor.Seconds() <= 0) return;
+    Floor.push_back(floor.Seconds());
+    FloorEncode.push_back(floor.Encode);
+    FloorDecode.push_back(floor.Decode);
+    OverFloor.push_back(r.CpuSeconds / floor.Seconds());
   }
   static double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -202,6 +235,18 @@ inline void ReportRatio(const char* what, const Series& s, const Series& base) {
     return;
   }
   std::printf("  / %s: %.2fx wall, %.2fx cpu\n", what, s.Wall() / base.Wall(), s.CpuTime() / base.CpuTime());
+}
+
+// The run's CPU time over the floor measured on its own output.
+inline void ReportFloor(const Series& s) {
+  if (!s.Ok || s.Floor.empty()) {
+    std::printf("  / floor: FAILED\n");
+    return;
+  }
+  std::printf("  / floor: %.2fx cpu (floor %.2f s: encoding every tile %.2f s, decoding those the coarser "
+              "levels are built from %.2f s)\n",
+              Series::Median(s.OverFloor), Series::Median(s.Floor), Series::Median(s.FloorEncode),
+              Series::Median(s.FloorDecode));
 }
 
 // ---- checks of the output ----
@@ -448,6 +493,129 @@ inline bool CheckDeepZoomSplit(const std::string& out, const std::string& status
     return Fail("\"" + status + "\" does not count " + grouped + " tiles");
   return CheckDeepZoom(out + DeepZoomRoot, ".jpg", width, height, true, pixel) &&
          CheckWithTool(CheckerPath(), "deepzoom", width, height, out);
+}
+
+// ---- the floor: the codec work no Split of the layout can do without ----
+
+// Processor time of this thread, in seconds.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct TJpegTrap {
+  jpeg_error_mgr Manager;  // first member: reached through err
+  std::jmp_buf Jump;
+};
+
+extern "C" inline void JpegTrapExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<TJpegTrap*>(info->err)->Jump, 1);
+}
+
+// libjpeg's decode of Data to R, G, B rows with its default settings, as
+// the Split reads a tile: the time it took, or a negative figure when the
+// data is no JPEG. No C++ object lives across the library's calls.
+inline double TimedDecode(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int& width, int& height) {
+  jpeg_decompress_struct d{};
+  TJpegTrap trap;
+  d.err = jpeg_std_error(&trap.Manager);
+  trap.Manager.error_exit = JpegTrapExit;
+  if (setjmp(trap.Jump)) {
+    jpeg_destroy_decompress(&d);
+    return -1;
+  }
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = JCS_RGB;
+  rgb.resize(size_t(d.image_width) * d.image_height * 3);
+  const double start = ThreadCpuSeconds();
+  jpeg_start_decompress(&d);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = rgb.data() + size_t(d.output_scanline) * d.output_width * 3;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  const double seconds = ThreadCpuSeconds() - start;
+  width = int(d.output_width);
+  height = int(d.output_height);
+  jpeg_destroy_decompress(&d);
+  return seconds;
+}
+
+// libjpeg's encode of R, G, B rows into memory with its defaults at
+// Quality, as the Split writes a tile: the time it took.
+inline double TimedEncode(const std::vector<uint8_t>& rgb, int width, int height, int quality) {
+  jpeg_compress_struct c{};
+  TJpegTrap trap;
+  c.err = jpeg_std_error(&trap.Manager);
+  trap.Manager.error_exit = JpegTrapExit;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  if (setjmp(trap.Jump)) {
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return -1;
+  }
+  const double start = ThreadCpuSeconds();
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(height);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(c.next_scanline) * size_t(width) * 3);
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  const double seconds = ThreadCpuSeconds() - start;
+  std::free(out);
+  return seconds;
+}
+
+// The floor of a Deep Zoom pyramid under Root (level folders 0 to Top,
+// Top the full resolution): the processor time of libjpeg encoding every
+// tile at Quality, plus decoding every tile a coarser level is built from
+// (all but level 0's), on one thread of a child process, the tiles being
+// those the Split wrote. Negative when a tile cannot be read.
+inline TFloor MeasureDeepZoomFloor(const std::string& root, int top, int quality) {
+  const std::string figure = root + "../floor.txt";
+  const Result r = InChild([&] {
+    double encoding = 0, decoding = 0;
+    std::vector<uint8_t> data, rgb;
+    for (int level = 0; level <= top; ++level) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(root + std::to_string(level), ec)) {
+        FILE* f = std::fopen(entry.path().c_str(), "rb");
+        if (!f) return false;
+        data.resize(size_t(entry.file_size()));
+        const bool read = std::fread(data.data(), 1, data.size(), f) == data.size();
+        std::fclose(f);
+        int w = 0, h = 0;
+        const double decode = read ? TimedDecode(data, rgb, w, h) : -1;
+        const double encode = decode >= 0 ? TimedEncode(rgb, w, h, quality) : -1;
+        if (encode < 0) return false;
+        encoding += encode;
+        if (level > 0) decoding += decode;
+      }
+      if (ec) return false;
+    }
+    FILE* f = std::fopen(figure.c_str(), "w");
+    return f && std::fprintf(f, "%.6f %.6f\n", encoding, decoding) > 0 && std::fclose(f) == 0;
+  });
+  TFloor floor;
+  if (FILE* f = r.Ok ? std::fopen(figure.c_str(), "r") : nullptr) {
+    if (std::fscanf(f, "%lf %lf", &floor.Encode, &floor.Decode) != 2) floor = TFloor();
+    std::fclose(f);
+  }
+  std::filesystem::remove(figure);
+  return floor;
 }
 
 // `vips dzsave` of tif into out + "vips_files/" in a child process: tile

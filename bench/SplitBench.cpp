@@ -12,12 +12,14 @@
 //
 //   SplitBench [scratch folder (default /tmp)] [rounds (default 3)] [WxH ...]
 //   (sizes default to 16000x12000 60000x20000 200000x2000)
-//   SplitBench --once WxH none|deepzoom [filter 0-3] [scratch folder] [keep]
+//   SplitBench --once WxH none|deepzoom|floor [filter 0-3] [scratch folder] [keep]
 //   (one unchecked Split in this process, for a profiler; the input is
 //   generated once and kept in the scratch folder, and so is the output
-//   with "keep")
+//   with "keep"; "floor" measures the floor of a kept Deep Zoom output)
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,11 +55,16 @@ bool CheckEngineNone(const std::string& out, const std::string& status, Size s) 
 }
 
 Result RunEngine(app::TTileLayout layout, int filter, const std::string& tif, const std::string& out, Size s,
-                 bool& checked) {
+                 bool& checked, bench::TFloor* floor = nullptr) {
   std::string status;
   const Result r = bench::RunSplitInChild(layout, filter, tif, out, status);
   checked = r.Ok && (layout == app::tlDeepZoom ? bench::CheckDeepZoomSplit(out, status, s.W, s.H)
                                                : CheckEngineNone(out, status, s));
+  // The floor of this very pyramid: its tiles encoded, and those the
+  // coarser levels are built from decoded, by libjpeg alone.
+  if (checked && floor)
+    *floor = bench::MeasureDeepZoomFloor(out + bench::DeepZoomRoot,
+                                         int(std::ceil(std::log2(double(std::max(s.W, s.H))))), 100);
   // Each run's output goes right after its check, so its dirty pages are
   // not written back while the next run is timed.
   std::filesystem::remove_all(out);
@@ -102,8 +109,10 @@ bool BenchSize(const std::string& scratch, Size s, int rounds) {
     Result r = RunVips(tif, scratch + "vips/", s, checked);
     vips.Add(r, checked);
     for (int filter = 0; filter < 4; ++filter) {
-      r = RunEngine(app::tlDeepZoom, filter, tif, scratch + "engine/", s, checked);
+      bench::TFloor floor;
+      r = RunEngine(app::tlDeepZoom, filter, tif, scratch + "engine/", s, checked, &floor);
       engine[filter].Add(r, checked);
+      engine[filter].AddFloor(r, floor);
     }
     if (withCjpeg) {
       r = RunCjpeg(ppm, scratch + "cjpeg.jpg", s, checked);
@@ -119,6 +128,7 @@ bool BenchSize(const std::string& scratch, Size s, int rounds) {
   for (int filter = 0; filter < 4; ++filter) {
     bench::Report(std::string("engine, Deep Zoom, JPG q100, ") + names[filter], engine[filter], mp);
     bench::ReportRatio("vips", engine[filter], vips);
+    bench::ReportFloor(engine[filter]);
     ok = ok && engine[filter].Ok;
   }
   if (withCjpeg) bench::Report("cjpeg -quality 100 -baseline", cjpeg, mp);
@@ -136,14 +146,21 @@ bool BenchSize(const std::string& scratch, Size s, int rounds) {
 int RunOnce(int argc, char** argv) {
   Size s{};
   if (argc < 4 || std::sscanf(argv[2], "%ux%u", &s.W, &s.H) != 2 || s.W == 0 || s.H == 0) {
-    std::fprintf(stderr, "SplitBench --once WxH none|deepzoom [filter] [scratch]\n");
+    std::fprintf(stderr, "SplitBench --once WxH none|deepzoom|floor [filter] [scratch] [keep]\n");
     return 2;
   }
   const app::TTileLayout layout = std::string(argv[3]) == "deepzoom" ? app::tlDeepZoom : app::tlNone;
+  const bool floorOnly = std::string(argv[3]) == "floor";
   const int filter = argc > 4 ? std::atoi(argv[4]) : 0;
   const std::string scratch = (argc > 5 ? std::string(argv[5]) : std::string("/tmp")) + "/split-once/";
   const std::string tif = scratch + std::to_string(s.W) + "x" + std::to_string(s.H) + ".tif";
   const std::string out = scratch + "out/";
+  const int top = int(std::ceil(std::log2(double(std::max(s.W, s.H)))));
+  if (floorOnly) {
+    const bench::TFloor floor = bench::MeasureDeepZoomFloor(out + bench::DeepZoomRoot, top, 100);
+    std::printf("floor: %.2f s (encoding %.2f s, decoding %.2f s)\n", floor.Seconds(), floor.Encode, floor.Decode);
+    return 0;
+  }
   std::filesystem::create_directories(scratch);
   if (!std::filesystem::exists(tif)) bench::MakeInputs(tif, "", s.W, s.H);
   std::filesystem::remove_all(out);
