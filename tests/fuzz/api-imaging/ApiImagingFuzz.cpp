@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ApiInput.h"
@@ -22,6 +24,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/UnitRunner.h"
+#include <unistd.h>
 #include "tests/fuzz/LeakCheck.h"
 
 namespace fuzz {
@@ -515,6 +518,35 @@ const TEntry kEntries[] = {
        if (ReadImageMemory(block.data(), size, back) && Lossless(ext, i.Format))
          Check(SameArgb(i, back), "a lossless save read back other pixels");
        ReleaseImage(back);
+     }},
+    {"FileRoundTrip", [](TWorld& W) {
+       // A scratch file of this process; a save that fails leaves none.
+       static const std::string base =
+           (std::filesystem::temp_directory_path() / ("tesselor-apifuzz-" + std::to_string(getpid()))).string();
+       TImageData& i = W.Image();
+       const std::string ext = W.Ext();
+       const std::string path = base + "." + ext;
+       std::error_code ec;
+       std::filesystem::remove(path, ec);
+       bool saved = false;
+       try {
+         saved = WriteImageFile(path, i);
+       } catch (const EImagingError&) {
+       }
+       if (!saved) {
+         Check(!std::filesystem::exists(path), "a failed save left a file");
+         return;
+       }
+       TImageData back{};
+       try {
+         if (ReadImageFile(path, back) && Lossless(ext, i.Format))
+           Check(SameArgb(i, back), "a lossless file read back other pixels");
+       } catch (const EImagingError&) {
+         // Refused under a lowered load limit, say.
+       }
+       ReleaseImage(back);
+       DetectFormatOfFile(path);
+       std::filesystem::remove(path, ec);
      }},
     // Image objects.
     {"TSingleImage.Create", [](TWorld& W) {
