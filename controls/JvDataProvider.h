@@ -181,6 +181,30 @@ class TPropPathScope {
   std::string FSaved;
 };
 
+// A reference to an item that ends when the item does. A list that does
+// not count its items frees them itself (a deletion, a clear, its own end)
+// whoever still points at one: such a reference then reads as none, and is
+// dropped without being released.
+class TJvDataItemRef {
+ public:
+  TJvDataItemRef() = default;
+  TJvDataItemRef(const TJvDataItemRef&) = delete;
+  TJvDataItemRef& operator=(const TJvDataItemRef&) = delete;
+  ~TJvDataItemRef() { Reset(); }
+
+  IJvDataItem* Get() noexcept {
+    if (FItem && !FAlive.Alive()) FItem.Detach();
+    return FItem.Get();
+  }
+  IPtr<IJvDataItem> Held() { return Get(); }
+  void Set(IJvDataItem* Item);
+  void Reset();
+
+ private:
+  IPtr<IJvDataItem> FItem;
+  rtl::TObjectWatch FAlive;
+};
+
 // --------------------------------------------------------- items and lists
 
 class TJvBaseDataItemSubItems;
@@ -221,6 +245,7 @@ class TJvBaseDataItem : public TExtensibleInterfacedPersistent, public IJvDataIt
   bool ListCountsItems();
 
   IJvDataItems* FOwnerList;  // not counted
+  rtl::TObjectWatch FOwnerListAlive;
   IPtr<IJvDataItems> FCountedOwnerList;
   std::string FID;
 };
@@ -239,7 +264,8 @@ class TJvBaseDataItems : public TExtensibleInterfacedPersistent, public IJvDataI
   IPtr<IJvDataItem> ItemAt(Integer Index) override = 0;
   IPtr<IJvDataItem> ItemByPath(const std::string& Path) override;
   IPtr<IJvDataItem> ItemByIndexPath(const std::vector<Integer>& Indexes) override;
-  IPtr<IJvDataItem> ParentItem() override { return FParentItem; }
+  // None once the parent item is gone (this list kept by someone after it).
+  IPtr<IJvDataItem> ParentItem() override { return FParentAlive.Alive() ? FParentItem : nullptr; }
   IPtr<IJvDataProvider> OwningProvider() override { return FProvider; }
   rtl::TObject* Implementor() override { return this; }
   bool ItemsAreCounted() override { return true; }
@@ -265,6 +291,7 @@ class TJvBaseDataItems : public TExtensibleInterfacedPersistent, public IJvDataI
   void WriteItems(rtl::TWriter* Writer);
 
   IJvDataItem* FParentItem = nullptr;  // not counted
+  rtl::TObjectWatch FParentAlive;
   IPtr<IJvDataItem> FCountedParent;
   IPtr<IJvDataProvider> FProvider;
   TJvBaseDataItemSubItems* FSubItemsLink = nullptr;
@@ -284,6 +311,8 @@ class TJvDataItemsList : public TJvBaseDataItems {
   void ShiftItem(Integer OldIndex, Integer NewIndex) override;
   void ClearItems();
   TJvBaseDataItem* Items(Integer Index) const;
+  // The item's index, -1 when the list does not hold it.
+  Integer IndexOf(const TJvBaseDataItem* Item) const noexcept;
 
  protected:
   void Destruct() override;
@@ -585,7 +614,7 @@ class TJvDataConsumerItemSelect : public TJvDataConsumerAggregatedObject, public
   using TJvDataConsumerAggregatedObject::TJvDataConsumerAggregatedObject;
   bool OwnInterface(const rtl::TGUID& IID, void** Obj) override;
 
-  IPtr<IJvDataItem> SelectedItem() override { return FItem; }
+  IPtr<IJvDataItem> SelectedItem() override { return FItem.Held(); }
   void SelectItem(IJvDataItem* Item) override;
   // The selected item's ID.
   std::string Item();
@@ -596,7 +625,7 @@ class TJvDataConsumerItemSelect : public TJvDataConsumerAggregatedObject, public
                             rtl::IInterface* Source) override;
 
  private:
-  IPtr<IJvDataItem> FItem;
+  TJvDataItemRef FItem;
   std::string FPendingItem;
 };
 

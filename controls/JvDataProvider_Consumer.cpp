@@ -401,11 +401,14 @@ bool TJvDataConsumerItemSelect::OwnInterface(const TGUID& IID, void** Obj) {
 
 void TJvDataConsumerItemSelect::SelectItem(IJvDataItem* Item) {
   if (Item == FItem.Get()) return;
-  FItem = Item;
+  FItem.Set(Item);
   ReportViewChange();
 }
 
-std::string TJvDataConsumerItemSelect::Item() { return FItem ? FItem->ReadID() : std::string(); }
+std::string TJvDataConsumerItemSelect::Item() {
+  IJvDataItem* item = FItem.Get();
+  return item ? item->ReadID() : std::string();
+}
 
 void TJvDataConsumerItemSelect::SetItem(const std::string& Value) {
   if (Value == Item()) return;
@@ -439,7 +442,7 @@ void TJvDataConsumerItemSelect::ApplyFixup() {
 
 void TJvDataConsumerItemSelect::ProviderNoteChanging(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                      rtl::IInterface* Source) {
-  if (Reason != prcItemDeleted || !FItem) return;
+  if (Reason != prcItemDeleted || !FItem.Get()) return;
   IPtr<IJvDataItem> item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());

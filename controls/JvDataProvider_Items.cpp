@@ -77,12 +77,30 @@ void Announce(IJvDataProvider* Provider, bool Before, TJvProviderChangeReason Re
 
 // ------------------------------------------------------------------ items
 
+void TJvDataItemRef::Set(IJvDataItem* Item) {
+  Reset();
+  FItem = Item;
+  FAlive = rtl::TObjectWatch(Item ? Item->Implementor() : nullptr);
+}
+
+void TJvDataItemRef::Reset() {
+  if (FItem && !FAlive.Alive()) FItem.Detach();
+  FItem.Reset();
+  FAlive = rtl::TObjectWatch();
+}
+
 TJvBaseDataItem::TJvBaseDataItem(IJvDataItems* AOwner) : FOwnerList(AOwner) {
-  if (FOwnerList && FOwnerList->ItemsAreCounted()) FCountedOwnerList = FOwnerList;
+  if (!FOwnerList) return;
+  FOwnerListAlive = rtl::TObjectWatch(FOwnerList->Implementor());
+  if (FOwnerList->ItemsAreCounted()) FCountedOwnerList = FOwnerList;
 }
 
 bool TJvBaseDataItem::ListCountsItems() {
   if (!FOwnerList) return true;
+  // A list that counts its items is held by them; one that does not frees
+  // them when it goes, and an item made for it and never stored in it is
+  // nobody's to count once it has gone.
+  if (!FOwnerListAlive.Alive()) return false;
   IPtr<IJvDataProvider> provider = FOwnerList->OwningProvider();
   if (!provider) return FOwnerList->ItemsAreCounted();
   provider->PushContext(nullptr);
@@ -105,10 +123,10 @@ bool TJvBaseDataItem::OwnInterface(const TGUID& IID, void** Obj) {
   return rtl::GetInterfaces<IJvDataItem>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
 }
 
-IPtr<IJvDataItems> TJvBaseDataItem::OwnerList() { return FOwnerList; }
+IPtr<IJvDataItems> TJvBaseDataItem::OwnerList() { return FOwnerListAlive.Alive() ? FOwnerList : nullptr; }
 
 Integer TJvBaseDataItem::PositionInList() {
-  if (!FOwnerList) return -1;
+  if (!FOwnerList || !FOwnerListAlive.Alive()) return -1;
   const IJvDataItem* self = this;
   for (Integer i = FOwnerList->ItemCount() - 1; i >= 0; --i)
     if (FOwnerList->ItemAt(i).Get() == self) return i;
@@ -161,6 +179,7 @@ bool TJvBaseDataItem::ContextTextsAreDefault() {
 
 rtl::TPersistent* TJvBaseDataItem::GetOwner() {
   if (!FOwnerList) return inherited::GetOwner();
+  if (!FOwnerListAlive.Alive()) return nullptr;
   IPtr<IJvDataProvider> provider = FOwnerList->OwningProvider();
   if (!provider) return nullptr;
   IPtr<IJvDataProviderComponent> component;
@@ -221,7 +240,8 @@ void TJvBaseDataItem::ReadSubItems(rtl::TReader* Reader) {
 
 // ------------------------------------------------------------------ lists
 
-TJvBaseDataItems::TJvBaseDataItems(IJvDataItem* ParentItem) : FParentItem(ParentItem) {
+TJvBaseDataItems::TJvBaseDataItems(IJvDataItem* ParentItem)
+    : FParentItem(ParentItem), FParentAlive(ParentItem->Implementor()) {
   if (IPtr<IJvDataItems> parentList = ParentItem->OwnerList()) {
     FProvider = parentList->OwningProvider();
     if (parentList->ItemsAreCounted()) FCountedParent = ParentItem;
@@ -348,6 +368,12 @@ void TJvBaseDataItems::ReadItems(rtl::TReader* Reader) {
 
 IPtr<IJvDataItem> TJvDataItemsList::ItemAt(Integer Index) { return static_cast<IJvDataItem*>(Items(Index)); }
 
+Integer TJvDataItemsList::IndexOf(const TJvBaseDataItem* Item) const noexcept {
+  for (size_t i = FItems.size(); i-- > 0;)
+    if (FItems[i] == Item) return Integer(i);
+  return -1;
+}
+
 TJvBaseDataItem* TJvDataItemsList::Items(Integer Index) const {
   if (Index < 0 || Index >= Integer(FItems.size())) ListIndexError(Index);
   return FItems[size_t(Index)];
@@ -427,11 +453,21 @@ bool TJvBaseDataItemsManagement::OwnInterface(const TGUID& IID, void** Obj) {
 
 TJvDataItemsList* TJvBaseDataItemsListManagement::List() { return dynamic_cast<TJvDataItemsList*>(Owner()); }
 
+// The list frees what it holds: an item made for another list, or one it
+// holds already, would be freed twice.
 IPtr<IJvDataItem> TJvBaseDataItemsListManagement::AddItem(IJvDataItem* Item) {
   TJvDataItemsList* list = List();
+  if (!Item) return nullptr;
+  auto* impl = dynamic_cast<TJvBaseDataItem*>(Item->Implementor());
+  if (!impl || Item->OwnerList().Get() != static_cast<IJvDataItems*>(list))
+    throw EJvLibDataItems("Item belongs to another list");
+  if (list->IndexOf(impl) >= 0) return Item;
   IPtr<IJvDataProvider> provider = list->OwningProvider();
+  const rtl::TObjectWatch alive(impl), listAlive(list);
   Announce(provider.Get(), true, prcItemAdded, static_cast<IJvDataItems*>(list));
-  list->StoreItem(static_cast<TJvBaseDataItem*>(Item->Implementor()));
+  // A listener may have freed the list (and the item with it) meanwhile.
+  if (!alive.Alive() || !listAlive.Alive()) return nullptr;
+  if (list->IndexOf(impl) < 0) list->StoreItem(impl);
   Announce(provider.Get(), false, prcItemAdded, Item);
   return Item;
 }
@@ -468,9 +504,11 @@ void TJvBaseDataItemsListManagement::RemoveItem(IPtr<IJvDataItem>& Item) {
   if (!Item) return;
   if (!Item->CanDelete()) throw EJvLibDataItems("Item cannot be deleted");
   auto* impl = dynamic_cast<TJvBaseDataItem*>(Item->Implementor());
-  Item.Reset();
-  if (!impl || impl->RefCount() != 0) return;  // still referenced elsewhere
   TJvDataItemsList* list = List();
+  // An item of another list is not this list's to remove, nor to announce.
+  if (!impl || list->IndexOf(impl) < 0) return;
+  Item.Reset();
+  if (impl->RefCount() != 0) return;  // still referenced elsewhere
   IPtr<IJvDataProvider> provider = list->OwningProvider();
   const rtl::TObjectWatch listAlive(list);
   {

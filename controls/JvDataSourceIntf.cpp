@@ -22,14 +22,24 @@ void TJvDataConnector::SetDataSource(const rtl::IPtr<IJvDataSource>& Value) {
   if (Value == FDataSource) return;
   bool detachFailed = false;
   std::exception_ptr failure;
+  const rtl::TObjectWatch alive(this);
   if (FDataSource) {
     if (auto handler = HandlerOf(FDataSource)) handler->RemoveConnector(this);
     FDataSource.Reset();
     try {
+      FDetaching = true;
+      rtl::TFinally detached([this, alive = rtl::TObjectWatch(this)] {
+        if (alive.Alive()) FDetaching = false;
+      });
       SourceDetached();
     } catch (...) {
       detachFailed = true;
       failure = std::current_exception();
+    }
+    // The control told may have freed itself with its connector.
+    if (!alive.Alive()) {
+      if (detachFailed) std::rethrow_exception(failure);
+      return;
     }
   }
   FDataSource = Value;
@@ -49,7 +59,9 @@ void TJvDataConnector::SourceAttached() {
 }
 
 void TJvDataConnector::SourceDetached() {
+  const rtl::TObjectWatch alive(this);
   NotifyConnector(DCN_ACTIVECHANGED);
+  if (!alive.Alive()) return;
   FActive = false;
   FModified = false;
 }
@@ -63,26 +75,28 @@ void TJvDataConnector::Dispatch(rtl::TMessage& Message) {
   switch (Message.Msg) {
     case DCN_ACTIVECHANGED:
       if (!Locked()) {
+        const rtl::TObjectWatch alive(this);
         ActivityChanged();
-        FModified = false;
+        if (alive.Alive()) FModified = false;
       }
       return;
     case DCN_RECORDCHANGED:
-      if (!Locked()) {
-        UnderLock([this] { ShowFieldValue(); });
-        FModified = false;
+      // Without a source there is no value to show: a field name set, a
+      // connector assigned or a form read leaves the control as it is.
+      if (!Locked() && (FDataSource || FDetaching)) {
+        if (UnderLock([this] { ShowFieldValue(); })) FModified = false;
       }
       return;
     case DCN_UPDATEDATA:
       if (FActive) {
-        UnderLock([this] { StoreControlValue(); });
-        FModified = false;
+        if (UnderLock([this] { StoreControlValue(); })) FModified = false;
       }
       return;
     case DCN_LAYOUTCHANGED:
       if (!Locked()) {
+        const rtl::TObjectWatch alive(this);
         FieldsChanged();
-        FModified = false;
+        if (alive.Alive()) FModified = false;
       }
       return;
     default:
@@ -94,12 +108,15 @@ bool TJvDataConnector::EditAllowed() { return FActive && FDataSource; }
 
 void TJvDataConnector::ReloadFromSource() {
   if (!FDataSource || !FDataSource->IsConnected() || !FActive) return;
+  const rtl::TObjectWatch alive(this);
   {
     FActive = false;
-    rtl::TFinally reactivated([this] { FActive = true; });
+    rtl::TFinally reactivated([this, &alive] {
+      if (alive.Alive()) FActive = true;
+    });
     NotifyConnector(DCN_RECORDCHANGED);
   }
-  FModified = false;
+  if (alive.Alive()) FModified = false;
 }
 
 void TJvDataConnector::NoteModified() {
@@ -114,8 +131,7 @@ void TJvDataConnector::BeginSourceEdit() {
 
 void TJvDataConnector::WriteBackPending() {
   if (!FDataSource || !FDataSource->IsConnected() || !FModified || !FActive) return;
-  UnderLock([this] { StoreControlValue(); });
-  FModified = false;
+  if (UnderLock([this] { StoreControlValue(); })) FModified = false;
 }
 
 void TJvDataConnector::Assign(rtl::TPersistent* Source) {
@@ -196,7 +212,9 @@ void TJvFieldDataConnector::FieldsChanged() {
 bool TJvFieldDataConnector::EditAllowed() { return inherited::EditAllowed() && FField->CanModify(); }
 
 void TJvFieldDataConnector::Assign(rtl::TPersistent* Source) {
+  const rtl::TObjectWatch alive(this), otherAlive(Source);
   inherited::Assign(Source);
+  if (!alive.Alive() || !otherAlive.Alive()) return;
   if (auto* other = dynamic_cast<TJvFieldDataConnector*>(Source)) SetDataField(other->DataField());
 }
 

@@ -71,17 +71,27 @@ class TJvDataConnector : public rtl::TPersistent {
   virtual void StoreControlValue() {}
   virtual void FieldsChanged() { NotifyConnector(DCN_RECORDCHANGED); }
   void NotifyConnector(rtl::Cardinal Id);
+  // Runs Work locked; false when the work freed the connector (showing a
+  // value fires the control's OnChange, and its handler may free the
+  // control with its connector): touch nothing of it then.
   template <class F>
-  void UnderLock(F Work) {
+  bool UnderLock(F Work) {
+    const rtl::TObjectWatch alive(this);
     ++FLockCount;
-    rtl::TFinally unlocked([this] { --FLockCount; });
+    rtl::TFinally unlocked([this, &alive] {
+      if (alive.Alive()) --FLockCount;
+    });
     Work();
+    return alive.Alive();
   }
 
   rtl::IPtr<IJvDataSource> FDataSource;
   Integer FLockCount = 0;
   bool FModified = false;
   bool FActive = false;
+  // Set while a source is let go, so the control shows it has none; an
+  // unattached connector otherwise leaves what its control shows alone.
+  bool FDetaching = false;
 };
 
 class TJvDataConnectorField : public rtl::TObject {

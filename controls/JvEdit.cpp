@@ -24,8 +24,10 @@ void TJvCustomEditDataConnector::ShowFieldValue() {
     FEdit->SetReadOnly(!Field()->CanModify());
     FEdit->SetText(Field()->Text());
   } else {
-    FEdit->SetText("");
+    // Read-only first: the text fires OnChange, whose handler may free the
+    // edit.
     FEdit->SetReadOnly(false);
+    FEdit->SetText("");
   }
 }
 

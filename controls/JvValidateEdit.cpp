@@ -140,8 +140,10 @@ void TJvValidateEditDataConnector::Assign(rtl::TPersistent* Source) {
 
 void TJvValidateEditDataConnector::ShowFieldValue() {
   if (!Field()->IsValid()) {
-    FEdit->SetText("");
+    // Read-only first: the text fires OnChange, whose handler may free the
+    // edit.
     FEdit->SetReadOnly(false);
+    FEdit->SetText("");
     return;
   }
   FEdit->SetReadOnly(!Field()->CanModify());
@@ -747,11 +749,15 @@ void TJvCustomValidateEdit::Dispatch(rtl::TMessage& Message) {
 
 void TJvCustomValidateEdit::Loaded() {
   const bool active = DataConnector()->Active();
+  const rtl::TObjectWatch alive(this);
   {
     DataConnector()->SetActive(false);
-    rtl::TFinally reactivate([&] { DataConnector()->SetActive(active); });
+    rtl::TFinally reactivate([&] {
+      if (alive.Alive()) DataConnector()->SetActive(active);
+    });
     SetEditText(FEditText);
   }
+  if (!alive.Alive()) return;
   inherited::Loaded();
 }
 

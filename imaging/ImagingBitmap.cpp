@@ -466,9 +466,12 @@ Boolean TBitmapFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDat
   const TDataFormatInfo* fmt = imaging::GetFormatInfo(image.Format);
   const Integer bpp = fmt->BytesPerPixel;
   const bool packedAlpha = bpp == 2 && fmt->HasAlpha;
+  // 32-bit pixels with alpha carry an alpha mask, so an alpha of nothing
+  // but zeros (a fully transparent image) is read back as alpha.
+  const bool alpha32 = image.Format == ifA8R8G8B8;
 
   TInfoHeader info;
-  info.Size = packedAlpha ? V4HeaderSize : InfoHeaderSize;
+  info.Size = packedAlpha || alpha32 ? V4HeaderSize : InfoHeaderSize;
   info.Width = image.Width;
   info.Height = image.Height;
   info.Planes = 1;
@@ -485,6 +488,12 @@ Boolean TBitmapFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDat
     info.GreenMask = layout.GMask;
     info.BlueMask = layout.BMask;
     info.AlphaMask = layout.AMask;
+  } else if (alpha32) {
+    info.Compression = bcBitFields;
+    info.RedMask = 0x00FF0000;
+    info.GreenMask = 0x0000FF00;
+    info.BlueMask = 0x000000FF;
+    info.AlphaMask = 0xFF000000;
   }
 
   TFileHeader file;

@@ -332,9 +332,9 @@ Boolean TNGFileLoader::ReadChunks(TImagingHandle Handle) {
     } else {
       // Unknown chunks, critical ones included, are passed over; one whose
       // length runs past the end of the input ends the reading.
-      if (io.Seek(Handle, Integer(std::min<Int64>(Int64(length) + 4, std::numeric_limits<Integer>::max())),
-                  smFromCurrent) > inputSize)
-        break;
+      const Int64 rest = inputSize - io.Tell(Handle);
+      io.Seek(Handle, Integer(std::clamp<Int64>(Int64(length) + 4, 0, std::max<Int64>(rest, 0))), smFromCurrent);
+      if (Int64(length) + 4 > rest) break;
     }
   }
   return true;

@@ -68,23 +68,10 @@ class THeaderTokens {
     return rtl::StrToInt(token);
   }
 
-  bool FirstLineEndedCRLF() const { return FCRLF; }
-
  private:
-  bool Take(Byte& c) {
-    if (!FIn.Next(c)) return false;
-    if (c == '\n' && !FLineFeedSeen) {
-      FLineFeedSeen = true;
-      FCRLF = FPrevious == '\r';
-    }
-    FPrevious = c;
-    return true;
-  }
+  bool Take(Byte& c) { return FIn.Next(c); }
 
   TInputReader& FIn;
-  Byte FPrevious = 0;
-  bool FLineFeedSeen = false;
-  bool FCRLF = false;
 };
 
 Integer BitCountOf(Integer maxVal) { return maxVal <= 255 ? 8 : 16; }
@@ -151,7 +138,9 @@ bool ReadHeader(THeaderTokens& tokens, char magic, const rtl::TFormatSettings& e
       return false;
   }
   info.Binary = (magic >= '4' && magic <= '7') || magic == 'F' || magic == 'f';
-  if (info.Binary && magic != 'F' && magic != 'f') info.IsBigEndian = !tokens.FirstLineEndedCRLF();
+  // 16-bit samples are big-endian whatever ends the header's lines: so
+  // netpbm reads them, and no writer we know of stores them otherwise.
+  if (info.Binary && magic != 'F' && magic != 'f') info.IsBigEndian = true;
 
   static constexpr Integer DepthOfType[] = {0, 1, 1, 3, 2, 2, 4, 1, 3};
   const bool bitCount = info.BitCount == 1 || info.BitCount == 8 || info.BitCount == 16 ||

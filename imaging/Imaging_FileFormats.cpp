@@ -310,6 +310,11 @@ Boolean TImageFileFormat::LoadFromStream(rtl::TStream* Stream, TDynImageDataArra
                         {static_cast<const void*>(Stream), FName});
     const Boolean result = LoadFromHandle(handle, Images, OnlyFirst);
     StreamIO().Close(handle);
+    // A load that fails puts the stream back; one that succeeds leaves it
+    // after what it read, never past the stream's end (a last chunk that
+    // announced more than there was).
+    if (!result) Stream->SetPosition(position);
+    else if (Stream->Position() > Stream->Size()) Stream->SetPosition(Stream->Size());
     return result;
   } catch (...) {
     try {
@@ -469,6 +474,7 @@ Boolean TImageFileFormat::SaveToStream(rtl::TStream* Stream, const TDynImageData
     // A file stream holds back what it was given: what cannot be written
     // fails the save, not the stream's release later.
     if (result && Stream->Is<rtl::THandleStream>()) static_cast<rtl::THandleStream*>(Stream)->FlushBuffer();
+    if (!result) Stream->SetPosition(position);  // as when it fails by raising
     return result;
   } catch (...) {
     try {

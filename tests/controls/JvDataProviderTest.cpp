@@ -567,6 +567,73 @@ TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
   }
 }
 
+// A list that does not count its items frees them whoever holds one: a
+// clear, a deletion of the parent, the list's own end. What holds one (a
+// consumer's selection, a sub-list kept after its parent item) then holds
+// none, rather than a freed item.
+TEST_F(DataProviderTest, ReferencesEndWithTheItemsAListFrees) {
+  TTree t;
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  rtl::Create<TJvBaseDataItemsListManagement>(t.ASub);
+  IPtr<IJvDataItemsEditing> topEdit, subEdit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), topEdit));
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.ASub), subEdit));
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
+  ASSERT_NE(select, nullptr);
+
+  // A sub-list kept after its parent item is deleted has no parent.
+  IPtr<IJvDataItems> kept = static_cast<IJvDataItems*>(t.CSub);
+  select->SetItem("G");
+  subEdit->DeleteItem(1);  // C, parent of G
+  EXPECT_FALSE(kept->ParentItem());
+  EXPECT_EQ(kept->ItemCount(), 1);
+  EXPECT_EQ(select->Item(), "");
+  kept.Reset();
+
+  // A clear frees the selected item: "items updated" alone said nothing of it.
+  select->SetItem("B");
+  ASSERT_EQ(select->Item(), "B");
+  subEdit->ClearItems();
+  EXPECT_FALSE(select->SelectedItem());
+  EXPECT_EQ(select->Item(), "");
+  select->SetItem("S");
+  topEdit->ClearItems();
+  EXPECT_FALSE(select->SelectedItem());
+  EXPECT_EQ(select->Item(), "");
+  consumer->Free();
+}
+
+// An item of another list is not this list's: removing it announces
+// nothing and removes nothing (a consumer keeps its selection), and adding
+// it is refused, since both lists would free it.
+TEST_F(DataProviderTest, AnItemOfAnotherListIsNeitherRemovedNorAdded) {
+  TTree t;
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
+  select->SetItem("B");
+  t.Provider->Changes.clear();
+  IPtr<IJvDataItem> b = static_cast<IJvDataItem*>(t.B);
+  edit->RemoveItem(b);
+  EXPECT_TRUE(t.Provider->Changes.empty());
+  EXPECT_EQ(select->Item(), "B");
+  EXPECT_EQ(t.ASub->ItemCount(), 3);
+  EXPECT_EQ(t.Top->ItemCount(), 5);
+  EXPECT_THROW(edit->AddItem(t.B), EJvLibDataItems);
+  EXPECT_EQ(t.Top->ItemCount(), 5);
+  // Its own item, added a second time, is held once.
+  edit->AddItem(t.S);
+  EXPECT_EQ(t.Top->ItemCount(), 5);
+  consumer->Free();
+}
+
 TEST_F(DataProviderTest, VisibilityDrawStatesAndPainterLookup) {
   TTree t;
   IPtr<TVisibilityConsumer> consumer = rtl::Create<TVisibilityConsumer>();

@@ -7,6 +7,7 @@
 #include "support/FreeOnEvent.h"
 #include "controls/JvCaret.h"
 #include "controls/JvDataSourceIntf.h"
+#include "controls/JvEdit.h"
 #include "controls/JvValidateEdit.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
@@ -445,6 +446,73 @@ TEST_F(ValidateEditTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
   edit->SetValue(9000);
   EXPECT_EQ(edit->Text(), "2048");
   holder->Free();
+}
+
+// A connector without a source has no value to show: naming its field,
+// assigning another connector or reading a form description that names the
+// field after the text leaves the edit's text and ReadOnly as they were,
+// for the plain edit and the validating one.
+TEST_F(ValidateEditTest, AnUnattachedConnectorLeavesTheEditAlone) {
+  auto* plain = rtl::Create<TJvCustomEdit>(Form);
+  plain->SetParent(Form);
+  plain->SetTop(80);
+  plain->SetText("256");
+  Settle();
+  for (TJvCustomEdit* e : {static_cast<TJvCustomEdit*>(Tile), plain}) {
+    SCOPED_TRACE(e->ClassName());
+    e->SetReadOnly(true);
+    e->DataConnector()->SetDataField("TileSize");
+    EXPECT_EQ(e->Text(), "256");
+    EXPECT_TRUE(e->ReadOnly());
+    auto* other = rtl::Create<TJvFieldDataConnector>();
+    other->SetDataField("Other");
+    e->SetDataConnector(other);
+    other->Free();
+    EXPECT_EQ(e->DataConnector()->DataField(), "Other");
+    EXPECT_EQ(e->Text(), "256");
+    EXPECT_TRUE(e->ReadOnly());
+    e->SetReadOnly(false);
+  }
+  gui::TForm* holder = ReadFormText(
+      "object Holder: TForm\n"
+      "  object edtTX: TJvValidateEdit\n"
+      "    EditText = '256'\n"
+      "    DataConnector.DataField = 'TileSize'\n"
+      "  end\n"
+      "end\n");
+  auto* read = dynamic_cast<TJvValidateEdit*>(holder->FindComponent("edtTX"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Text(), "256");
+  holder->Free();
+}
+
+// Letting a source go empties the edit, which fires OnChange; a handler
+// that frees the edit there frees its connector in the middle of its work.
+TEST_F(ValidateEditTest, AnEditFreedWhenItsSourceIsLetGoIsNotTouchedAfterIt) {
+  rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+  for (const bool validating : {true, false}) {
+    SCOPED_TRACE(validating ? "validating edit" : "plain edit");
+    TJvCustomEdit* e = validating ? NewEdit(0, 2048, "12") : rtl::Create<TJvCustomEdit>(Form);
+    e->SetParent(Form);
+    e->DataConnector()->SetDataField("Nothing");  // attached, but no such field
+    e->DataConnector()->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+    e->SetText("12");
+    testsupport::TFreeOnEvent<TJvCustomEdit> freeing(e);
+    e->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+    source->RecordChanged();
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_TRUE(source->Connectors.empty());
+  }
+  // And when the source is let go (the text goes then).
+  TJvValidateEdit* e = NewEdit(0, 2048, "12");
+  e->DataConnector()->SetDataField("TileSize");
+  e->DataConnector()->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  EXPECT_EQ(e->Text(), "256");
+  testsupport::TFreeOnEvent<TJvCustomEdit> freeing(e);
+  e->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+  e->DataConnector()->SetDataSource(nullptr);
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_TRUE(source->Connectors.empty());
 }
 
 }  // namespace

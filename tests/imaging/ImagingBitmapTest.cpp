@@ -183,7 +183,7 @@ TEST(ImagingBitmap, WriterHeadersAndPixels) {
       {ifA1R5G5B5, 108, 16, 3, nullptr},
       {ifX1R5G5B5, 40, 16, 0, "None"},
       {ifR8G8B8, 40, 24, 0, "None"},
-      {ifA8R8G8B8, 40, 32, 0, "None"},
+      {ifA8R8G8B8, 108, 32, 3, nullptr},
   };
   const std::string in = dir / "in.ppm";
   ASSERT_TRUE(test::Convert("-seed 8 -size 29x13 plasma:fractal -depth 8 " + in));
@@ -214,6 +214,10 @@ TEST(ImagingBitmap, WriterHeadersAndPixels) {
       EXPECT_EQ(u32(14 + 40), 0x7C00u);
       EXPECT_EQ(u32(14 + 52), 0x8000u);
     }
+    if (c.format == ifA8R8G8B8) {
+      EXPECT_EQ(u32(14 + 40), 0x00FF0000u);
+      EXPECT_EQ(u32(14 + 52), 0xFF000000u);
+    }
     if (c.imCompression) {
       ASSERT_TRUE(testsupport::RunTool("identify", "imagemagick",
                                        "-format %C " + path + " > " + dir / "c.txt"));
@@ -223,6 +227,28 @@ TEST(ImagingBitmap, WriterHeadersAndPixels) {
     TImage back;
     ASSERT_TRUE(ReadImageFile(path, back));
     EXPECT_EQ(std::memcmp(back.Bits, image.Bits, size_t(image.Size)), 0);
+  }
+}
+
+// A 32-bit image's alpha survives a save whatever it holds: a fully
+// transparent one comes back transparent, here and in ImageMagick.
+TEST(ImagingBitmap, AlphaOfZerosIsKeptBy32BitFiles) {
+  testsupport::ScratchFolder dir;
+  for (const Byte alpha : {Byte(0), Byte(128)}) {
+    SCOPED_TRACE(int(alpha));
+    TImage image;
+    ASSERT_TRUE(CreateImage(5, 3, ifA8R8G8B8, image));
+    Byte* bits = static_cast<Byte*>(image.Bits);
+    for (Integer i = 0; i < image.Size; ++i) bits[i] = i % 4 == 3 ? alpha : Byte(i * 29);
+    const std::string path = dir / "alpha.bmp";
+    ASSERT_TRUE(WriteImageFile(path, image));
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    EXPECT_EQ(back.Format, ifA8R8G8B8);
+    ASSERT_EQ(back.Size, image.Size);
+    EXPECT_EQ(std::memcmp(back.Bits, image.Bits, size_t(image.Size)), 0);
+    ASSERT_TRUE(test::Convert(path + " -format %[fx:maxima.a*255] info: > " + dir / "a.txt"));
+    EXPECT_EQ(testsupport::ReadFileBytes(dir / "a.txt"), std::to_string(alpha));
   }
 }
 

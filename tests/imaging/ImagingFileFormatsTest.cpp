@@ -11,6 +11,7 @@
 
 #include "imaging/ImagingBitmap.h"
 #include "imaging/ImagingJpeg.h"
+#include "imaging/CodecTestSupport.h"
 #include "imaging/ImagingTestSupport.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
@@ -323,6 +324,44 @@ TEST_F(ImagingFileFormats, StreamsAndMemoryBlocks) {
   EXPECT_EQ(std::memcmp(fromMemory.Bits, image.Bits, size_t(image.Size)), 0);
   Integer small = 100;
   EXPECT_THROW(WriteImageMemory("bmp", block.data(), small, image), EImagingError);
+}
+
+// Where a load leaves a stream: after what it read when it loads, never
+// past the stream's end (a PNG whose last chunk announces 256 MiB more than
+// there is); where it started when it fails, by raising or by answering
+// false (a GIF without frames, an MNG without any).
+TEST_F(ImagingFileFormats, ALoadLeavesTheStreamWhereItPromises) {
+  TImage image;
+  MakeImage(image, 3, 2);
+  std::string png = test::SaveToBytes("png", image);
+  ASSERT_EQ(png.substr(png.size() - 8, 4), "IEND");
+  png.resize(png.size() - 12);
+  png += std::string("\x10\x00\x00\x00", 4) + "teSt" + "some bytes";
+  const std::string gif = std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+  const std::string mng = std::string("\x8AMNG\r\n\x1A\n", 8) + std::string("\x00\x00\x00\x1C", 4) + "MHDR" +
+                          std::string(28, '\0') + "crc!" + std::string("\x00\x00\x00\x00", 4) + "MEND" + "crc!";
+  const struct {
+    const char* Name;
+    std::string Ext, Bytes;
+    bool Loads;
+  } cases[] = {{"PNG", "png", png, true}, {"GIF", "gif", gif, false}, {"MNG", "mng", mng, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+    rtl::TFinally freed([stream] { stream->Free(); });
+    stream->WriteBuffer("head", 4);
+    stream->WriteBuffer(c.Bytes.data(), Integer(c.Bytes.size()));
+    stream->SetPosition(4);
+    TDynImageDataArray images;
+    rtl::TFinally imagesFreed([&images] { FreeImagesInArray(images); });
+    bool loaded = false;
+    try {
+      loaded = FindFormatByExtension(c.Ext)->LoadFromStream(stream, images);
+    } catch (const EImagingError&) {
+    }
+    EXPECT_EQ(loaded, c.Loads);
+    EXPECT_EQ(stream->Position(), c.Loads ? stream->Size() : 4);
+  }
 }
 
 TEST_F(ImagingFileFormats, WorkerThreadsSaveWithTheirOwnOptions) {

@@ -244,8 +244,10 @@ TEST_F(ImagingPortableMaps, HeaderRules) {
       {"P6 2 1 255\n\x01\x02\x03\x04\x05\x06", ifR8G8B8, {1, 2, 3, 4, 5, 6}},
       // A maximum of 256 has 2-byte samples.
       {Bytes("P5\n2 1\n256\n\x01\x00\x00\x80"), ifGray16, {65535, 0x80 * 65535 / 256}},
-      // A first line ended by CR LF: 16-bit samples little-endian.
-      {std::string("P5\r\n1 1\n65535\n\x01\x02", 16), ifGray16, {0x0201}},
+      // 16-bit samples are big-endian whatever ends the first line, as
+      // netpbm reads them (10620, where a little-endian reading gives 31785).
+      {std::string("P5\r\n1 1\n65535\n\x29\x7C", 16), ifGray16, {10620}},
+      {std::string("P6\r\n1 1\n65535\n\x29\x7C\x00\x01\xFF\x00", 22), ifR16G16B16, {10620, 1, 65280}},
       // Rasters may start with bytes of blank characters.
       {"P5\n3 1\n255\n\x0A\x20\x09", ifGray8, {10, 32, 9}},
       // Plain samples are scaled to the full range; comments pass.

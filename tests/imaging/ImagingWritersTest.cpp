@@ -560,7 +560,6 @@ TEST_P(ImagingWriters, ReadBackByOtherReaders) {
 
 // What the readers here do not read, or show otherwise; each note says why.
 const std::vector<TNote> BmpNotes = {
-    {rdPillow, {ifA8R8G8B8}, nkNoAlpha, "Pillow takes the fourth byte of an uncompressed 32-bit bitmap as unused"},
     {rdPillow, {ifA1R5G5B5}, nkNoAlpha, "Pillow shows 16-bit bitmaps opaque"},
     {rdPillow, {ifA4R4G4B4, ifX4R4G4B4}, nkNotChecked, "Pillow reads no 4-bit bit-field layout"},
     {rdMagick, {ifX8R8G8B8}, nkNoAlpha, "ImageMagick takes the unused fourth byte of a 32-bit bitmap as alpha"},

@@ -1,0 +1,987 @@
+// The extended controls driven through their public routines by a program
+// the input spells: a data provider of item lists, sub-lists, contexts and
+// consumers (a combo box's among them), data connectors over a hostile data
+// source, and controls of every kind on a form, made, changed, clicked,
+// painted and freed in any order. Every event, listener and data source is
+// a hostile implementation whose behaviour the input chooses when it is
+// called: free the sender, its owner or a sibling, free or clear the items
+// in hand, call back in, change a property, take the mouse, raise, or
+// nothing. Oracles: the sanitizers, only the libraries' errors coming out,
+// and after every input: lists hold only live items and their counts agree,
+// a view's rows name items the provider has, a selection is an item of the
+// provider or none, a form lists only live controls, and painting twice
+// gives the same pixels.
+#include "ApiControlsFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "controls/ControlsUnits.h"
+#include "controls/JvCombobox.h"
+#include "controls/JvDataProvider.h"
+#include "controls/JvDataSourceIntf.h"
+#include "controls/JvEdit.h"
+#include "controls/JvProgressBar.h"
+#include "controls/JvSpeedButton.h"
+#include "controls/JvStatusBar.h"
+#include "controls/JvValidateEdit.h"
+#include "controls/JvXPButtons.h"
+#include "controls/JvXPProgressBar.h"
+#include "controls/JvgSpeedButton.h"
+#include "controls/xpPanel.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/FrameworkUnits.h"
+#include "platform/framework/Graphics.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/UnitRunner.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
+#include "platform/win/user/Window.h"
+#include "tests/fuzz/LeakCheck.h"
+#include "tests/fuzz/api-imaging/ApiInput.h"
+
+namespace fuzz {
+
+using namespace controls;
+using rtl::Integer;
+
+namespace {
+
+[[noreturn]] void Fail(const char* What) {
+  std::fprintf(stderr, "api-controls invariant broken: %s\n", What);
+  std::abort();
+}
+void Check(bool Ok, const char* What) {
+  if (!Ok) Fail(What);
+}
+
+struct TWorld;
+TWorld* gWorld = nullptr;
+
+// ------------------------------------------------------------ the provider
+
+// A provider over one top list, with contexts; it tells its listeners of
+// every change, each listener registered when the change began and still
+// registered when its turn comes.
+class TFuzzProvider : public rtl::TInterfacedObject, public IJvDataProvider {
+  RTL_DECLARE_CLASS(TFuzzProvider, rtl::TInterfacedObject)
+ public:
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
+    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top) return Top->QueryInterface(IID, Obj);
+    if (IID == IJvDataContextList::IID && Contexts) return Contexts->QueryInterface(IID, Obj);
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
+  void RemoveChangeListener(IJvDataChangeListener* L) override {
+    for (size_t i = 0; i < Listeners.size(); ++i)
+      if (Listeners[i].Get() == L) {
+        Listeners.erase(Listeners.begin() + std::ptrdiff_t(i));
+        return;
+      }
+  }
+  IPtr<IJvDataItems> TopItems() override { return Top; }
+  void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
+    Tell([&](IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
+  }
+  void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
+    Tell([&](IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
+  }
+  template <class F>
+  void Tell(F f) {
+    const rtl::TObjectWatch alive(this);
+    std::vector<IJvDataChangeListener*> now;
+    for (const auto& l : Listeners) now.push_back(l.Get());
+    for (IJvDataChangeListener* l : now) {
+      if (!alive.Alive()) return;
+      if (std::any_of(Listeners.begin(), Listeners.end(), [l](const auto& x) { return x.Get() == l; })) f(l);
+    }
+  }
+  TClassArray ExtensionClasses() override { return Wanted; }
+  void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
+  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
+  void PopConsumer() override {
+    if (!Consumers.empty()) Consumers.pop_back();
+  }
+  void PushContext(IJvDataContext* C) override { ContextStack.emplace_back(C); }
+  IPtr<IJvDataContext> CurrentContext() override { return ContextStack.empty() ? nullptr : ContextStack.back(); }
+  void PopContext() override {
+    if (!ContextStack.empty()) ContextStack.pop_back();
+  }
+
+  IPtr<IJvDataItems> Top;
+  IPtr<IJvDataContextList> Contexts;
+  std::vector<IPtr<IJvDataChangeListener>> Listeners;
+  std::vector<IPtr<IJvDataConsumer>> Consumers;
+  std::vector<IPtr<IJvDataContext>> ContextStack;
+  TClassArray Wanted;
+};
+
+// An item that asks the world when its visibility is asked (a request for
+// data behind which the hostile world may change the list being walked).
+class TFuzzItem : public TJvBaseDataItem, public IJvDataItemState {
+  RTL_DECLARE_CLASS(TFuzzItem, TJvBaseDataItem)
+ public:
+  using TJvBaseDataItem::TJvBaseDataItem;
+  Byte ItemVisible() override;
+
+ protected:
+  bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IJvDataItemState>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+  }
+};
+
+// A data source of a few fields whose every answer may first run the
+// hostile world.
+class TFuzzSource : public rtl::TInterfacedObject, public IJvDataSource, public IJvDataSourceConnectorHandler {
+  RTL_DECLARE_CLASS(TFuzzSource, rtl::TInterfacedObject)
+ public:
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<IJvDataSource, IJvDataSourceConnectorHandler>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void BeginEdit() override;
+  bool IsConnected() override;
+  void* FieldByName(const std::string& Name) override;
+  bool FieldIsNull(void* Field) override;
+  bool FieldCanModify(void* Field) override;
+  rtl::Variant GetFieldValue(void* Field) override;
+  void SetFieldValue(void* Field, const rtl::Variant& V) override;
+  std::string GetFieldText(void* Field) override;
+  void SetFieldText(void* Field, const std::string& T) override;
+  void AddConnector(TJvDataConnector* C) override { Connectors.push_back(C); }
+  void RemoveConnector(TJvDataConnector* C) override { std::erase(Connectors, C); }
+  void Notify(rtl::Cardinal Id) {
+    for (TJvDataConnector* c : std::vector(Connectors)) {
+      if (std::find(Connectors.begin(), Connectors.end(), c) == Connectors.end()) continue;
+      rtl::TMessage m{Id, 0, 0, 0};
+      c->Dispatch(m);
+    }
+  }
+  std::string Values[3] = {"256", "", "x"};
+  std::vector<TJvDataConnector*> Connectors;
+};
+
+// The object the hostile handlers are bound to: every event of every kind
+// lands in Fired, which asks the world what to do.
+class TEvents : public rtl::TObject {
+ public:
+  template <class... Args>
+  void Fired(rtl::TObject* Sender, Args...);
+  template <class... Args>
+  void FiredNoSender(Args...) {
+    Fired(nullptr);
+  }
+  template <class Event>
+  Event Handler() {
+    return Bind(static_cast<Event*>(nullptr));
+  }
+  void Consumer(TJvDataConsumer* Sender, TJvConsumerChangeReason) { Fired(Sender); }
+  void ProviderChange(IJvDataProvider*, TJvProviderChangeReason, rtl::IInterface*) { Fired(nullptr); }
+
+ private:
+  template <class... Args>
+  rtl::TMethod<rtl::TObject*, Args...> Bind(rtl::TMethod<rtl::TObject*, Args...>*) {
+    return {this, &TEvents::template Fired<Args...>};
+  }
+};
+
+// ------------------------------------------------------------------ world
+
+constexpr int kControls = 6, kConsumers = 3, kEdits = 2;
+
+enum TControlKind : uint8_t {
+  ckEdit,
+  ckValidateEdit,
+  ckSpeedButton,
+  ckJvgSpeedButton,
+  ckXPButton,
+  ckPanel,
+  ckProgressBar,
+  ckStatusBar,
+  ckComboBox,
+  ckCount
+};
+
+struct TWorld {
+  TApiInput& In;
+  TEvents Events;
+  gui::TForm* Form = nullptr;
+  rtl::TObjectWatch FormAlive;
+  gui::TControl* Controls[kControls]{};
+  rtl::TObjectWatch ControlAlive[kControls];
+  // The provider's world.
+  IPtr<TFuzzProvider> Provider;
+  TJvDataItemsList* Top = nullptr;
+  TJvDataContexts* Contexts = nullptr;  // held by the provider
+  std::vector<IPtr<IJvDataItems>> KeptLists;  // lists someone holds besides their parent
+  TJvDataConsumer* Consumers[kConsumers]{};
+  rtl::TObjectWatch ConsumerAlive[kConsumers];
+  IPtr<TFuzzSource> Source;
+  int Depth = 0;
+  explicit TWorld(TApiInput& Input) : In(Input) {}
+
+  gui::TControl* Control(int* Slot = nullptr) {
+    const int i = int(In.Pick(kControls));
+    if (Slot) *Slot = i;
+    return ControlAlive[i].Alive() ? Controls[i] : nullptr;
+  }
+  template <class T>
+  T* ControlOf() {
+    return dynamic_cast<T*>(Control());
+  }
+  TJvDataConsumer* Consumer() {
+    const int i = int(In.Pick(kConsumers));
+    return ConsumerAlive[i].Alive() ? Consumers[i] : nullptr;
+  }
+  TJvCustomEdit* Edit() { return ControlOf<TJvCustomEdit>(); }
+
+  // Every item of the provider's tree, depth first.
+  void Walk(IJvDataItems* List, std::vector<IPtr<IJvDataItem>>& Out, int Depth = 0) {
+    if (!List || Depth > 8) return;
+    const Integer n = List->ItemCount();
+    for (Integer i = 0; i < n; ++i) {
+      IPtr<IJvDataItem> item = List->ItemAt(i);
+      Check(item.Get() != nullptr, "a list holds no item at an index below its count");
+      Out.push_back(item);
+      IPtr<IJvDataItems> sub;
+      if (rtl::Supports(item, sub)) Walk(sub.Get(), Out, Depth + 1);
+    }
+  }
+  // An item of the tree, or none. A plain pointer: a reference held across
+  // a call that may free the item (its list does not count its items)
+  // would be released after the item is gone.
+  IJvDataItem* AnyItem() {
+    std::vector<IPtr<IJvDataItem>> all;
+    if (Top) Walk(Top, all);
+    if (all.empty()) return nullptr;
+    return all[In.Pick(uint32_t(all.size()))].Get();
+  }
+  // The list of an item (or the top list), as the concrete list class.
+  TJvDataItemsList* AnyList() {
+    if (!Top) return nullptr;
+    if (In.Bool()) return Top;
+    IJvDataItem* item = AnyItem();
+    IPtr<IJvDataItems> sub;
+    if (!item || !rtl::Supports(item, sub)) return Top;
+    return dynamic_cast<TJvDataItemsList*>(sub->Implementor());
+  }
+  IPtr<IJvDataItemsEditing> Editing(TJvDataItemsList* List) {
+    IPtr<IJvDataItemsEditing> edit;
+    if (List && !rtl::Supports(static_cast<IJvDataItems*>(List), edit)) {
+      rtl::Create<TJvBaseDataItemsListManagement>(List);
+      rtl::Supports(static_cast<IJvDataItems*>(List), edit);
+    }
+    return edit;
+  }
+
+  void Hostile(rtl::TObject* Sender);
+  void FreeControl(int Slot) {
+    if (!ControlAlive[Slot].Alive()) return;
+    Controls[Slot]->Free();
+    Controls[Slot] = nullptr;
+  }
+  void FreeAll() {
+    for (int i = 0; i < kControls; ++i) FreeControl(i);
+    for (int i = 0; i < kConsumers; ++i)
+      if (ConsumerAlive[i].Alive()) Consumers[i]->Free();
+    if (FormAlive.Alive()) Form->Free();
+    KeptLists.clear();
+    if (Provider) {
+      Provider->Top.Reset();  // the list holds the provider: break the cycle
+      Provider->Contexts.Reset();
+      Provider->Listeners.clear();
+    }
+    Provider.Reset();
+    Top = nullptr;
+    Contexts = nullptr;
+    Source.Reset();
+    if (gui::Application) gui::Application->ProcessMessages();
+  }
+};
+
+// What a hostile handler does, chosen by the input when it is called.
+enum THostility : uint8_t {
+  hNothing,
+  hFreeSender,
+  hFreeSibling,
+  hFreeForm,
+  hDeleteItem,
+  hClearList,
+  hSelectItem,
+  hReloadViews,
+  hSetProperty,
+  hCaptureMouse,
+  hProcessMessages,
+  hDetachSource,
+  hRaise,
+  hCount
+};
+
+void TWorld::Hostile(rtl::TObject* Sender) {
+  if (Depth > 3) return;
+  ++Depth;
+  struct TDepth {
+    int& D;
+    ~TDepth() { --D; }
+  } depth{Depth};
+  switch (In.Pick(hCount)) {
+    case hFreeSender:
+      if (!Sender) break;
+      for (int i = 0; i < kControls; ++i)
+        if (ControlAlive[i].Alive() && Controls[i] == Sender) return FreeControl(i);
+      for (int i = 0; i < kConsumers; ++i)
+        if (ConsumerAlive[i].Alive() && Consumers[i] == Sender) return Consumers[i]->Free();
+      break;
+    case hFreeSibling: {
+      int slot;
+      if (Control(&slot)) FreeControl(slot);
+      break;
+    }
+    case hFreeForm:
+      if (In.Bool() && FormAlive.Alive()) Form->Free();
+      break;
+    case hDeleteItem: {
+      TJvDataItemsList* list = AnyList();
+      if (IPtr<IJvDataItemsEditing> edit = Editing(list)) edit->DeleteItem(In.Small(4));
+      break;
+    }
+    case hClearList: {
+      TJvDataItemsList* list = AnyList();
+      if (IPtr<IJvDataItemsEditing> edit = Editing(list)) edit->ClearItems();
+      break;
+    }
+    case hSelectItem:
+      if (TJvDataConsumer* c = Consumer())
+        if (auto* select = c->FindExtension<TJvDataConsumerItemSelect>()) select->SelectItem(AnyItem());
+      break;
+    case hReloadViews:
+      if (TJvDataConsumer* c = Consumer())
+        if (auto* view = c->FindExtension<TJvDataConsumerViewList>()) view->Reload();
+      break;
+    case hSetProperty:
+      if (gui::TControl* c = Control()) {
+        switch (In.Pick(4)) {
+          case 0: c->SetEnabled(In.Bool()); break;
+          case 1: c->SetVisible(In.Bool()); break;
+          case 2: c->SetBounds(In.Small(200), In.Small(150), In.Small(120), In.Small(60)); break;
+          case 3: c->SetText(In.Text()); break;
+        }
+      }
+      break;
+    case hCaptureMouse:
+      if (auto* c = dynamic_cast<gui::TWinControl*>(Control()))
+        if (c->HandleAllocated()) win::SetCapture(c->Handle());
+      break;
+    case hProcessMessages:
+      if (gui::Application) gui::Application->ProcessMessages();
+      break;
+    case hDetachSource:
+      if (TJvCustomEdit* e = Edit()) e->DataConnector()->SetDataSource(nullptr);
+      break;
+    case hRaise:
+      throw EJvLibException("raised by a handler");
+    default:
+      break;
+  }
+}
+
+template <class... Args>
+void TEvents::Fired(rtl::TObject* Sender, Args...) {
+  if (gWorld) gWorld->Hostile(Sender);
+}
+
+Byte TFuzzItem::ItemVisible() {
+  if (gWorld && gWorld->In.Byte() < 16) gWorld->Hostile(nullptr);
+  return gWorld ? Byte(gWorld->In.Small(2)) : kVisibilityUndecided;
+}
+
+// The source's answers: a field is one of three values by its name's
+// first letter; any answer may run the world first.
+void Maybe() {
+  if (gWorld && gWorld->In.Byte() < 24) gWorld->Hostile(nullptr);
+}
+void TFuzzSource::BeginEdit() { Maybe(); }
+bool TFuzzSource::IsConnected() { return gWorld ? gWorld->In.Byte() >= 16 : true; }
+void* TFuzzSource::FieldByName(const std::string& Name) {
+  Maybe();
+  if (Name.empty()) return nullptr;
+  return &Values[size_t(Byte(Name[0])) % 3];
+}
+bool TFuzzSource::FieldIsNull(void* F) { return !F || static_cast<std::string*>(F)->empty(); }
+bool TFuzzSource::FieldCanModify(void*) { return gWorld ? gWorld->In.Bool() : true; }
+rtl::Variant TFuzzSource::GetFieldValue(void* F) {
+  Maybe();
+  return rtl::Variant(F ? *static_cast<std::string*>(F) : std::string());
+}
+void TFuzzSource::SetFieldValue(void* F, const rtl::Variant& V) {
+  Maybe();
+  if (F) *static_cast<std::string*>(F) = V.AsString();
+}
+std::string TFuzzSource::GetFieldText(void* F) {
+  Maybe();
+  return F ? *static_cast<std::string*>(F) : std::string();
+}
+void TFuzzSource::SetFieldText(void* F, const std::string& T) {
+  Maybe();
+  if (F) *static_cast<std::string*>(F) = T;
+}
+
+// ------------------------------------------------------------ invariants
+
+// Paints a control's window twice into a bitmap and compares.
+void CheckPaintsTwiceAlike(gui::TControl* C) {
+  auto* w = dynamic_cast<gui::TWinControl*>(C);
+  if (!w || !w->HandleAllocated() || !w->Visible() || C->Width() <= 0 || C->Height() <= 0 || C->Width() > 500 ||
+      C->Height() > 500)
+    return;
+  std::vector<uint32_t> shots[2];
+  for (auto& shot : shots) {
+    win::HDC screen = win::GetDC(nullptr);
+    win::HDC dc = win::CreateCompatibleDC(screen);
+    win::HBITMAP bmp = win::CreateCompatibleBitmap(screen, C->Width(), C->Height());
+    win::ReleaseDC(nullptr, screen);
+    win::HGDIOBJ old = win::SelectObject(dc, bmp);
+    const rtl::TObjectWatch alive(C);
+    win::SendMessageA(w->Handle(), win::WM_PRINTCLIENT, win::WPARAM(dc), win::PRF_CLIENT | win::PRF_ERASEBKGND);
+    if (alive.Alive()) {
+      shot.resize(size_t(C->Width()) * size_t(C->Height()));
+      for (Integer y = 0; y < C->Height(); ++y)
+        for (Integer x = 0; x < C->Width(); ++x) shot[size_t(y) * size_t(C->Width()) + size_t(x)] = win::GetPixel(dc, x, y);
+    }
+    win::SelectObject(dc, old);
+    win::DeleteObject(bmp);
+    win::DeleteDC(dc);
+    if (!alive.Alive()) return;
+  }
+  Check(shots[0] == shots[1], "painting twice gave other pixels");
+}
+
+void CheckInvariants(TWorld& W) {
+  std::vector<IPtr<IJvDataItem>> all;
+  if (W.Top) W.Walk(W.Top, all);
+  for (const auto& item : all) {
+    // Each item's list names it at its position.
+    IPtr<IJvDataItems> list = item->OwnerList();
+    Check(list.Get() != nullptr, "an item of a list has no list");
+    const Integer at = item->PositionInList();
+    Check(at >= 0 && list->ItemAt(at).Get() == item.Get(), "an item's position is not where its list has it");
+  }
+  for (int i = 0; i < kConsumers; ++i) {
+    if (!W.ConsumerAlive[i].Alive()) continue;
+    TJvDataConsumer* c = W.Consumers[i];
+    if (auto* select = c->FindExtension<TJvDataConsumerItemSelect>())
+      if (IPtr<IJvDataItem> item = select->SelectedItem())
+        Check(std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.Get() == item.Get(); }),
+              "a selection holds an item the provider no longer has");
+    if (auto* view = c->FindExtension<TJvDataConsumerViewList>())
+      for (Integer r = 0; r < view->RowCount(); ++r) {
+        IPtr<IJvDataItem> item = view->RowItem(r);
+        Check(!item || std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.Get() == item.Get(); }),
+              "a view row names an item the provider does not have");
+      }
+  }
+  if (W.FormAlive.Alive()) {
+    for (Integer i = 0; i < W.Form->ControlCount(); ++i) {
+      gui::TControl* child = W.Form->Controls(i);
+      Check(child && rtl::TObjectWatch(child).Alive(), "a form lists a freed control");
+    }
+    for (int i = 0; i < kControls; ++i)
+      if (W.ControlAlive[i].Alive()) CheckPaintsTwiceAlike(W.Controls[i]);
+    if (W.FormAlive.Alive()) CheckPaintsTwiceAlike(W.Form);
+  }
+}
+
+// ---------------------------------------------------------------- table
+
+struct TEntry {
+  const char* Name;
+  void (*Run)(TWorld&);
+};
+
+template <class T>
+gui::TControl* Make(rtl::TComponent* Owner) {
+  return rtl::Create<T>(Owner);
+}
+
+void BindEvents(TWorld& W, gui::TControl* C) {
+  TEvents& e = W.Events;
+  C->SetOnClick(e.Handler<rtl::TNotifyEvent>());
+  C->SetOnDblClick(e.Handler<rtl::TNotifyEvent>());
+  C->SetOnMouseDown(e.Handler<gui::TMouseEvent>());
+  C->SetOnMouseUp(e.Handler<gui::TMouseEvent>());
+  C->SetOnMouseMove(e.Handler<gui::TMouseMoveEvent>());
+  C->SetOnMouseEnter(e.Handler<rtl::TNotifyEvent>());
+  C->SetOnMouseLeave(e.Handler<rtl::TNotifyEvent>());
+  C->SetOnResize(e.Handler<rtl::TNotifyEvent>());
+  if (auto* w = dynamic_cast<gui::TWinControl*>(C)) {
+    w->SetOnEnter(e.Handler<rtl::TNotifyEvent>());
+    w->SetOnExit(e.Handler<rtl::TNotifyEvent>());
+    w->SetOnKeyDown(e.Handler<gui::TKeyEvent>());
+    w->SetOnKeyPress(e.Handler<gui::TKeyPressEvent>());
+  }
+  if (auto* edit = dynamic_cast<gui::TCustomEdit*>(C)) edit->SetOnChange(e.Handler<rtl::TNotifyEvent>());
+  if (auto* v = dynamic_cast<TJvValidateEdit*>(C)) {
+    v->OnValueChanged = e.Handler<rtl::TNotifyEvent>();
+  }
+  if (auto* p = dynamic_cast<TxpPanel*>(C)) {
+    p->SetOnTitleClick(e.Handler<rtl::TNotifyEvent>());
+    p->SetOnTitleDblClick(e.Handler<rtl::TNotifyEvent>());
+    p->SetOnTitleMouseDown(e.Handler<gui::TMouseEvent>());
+    p->SetOnTitleMouseUp(e.Handler<gui::TMouseEvent>());
+    p->SetOnTitleMouseEnter(e.Handler<rtl::TNotifyEvent>());
+    p->SetOnTitleMouseExit(e.Handler<rtl::TNotifyEvent>());
+    p->SetOnMouseEnter(e.Handler<rtl::TNotifyEvent>());
+    p->SetOnMouseExit(e.Handler<rtl::TNotifyEvent>());
+    p->SetAfterClose(e.Handler<rtl::TNotifyEvent>());
+    p->SetAfterMove(e.Handler<rtl::TNotifyEvent>());
+    p->SetBeforeMove(e.Handler<rtl::TNotifyEvent>());
+  }
+  if (auto* b = dynamic_cast<TJvBaseProgressBar*>(C)) b->SetOnChange(e.Handler<rtl::TNotifyEvent>());
+  if (auto* combo = dynamic_cast<TJvComboBox*>(C)) combo->SetOnChange(e.Handler<rtl::TNotifyEvent>());
+}
+
+void BindConsumer(TWorld& W, TJvDataConsumer* C) {
+  C->BeforeConsumerChange = {&W.Events, &TEvents::Consumer};
+  C->AfterConsumerChange = {&W.Events, &TEvents::Consumer};
+  C->BeforeProviderChange = {&W.Events, &TEvents::ProviderChange};
+  C->AfterProviderChange = {&W.Events, &TEvents::ProviderChange};
+}
+
+const TEntry kEntries[] = {
+    // ---- the provider's items and lists
+    {"Provider.Create", [](TWorld& W) {
+       if (W.Provider) return;
+       W.Provider = rtl::Create<TFuzzProvider>();
+       W.Top = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(W.Provider.Get()));
+       W.Provider->Top = static_cast<IJvDataItems*>(W.Top);
+       W.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+     }},
+    {"Provider.Destroying", [](TWorld& W) {
+       if (W.Provider) W.Provider->BeforeChange(prcProviderDestroying, static_cast<IJvDataProvider*>(W.Provider.Get()));
+     }},
+    {"Provider.Announce", [](TWorld& W) {
+       if (!W.Provider) return;
+       const auto reason = TJvProviderChangeReason(W.In.Pick(9));
+       IJvDataItem* item = W.AnyItem();
+       if (W.In.Bool()) W.Provider->BeforeChange(reason, item);
+       else W.Provider->AfterChange(reason, item);
+     }},
+    {"Items.AddItem", [](TWorld& W) {
+       TJvDataItemsList* list = W.AnyList();
+       IPtr<IJvDataItemsEditing> edit = W.Editing(list);
+       if (!edit) return;
+       TFuzzItem* item = rtl::Create<TFuzzItem>(static_cast<IJvDataItems*>(list));
+       const rtl::TObjectWatch alive(item);
+       if (W.In.Bool()) rtl::Create<TJvDataItemTextImpl>(item)->SetText(W.In.Text());
+       try {
+         edit->AddItem(item);
+       } catch (...) {
+         if (alive.Alive() && item->PositionInList() < 0) item->Free();
+         throw;
+       }
+       if (alive.Alive() && item->PositionInList() < 0) item->Free();  // a listener took the list away
+     }},
+    {"Items.AddForeignItem", [](TWorld& W) {
+       // An item of one list handed to another: refused.
+       TJvDataItemsList* a = W.AnyList();
+       IJvDataItem* item = W.AnyItem();
+       if (IPtr<IJvDataItemsEditing> edit = W.Editing(a); edit && item) edit->AddItem(item);
+     }},
+    {"Items.DeleteItem", [](TWorld& W) {
+       if (IPtr<IJvDataItemsEditing> edit = W.Editing(W.AnyList())) edit->DeleteItem(W.In.Int());
+     }},
+    {"Items.RemoveItem", [](TWorld& W) {
+       TJvDataItemsList* list = W.AnyList();
+       IPtr<IJvDataItem> item = W.AnyItem();
+       if (IPtr<IJvDataItemsEditing> edit = W.Editing(list)) edit->RemoveItem(item);
+       item.Detach();  // not removed: still its list's; removed: already dropped
+     }},
+    {"Items.ClearItems", [](TWorld& W) {
+       if (IPtr<IJvDataItemsEditing> edit = W.Editing(W.AnyList())) edit->ClearItems();
+     }},
+    {"Items.SubList", [](TWorld& W) {
+       IJvDataItem* item = W.AnyItem();
+       IPtr<IJvDataItems> sub;
+       if (!item || rtl::Supports(item, sub)) return;
+       auto* list = rtl::Create<TJvDataItemsList>(item);
+       if (W.In.Bool() && W.KeptLists.size() < 4) W.KeptLists.emplace_back(static_cast<IJvDataItems*>(list));
+     }},
+    {"Items.KeepList", [](TWorld& W) {
+       if (TJvDataItemsList* list = W.AnyList(); list && W.KeptLists.size() < 4)
+         W.KeptLists.emplace_back(static_cast<IJvDataItems*>(list));
+       else if (!W.KeptLists.empty()) W.KeptLists.erase(W.KeptLists.begin());
+     }},
+    {"Items.KeptList", [](TWorld& W) {
+       if (W.KeptLists.empty()) return;
+       IPtr<IJvDataItems> list = W.KeptLists[W.In.Pick(uint32_t(W.KeptLists.size()))];
+       if (IPtr<IJvDataItem> parent = list->ParentItem()) parent->ReadID();
+       list->OwningProvider();
+       for (Integer i = 0; i < list->ItemCount(); ++i) list->ItemAt(i)->ReadID();
+     }},
+    {"Items.Lookup", [](TWorld& W) {
+       if (!W.Top) return;
+       IJvDataItem* item = W.AnyItem();
+       const std::string id = item && W.In.Bool() ? item->ReadID() : W.In.Text();
+       W.Top->ItemByPath(id);
+       W.Top->FindID(id, W.In.Bool());
+       std::vector<Integer> path;
+       for (int i = W.In.Small(3); i > 0; --i) path.push_back(W.In.Int());
+       try {
+         W.Top->ItemByIndexPath(path);
+       } catch (const rtl::EListError&) {
+       }
+     }},
+    {"Item.Routines", [](TWorld& W) {
+       IJvDataItem* item = W.AnyItem();
+       IJvDataItem* other = W.AnyItem();
+       if (!item) return;
+       item->PositionInList();
+       item->IsAncestorOf(other, W.In.Bool());
+       if (auto* impl = dynamic_cast<TJvBaseDataItem*>(item->Implementor())) {
+         impl->GetNamePath();
+         impl->ContextTextsAreDefault();
+         impl->RevertContextTexts();
+         if (W.In.Bool()) impl->SetID(W.In.Text());
+       }
+       IPtr<IJvDataItemText> text;
+       if (rtl::Supports(item, text)) text->SetText(W.In.Text());
+     }},
+    // ---- contexts
+    {"Contexts.Add", [](TWorld& W) {
+       if (!W.Provider) return;
+       if (!W.Contexts) {
+         W.Contexts = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(W.Provider.Get()), nullptr, nullptr);
+         W.Provider->Contexts = static_cast<IJvDataContextList*>(W.Contexts);
+       }
+       TJvDataContexts* list = W.Contexts;
+       const std::string name = std::string(1, char('A' + W.In.Small(3)));
+       TJvBaseDataContext* context = W.In.Bool() ? static_cast<TJvBaseDataContext*>(rtl::Create<TJvDataContext>(list, name))
+                                                 : rtl::Create<TJvManagedDataContext>(list, name);
+       IPtr<IJvDataContext> hold = static_cast<IJvDataContext*>(context);
+       list->AddContext(context);
+     }},
+    {"Contexts.Delete", [](TWorld& W) {
+       if (W.Contexts) W.Contexts->DeleteContext(W.In.Int());
+     }},
+    {"Contexts.Resolve", [](TWorld& W) {
+       if (W.Contexts) {
+         W.Contexts->ResolveContext(W.In.Text());
+         if (IPtr<IJvDataContext> c = W.Contexts->ContextAt(W.In.Small(3))) {
+           IPtr<IJvDataContextRenaming> renaming;
+           if (rtl::Supports(c, renaming)) renaming->Rename(std::string(1, char('A' + W.In.Small(3))));
+         }
+       }
+     }},
+    // ---- consumers
+    {"Consumer.Create", [](TWorld& W) {
+       const int slot = int(W.In.Pick(kConsumers));
+       if (W.ConsumerAlive[slot].Alive()) return;
+       std::vector<Integer> attributes;
+       if (W.In.Bool()) attributes.push_back(3);  // a view list
+       auto* c = rtl::Create<TJvDataConsumer>(nullptr, attributes);
+       W.Consumers[slot] = c;
+       W.ConsumerAlive[slot] = rtl::TObjectWatch(c);
+       BindConsumer(W, c);
+     }},
+    {"Consumer.Free", [](TWorld& W) {
+       if (TJvDataConsumer* c = W.Consumer()) c->Free();
+     }},
+    {"Consumer.AssignProvider", [](TWorld& W) {
+       if (TJvDataConsumer* c = W.Consumer()) c->AssignProvider(W.In.Bool() ? W.Provider.Get() : nullptr);
+     }},
+    {"Consumer.SetContext", [](TWorld& W) {
+       if (TJvDataConsumer* c = W.Consumer()) c->SetContext(std::string(1, char('A' + W.In.Small(3))));
+     }},
+    {"Consumer.Select", [](TWorld& W) {
+       TJvDataConsumer* c = W.Consumer();
+       auto* select = c ? c->FindExtension<TJvDataConsumerItemSelect>() : nullptr;
+       if (!select) return;
+       IJvDataItem* item = W.AnyItem();
+       if (W.In.Bool()) select->SelectItem(item);
+       else select->SetItem(item ? item->ReadID() : W.In.Text());
+       select->Item();
+     }},
+    {"Consumer.ReportSelection", [](TWorld& W) {
+       if (TJvDataConsumer* c = W.Consumer()) c->ReportSelection(W.AnyItem());
+     }},
+    {"View.Routines", [](TWorld& W) {
+       TJvDataConsumer* c = W.Consumer();
+       auto* view = c ? c->FindExtension<TJvDataConsumerViewList>() : nullptr;
+       if (!view) return;
+       const Integer row = W.In.Int();
+       switch (W.In.Pick(10)) {
+         case 0: view->Reload(); break;
+         case 1: view->ToggleExpanded(row); break;
+         case 2: view->SetInitialExpandDepth(W.In.Int()); break;
+         case 3: view->SetRevealNewItems(W.In.Bool()); break;
+         case 4: view->RevealItem(W.AnyItem()); break;
+         case 5: view->TreeLines(row); break;
+         case 6: view->ChildRowOfRow(row, W.In.Int()); break;
+         case 7: view->ChildItem(W.AnyItem(), W.In.Int()); break;
+         case 8: view->NextSiblingRow(row); view->ParentRowItem(row); break;
+         case 9: view->RowOfItem(W.AnyItem()); view->SetLevelIndent(W.In.Int()); break;
+       }
+     }},
+    // ---- controls
+    {"Control.Create", [](TWorld& W) {
+       if (!W.FormAlive.Alive()) return;
+       int slot;
+       if (W.Control(&slot)) return;
+       static gui::TControl* (*const makers[])(rtl::TComponent*) = {
+           Make<TJvCustomEdit>,   Make<TJvValidateEdit>, Make<TJvSpeedButton>, Make<TJvgSpeedButton>, Make<TJvXPButton>,
+           Make<TxpPanel>,        Make<TJvXPProgressBar>, Make<TJvStatusBar>,  Make<TJvComboBox>};
+       gui::TControl* c = makers[W.In.Pick(ckCount)](W.Form);
+       W.Controls[slot] = c;
+       W.ControlAlive[slot] = rtl::TObjectWatch(c);
+       BindEvents(W, c);
+       c->SetBounds(W.In.Small(200), W.In.Small(150), 8 + W.In.Small(120), 8 + W.In.Small(60));
+       gui::TWinControl* parent = W.Form;
+       if (auto* panel = W.ControlOf<TxpPanel>(); panel && panel != c) parent = panel;
+       c->SetParent(parent);
+     }},
+    {"Control.Free", [](TWorld& W) {
+       int slot;
+       if (W.Control(&slot)) W.FreeControl(slot);
+     }},
+    {"Control.Properties", [](TWorld& W) {
+       gui::TControl* c = W.Control();
+       if (!c) return;
+       switch (W.In.Pick(6)) {
+         case 0: c->SetEnabled(W.In.Bool()); break;
+         case 1: c->SetVisible(W.In.Bool()); break;
+         case 2: c->SetBounds(W.In.Int(), W.In.Int(), W.In.Small(300), W.In.Small(200)); break;
+         case 3: c->SetText(W.In.Text()); break;
+         case 4: c->SetParent(W.In.Bool() && W.FormAlive.Alive() ? W.Form : nullptr); break;
+         case 5: c->Invalidate(); break;
+       }
+     }},
+    {"Control.Mouse", [](TWorld& W) {
+       gui::TControl* c = W.Control();
+       if (!c || !c->Parent() || !W.FormAlive.Alive() || !W.Form->HandleAllocated()) return;
+       win::POINT p = c->ClientToScreen(win::POINT{W.In.Small(std::max(0, c->Width())), W.In.Small(std::max(0, c->Height()))});
+       auto& d = win::display::Headless();
+       switch (W.In.Pick(5)) {
+         case 0: d.InjectMouseMove(p.x, p.y); break;
+         case 1: d.InjectMouseDown(p.x, p.y); break;
+         case 2: d.InjectMouseUp(p.x, p.y); break;
+         case 3: d.InjectClick(p.x, p.y); break;
+         case 4: d.InjectMouseMove(p.x + 300, p.y + 300); break;
+       }
+       gui::Application->ProcessMessages();
+     }},
+    {"Control.Keys", [](TWorld& W) {
+       auto* c = dynamic_cast<gui::TWinControl*>(W.Control());
+       if (!c || !c->CanFocus()) return;
+       c->SetFocus();
+       static const uint8_t keys[] = {win::VK_RETURN, win::VK_ESCAPE, win::VK_SPACE, win::VK_TAB, win::VK_DOWN, 'A', '5', win::VK_DELETE};
+       auto& d = win::display::Headless();
+       if (W.In.Bool()) d.InjectKey(keys[W.In.Pick(std::size(keys))]);
+       else d.InjectText(W.In.Text().substr(0, 8));
+       if (gui::Application) gui::Application->ProcessMessages();
+     }},
+    {"Control.Paint", [](TWorld& W) {
+       if (auto* c = dynamic_cast<gui::TWinControl*>(W.Control()); c && c->HandleAllocated()) {
+         c->Repaint();
+         if (gui::Application) gui::Application->ProcessMessages();
+       }
+     }},
+    {"Messages.Process", [](TWorld& W) {
+       auto& d = win::display::Headless();
+       d.AdvanceClock(W.In.Small(255) * 4);
+       if (gui::Application) gui::Application->ProcessMessages();
+     }},
+    {"SpeedButton.Properties", [](TWorld& W) {
+       auto* b = W.ControlOf<TJvSpeedButton>();
+       if (!b) return;
+       switch (W.In.Pick(8)) {
+         case 0: b->SetGroupIndex(W.In.Small(2)); break;
+         case 1: b->SetDown(W.In.Bool()); break;
+         case 2: b->SetAllowAllUp(W.In.Bool()); break;
+         case 3: b->SetFlat(W.In.Bool()); break;
+         case 4: b->SetHotTrack(W.In.Bool()); break;
+         case 5: b->SetAllowTimer(W.In.Bool()); break;
+         case 6: b->SetMargin(W.In.Int()); b->SetSpacing(W.In.Int()); break;
+         case 7: b->SetNumGlyphs(W.In.Int()); b->SetWordWrap(W.In.Bool()); break;
+       }
+     }},
+    {"XPButton.Properties", [](TWorld& W) {
+       auto* b = W.ControlOf<TJvXPButton>();
+       if (!b) return;
+       switch (W.In.Pick(4)) {
+         case 0: b->SetDown(W.In.Bool()); break;
+         case 1: b->SetDefault(W.In.Bool()); b->SetCancel(W.In.Bool()); break;
+         case 2: b->SetSpacing(W.In.Byte()); b->SetWordWrap(W.In.Bool()); break;
+         case 3: b->SetImageIndex(W.In.Int()); b->SetShowFocusRect(W.In.Bool()); break;
+       }
+     }},
+    {"JvgSpeedButton.Properties", [](TWorld& W) {
+       auto* b = W.ControlOf<TJvgSpeedButton>();
+       if (!b) return;
+       b->SetFrame(W.In.Bool());
+       b->SetDefaultStyle(W.In.Bool());
+       if (W.In.Bool()) b->SetControl(W.Control());
+     }},
+    {"Panel.Properties", [](TWorld& W) {
+       auto* p = W.ControlOf<TxpPanel>();
+       if (!p) return;
+       switch (W.In.Pick(6)) {
+         case 0: p->SetMinimized(W.In.Bool()); break;
+         case 1: p->SetMaximized(W.In.Bool()); break;
+         case 2: p->SetTitle(W.In.Text()); break;
+         case 3: p->SetMovable(W.In.Bool()); p->SetSizable(W.In.Bool()); break;
+         case 4: p->SetDefaultHeight(W.In.Int()); break;
+         case 5: p->SetGradientFill(W.In.Bool()); p->SetShowBorder(W.In.Bool()); break;
+       }
+     }},
+    {"ProgressBar.Properties", [](TWorld& W) {
+       auto* b = W.ControlOf<TJvBaseProgressBar>();
+       if (!b) return;
+       switch (W.In.Pick(4)) {
+         case 0: b->SetMin(W.In.Int()); break;
+         case 1: b->SetMax(W.In.Int()); break;
+         case 2: b->SetPosition(W.In.Int()); break;
+         case 3: b->SetStep(W.In.Int()); b->SetBlockSize(W.In.Int()); break;
+       }
+     }},
+    {"StatusBar.Properties", [](TWorld& W) {
+       auto* b = W.ControlOf<TJvStatusBar>();
+       if (!b) return;
+       if (b->Panels()->Count() < 3 && W.In.Bool()) b->Panels()->Add()->SetText(W.In.Text());
+       if (b->Panels()->Count() == 0) return;
+       auto* panel = dynamic_cast<TJvStatusPanel*>(b->Panels()->Items(W.In.Small(b->Panels()->Count() - 1)));
+       if (!panel) return;
+       switch (W.In.Pick(4)) {
+         case 0: panel->SetMarginLeft(W.In.Int()); panel->SetMarginTop(W.In.Int()); break;
+         case 1: panel->SetControl(W.Control()); break;
+         case 2: b->MovePanelControls(); break;
+         case 3: panel->SetWidth(W.In.Int()); break;
+       }
+     }},
+    {"ComboBox.Provider", [](TWorld& W) {
+       auto* combo = W.ControlOf<TJvComboBox>();
+       if (!combo || !combo->Provider()) return;
+       switch (W.In.Pick(4)) {
+         case 0: combo->Provider()->AssignProvider(W.In.Bool() ? W.Provider.Get() : nullptr); break;
+         case 1: combo->SetItemIndex(W.In.Int()); break;
+         case 2: combo->SetText(W.In.Text()); break;
+         case 3: combo->SetDroppedDown(W.In.Bool()); break;
+       }
+     }},
+    // ---- edits and their connectors
+    {"Edit.Text", [](TWorld& W) {
+       if (TJvCustomEdit* e = W.Edit()) {
+         if (W.In.Bool()) e->SetText(W.In.Text());
+         else e->SetReadOnly(W.In.Bool());
+       }
+     }},
+    {"ValidateEdit.Value", [](TWorld& W) {
+       auto* e = W.ControlOf<TJvValidateEdit>();
+       if (!e) return;
+       switch (W.In.Pick(5)) {
+         case 0: e->SetValue(rtl::Variant(W.In.Real())); break;
+         case 1: e->SetAsInteger(W.In.Int()); break;
+         case 2: e->SetEditText(W.In.Text()); break;
+         case 3: e->SetDisplayFormat(TJvValidateEditDisplayFormat(W.In.Small(8))); break;
+         case 4: e->SetHasMaxValue(W.In.Bool()); e->SetMaxValue(W.In.Real()); break;
+       }
+     }},
+    {"Connector.SetDataSource", [](TWorld& W) {
+       TJvCustomEdit* e = W.Edit();
+       if (!e) return;
+       if (!W.Source) W.Source = rtl::Create<TFuzzSource>();
+       e->DataConnector()->SetDataSource(W.In.Bool() ? static_cast<IJvDataSource*>(W.Source.Get()) : nullptr);
+     }},
+    {"Connector.SetDataField", [](TWorld& W) {
+       if (TJvCustomEdit* e = W.Edit()) e->DataConnector()->SetDataField(W.In.Text());
+     }},
+    {"Connector.Assign", [](TWorld& W) {
+       TJvCustomEdit* a = W.Edit();
+       TJvCustomEdit* b = W.Edit();
+       if (a && b) a->SetDataConnector(b->DataConnector());
+     }},
+    {"Connector.Routines", [](TWorld& W) {
+       TJvCustomEdit* e = W.Edit();
+       if (!e) return;
+       TJvFieldDataConnector* c = e->DataConnector();
+       switch (W.In.Pick(5)) {
+         case 0: c->ReloadFromSource(); break;
+         case 1: c->NoteModified(); break;
+         case 2: c->WriteBackPending(); break;
+         case 3: c->SetActive(W.In.Bool()); break;
+         case 4: c->EditAllowed(); break;
+       }
+     }},
+    {"Source.Notify", [](TWorld& W) {
+       if (W.Source) W.Source->Notify(DCN_ACTIVECHANGED + W.In.Pick(4));
+     }},
+};
+
+}  // namespace
+
+void StartApiControlsUnits() {
+  static rtl::TUnitRunner* runner = [] {
+    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
+    const auto& framework = gui::FrameworkUnits();
+    units.insert(units.end(), framework.begin(), framework.end());
+    const auto controlUnits = controls::ControlsUnitList();
+    units.insert(units.end(), controlUnits.begin(), controlUnits.end());
+    TLeakCheckPaused paused;
+    auto* r = new rtl::TUnitRunner(units);
+    r->Initialize();
+    if (!gui::Application) gui::InitializeForms();
+    win::display::Headless().SetAutoAdvance(true);
+    // Text measured once before any input (the font library keeps its
+    // configuration for the process).
+    win::HDC dc = win::CreateCompatibleDC(nullptr);
+    win::RECT box{0, 0, 100, 20};
+    win::DrawTextA(dc, "A", 1, &box, win::DT_CALCRECT);
+    win::DeleteDC(dc);
+    return r;
+  }();
+  (void)runner;
+}
+
+std::vector<std::string> ApiControlsVocabulary() {
+  std::vector<std::string> names;
+  for (const TEntry& e : kEntries) names.emplace_back(e.Name);
+  return names;
+}
+
+int ApiControls(const uint8_t* data, size_t size) {
+  TApiInput in(data, size);
+  TWorld world(in);
+  gWorld = &world;
+  world.Form = rtl::Create<gui::TForm>(gui::Application);
+  world.FormAlive = rtl::TObjectWatch(world.Form);
+  world.Form->SetBounds(40, 40, 420, 320);
+  world.Form->Show();
+  int steps = 0;
+  while (in.More() && steps++ < 48) {
+    const TEntry& entry = kEntries[in.Byte() % std::size(kEntries)];
+    try {
+      entry.Run(world);
+    } catch (const rtl::Exception&) {
+      // The libraries' errors, and what a hostile handler raised: expected.
+    }
+  }
+  {
+    // The checks run with the hostile world quiet: the input is used up.
+    CheckInvariants(world);
+  }
+  gWorld = nullptr;
+  win::ReleaseCapture();
+  world.FreeAll();
+  return 0;
+}
+
+}  // namespace fuzz
+
+RTL_IMPLEMENT_CLASS(fuzz::TFuzzProvider)
+RTL_IMPLEMENT_CLASS(fuzz::TFuzzItem)
+RTL_IMPLEMENT_CLASS(fuzz::TFuzzSource)

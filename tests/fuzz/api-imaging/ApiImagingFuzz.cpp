@@ -1,0 +1,772 @@
+// The imaging library driven through its public routines by a program the
+// input spells: image records, image objects, canvases and streams made,
+// changed and freed in any order, every event and stream behind a hostile
+// implementation the input steers. Oracles: the sanitizers, the library's
+// own errors being the only ones to come out, a load's stream position as
+// promised, what a lossless save wrote reading back as what was saved, and a
+// drawing done twice giving the same pixels.
+#include "ApiImagingFuzz.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ApiInput.h"
+#include "imaging/Imaging.h"
+#include "imaging/ImagingCanvases.h"
+#include "imaging/ImagingClasses.h"
+#include "imaging/ImagingUnits.h"
+#include "imaging/ImagingUtility.h"
+#include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/UnitRunner.h"
+#include <unistd.h>
+#include "tests/fuzz/LeakCheck.h"
+
+namespace fuzz {
+
+using namespace imaging;
+
+namespace {
+
+[[noreturn]] void Fail(const char* What) {
+  std::fprintf(stderr, "api-imaging invariant broken: %s\n", What);
+  std::abort();
+}
+void Check(bool Ok, const char* What) {
+  if (!Ok) Fail(What);
+}
+
+constexpr int kImages = 4, kObjects = 2, kCanvases = 2, kStreams = 2;
+
+// Every data format, and a few ids that are none.
+constexpr TImageDataFormat kFormats[] = {
+    ifUnknown, ifDefault, ifIndex8, ifGray8, ifA8Gray8, ifGray16, ifGray32, ifGray64, ifA16Gray16, ifX5R1G1B1,
+    ifR3G3B2, ifR5G6B5, ifA1R5G5B5, ifA4R4G4B4, ifX1R5G5B5, ifX4R4G4B4, ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8,
+    ifR16G16B16, ifA16R16G16B16, ifB16G16R16, ifA16B16G16R16, ifR32F, ifA32R32G32B32F, ifA32B32G32R32F, ifR16F,
+    ifA16R16G16B16F, ifA16B16G16R16F, ifR32G32B32F, ifB32G32R32F, ifDXT1, ifDXT3, ifDXT5, ifBTC, ifATI1N,
+    ifATI2N, ifBinary, 2, 234, 236, -1};
+
+constexpr const char* kExtensions[] = {"bmp", "png", "jpg", "gif", "tga", "dds", "tif", "jp2", "j2k", "psd",
+                                       "pcx", "hdr", "pbm", "pgm", "ppm", "pam", "pfm", "xpm", "mng", "jng",
+                                       "",    "nothing"};
+
+constexpr Integer kOptions[] = {
+    ImagingJpegQuality, ImagingJpegProgressive, ImagingBitmapRLE, ImagingTargaRLE, ImagingDDSSaveCubeMap,
+    ImagingDDSSaveVolume, ImagingDDSSaveMipMapCount, ImagingDDSSaveDepth, ImagingPNGPreFilter,
+    ImagingPNGCompressLevel, ImagingPNGLoadAnimated, ImagingPNGZLibStrategy, ImagingMNGLossyCompression,
+    ImagingMNGLossyAlpha, ImagingMNGQuality, ImagingJNGLossyAlpha, ImagingJNGQuality, ImagingPGMSaveBinary,
+    ImagingPPMSaveBinary, ImagingJpeg2000Quality, ImagingGIFLoadAnimated, ImagingJpeg2000LosslessCompression,
+    ImagingTiffCompression, ImagingTiffJpegQuality, ImagingPSDSaveAsLayer, ImagingColorReductionMask,
+    ImagingLoadOverrideFormat, ImagingSaveOverrideFormat, ImagingMipMapFilter, ImagingBinaryThreshold, 0, 9999};
+
+struct TWorld;
+TWorld* gWorld = nullptr;
+
+// A stream whose reads, writes and seeks the input may make fail part way:
+// short, or by raising the framework's error.
+class THostileStream : public rtl::TMemoryStream {
+  RTL_DECLARE_CLASS(THostileStream, rtl::TMemoryStream)
+ public:
+  using inherited::Seek;
+  Integer Read(void* Buffer, Integer Count) override {
+    if (Budget(Count)) return inherited::Read(Buffer, Count);
+    if (RaiseOnFailure) throw rtl::EReadError("stream refuses to read");
+    return inherited::Read(Buffer, std::max(0, std::min(Count, Left)));
+  }
+  Integer Write(const void* Buffer, Integer Count) override {
+    if (Budget(Count)) return inherited::Write(Buffer, Count);
+    if (RaiseOnFailure) throw rtl::EWriteError("stream refuses to write");
+    return inherited::Write(Buffer, std::max(0, std::min(Count, Left)));
+  }
+  // Bytes that still pass; negative: no limit.
+  Integer Left = -1;
+  bool RaiseOnFailure = false;
+
+ private:
+  bool Budget(Integer Count) {
+    if (Left < 0) return true;
+    if (Count <= Left) {
+      Left -= std::max(Count, 0);
+      return true;
+    }
+    return false;
+  }
+};
+
+// What a hostile event handler does, chosen by the input when it fires.
+enum THostility : uint8_t {
+  hNothing,
+  hFreeSender,
+  hFreeOther,
+  hClearSender,
+  hChangeFormat,
+  hReloadSender,
+  hReleaseBoundImage,
+  hRaise,
+  hCount
+};
+
+// The object the hostile handlers are bound to (events call members of
+// framework objects); it hands each event to the world.
+class TEvents : public rtl::TObject {
+ public:
+  void OnEvent(rtl::TObject* Sender);
+};
+
+struct TWorld {
+  TApiInput& In;
+  TEvents Events;
+  TImageData Images[kImages]{};
+  TSingleImage* Objects[kObjects]{};
+  rtl::TObjectWatch ObjectAlive[kObjects];
+  TImagingCanvas* Canvases[kCanvases]{};
+  THostileStream* Streams[kStreams]{};
+  TDynImageDataArray Multi;
+  int Depth = 0;  // of handlers calling back into the library
+  int Pushed = 0;
+  explicit TWorld(TApiInput& Input) : In(Input) {}
+
+  TImageData& Image() { return Images[In.Pick(kImages)]; }
+  TSingleImage* Object(int* Slot = nullptr) {
+    const int i = int(In.Pick(kObjects));
+    if (Slot) *Slot = i;
+    return ObjectAlive[i].Alive() ? Objects[i] : nullptr;
+  }
+  TImagingCanvas* Canvas() { return Canvases[In.Pick(kCanvases)]; }
+  THostileStream* Stream() {
+    THostileStream*& s = Streams[In.Pick(kStreams)];
+    if (!s) s = rtl::Create<THostileStream>();
+    return s;
+  }
+  TImageDataFormat Format() { return kFormats[In.Pick(std::size(kFormats))]; }
+  const char* Ext() { return kExtensions[In.Pick(std::size(kExtensions))]; }
+  // Sizes small enough to run fast, with the edges now and then.
+  Integer Extent() {
+    const uint8_t k = In.Byte();
+    if (k < 200) return Integer(k % 40);
+    return In.Int();
+  }
+  TRect Rect() { return BoundsToRect(Extent() - 4, Extent() - 4, Extent(), Extent()); }
+  TPixel32 Pixel() { return TPixel32::FromColor(In.U32()); }
+  TPixelFloat PixelFloat() {
+    return {Single(In.Real()), Single(In.Real()), Single(In.Real()), Single(In.Real())};
+  }
+  void ForgetObject(TSingleImage* Object) {
+    for (int i = 0; i < kObjects; ++i)
+      if (Objects[i] == Object) Objects[i] = nullptr;
+  }
+
+  void OnEvent(rtl::TObject* Sender);
+  void Bind(int Slot) {
+    Objects[Slot]->OnImageChanged = rtl::TNotifyEvent(&Events, &TEvents::OnEvent);
+    Objects[Slot]->OnPixelsModified = rtl::TNotifyEvent(&Events, &TEvents::OnEvent);
+    ObjectAlive[Slot] = rtl::TObjectWatch(Objects[Slot]);
+  }
+  void FreeAll() {
+    for (auto*& c : Canvases) rtl::FreeObj(std::exchange(c, nullptr));
+    for (int i = 0; i < kObjects; ++i)
+      if (ObjectAlive[i].Alive()) rtl::FreeObj(Objects[i]);
+    for (auto*& s : Streams) rtl::FreeObj(std::exchange(s, nullptr));
+    for (auto& image : Images) ReleaseImage(image);
+    FreeImagesInArray(Multi);
+    while (Pushed > 0 && PopOptions()) --Pushed;
+  }
+};
+
+void TEvents::OnEvent(rtl::TObject* Sender) {
+  if (gWorld) gWorld->OnEvent(Sender);
+}
+
+void TWorld::OnEvent(rtl::TObject* Sender) {
+  auto* self = static_cast<TSingleImage*>(Sender);
+  if (Depth > 3) return;
+  ++Depth;
+  struct TDepth {
+    int& D;
+    ~TDepth() { --D; }
+  } depth{Depth};
+  switch (In.Pick(hCount)) {
+    case hFreeSender:
+      ForgetObject(self);
+      self->Free();
+      break;
+    case hFreeOther: {
+      int slot;
+      if (TSingleImage* other = Object(&slot); other && other != self) {
+        Objects[slot] = nullptr;
+        other->Free();
+      }
+      break;
+    }
+    case hClearSender:
+      self->ClearImage();
+      break;
+    case hChangeFormat:
+      self->SetFormat(Format());
+      break;
+    case hReloadSender: {
+      THostileStream* s = Stream();
+      s->SetPosition(0);
+      self->LoadFromStream(s);
+      break;
+    }
+    case hReleaseBoundImage:
+      ReleaseImage(Image());
+      break;
+    case hRaise:
+      throw EImagingError("raised by a handler");
+    default:
+      break;
+  }
+}
+
+// --------------------------------------------------------------- oracles
+
+bool SameImages(const TImageData& A, const TImageData& B) {
+  return A.Width == B.Width && A.Height == B.Height && A.Size == B.Size &&
+         std::memcmp(A.Bits, B.Bits, size_t(A.Size)) == 0;
+}
+
+// Both as ARGB, equal.
+bool SameArgb(const TImageData& A, const TImageData& B) {
+  TImageData a{}, b{};
+  const bool same = CloneImage(A, a) && CloneImage(B, b) && ChangeImageFormat(a, ifA8R8G8B8) &&
+                    ChangeImageFormat(b, ifA8R8G8B8) && SameImages(a, b);
+  ReleaseImage(a);
+  ReleaseImage(b);
+  return same;
+}
+
+// The formats each writer stores without loss (what it converts to holds
+// every value of these).
+bool Lossless(const std::string& Ext, TImageDataFormat F) {
+  auto in = [F](std::initializer_list<TImageDataFormat> L) { return std::find(L.begin(), L.end(), F) != L.end(); };
+  if (Ext == "png") return in({ifGray8, ifA8Gray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16, ifA16R16G16B16});
+  if (Ext == "bmp") return in({ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifR5G6B5, ifX1R5G5B5});
+  if (Ext == "tga") return in({ifGray8, ifR8G8B8, ifA8R8G8B8});
+  if (Ext == "pgm") return in({ifGray8, ifGray16});
+  if (Ext == "ppm") return in({ifR8G8B8, ifR16G16B16});
+  if (Ext == "pam") return in({ifGray8, ifR8G8B8, ifA8R8G8B8, ifGray16, ifR16G16B16, ifA16R16G16B16});
+  if (Ext == "tif") return in({ifGray8, ifR8G8B8, ifA8R8G8B8, ifGray16});
+  if (Ext == "psd") return in({ifGray8, ifR8G8B8, ifA8R8G8B8, ifGray16, ifR16G16B16});
+  if (Ext == "pcx") return in({ifR8G8B8});
+  return false;
+}
+
+// Loads from a stream through a format object, checking where the stream
+// is left: after what it read (never past the end) when it loads, where it
+// started when it fails.
+void LoadFromStreamChecked(TWorld& W, TImageFileFormat* Format, rtl::TStream* S, TDynImageDataArray& Images,
+                           bool OnlyFirst) {
+  const Int64 start = S->Position();
+  bool loaded = false;
+  try {
+    loaded = Format->LoadFromStream(S, Images, OnlyFirst);
+  } catch (const EImagingError&) {
+    Check(S->Position() == start, "a failed load left the stream moved");
+    return;
+  }
+  if (loaded) Check(S->Position() >= start && S->Position() <= S->Size(), "a load left the stream past its end");
+  else Check(S->Position() == start, "a load that answered false left the stream moved");
+  (void)W;
+}
+
+// ------------------------------------------------------------ the table
+
+struct TEntry {
+  const char* Name;
+  void (*Run)(TWorld&);
+};
+
+void Draw(TWorld& W, TImagingCanvas* C, int Op, const std::vector<Integer>& A, TPixel32 P, const TPixelFloat& F,
+          TImagingCanvas* Other) {
+  switch (Op) {
+    case 0: C->SetPixel32(A[0], A[1], P); break;
+    case 1: C->SetPixelFloat(A[0], A[1], F); break;
+    case 2: C->HorzLine(A[0], A[1], A[2]); break;
+    case 3: C->VertLine(A[0], A[1], A[2]); break;
+    case 4: C->Line(A[0], A[1], A[2], A[3]); break;
+    case 5: C->FillRect(TRect{A[0], A[1], A[2], A[3]}); break;
+    case 6: C->InvertColors(); break;
+    case 7: C->Clear(); break;
+    case 8: {
+      std::vector<Integer> kernel(size_t(std::max(0, A[4] % 6) * std::max(0, A[4] % 6)), 0);
+      for (size_t i = 0; i < kernel.size(); ++i) kernel[i] = A[i % 4] % 9;
+      C->ApplyConvolution(kernel.empty() ? nullptr : kernel.data(), A[4] % 6, A[5], A[6], A[7] & 1);
+      break;
+    }
+    case 9: {
+      Byte value[16];
+      std::memcpy(value, &F, sizeof value);
+      C->HorzSpan(A[0], A[1], A[2], value, std::clamp(A[3], -1, 16));
+      break;
+    }
+    case 10:
+      if (Other) C->DrawAlpha(TRect{A[0], A[1], A[2], A[3]}, Other, A[4], A[5]);
+      break;
+    case 11:
+      if (Other)
+        C->StretchDrawAlpha(TRect{A[0], A[1], A[2], A[3]}, Other, TRect{A[4], A[5], A[6], A[7]},
+                            TStretchFilter(A[0] & 3));
+      break;
+  }
+  (void)W;
+}
+
+const TEntry kEntries[] = {
+    // Image records.
+    {"CreateImage", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const Integer w = W.Extent(), h = W.Extent();
+       CreateImage(w, h, W.Format(), i);
+     }},
+    {"ReleaseImage", [](TWorld& W) { ReleaseImage(W.Image()); }},
+    {"ZeroImage", [](TWorld& W) {
+       TImageData& i = W.Image();
+       ReleaseImage(i);
+       ZeroImage(i);
+     }},
+    {"IsImageValid", [](TWorld& W) { IsImageValid(W.Image()); }},
+    {"CloneImage", [](TWorld& W) {
+       TImageData& a = W.Image();
+       TImageData& b = W.Image();
+       if (&a == &b) return;
+       if (CloneImage(a, b)) Check(SameImages(a, b), "a clone differs from its image");
+     }},
+    {"ChangeImageFormat", [](TWorld& W) { ChangeImageFormat(W.Image(), W.Format()); }},
+    {"FlipImage", [](TWorld& W) {
+       TImageData& i = W.Image();
+       TImageData before{};
+       CloneImage(i, before);
+       if (FlipImage(i) && FlipImage(i) && IsImageValid(before) && !GetFormatInfo(i.Format)->IsSpecial)
+         Check(SameImages(i, before), "flipping twice changed the image");
+       ReleaseImage(before);
+     }},
+    {"MirrorImage", [](TWorld& W) {
+       TImageData& i = W.Image();
+       TImageData before{};
+       CloneImage(i, before);
+       if (MirrorImage(i) && MirrorImage(i) && IsImageValid(before) && !GetFormatInfo(i.Format)->IsSpecial)
+         Check(SameImages(i, before), "mirroring twice changed the image");
+       ReleaseImage(before);
+     }},
+    {"ScaleImage", [](TWorld& W) {
+       const Integer w = W.Extent(), h = W.Extent();
+       ScaleImage(W.Image(), w, h, TStretchFilter(W.In.Small(5) - 1));
+     }},
+    {"SwapImageChannels", [](TWorld& W) {
+       const Integer a = W.In.Int(), b = W.In.Int();
+       SwapImageChannels(W.Image(), a, b);
+     }},
+    {"CopyImageRect", [](TWorld& W) {
+       TImageData& src = W.Image();
+       TImageData& dst = W.Image();
+       const Integer x = W.In.Int(), y = W.In.Int(), w = W.In.Int(), h = W.In.Int(), dx = W.In.Int(),
+                     dy = W.In.Int();
+       CopyImageRect(src, x, y, w, h, dst, dx, dy);
+     }},
+    {"FillImageRect", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const Integer x = W.In.Int(), y = W.In.Int(), w = W.In.Int(), h = W.In.Int();
+       TPixelFloat color = W.PixelFloat();
+       FillImageRect(i, x, y, w, h, &color);
+     }},
+    {"ReplaceImageColor", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const Integer x = W.In.Int(), y = W.In.Int(), w = W.In.Int(), h = W.In.Int();
+       TPixelFloat a = W.PixelFloat(), b = W.PixelFloat();
+       ReplaceImageColor(i, x, y, w, h, &a, &b);
+     }},
+    {"StretchImageRect", [](TWorld& W) {
+       TImageData& src = W.Image();
+       TImageData& dst = W.Image();
+       std::vector<Integer> a(8);
+       for (auto& v : a) v = W.Extent() - 2;
+       StretchImageRect(src, a[0], a[1], a[2], a[3], dst, a[4], a[5], a[6], a[7],
+                        TStretchFilter(W.In.Small(4)));
+     }},
+    {"GetImagePixel32", [](TWorld& W) { GetImagePixel32(W.Image(), W.In.Int(), W.In.Int()); }},
+    {"SetImagePixel32", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const Integer x = W.In.Int(), y = W.In.Int();
+       SetImagePixel32(i, x, y, W.Pixel());
+     }},
+    {"GetImagePixelFloat", [](TWorld& W) { GetImagePixelFloat(W.Image(), W.In.Int(), W.In.Int()); }},
+    {"SetImagePixelFloat", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const Integer x = W.In.Int(), y = W.In.Int();
+       SetImagePixelFloat(i, x, y, W.PixelFloat());
+     }},
+    {"ImageInfoText", [](TWorld& W) { ImageInfoText(W.Image()); }},
+    {"GetDataFormatInfo", [](TWorld& W) {
+       TDataFormatInfo info;
+       GetDataFormatInfo(W.Format(), info);
+       GetDataFormatName(W.Format());
+       IsDataFormatKnown(W.Format());
+     }},
+    {"Palettes", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const TDataFormatInfo* info = GetFormatInfo(i.Format);
+       if (!i.Palette || !info || info->PaletteEntries <= 0) return;
+       const Integer n = std::min(info->PaletteEntries, W.In.Small(256));
+       switch (W.In.Pick(4)) {
+         case 0: FindPaletteColor(i.Palette, n, W.Pixel()); break;
+         case 1: FillGrayscalePalette(i.Palette, n); break;
+         case 2: FillCustomPalette(i.Palette, n, Byte(W.In.Small(9)), Byte(W.In.Small(9)), Byte(W.In.Small(9)), Byte(W.In.Byte())); break;
+         case 3: SwapPaletteChannels(i.Palette, n, W.In.Int(), W.In.Int()); break;
+       }
+     }},
+    {"ImagesInArray", [](TWorld& W) {
+       TestImagesInArray(W.Multi);
+       if (W.In.Bool()) FreeImagesInArray(W.Multi);
+       else if (W.Multi.size() < 4) {
+         W.Multi.emplace_back();
+         CloneImage(W.Image(), W.Multi.back());
+       }
+     }},
+    // Options.
+    {"SetImagingOption", [](TWorld& W) {
+       const Integer id = kOptions[W.In.Pick(std::size(kOptions))];
+       SetImagingOption(id, W.In.Int());
+       GetImagingOption(id);
+       ClampOptionValue(id, W.In.Int());
+     }},
+    {"PushOptions", [](TWorld& W) {
+       if (W.Pushed < 4 && PushOptions()) ++W.Pushed;
+     }},
+    {"PopOptions", [](TWorld& W) {
+       if (W.Pushed > 0 && PopOptions()) --W.Pushed;
+     }},
+    // Files in streams and memory.
+    {"WriteImageStream", [](TWorld& W) {
+       THostileStream* s = W.Stream();
+       const std::string ext = W.Ext();
+       s->Left = W.In.Bool() ? -1 : W.In.Small(255) * 16;
+       s->RaiseOnFailure = W.In.Bool();
+       const Int64 start = s->Position();
+       try {
+         if (!WriteImageStream(ext, s, W.Image())) Check(s->Position() == start, "a refused save moved the stream");
+       } catch (const rtl::Exception&) {
+         Check(s->Position() == start, "a failed save left the stream moved");
+       }
+       s->Left = -1;
+     }},
+    {"ReadImageStream", [](TWorld& W) {
+       THostileStream* s = W.Stream();
+       s->SetPosition(W.In.Bool() ? 0 : W.In.Int());
+       s->Left = W.In.Bool() ? -1 : W.In.Small(255) * 8;
+       s->RaiseOnFailure = W.In.Bool();
+       TImageData& i = W.Image();
+       const Int64 start = s->Position();
+       try {
+         if (!ReadImageStream(s, i)) Check(s->Position() == start, "a read that answered false moved the stream");
+         else Check(s->Position() <= s->Size(), "a read left the stream past its end");
+       } catch (const rtl::Exception&) {
+       }
+       s->Left = -1;
+     }},
+    {"LoadFromStream", [](TWorld& W) {
+       THostileStream* s = W.Stream();
+       TImageFileFormat* format = FindFormatByExtension(W.Ext());
+       if (!format) return;
+       s->SetPosition(W.In.Bool() ? 0 : W.In.Int());
+       s->Left = W.In.Bool() ? -1 : W.In.Small(255) * 8;
+       s->RaiseOnFailure = W.In.Bool();
+       FreeImagesInArray(W.Multi);
+       LoadFromStreamChecked(W, format, s, W.Multi, W.In.Bool());
+       s->Left = -1;
+     }},
+    {"SaveToStreamMulti", [](TWorld& W) {
+       THostileStream* s = W.Stream();
+       TImageFileFormat* format = FindFormatByExtension(W.Ext());
+       if (!format) return;
+       const bool onlyFirst = W.In.Bool();
+       try {
+         format->SaveToStream(s, W.Multi, onlyFirst);
+       } catch (const EImagingError&) {
+       }
+     }},
+    {"StreamBytes", [](TWorld& W) {
+       THostileStream* s = W.Stream();
+       const std::string bytes = W.In.Bytes(1 << 16);
+       if (W.In.Bool()) s->Clear();
+       s->Left = -1;
+       s->WriteBuffer(bytes.data(), Integer(bytes.size()));
+       s->SetPosition(0);
+       DetectFormatOfStream(s);
+       Check(s->Position() == 0, "detecting a format moved the stream");
+     }},
+    {"LoadBytes", [](TWorld& W) {
+       const std::string bytes = W.In.Bytes(1 << 16);
+       DetectFormatOfMemory(bytes.data(), Integer(bytes.size()));
+       TImageData& i = W.Image();
+       ReadImageMemory(bytes.data(), Integer(bytes.size()), i);
+     }},
+    {"SaveAndReadBack", [](TWorld& W) {
+       TImageData& i = W.Image();
+       const std::string ext = W.Ext();
+       if (!IsImageValid(i)) return;
+       std::vector<char> block(size_t(i.Size) * 2 + 65536);
+       Integer size = Integer(block.size());
+       if (!WriteImageMemory(ext, block.data(), size, i)) return;
+       TImageData back{};
+       if (ReadImageMemory(block.data(), size, back) && Lossless(ext, i.Format))
+         Check(SameArgb(i, back), "a lossless save read back other pixels");
+       ReleaseImage(back);
+     }},
+    {"FileRoundTrip", [](TWorld& W) {
+       // A scratch file of this process; a save that fails leaves none.
+       static const std::string base =
+           (std::filesystem::temp_directory_path() / ("tesselor-apifuzz-" + std::to_string(getpid()))).string();
+       TImageData& i = W.Image();
+       const std::string ext = W.Ext();
+       const std::string path = base + "." + ext;
+       std::error_code ec;
+       std::filesystem::remove(path, ec);
+       bool saved = false;
+       try {
+         saved = WriteImageFile(path, i);
+       } catch (const EImagingError&) {
+       }
+       if (!saved) {
+         Check(!std::filesystem::exists(path), "a failed save left a file");
+         return;
+       }
+       TImageData back{};
+       try {
+         if (ReadImageFile(path, back) && Lossless(ext, i.Format))
+           Check(SameArgb(i, back), "a lossless file read back other pixels");
+       } catch (const EImagingError&) {
+         // Refused under a lowered load limit, say.
+       }
+       ReleaseImage(back);
+       DetectFormatOfFile(path);
+       std::filesystem::remove(path, ec);
+     }},
+    // Image objects.
+    {"TSingleImage.Create", [](TWorld& W) {
+       const int slot = int(W.In.Pick(kObjects));
+       if (W.ObjectAlive[slot].Alive()) return;
+       W.Objects[slot] = W.In.Bool() ? rtl::Create<TSingleImage>() : TSingleImage::CreateFromImage(W.Image());
+       W.Bind(slot);
+     }},
+    {"TSingleImage.Free", [](TWorld& W) {
+       int slot;
+       if (TSingleImage* o = W.Object(&slot)) {
+         W.Objects[slot] = nullptr;
+         o->Free();
+       }
+     }},
+    {"TSingleImage.SetFormat", [](TWorld& W) {
+       if (TSingleImage* o = W.Object()) o->SetFormat(W.Format());
+     }},
+    {"TSingleImage.ClearImage", [](TWorld& W) {
+       if (TSingleImage* o = W.Object()) o->ClearImage();
+     }},
+    {"TSingleImage.IsValid", [](TWorld& W) {
+       if (TSingleImage* o = W.Object()) Check(o->IsValid() == IsImageValid(o->ImageData()), "IsValid disagrees");
+     }},
+    {"TSingleImage.Notify", [](TWorld& W) {
+       if (TSingleImage* o = W.Object()) W.In.Bool() ? o->NotifyImageChanged() : o->NotifyPixelsModified();
+     }},
+    {"TSingleImage.LoadFromStream", [](TWorld& W) {
+       TSingleImage* o = W.Object();
+       THostileStream* s = W.Stream();
+       s->SetPosition(W.In.Bool() ? 0 : W.In.Int());
+       if (o) o->LoadFromStream(s);
+     }},
+    {"TSingleImage.SaveToStream", [](TWorld& W) {
+       TSingleImage* o = W.Object();
+       THostileStream* s = W.Stream();
+       const std::string ext = W.Ext();
+       if (o) o->SaveToStream(ext, s);
+     }},
+    {"TSingleImage.Assign", [](TWorld& W) {
+       TSingleImage* a = W.Object();
+       const int kind = int(W.In.Pick(3));
+       TSingleImage* b = kind == 0 ? W.Object() : nullptr;
+       if (!a) return;
+       if (kind == 2) {
+         auto* other = rtl::Create<rtl::TStringList>();
+         try {
+           a->Assign(other);
+         } catch (...) {
+           other->Free();
+           throw;
+         }
+         other->Free();
+         return;
+       }
+       const rtl::TObjectWatch aAlive(a), bAlive(b);
+       a->Assign(b);
+       // An independent copy: equal, and not the same memory.
+       if (b && b != a && aAlive.Alive() && bAlive.Alive() && IsImageValid(b->ImageData()) &&
+           IsImageValid(a->ImageData()))
+         Check(SameImages(a->ImageData(), b->ImageData()) && a->ImageData().Bits != b->ImageData().Bits,
+               "an assigned image is no independent copy");
+     }},
+    {"TSingleImage.Image", [](TWorld& W) {
+       if (TSingleImage* o = W.Object()) {
+         TImageData& i = W.Image();
+         if (W.In.Bool()) CloneImage(o->ImageData(), i);
+         else if (CloneImage(i, o->ImageData())) o->NotifyImageChanged();
+       }
+     }},
+    // Canvases.
+    {"CreateCanvas", [](TWorld& W) {
+       TImagingCanvas*& c = W.Canvases[W.In.Pick(kCanvases)];
+       rtl::FreeObj(std::exchange(c, nullptr));
+       TImageData& i = W.Image();
+       const auto cls = W.In.Bool() ? FindBestCanvasForImage(i) : &TImagingCanvas::StaticClass();
+       if (cls) c = CreateCanvas(cls, &i);
+     }},
+    {"FreeCanvas", [](TWorld& W) { rtl::FreeObj(std::exchange(W.Canvases[W.In.Pick(kCanvases)], nullptr)); }},
+    {"Canvas.Properties", [](TWorld& W) {
+       TImagingCanvas* c = W.Canvas();
+       if (!c) return;
+       switch (W.In.Pick(8)) {
+         case 0: c->ClipRect = W.Rect(); break;
+         case 1: c->PenStyle = TPenStyle(W.In.Small(2)); break;
+         case 2: c->FillStyle = TFillStyle(W.In.Small(2)); break;
+         case 3: c->PenWidth = W.In.Int(); break;
+         case 4: c->SetPenColor32(W.Pixel()); break;
+         case 5: c->SetPenColorFP(W.PixelFloat()); break;
+         case 6: c->SetFillColor32(W.Pixel()); break;
+         case 7: c->SetFillColorFP(W.PixelFloat()); break;
+       }
+       c->PenColor32();
+       c->FillColorFP();
+     }},
+    {"Canvas.Read", [](TWorld& W) {
+       if (TImagingCanvas* c = W.Canvas()) {
+         const Integer x = W.In.Int(), y = W.In.Int();
+         c->GetPixel32(x, y);
+         c->GetPixelFloat(x, y);
+         c->GetSupportedFormats();
+       }
+     }},
+    {"Canvas.UpdateCanvasState", [](TWorld& W) {
+       if (TImagingCanvas* c = W.Canvas()) c->UpdateCanvasState();
+     }},
+    {"Canvas.Draw", [](TWorld& W) {
+       TImagingCanvas* c = W.Canvas();
+       TImagingCanvas* other = W.Canvas();
+       const int op = int(W.In.Pick(12));
+       std::vector<Integer> a(8);
+       for (auto& v : a) v = W.Extent() - 4;
+       const TPixel32 p = W.Pixel();
+       const TPixelFloat f = W.PixelFloat();
+       if (!c) return;
+       // The same drawing on a copy of the image, through a canvas of the
+       // same class, gives the same pixels (drawing reads no stale state).
+       TImageData* image = c->ImageData();
+       TImageData copy{};
+       TImagingCanvas* twin = nullptr;
+       const bool twinned = op != 10 && op != 11 && image && IsImageValid(*image) && CloneImage(*image, copy);
+       if (twinned) {
+         try {
+           twin = CreateCanvas(c->ClassType(), &copy);
+           twin->ClipRect = c->ClipRect;
+           twin->PenStyle = c->PenStyle;
+           twin->FillStyle = c->FillStyle;
+           twin->PenWidth = c->PenWidth;
+           twin->SetPenColorFP(c->PenColorFP());
+           twin->SetFillColorFP(c->FillColorFP());
+         } catch (const EImagingError&) {
+           rtl::FreeObj(std::exchange(twin, nullptr));
+         }
+       }
+       bool drawn = false;
+       try {
+         Draw(W, c, op, a, p, f, other);
+         drawn = true;
+       } catch (const EImagingError&) {
+       }
+       if (twin) {
+         bool twinDrawn = false;
+         try {
+           Draw(W, twin, op, a, p, f, nullptr);
+           twinDrawn = true;
+         } catch (const EImagingError&) {
+         }
+         Check(drawn == twinDrawn, "a drawing failed on one of two equal images");
+         if (drawn) Check(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
+         twin->Free();
+       }
+       ReleaseImage(copy);
+     }},
+    // Utility routines.
+    {"CalcCrc32", [](TWorld& W) {
+       const std::string bytes = W.In.Bytes(4096);
+       Cardinal crc = W.In.U32();
+       CalcCrc32(crc, bytes.data(), Integer(bytes.size()));
+     }},
+    {"SwapEndian", [](TWorld& W) {
+       TImageData& i = W.Image();
+       if (!i.Bits) return;
+       if (W.In.Bool()) SwapEndianWordArray(i.Bits, i.Size / 2);
+       else SwapEndianLongWordArray(i.Bits, i.Size / 4);
+     }},
+    {"ClipRectBounds", [](TWorld& W) {
+       Integer x = W.In.Int(), y = W.In.Int(), w = W.In.Int(), h = W.In.Int();
+       const TRect clip = W.Rect();
+       ClipRectBounds(x, y, w, h, clip);
+     }},
+    {"LoadMemoryLimit", [](TWorld& W) {
+       // Lowered for the rest of the input (the caller's scope puts it back).
+       SetLoadMemoryLimit(Int64(W.In.Small(64)) << 16);
+       GetLoadMemoryLimit();
+     }},
+};
+
+}  // namespace
+
+void StartApiImagingUnits() {
+  static rtl::TUnitRunner* runner = [] {
+    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
+    const auto& imagingUnits = imaging::ImagingUnits();
+    units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
+    TLeakCheckPaused paused;
+    auto* r = new rtl::TUnitRunner(units);
+    r->Initialize();
+    return r;
+  }();
+  (void)runner;
+}
+
+std::vector<std::string> ApiImagingVocabulary() {
+  std::vector<std::string> names;
+  for (const TEntry& e : kEntries) names.emplace_back(e.Name);
+  return names;
+}
+
+int ApiImaging(const uint8_t* data, size_t size) {
+  TApiInput in(data, size);
+  TWorld world(in);
+  gWorld = &world;
+  TLoadMemoryLimitScope limit(Int64(32) << 20);
+  // The options an input sets end with it (a replay shares its process).
+  const bool pushed = PushOptions();
+  int steps = 0;
+  while (in.More() && steps++ < 64) {
+    const TEntry& entry = kEntries[in.Byte() % std::size(kEntries)];
+    try {
+      entry.Run(world);
+    } catch (const rtl::Exception&) {
+      // The library's errors, and what a hostile handler raised: expected.
+    }
+  }
+  world.FreeAll();
+  if (pushed) PopOptions();
+  gWorld = nullptr;
+  return 0;
+}
+
+}  // namespace fuzz
+
+RTL_IMPLEMENT_CLASS(fuzz::THostileStream)
