@@ -1,6 +1,6 @@
 // The runtime's and the imaging library's units, started once for the whole
 // sweep program (under the sanitizers a report ends only its own test:
-// support/SanitizedRun.cpp).
+// support/TestMain.cpp).
 #include "support/UnitsEnvironment.h"
 
 namespace {

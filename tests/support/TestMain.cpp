@@ -165,7 +165,7 @@ void Restart(const char* How) {
   Put(STDERR_FILENO, gNames[static_cast<size_t>(current)]);
   Put(STDERR_FILENO, ": the run goes on in a new process with the ");
   PutNumber(STDERR_FILENO, rest);
-  Put(STDERR_FILENO, " tests that had not started\n");
+  Put(STDERR_FILENO, rest == 1 ? " test that had not started\n" : " tests that had not started\n");
   // What the test printed itself, unless another thread holds the stream.
   if (ftrylockfile(stdout) == 0) {
     fflush_unlocked(stdout);

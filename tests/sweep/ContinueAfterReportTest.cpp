@@ -39,7 +39,7 @@ TEST(ContinueAfterReport, TestsAfterAReportStillRun) {
   const std::string out = dir / "out.txt";
   // The child's reports go to the scratch folder, not to the run's.
   const std::string command =
-      std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u TESSELOR_ENDED_BY_REPORT ") +
+      std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_FILTER -u TESSELOR_RUN_SEGMENT ") +
       kTrap + "=1 ASAN_OPTIONS=log_path=" + (dir / "report") + " UBSAN_OPTIONS=log_path=" + (dir / "report") +
       " /proc/" + std::to_string(getpid()) +
       "/exe --gtest_filter=ContinueAfterReport.ReportHere:ContinueAfterReport.AfterTheReport >" + out + " 2>&1";
