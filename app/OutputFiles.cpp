@@ -70,6 +70,14 @@ void THeldFile::Close() noexcept {
   errno = error;
 }
 
+std::string RemovalMovedText(const std::string& Folder) {
+  return "\"" + Folder + "\" was moved or replaced while the Split removed the earlier tiles in it";
+}
+
+std::string NotAFolderText(const std::string& Path, const char* Kind) {
+  return "\"" + Path + "\" is " + Kind + ", not a folder: a Split makes a folder of that name";
+}
+
 std::string NotAFileText(const std::string& Path, const char* Kind) {
   return "\"" + Path + "\" is " + Kind + ", not a file: a Split writes a file of that name";
 }
@@ -250,6 +258,17 @@ void TOutputFolder::ForgetFolders() const {
   FLetGo.clear();
 }
 
+void TOutputFolder::RaiseFolderError(const std::string& Folder, int Error) const {
+  // Something else at the folder's name: said as what it is, not as the
+  // system's "not a folder" (which reads as a path not found).
+  if (Error == ENOTDIR || Error == EEXIST) {
+    rtl::TFileIdentity there;
+    if (Identity(Folder, there) && !there.IsFolder()) throw rtl::EInOutError(NotAFolderText(Folder, there.KindName()));
+  }
+  throw rtl::EInOutError("Cannot create folder \"" + Folder + "\". " + SystemErrorText(Error),
+                         rtl::Integer(win::ErrorFromErrno(Error)));
+}
+
 THeldFile TOutputFolder::OpenFolder(const std::string& Folder, bool Create) const {
   const std::string below = Below(Folder);
   size_t failed = 0;
@@ -258,9 +277,7 @@ THeldFile TOutputFolder::OpenFolder(const std::string& Folder, bool Create) cons
   const int error = errno;
   const std::string part = FPath + below.substr(0, failed);
   if (error == ELOOP) RaiseLinkInTheWay(part);
-  if (Create)
-    throw rtl::EInOutError("Cannot create folder \"" + part + "\". " + SystemErrorText(error),
-                           rtl::Integer(win::ErrorFromErrno(error)));
+  if (Create) RaiseFolderError(part, error);
   errno = error;
   return THeldFile();
 }
@@ -272,8 +289,7 @@ void TOutputFolder::MakeFolder(const std::string& Folder) const {
   const int error = errno;
   const std::string part = FPath + below.substr(0, failed);
   if (error == ELOOP) RaiseLinkInTheWay(part);
-  throw rtl::EInOutError("Cannot create folder \"" + part + "\". " + SystemErrorText(error),
-                         rtl::Integer(win::ErrorFromErrno(error)));
+  RaiseFolderError(part, error);
 }
 
 THeldFile TOutputFolder::HeldFolder(const std::string& Folder) const {
@@ -308,7 +324,15 @@ TOutputFolder::TFolderRef TOutputFolder::FolderOf(const std::string& File, std::
 THeldFile TOutputFolder::CreateFile(const std::string& File, rtl::TFileIdentity* Made, bool Read) const {
   std::string name;
   const TFolderRef folder = FolderOf(File, name, true);
-  if (!folder) RaiseCreateError(File, errno);
+  if (!folder) {
+    const int error = errno;
+    // Something other than a folder on the way: said as what it is.
+    if (error == ENOTDIR) {
+      const std::string why = FolderInTheWay(rtl::ExtractFilePath(File));
+      if (!why.empty()) throw rtl::EInOutError(why);
+    }
+    RaiseCreateError(File, error);
+  }
   THeldFile file(rtl::FileCreateAt(folder.Fd, name, 0666, Read));
   if (!file) {
     const int error = errno;
@@ -399,11 +423,19 @@ bool TOutputFolder::Identity(const std::string& File, rtl::TFileIdentity& Identi
   return folder && rtl::FileIdentityAt(folder.Fd, name, Identity);
 }
 
+bool TOutputFolder::InPlace(const TFolderRef& Folder) const {
+  for (const THeld* held = Folder.Held.get(); held; held = held->Parent.get())
+    if (!Moved(*held).empty()) return errno = ESTALE, false;
+  return true;
+}
+
 bool TOutputFolder::DeleteFile(const std::string& File, const rtl::TFileIdentity* Expected) const {
   std::string name;
   const TFolderRef folder = FolderOf(File, name, false);
   rtl::TFileIdentity there;
   if (!folder || !rtl::FileIdentityAt(folder.Fd, name, there) || !there.IsFile()) return false;
+  // A file of an earlier run's goes only from a folder still in place.
+  if (!Expected && !InPlace(folder)) return false;
   if (Expected && !there.SameFile(*Expected)) return false;
   return rtl::DeleteFileAt(folder.Fd, name, &there);
 }
@@ -412,7 +444,9 @@ rtl::TRemoveResult TOutputFolder::RemoveIfUnchanged(const std::string& File, con
                                                     const std::string* Bytes, std::string* Aside) const {
   std::string name;
   const TFolderRef folder = FolderOf(File, name, false);
-  if (!folder || name.empty()) return rtl::rrKept;
+  // Nothing goes from a folder another process moved or replaced: what is
+  // in it went with it.
+  if (!folder || name.empty() || !InPlace(folder)) return rtl::rrKept;
   std::string aside;
   const rtl::TRemoveResult result = rtl::RemoveFileIfUnchanged(folder.Fd, name, Expected, Bytes, &aside);
   if (Aside) *Aside = rtl::ExtractFilePath(rtl::ExcludeTrailingPathDelimiter(File)) + aside;
@@ -422,7 +456,7 @@ rtl::TRemoveResult TOutputFolder::RemoveIfUnchanged(const std::string& File, con
 bool TOutputFolder::RemoveFolder(const std::string& Folder) const {
   std::string name;
   const TFolderRef parent = FolderOf(Folder, name, false);
-  if (!parent || name.empty() || !rtl::RemoveDirAt(parent.Fd, name)) return false;
+  if (!parent || name.empty() || !InPlace(parent) || !rtl::RemoveDirAt(parent.Fd, name)) return false;
   // Nothing is written in it again.
   const std::string below = rtl::ExcludeTrailingPathDelimiter(Below(Folder));
   const auto inIt = [&](const std::string& held) {
@@ -457,7 +491,35 @@ std::string TOutputFolder::LinkOnTheWay(const std::string& File) const {
   return std::string();
 }
 
+std::string TOutputFolder::FolderInTheWay(const std::string& Folder) const {
+  const std::string below = rtl::ExcludeTrailingPathDelimiter(Below(Folder));
+  THeldFile current;
+  for (size_t from = 0; from < below.size();) {
+    size_t end = below.find('/', from);
+    if (end == std::string::npos) end = below.size();
+    const std::string part = below.substr(from, end - from);
+    from = end + 1;
+    if (part.empty()) continue;
+    const std::string path = FPath + below.substr(0, end);
+    const int parent = current ? current.Get() : FHandle;
+    rtl::TFileIdentity there;
+    // Nothing there: the Split makes it, and what is below it.
+    if (!rtl::FileIdentityAt(parent, part, there)) return std::string();
+    if (there.IsLink()) return LinkInTheWayText(path);
+    if (!there.IsFolder()) return NotAFolderText(path, there.KindName());
+    THeldFile next(rtl::FolderOpenAt(parent, part, false));
+    if (!next) return errno == ELOOP ? LinkInTheWayText(path) : std::string();
+    current = std::move(next);
+  }
+  return std::string();
+}
+
 std::string TOutputFolder::InTheWay(const std::string& File) const {
+  const std::string folder = rtl::ExtractFilePath(rtl::ExcludeTrailingPathDelimiter(File));
+  if (folder.size() > FPath.size()) {
+    const std::string why = FolderInTheWay(folder);
+    if (!why.empty()) return why;
+  }
   const std::string link = LinkOnTheWay(File);
   if (!link.empty()) return LinkInTheWayText(link);
   rtl::TFileIdentity there;
@@ -529,6 +591,7 @@ TOutputLock::TResult TOutputLock::Take(const TOutputFolder& Folder) {
     rtl::TFileIdentity held, named;
     if (rtl::FileIdentityOf(fd, held) && rtl::FileIdentityAt(FFolder, FileName, named) && held.SameFile(named)) {
       FFd = fd;
+      FMade = made;
       return olTaken;
     }
     ::close(fd);
@@ -539,12 +602,17 @@ TOutputLock::TResult TOutputLock::Take(const TOutputFolder& Folder) {
 void TOutputLock::Release() noexcept {
   if (FFd >= 0) {
     // Removed while still held, so no other run can take the lock of a
-    // file that is about to go.
+    // file that is about to go; only the file this run made, still empty:
+    // one that was there before (a file of the user's, one a crashed run
+    // left) is not this run's to remove.
     rtl::TFileIdentity held;
-    if (rtl::FileIdentityOf(FFd, held) && held.Links == 1) rtl::DeleteFileAt(FFolder, FileName, &held);
+    if (rtl::FileIdentityOf(FFd, held) && FMade.Known() && held.SameFile(FMade) && held.Links == 1 &&
+        held.Size == 0)
+      rtl::DeleteFileAt(FFolder, FileName, &held);
     ::close(FFd);
     FFd = -1;
   }
+  FMade = rtl::TFileIdentity();
   if (FFolder >= 0) ::close(FFolder);
   FFolder = -1;
 }

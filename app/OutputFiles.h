@@ -30,6 +30,13 @@ void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const s
 // as EInOutError.
 std::string LinkInTheWayText(const std::string& Link);
 [[noreturn]] void RaiseLinkInTheWay(const std::string& Link);
+// ""<Folder>" was moved or replaced while the Split removed the earlier
+// tiles in it": the removal stops there, and leaves the rest where it went.
+std::string RemovalMovedText(const std::string& Folder);
+// ""<Path>" is a FIFO, not a folder: a Split makes a folder of that name",
+// for what stands where the Split makes or enters a folder; Kind as
+// TFileIdentity's KindName.
+std::string NotAFolderText(const std::string& Path, const char* Kind);
 // ""<Path>" is a FIFO, not a file: a Split writes a file of that name", for
 // what stands where the Split writes a file; Kind as TFileIdentity's
 // KindName.
@@ -94,7 +101,8 @@ class TOutputFolder {
   // The folder Folder (Path() or below it, with or without its "/"), opened
   // afresh from the top, owned by the caller. A link on the way raises;
   // with Create a missing folder is made (its failure raises EInOutError
-  // "Cannot create folder "<folder>". <reason>"), without it a missing one
+  // "Cannot create folder "<folder>". <reason>", or NotAFolderText when
+  // something else has its name), without it a missing one
   // gives no descriptor (errno set).
   THeldFile OpenFolder(const std::string& Folder, bool Create) const;
   // Folder and the folders on its way made where missing and held; raises
@@ -144,12 +152,15 @@ class TOutputFolder {
   // What stands at File, a link itself; false when nothing does, or when a
   // link on the way keeps it from view.
   bool Identity(const std::string& File, rtl::TFileIdentity& Identity) const;
-  // Removes the plain file File, only while it is Expected when given.
+  // Removes the plain file File, only while it is Expected when given;
+  // without Expected (a file of an earlier run's), only from a folder still
+  // where the run opened it.
   bool DeleteFile(const std::string& File, const rtl::TFileIdentity* Expected = nullptr) const;
   // Removes File only as the very file Expected holding *Bytes when given
   // (see rtl::RemoveFileIfUnchanged): moved aside to a name of the Split's
   // own, checked there, removed or put back. A file that cannot be put back
-  // stays under the name Aside gets.
+  // stays under the name Aside gets. Nothing goes from a folder moved or
+  // replaced since the run opened it (rrKept).
   rtl::TRemoveResult RemoveIfUnchanged(const std::string& File, const rtl::TFileIdentity& Expected,
                                        const std::string* Bytes, std::string* Aside = nullptr) const;
   // Removes the empty folder Folder.
@@ -161,9 +172,15 @@ class TOutputFolder {
   // itself), looked at afresh from the top; "" when none is.
   std::string LinkOnTheWay(const std::string& File) const;
   // Why the run cannot write the file File: a link on the way or at its
-  // name (LinkInTheWayText), or anything but a plain file there
+  // name (LinkInTheWayText), anything but a folder at a folder's name on
+  // the way (NotAFolderText), or anything but a plain file there
   // (NotAFileText); "" when nothing is in the way.
   std::string InTheWay(const std::string& File) const;
+  // Why the run cannot make or enter the folder Folder and those on its
+  // way, looked at afresh from the top: a link, or anything but a folder
+  // (a file, a FIFO, a device) at one of their names; "" when nothing is in
+  // the way (a folder missing is made).
+  std::string FolderInTheWay(const std::string& Folder) const;
 
  private:
   struct THeld;
@@ -187,6 +204,11 @@ class TOutputFolder {
   TFolderRef FolderOf(const std::string& File, std::string& Name, bool Raise, std::string* Link = nullptr) const;
   // "" when Held is still where it was opened, else why not.
   std::string Moved(const THeld& Held) const;
+  // Folder and those on its way are still where the run opened them.
+  bool InPlace(const TFolderRef& Folder) const;
+  // Folder (the program's name) could not be made or opened with Error:
+  // raises naming what stands there, or with the system's reason.
+  [[noreturn]] void RaiseFolderError(const std::string& Folder, int Error) const;
 
   rtl::THandle FHandle = -1;
   std::string FPath;
@@ -204,8 +226,9 @@ class TOutputFolder {
 // One Split at a time in an output folder, whichever process and whichever
 // user runs it: an advisory lock (flock) on a file in the folder, held for
 // the whole run. The system drops it with the process, so a crash leaves no
-// folder locked; the file goes when the lock is released, and one a crash
-// left is taken over by the next run. The lock file is readable by
+// folder locked; the file goes when the lock is released when the run made
+// it, and one that was there (a crash left it, or it is the user's) serves
+// the next run's lock and stays. The lock file is readable by
 // everyone, whatever the umask. The lock is taken on a descriptor open for
 // reading and writing where the user may write the file (a file system
 // that keeps flock as byte-range locks, NFS, grants an exclusive one only
@@ -232,10 +255,11 @@ class TOutputLock {
   bool Held() const { return FFd >= 0; }
   // The errno of olNoLock.
   int Error() const { return FError; }
-  // Removes the lock file, through the folder's descriptor, only while its
-  // name is still the file held and the file has no other name: one
-  // deleted by hand and made again by another run is that run's, and a
-  // name another file has is not the Split's.
+  // Removes the lock file, through the folder's descriptor, only when this
+  // run made it, while its name is still that file, empty, with no other
+  // name: one deleted by hand and made again by another run is that run's,
+  // and a file that was there before (the user's, or one a crashed run
+  // left) is not this run's.
   void Release() noexcept;
 
   // The lock file's name in the folder.
@@ -250,6 +274,7 @@ class TOutputLock {
  private:
   int FFd = -1;
   int FFolder = -1;  // the folder's descriptor, for the release
+  rtl::TFileIdentity FMade;  // the lock file, when this run made it
   int FError = 0;
 };
 

@@ -67,6 +67,9 @@ class TEarlierTiles::TFolder {
 
   int Fd() const { return ::dirfd(FDir); }
   bool Link() const { return FLink; }
+  bool IsOpen() const { return FDir != nullptr; }
+  // The folder as opened: what its name must still lead to.
+  const struct stat& Opened() const { return FOpened; }
   // The next entry but "." and "..", nullptr after the last.
   const dirent* Next() {
     if (!FDir) return nullptr;
@@ -90,12 +93,14 @@ class TEarlierTiles::TFolder {
  private:
   void Adopt(int Fd) {
     const int error = errno;
+    if (Fd >= 0 && ::fstat(Fd, &FOpened) != 0) FOpened = {};
     if (Fd >= 0 && !(FDir = ::fdopendir(Fd))) ::close(Fd);
     errno = error;
   }
 
   DIR* FDir = nullptr;
   bool FLink = false;
+  struct stat FOpened {};
 };
 
 TEarlierTiles::TEarlierTiles(const TOutputFolder& Output, TEarlierKind Kind, const std::string& Root)
@@ -135,21 +140,75 @@ bool TEarlierTiles::NoteLink(const std::string& Folder, const char* Name) {
   return false;
 }
 
+// Where the removal works: each folder from the output folder down to the
+// one being swept, by its name in the one before and as it was opened.
+struct TEarlierTiles::TWay {
+  struct TStep {
+    int Parent;
+    std::string Name;  // the system's
+    struct stat Opened;
+    std::string Path;  // the program's, for messages
+  };
+  std::vector<TStep> Steps;
+  std::vector<THeldFile> Held;  // the folders on the way, kept open
+};
+
+// A folder another process moved or replaced since the removal opened it
+// is left alone from then on: what is in it went where it went, and is not
+// the Split's to remove. Checked from the top down before each removal, so
+// the folder named is the one that was moved.
+bool TEarlierTiles::StillInPlace(const TWay& Way) {
+  for (const TWay::TStep& step : Way.Steps) {
+    struct stat st;
+    const bool there = ::fstatat(step.Parent, step.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && st.st_dev == step.Opened.st_dev && st.st_ino == step.Opened.st_ino) continue;
+    const bool link = there && S_ISLNK(st.st_mode);
+    FMoved = link ? LinkInTheWayText(step.Path) : RemovalMovedText(step.Path);
+    return false;
+  }
+  return true;
+}
+
 bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
   FLink.clear();
+  FMoved.clear();
   if (!FValid) return true;
-  // From the output folder's descriptor down: a link on the way to the
-  // tile root is met as one in it.
-  TFolder root([&] {
-    try {
-      return FOutput.OpenFolder(FFolder, false);
-    } catch (const rtl::EInOutError&) {
-      FLink = FOutput.LinkOnTheWay(FFolder);
-      return THeldFile();
+  // From the output folder's descriptor down, one folder at a time, each
+  // kept open and its name looked at again before anything in it goes: a
+  // link on the way to the tile root is met as one in it.
+  TWay way;
+  const std::string below = FFolder.compare(0, FOutput.Path().size(), FOutput.Path()) == 0
+                                ? FFolder.substr(FOutput.Path().size())
+                                : std::string();
+  int parent = FOutput.Handle();
+  std::string path = rtl::ExcludeTrailingPathDelimiter(FOutput.Path());
+  for (size_t from = 0; from < below.size();) {
+    size_t end = below.find('/', from);
+    if (end == std::string::npos) end = below.size();
+    const std::string part = below.substr(from, end - from);
+    from = end + 1;
+    if (part.empty()) continue;
+    path += "/" + part;
+    std::string sys;
+    if (!rtl::AnsiToSystemFileName(part, sys)) return true;
+    TWay::TStep step{parent, sys, {}, path};
+    THeldFile folder(::openat(parent, sys.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+      struct stat st;
+      if (errno != ENOENT && ::fstatat(parent, sys.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        FLink = path;
+        return Removing;
+      }
+      return true;  // nothing of a Split's there
     }
-  }());
-  if (!FLink.empty()) return Removing;
-  if (FKind == ekPanoJs) return SweepTiles(root, FFolder, Removing, Step);
+    if (::fstat(folder.Get(), &step.Opened) != 0) return true;
+    parent = folder.Get();
+    way.Steps.push_back(std::move(step));
+    way.Held.push_back(std::move(folder));
+  }
+  TFolder root(way.Held.empty() ? THeldFile(::fcntl(FOutput.Handle(), F_DUPFD_CLOEXEC, 0))
+                                : THeldFile(::fcntl(way.Held.back().Get(), F_DUPFD_CLOEXEC, 0)));
+  if (FKind == ekPanoJs) return SweepTiles(root, FFolder, way, Removing, Step);
   // The tile groups or level folders: names a Split gives them, and only
   // those folders.
   while (const dirent* entry = root.Next()) {
@@ -167,25 +226,36 @@ bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
     // not entered then.
     TFolder folder(root.Fd(), entry->d_name);
     if (folder.Link() && !Removing) return NoteLink(FFolder, entry->d_name);
-    if (!SweepTiles(folder, FFolder + entry->d_name, Removing, Step)) return false;
+    if (!folder.IsOpen()) continue;
+    std::string shown;
+    if (!rtl::SystemToAnsiFileName(entry->d_name, shown)) shown = entry->d_name;
+    way.Steps.push_back({root.Fd(), entry->d_name, folder.Opened(), FFolder + shown});
+    const bool swept = SweepTiles(folder, FFolder + shown, way, Removing, Step);
+    way.Steps.pop_back();
+    if (!swept) return false;
     // Refused while anything else is in it.
-    if (Removing) ::unlinkat(root.Fd(), entry->d_name, AT_REMOVEDIR);
+    if (Removing) {
+      if (!StillInPlace(way)) return false;
+      ::unlinkat(root.Fd(), entry->d_name, AT_REMOVEDIR);
+    }
   }
   return true;
 }
 
 // The tiles of one folder. Entries already read may go while the folder is
 // read on: the system returns each other entry once all the same.
-bool TEarlierTiles::SweepTiles(TFolder& Folder, const std::string& Name, bool Removing,
+bool TEarlierTiles::SweepTiles(TFolder& Folder, const std::string& Name, const TWay& Way, bool Removing,
                               const TSweepStep& Step) {
   while (const dirent* entry = Folder.Next()) {
     const unsigned char type = IsTile(entry->d_name) ? Folder.Type(entry) : (unsigned char)DT_UNKNOWN;
     if (type == DT_LNK && !Removing) return NoteLink(Name, entry->d_name);
     if (type == DT_REG) {
-      if (!Removing)
+      if (!Removing) {
         ++FCounted;
-      else if (::unlinkat(Folder.Fd(), entry->d_name, 0) == 0)
-        ++FRemoved;
+      } else {
+        if (!StillInPlace(Way)) return false;
+        if (::unlinkat(Folder.Fd(), entry->d_name, 0) == 0) ++FRemoved;
+      }
     }
     if (!Step()) return false;
   }

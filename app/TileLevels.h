@@ -93,14 +93,20 @@ class TEarlierTiles {
   bool Count(const TSweepStep& Step);
   const std::string& Link() const { return FLink; }
   rtl::Int64 Counted() const { return FCounted; }
-  // Removes them, and the tile folders they leave empty.
+  // Removes them, and the tile folders they leave empty. A folder on the
+  // way (from the output folder down to a tile folder) that another process
+  // moved or replaced since the removal opened it ends the removal there:
+  // nothing more is removed (false), and Moved() says which folder.
   bool Remove(const TSweepStep& Step);
   rtl::Int64 Removed() const { return FRemoved; }
+  const std::string& Moved() const { return FMoved; }
 
  private:
   class TFolder;
+  struct TWay;
   bool Sweep(bool Removing, const TSweepStep& Step);
-  bool SweepTiles(TFolder& Folder, const std::string& Name, bool Removing, const TSweepStep& Step);
+  bool SweepTiles(TFolder& Folder, const std::string& Name, const TWay& Way, bool Removing, const TSweepStep& Step);
+  bool StillInPlace(const TWay& Way);
   bool NoteLink(const std::string& Folder, const char* Name);
   bool IsTile(std::string_view Name) const;
 
@@ -112,6 +118,7 @@ class TEarlierTiles {
   rtl::Int64 FCounted = 0;
   rtl::Int64 FRemoved = 0;
   std::string FLink;  // the program's name of the link the count met
+  std::string FMoved;  // why the removal stopped short, when a folder moved
 };
 
 // Creates the folder in Output, and the folders on its way, where they do

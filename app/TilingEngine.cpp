@@ -1,5 +1,6 @@
 #include "app/TilingEngine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/kernel/Modules.h"
 
 namespace app {
@@ -309,12 +311,15 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   if (!rtl::FileExists(FHost.InputPath()) || !Source.Info.Valid) return NotStarted(TilingText::BadFile);
   // The coarser levels are made by reading the finer tiles back.
   if (FOptions.Layout != tlNone && FOptions.TileFormat == tfRaw) return NotStarted(TilingText::RawPyramid);
+  // No viewer page shows PNG tiles: the window offers PNG with None only.
+  if (FOptions.Layout != tlNone && FOptions.TileFormat == tfPng) return NotStarted(TilingText::PngPyramid);
   FHost.SetControlEnabled(tcInput, false);
   FHost.SetControlEnabled(tcSettings, false);
   FHost.SetControlEnabled(tcSplit, false);
   FHost.SetControlEnabled(tcView, false);
   FViewerLayout = tlNone;
   FRemovedPage.clear();
+  FPageKept.clear();
   FPagesPending = false;
   FKeptAside.clear();
   FHost.SetStopRequested(false);
@@ -344,6 +349,7 @@ void TTilingEngine::RunTiler(TTileLayout Naming) {
   // it is gone (briefly: the status bar has one line).
   if (!FRemovedPage.empty() && FViewerLayout != FRemovedPageLayout)
     SetStatus(FHost.StatusText() + ". The " + FRemovedPage + " page over these tiles was removed");
+  if (!FPageKept.empty()) SetStatus(FHost.StatusText() + ". The " + FPageKept);
   for (const std::string& aside : FKeptAside)
     SetStatus(FHost.StatusText() + ". \"" + aside + "\" was changed while it was compared, and kept under that name");
   FColumns.clear();
@@ -594,7 +600,7 @@ void TTilingEngine::CutTiles(TTileLayout Naming) {
   // writes a file, is refused before anything is touched: the run would
   // write through the link, wherever it leads, and fail at the rest.
   NameOutput(Naming);
-  const std::string inTheWay = InTheWay(Naming);
+  const std::string inTheWay = InTheWay(Naming, grid);
   if (!inTheWay.empty()) return NotStarted(inTheWay);
   if (!Source.OpenInFile(FHost, FHost.InputPath())) {
     SetStatus(TilingText::NotStarted + WithoutFullStop(Source.LastError));
@@ -711,7 +717,7 @@ void TTilingEngine::PrepareOutput() {
 // root, the descriptors or what the layout's archive unpacks, or at one of
 // their names, or anything but a plain file at a file's name. Those in the
 // tile folders are met as they are read.
-std::string TTilingEngine::InTheWay(TTileLayout Naming) {
+std::string TTilingEngine::InTheWay(TTileLayout Naming, const TGrid& Grid) {
   std::vector<std::string> files;
   const char* archive = nullptr;
   switch (Naming) {
@@ -734,6 +740,21 @@ std::string TTilingEngine::InTheWay(TTileLayout Naming) {
     for (const std::string& file : ViewerArchiveFiles(FArchiveFolder + archive, FOutputDir)) files.push_back(file);
   const std::string link = FOutput.LinkOnTheWay(FTilePrefix);
   if (!link.empty()) return LinkInTheWayText(link);
+  // The folders the tiles go in, and those on their way: a file, a FIFO or
+  // a device at one of their names is refused now, before anything of an
+  // earlier run is removed, saying what it is.
+  const std::string root = Naming == tlOpenZoom || Naming == tlDeepZoom ? FTilePrefix : rtl::ExtractFilePath(FTilePrefix);
+  std::string why = FOutput.FolderInTheWay(root);
+  if (!why.empty()) return why;
+  if (Naming == tlOpenZoom) {
+    const Int64 groups = (CountTableTiles(FLevelTable, Grid.Levels) + 255) / 256;
+    for (Int64 group = 0; group < groups && why.empty(); ++group)
+      why = FOutput.FolderInTheWay(root + "TileGroup" + std::to_string(group));
+  } else if (Naming == tlDeepZoom) {
+    for (Integer level = 0; level <= Grid.Levels && why.empty(); ++level)
+      why = FOutput.FolderInTheWay(root + std::to_string(level));
+  }
+  if (!why.empty()) return why;
   for (const std::string& file : files) {
     std::string why = FOutput.InTheWay(file);
     if (!why.empty()) return why;
@@ -793,6 +814,17 @@ TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Nam
   if (earlier.Counted() == 0) return erDone;
   totalText = FormatThousands(earlier.Counted()) + " files";
   const bool removed = show(true) && earlier.Remove(paced(true)) && showLast(true);
+  // A folder moved or replaced while its tiles went keeps the rest, and the
+  // run ends naming it; so does one the run holds (the tile root's way),
+  // which the removal's folders may not be.
+  std::string moved = earlier.Moved();
+  if (moved.empty() && removed) {
+    try {
+      FOutput.CheckHeldFolders();
+    } catch (const rtl::EInOutError& e) {
+      moved = e.what();
+    }
+  }
   // The folders the removal took away are no longer the run's to write in.
   FOutput.ForgetFolders();
   // The pages over those tiles go once they began to go (the run can write
@@ -802,6 +834,7 @@ TTilingEngine::TEarlierResult TTilingEngine::RemoveEarlierOutput(TTileLayout Nam
     RemovePagesOver(Naming);
   else
     FPagesPending = true, FPendingNaming = Naming;
+  if (!moved.empty()) throw rtl::EInOutError(moved);
   return removed ? erDone : erStopped;
 }
 
@@ -867,10 +900,16 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
                                  [&](const TViewerFile& f) { return std::find(used.begin(), used.end(), f.Path) != used.end(); }),
                   files.end());
     }
+    KeepFilesOtherPagesUse(files, pagePath);
     // The page first: its files go only with it.
     std::string aside;
     const rtl::TRemoveResult removed = FOutput.RemoveIfUnchanged(pagePath, pageFile, &bytes, &aside);
     if (removed == rtl::rrLeftAside) FKeptAside.push_back(aside);
+    // Another user's page in a sticky folder, a folder this user may not
+    // write: it stays over tiles it no longer shows, and the run says so.
+    if (removed == rtl::rrRefused)
+      FPageKept = std::string(page.Name) + " page over these tiles could not be removed: " +
+                  WithoutFullStop(rtl::SysErrorMessage(rtl::GetLastOSError()));
     if (removed == rtl::rrRemoved) {
       const std::vector<std::string> left = RemoveViewerFiles(files, FOutput);
       FKeptAside.insert(FKeptAside.end(), left.begin(), left.end());
@@ -888,6 +927,57 @@ void TTilingEngine::RemovePagesOver(TTileLayout Naming) {
       break;
     default:
       break;
+  }
+}
+
+// The viewer files any other page in the output folder may use stay: a
+// page of the user's (a copy of a Split's page under another name, say)
+// names the files it loads, or their folder. A page that cannot be read
+// whole (a link, one too large, one this user may not read) might use any,
+// so all stay.
+void TTilingEngine::KeepFilesOtherPagesUse(std::vector<TViewerFile>& Files, const std::string& PagePath) {
+  if (Files.empty()) return;
+  // Pages are small; one larger than this is not read, and keeps them all.
+  constexpr size_t PageLimit = size_t(16) << 20;
+  const int listed = ::openat(FOutput.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (!folder) {
+    if (listed >= 0) ::close(listed);
+    Files.clear();
+    return;
+  }
+  rtl::TFinally close([&] { ::closedir(folder); });
+  const auto isPage = [](std::string name) {
+    name = rtl::LowerCase(name);
+    const auto endsWith = [&](const char* ext) {
+      const size_t n = std::strlen(ext);
+      return name.size() > n && name.compare(name.size() - n, n, ext) == 0;
+    };
+    return endsWith(".html") || endsWith(".htm") || endsWith(".xhtml");
+  };
+  while (const dirent* entry = ::readdir(folder)) {
+    if (Files.empty()) return;
+    std::string name;
+    if (!rtl::SystemToAnsiFileName(entry->d_name, name)) name = entry->d_name;
+    const std::string path = FOutput.Path() + name;
+    if (!isPage(name) || path == PagePath) continue;
+    rtl::TFileIdentity there;
+    if (!FOutput.Identity(path, there) || there.IsFolder()) continue;
+    std::string page;
+    if (!there.IsLink() && !there.IsFile()) continue;  // a FIFO, a device: no page
+    if (there.IsLink() || !FOutput.ReadWholeFile(path, page, nullptr, PageLimit)) {
+      Files.clear();
+      return;
+    }
+    Files.erase(std::remove_if(Files.begin(), Files.end(),
+                               [&](const TViewerFile& f) {
+                                 const std::string rel = f.Path.substr(FOutput.Path().size());
+                                 const size_t slash = rel.find('/');
+                                 return page.find(rel) != std::string::npos ||
+                                        (slash != std::string::npos &&
+                                         page.find(rel.substr(0, slash + 1)) != std::string::npos);
+                               }),
+                Files.end());
   }
 }
 
@@ -1116,6 +1206,7 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
   }
   // Only once level 0 is done is PanoJS told from None.
   if (FOptions.TileFormat == tfRaw) throw rtl::Exception(TilingText::RawPyramid);
+  if (FOptions.TileFormat == tfPng) throw rtl::Exception(TilingText::PngPyramid);
   SetStatus(TilingText::CreatingScaled);
   Int64 coarser = 0;
   if (FLevelBuilder && !FLevelBuilder->BuildLevels(FHost, FOptions, pyramid, coarser)) {
@@ -1123,8 +1214,12 @@ void TTilingEngine::FinishLayout(TTileLayout Naming, const TGrid& Grid) {
     return;
   }
   // The tiles written, counted: the level table halves the image, not the
-  // tile grid, and a read error leaves rows out.
-  const Int64 tiles = FTilesWritten + coarser;
+  // tile grid, and a read error leaves rows out. Zoomify's pyramid is the
+  // table's tiers, by which a viewer numbers the tile groups and asks for
+  // tiles: the few written past them (a last column or row of a pixel,
+  // halved) are found only by a page that probes for its levels, and are
+  // not in the count nor in NUMTILES.
+  const Int64 tiles = Naming == tlOpenZoom ? CountTableTiles(FLevelTable, Grid.Levels) : FTilesWritten + coarser;
   RemovePendingPages();
   SetStatus(Naming == tlPanoJs ? TilingText::CopyingPanoJs : TilingText::CopyingOpenZoom);
   RunViewerStep(Naming, tiles);

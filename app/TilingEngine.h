@@ -12,6 +12,7 @@
 #include "app/OutputFiles.h"
 #include "app/TileLevels.h"
 #include "app/TilingRun.h"
+#include "app/ViewerFiles.h"
 
 namespace app {
 
@@ -39,8 +40,8 @@ constexpr const char* LockInTheWay = "\" is in the way of the Split's lock file:
 constexpr const char* Failed = "Tiling failed: ";
 constexpr const char* NotStarted = "Tiling not started: ";
 constexpr const char* RawPyramid =
-    "RAW tiles cannot be scaled into the levels of a viewer: choose JPG or PNG tiles, or the "
-    "layout None";
+    "RAW tiles cannot be scaled into the levels of a viewer: choose JPG tiles, or the layout None";
+constexpr const char* PngPyramid = "No viewer page shows PNG tiles: choose JPG tiles, or the layout None";
 }  // namespace TilingText
 
 class TTilingEngine {
@@ -121,11 +122,12 @@ class TTilingEngine {
   void ChooseOutputFolder();
   void NameOutput(TTileLayout Naming);
   void PrepareOutput();
-  std::string InTheWay(TTileLayout Naming);
+  std::string InTheWay(TTileLayout Naming, const TGrid& Grid);
   enum TEarlierResult { erDone, erStopped, erLink };
   TEarlierResult RemoveEarlierOutput(TTileLayout Naming);
   void RemovePagesOver(TTileLayout Naming);
   void RemovePendingPages();
+  void KeepFilesOtherPagesUse(std::vector<TViewerFile>& Files, const std::string& PagePath);
   void NotStarted(const std::string& Reason);
   void EndRun();
   std::vector<std::string> PanoJsPagesOfThisInput(const std::string& Template);
@@ -182,6 +184,9 @@ class TTilingEngine {
   // files before them ("" when none was).
   std::string FRemovedPage;
   TTileLayout FRemovedPageLayout = tlNone;
+  // Why the page over the tiles this run replaces stayed, when the system
+  // would not let it go ("" otherwise).
+  std::string FPageKept;
   // The pages over the earlier tiles still to go: none of those could be
   // removed, so they go only as the run completes (it then wrote there).
   bool FPagesPending = false;

@@ -788,11 +788,70 @@ bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Ex
   return ::unlinkat(Folder, sys.c_str(), 0) == 0 || (FailAt(errno), false);
 }
 
+namespace {
+
+// Name, moved from Folder into Own, is still the file Expected holding
+// *Bytes: looked at through a descriptor of its own, read to its end (a
+// file edited in place keeps its size and, within the clock's step, its
+// time), and the name looked at again.
+bool StillTheFile(int Own, const char* Name, const TFileIdentity& Expected, const std::string* Bytes) {
+  const int fd = ::openat(Own, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  TFileIdentity held;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (same) {
+    ToIdentity(st, held);
+    same = held.Unchanged(Expected) && (!Bytes || uint64_t(st.st_size) == Bytes->size());
+  }
+  std::vector<char> chunk(Bytes ? 65536 : 0);
+  size_t at = 0;
+  while (same && Bytes) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || size_t(n) > Bytes->size() - at || Bytes->compare(at, size_t(n), chunk.data(), size_t(n)) != 0) {
+      same = false;
+      break;
+    }
+    if (n == 0) break;
+    at += size_t(n);
+  }
+  same = same && (!Bytes || at == Bytes->size());
+  TFileIdentity named;
+  same = same && ::fstatat(Own, Name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (ToIdentity(st, named), named.SameFile(held));
+  ::close(fd);
+  return same;
+}
+
+// A new folder of this process's own in Folder, open, that no other user
+// may enter (mode 0700, owned by this user); -1 with errno set when none
+// can be made there. Its name goes to Name.
+int MakeOwnFolder(int Folder, std::string& Name) {
+  static std::atomic<unsigned> asides{0};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    Name = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++asides);
+    if (::mkdirat(Folder, Name.c_str(), 0700) == 0) break;
+    if (errno != EEXIST) return -1;
+    if (attempt == 15) return -1;
+  }
+  const int own = ::openat(Folder, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (own < 0) return -1;
+  // Another user may have put a folder of theirs at the name meanwhile: it
+  // must be this user's, and closed to everyone else.
+  struct stat st;
+  if (::fstat(own, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 0777) != 0700) {
+    ::close(own);
+    errno = EPERM;
+    return -1;
+  }
+  return own;
+}
+
+}  // namespace
+
 TRemoveResult RemoveFileIfUnchanged(THandle Folder, std::string_view Name, const TFileIdentity& Expected,
                                     const std::string* Bytes, std::string* Aside) {
-  static std::atomic<unsigned> asides{0};
-  const std::string aside = ".removing-" + std::to_string(::getpid()) + "-" + std::to_string(++asides);
-  if (Aside) *Aside = aside;
+  if (Aside) Aside->clear();
   std::string name;
   if (!SysPart(Name, name)) return rrKept;
   struct stat st;
@@ -801,50 +860,47 @@ TRemoveResult RemoveFileIfUnchanged(THandle Folder, std::string_view Name, const
   TFileIdentity there;
   ToIdentity(st, there);
   if (!there.Unchanged(Expected)) return rrKept;
-  // Moved to the caller's own name: what is checked there is what goes,
-  // whatever another process puts at Name meanwhile.
-  if (::renameat2(Folder, name.c_str(), Folder, aside.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return rrKept;
-    // A file system without no-replace renames: the aside name is the
-    // caller's, so nothing of anyone else's is there.
-    if (::fstatat(Folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-        ::renameat(Folder, name.c_str(), Folder, aside.c_str()) != 0)
-      return rrKept;
-  }
-  bool same = false;
-  const int fd = ::openat(Folder, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
-    TFileIdentity held;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      ToIdentity(st, held);
-      same = held.Unchanged(Expected) && (!Bytes || uint64_t(st.st_size) == Bytes->size());
-    }
-    // Its bytes, read to their end: a file edited in place keeps its size
-    // and, within the clock's step, its time.
-    std::vector<char> chunk(Bytes ? 65536 : 0);
-    size_t at = 0;
-    while (same && Bytes) {
-      const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 || size_t(n) > Bytes->size() - at || Bytes->compare(at, size_t(n), chunk.data(), size_t(n)) != 0) {
-        same = false;
-        break;
-      }
-      if (n == 0) break;
-      at += size_t(n);
-    }
-    same = same && (!Bytes || at == Bytes->size());
-    // And the aside name still that file.
+  // Moved into a folder of the caller's own, which no other user can
+  // enter: what is checked there is what goes, whatever another process
+  // puts at Name, or at the folder's name, meanwhile (the folder is reached
+  // through its descriptor only).
+  std::string ownName;
+  const int own = MakeOwnFolder(Folder, ownName);
+  if (own < 0) return FailAt(errno), rrRefused;
+  if (Aside) *Aside = ownName + "/" + std::string(Name);
+  TFileIdentity ownIdentity;
+  FileIdentityOf(own, ownIdentity);
+  // The folder goes again once empty, only while its name is still it.
+  const auto dropOwn = [&] {
     TFileIdentity named;
-    same = same && ::fstatat(Folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           (ToIdentity(st, named), named.SameFile(held));
-    ::close(fd);
+    if (FileIdentityAt(Folder, ownName, named) && named.SameFile(ownIdentity))
+      ::unlinkat(Folder, ownName.c_str(), AT_REMOVEDIR);
+    ::close(own);
+  };
+  if (::renameat2(Folder, name.c_str(), own, name.c_str(), RENAME_NOREPLACE) != 0) {
+    // A file system without no-replace renames: the folder is new and the
+    // caller's, so nothing of anyone else's is in it.
+    const int error = errno;
+    if ((error != EINVAL && error != ENOSYS) || ::renameat(Folder, name.c_str(), own, name.c_str()) != 0) {
+      const int refused = error != EINVAL && error != ENOSYS ? error : errno;
+      dropOwn();
+      // Gone meanwhile, or another's in a folder this user may not take
+      // files from (a sticky one).
+      if (refused == ENOENT) return rrKept;
+      return FailAt(refused), rrRefused;
+    }
   }
-  if (same && ::unlinkat(Folder, aside.c_str(), 0) == 0) return rrRemoved;
-  if (::renameat2(Folder, aside.c_str(), Folder, name.c_str(), RENAME_NOREPLACE) == 0) return rrKept;
-  if ((errno == EINVAL || errno == ENOSYS) && ::fstatat(Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-      ::renameat(Folder, aside.c_str(), Folder, name.c_str()) == 0)
+  if (StillTheFile(own, name.c_str(), Expected, Bytes) && ::unlinkat(own, name.c_str(), 0) == 0) {
+    dropOwn();
+    return rrRemoved;
+  }
+  if (::renameat2(own, name.c_str(), Folder, name.c_str(), RENAME_NOREPLACE) == 0 ||
+      ((errno == EINVAL || errno == ENOSYS) && ::fstatat(Folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+       ::renameat(own, name.c_str(), Folder, name.c_str()) == 0)) {
+    dropOwn();
     return rrKept;
+  }
+  ::close(own);
   return rrLeftAside;
 }
 

@@ -172,13 +172,16 @@ THandle FileOpenPlain(std::string_view Path, Cardinal* Mode = nullptr);
 bool DeleteFileAt(THandle Folder, std::string_view Name, const TFileIdentity* Expected = nullptr);
 // Removes Name from Folder only as the very file Expected (the same file,
 // size and modification time) holding *Bytes (when given), nothing else:
-// it is first renamed to a name of this process's own in the same folder
-// (".removing-<process>-<n>", which no other file has), checked there
-// through a descriptor, unlinked there when it is that file, and renamed
-// back to Name when it is not. rrRemoved: removed; rrKept: not that file,
-// left at Name (or never moved); rrLeftAside: not that file, and another
-// has taken Name since, so it stays under the name *Aside gets.
-enum TRemoveResult : Byte { rrRemoved, rrKept, rrLeftAside };
+// it is first moved into a new folder of this process's own in Folder
+// (".removing-<process>-<n>", mode 0700, which no other user can enter),
+// checked there through a descriptor, unlinked there when it is that file,
+// and moved back to Name when it is not; the folder then goes. rrRemoved:
+// removed; rrKept: not that file, left at Name (or never moved); rrLeftAside:
+// not that file, and another has taken Name since, so it stays in the
+// folder, under the name *Aside gets ("<folder>/<Name>"); rrRefused: the
+// system would not let it be moved (a file of another user's in a sticky
+// folder, a folder this user may not write), the last error says why.
+enum TRemoveResult : Byte { rrRemoved, rrKept, rrLeftAside, rrRefused };
 TRemoveResult RemoveFileIfUnchanged(THandle Folder, std::string_view Name, const TFileIdentity& Expected,
                                     const std::string* Bytes = nullptr, std::string* Aside = nullptr);
 // Removes the empty folder Name from Folder (a link is no folder: ENOTDIR).

@@ -6,12 +6,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <dirent.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -1088,6 +1092,289 @@ TEST(OutputFolder, AFifoOrFolderAtADescriptorsNameRefusesTheRunAtOnce) {
     EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()), "Tiling not started: " + refusal);
     EXPECT_EQ(Snapshot(out.Path()), before);
   }
+}
+
+// ---------------------------------------------------------------------------
+// What a Split leaves alone.
+
+// The files of each folder below Folder, by the folder (relative to it).
+std::map<std::string, std::set<std::string>> FilesByFolder(const std::string& Folder) {
+  std::map<std::string, std::set<std::string>> files;
+  for (const auto& e : fs::recursive_directory_iterator(Folder))
+    if (e.is_regular_file())
+      files[e.path().parent_path().lexically_relative(Folder).string()].insert(e.path().filename().string());
+  return files;
+}
+
+// A tile folder another process moves away (out of the output folder, or to
+// another name in it) while the earlier output is removed keeps every file
+// it held at the move: the removal stops there and the run fails naming the
+// folder (the removal went on through its own descriptor, and emptied it).
+// The folder moved is the tile root itself, or the tile folder being
+// emptied, or a folder above it.
+TEST(OutputFolder, AFolderMovedWhileTheEarlierOutputGoesKeepsItsFiles) {
+  struct Case {
+    TTileLayout Layout;
+    std::string Root;    // the tile root, below the output folder
+    bool Emptied;        // the folder of it being emptied, else Moved
+    std::string Moved;   // else this one
+    bool Inside;         // moved to another name in the output folder
+  };
+  const Case cases[] = {
+      {tlPanoJs, "img", false, "img", false},
+      {tlNone, "img", false, "img", true},
+      {tlOpenZoom, "img", true, "", false},
+      {tlDeepZoom, DeepZoomTiles, true, "", true},
+      {tlDeepZoom, DeepZoomTiles, false, "ClientBin", false},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 1200, 900);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << int(c.Layout) << ", " << c.Moved);
+    ScratchFolder out, elsewhere;
+    {
+      TRun earlier(c.Layout, in / "photo.kro", out.Path());
+      earlier.Host.TileSize = "128";
+      earlier.Engine.Split();
+      ASSERT_TRUE(earlier.Completed()) << earlier.Host.LastStatus();
+    }
+    const auto before = FilesByFolder(out / c.Root);
+    TRun run(c.Layout, in / "photo.kro", out.Path());
+    run.Host.TileSize = "128";
+    run.Host.ClockStep = 100;  // a status after each file the removal looks at
+    int removing = 0;
+    std::string moved, movedTo;
+    std::set<std::string> atMove;
+    run.Host.OnStatus = [&](RecordingHost&, const std::string& text) {
+      if (text.rfind("Removing the earlier output", 0) != 0 || ++removing < 3 || !moved.empty()) return;
+      std::string folder = c.Emptied ? "" : out / c.Moved;
+      if (c.Emptied)
+        for (const auto& [name, files] : FilesByFolder(out / c.Root))
+          if (files.size() < before.at(name).size()) folder = out / c.Root + "/" + name;
+      if (folder.empty()) return;  // not yet in a tile folder
+      moved = folder;
+      movedTo = (c.Inside ? out / "kept" : elsewhere / "kept");
+      atMove = apptest::ListFiles(moved);
+      fs::rename(moved, movedTo);
+    };
+    run.Engine.Split();
+    ASSERT_FALSE(moved.empty()) << "the removal never emptied a folder";
+    ASSERT_TRUE(fs::exists(movedTo)) << run.Host.LastStatus();
+    EXPECT_FALSE(atMove.empty());
+    EXPECT_EQ(apptest::ListFiles(movedTo), atMove);
+    const std::string failed = "Tiling failed: \"" + moved + "\" was moved or replaced while the Split removed the earlier tiles in it";
+    EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()).rfind(failed, 0), 0u) << run.Host.LastStatus();
+  }
+}
+
+// A file, a FIFO or a device where a Split makes or enters a folder (the
+// tile root, a tile group, a Deep Zoom level folder or a folder above it, a
+// viewer folder) refuses the run before anything is removed, saying what it
+// is (it said "The system cannot find the path specified", and a Deep Zoom
+// run had removed the earlier pyramid and its page first).
+TEST(OutputFolder, AnythingButAFolderWhereAFolderGoesRefusesTheRunAtOnce) {
+  struct Case {
+    TTileLayout Layout;
+    std::string Place;
+  };
+  const Case cases[] = {
+      {tlPanoJs, "img"},
+      {tlOpenZoom, "img/TileGroup0"},
+      {tlDeepZoom, DeepZoomTiles + "/0"},
+      {tlDeepZoom, "ClientBin/GeneratedImages"},
+      {tlPanoJs, "viewer"},
+  };
+  struct Kind {
+    const char* Name;
+    std::function<int(const std::string&)> Make;
+  };
+  const Kind kinds[] = {
+      {"a file", [](const std::string& p) { WriteFileBytes(p, "the user's"); return 0; }},
+      {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666); }},
+      {"a device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); }},
+  };
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 300, 200);
+  for (const Case& c : cases)
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(c.Place + " as " + kind.Name);
+      ScratchFolder out;
+      TRun run(c.Layout, in / "photo.kro", out.Path());
+      run.Engine.Split();
+      ASSERT_TRUE(run.Completed()) << run.Host.LastStatus();
+      fs::remove_all(out / c.Place);
+      if (kind.Make(out / c.Place) != 0) {
+        EXPECT_EQ(std::string(kind.Name), "a device") << std::strerror(errno);
+        continue;  // no devices made here (a container without the right)
+      }
+      const auto before = Snapshot(out.Path());
+      run.Host.Messages.clear();
+      run.Engine.Split();
+      const std::string refusal =
+          "\"" + out / c.Place + "\" is " + kind.Name + ", not a folder: a Split makes a folder of that name";
+      EXPECT_EQ(run.Host.Messages, std::vector<std::string>{refusal});
+      EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()), "Tiling not started: " + refusal);
+      EXPECT_EQ(Snapshot(out.Path()), before);
+    }
+}
+
+// A file of the user's at the lock file's name, and an empty one a crashed
+// run left, serve the lock and stay, in every layout: a Split removes only
+// the lock file it made.
+TEST(OutputFolder, OnlyALockFileTheRunMadeGoes) {
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 64, 48);
+  for (const TTileLayout layout : {tlPanoJs, tlNone, tlOpenZoom, tlDeepZoom})
+    for (const char* there : std::initializer_list<const char*>{"the user's notes", "", nullptr}) {
+      SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", " << (there ? there : "none"));
+      ScratchFolder out;
+      const std::string lock = out / TOutputLock::FileName;
+      if (there) WriteFileBytes(lock, there);
+      TRun run(layout, in / "photo.kro", out.Path());
+      run.Engine.Split();
+      EXPECT_TRUE(run.Completed()) << run.Host.LastStatus();
+      EXPECT_EQ(fs::exists(lock), there != nullptr);
+      if (there) EXPECT_EQ(ReadFileBytes(lock), there);
+    }
+}
+
+// A page of the user's (the Split's page saved under another name) keeps
+// the viewer files it loads when a None run takes the Split's page away.
+TEST(OutputFolder, AUsersOwnPageKeepsTheViewerFilesItUses) {
+  ScratchFolder in, out;
+  apptest::WriteKro(in / "photo.kro", 300, 200);
+  TRun run(tlPanoJs, in / "photo.kro", out.Path());
+  run.Engine.Split();
+  ASSERT_TRUE(run.Completed()) << run.Host.LastStatus();
+  fs::copy_file(out / "PanoJS.html", out / "mine.html");
+  std::map<std::string, std::string> viewer;
+  for (const auto& [file, state] : Snapshot(out.Path()))
+    if (file.rfind("img", 0) != 0 && file != "PanoJS.html") viewer[file] = state;
+  ASSERT_GT(viewer.size(), 2u);
+  run.Host.LayoutValue = tlNone;
+  run.Engine.Split();
+  EXPECT_NE(WithoutElapsed(run.Host.LastStatus()).find("The PanoJS page over these tiles was removed"), std::string::npos)
+      << run.Host.LastStatus();
+  EXPECT_FALSE(fs::exists(out / "PanoJS.html"));
+  std::map<std::string, std::string> left;
+  for (const auto& [file, state] : Snapshot(out.Path()))
+    if (file.rfind("img", 0) != 0) left[file] = state;
+  EXPECT_EQ(left, viewer);
+}
+
+// Another user's process that watches the folder and exchanges whatever a
+// removal moves aside with a file of the user's, over and over (renameat2
+// RENAME_EXCHANGE), never costs the user that file: the aside is in a
+// folder no other user can enter (the aside name beside the page lost it).
+TEST(OutputFolder, AnotherUserExchangingTheAsideNameNeverCostsTheUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's process needs root";
+  ScratchFolder out;
+  ::chmod(out.Path().c_str(), 0777);
+  const std::string page = out / "PanoJS.html", mine = out / "mine.html";
+  // A page large enough that comparing it gives the other process time.
+  std::string pageBytes = "<html>the page a Split wrote</html>\r\n";
+  pageBytes.resize(size_t(1) << 20, ' ');
+  const std::string users = "the user's page";
+  TOutputFolder folder;
+  ASSERT_TRUE(folder.Open(out.Path()));
+  struct TShared {
+    std::atomic<bool> Quit, Go, Resting;
+    std::atomic<long> Exchanges;
+  };
+  auto* shared = static_cast<TShared*>(::mmap(nullptr, sizeof(TShared), PROT_READ | PROT_WRITE,
+                                              MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(shared, MAP_FAILED);
+  new (shared) TShared{{false}, {false}, {true}, {0}};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+    while (!shared->Quit) {
+      if (!shared->Go) {
+        shared->Resting = true;
+        continue;
+      }
+      shared->Resting = false;
+      const int fd = ::open(out.Path().c_str(), O_RDONLY | O_DIRECTORY);
+      DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+      std::vector<std::string> asides;
+      while (dir && shared->Go)
+        if (const dirent* e = ::readdir(dir)) {
+          if (std::strncmp(e->d_name, ".removing-", 10) == 0) asides.push_back(out / e->d_name);
+        } else {
+          break;
+        }
+      if (dir) ::closedir(dir);
+      for (int i = 0; i < 64 && shared->Go; ++i)
+        for (const std::string& aside : asides)
+          for (const std::string& at : {aside, aside + "/PanoJS.html"})
+            if (::renameat2(AT_FDCWD, at.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE) == 0) ++shared->Exchanges;
+    }
+    ::_exit(0);
+  }
+  const auto rest = [&] {
+    shared->Go = false;
+    while (!shared->Resting) std::this_thread::yield();
+  };
+  int lost = 0, removed = 0, rounds = 0;
+  for (; rounds < 300 && !lost; ++rounds) {
+    rest();
+    for (const auto& e : fs::directory_iterator(out.Path())) fs::remove_all(e.path());
+    WriteFileBytes(page, pageBytes);
+    WriteFileBytes(mine, users);
+    ::chmod(mine.c_str(), 0666);
+    std::string bytes;
+    rtl::TFileIdentity compared;
+    ASSERT_TRUE(folder.ReadWholeFile(page, bytes, &compared));
+    shared->Resting = false;
+    shared->Go = true;
+    const rtl::TRemoveResult result = folder.RemoveIfUnchanged(page, compared, &bytes);
+    rest();
+    int found = 0, pages = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out.Path())) {
+      if (!e.is_regular_file()) continue;
+      const std::string there = ReadFileBytes(e.path().string());
+      found += there == users;
+      pages += there == pageBytes;
+    }
+    lost += found != 1;
+    removed += result == rtl::rrRemoved && pages == 0;
+  }
+  shared->Quit = true;
+  shared->Go = true;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const long exchanges = shared->Exchanges;
+  ::munmap(shared, sizeof(TShared));
+  EXPECT_EQ(lost, 0) << "in " << rounds << " rounds";
+  EXPECT_GT(exchanges, 0);
+  EXPECT_GT(removed, 0) << "the page was never taken away";
+}
+
+// Another user's page in a sticky folder, over tiles this user may remove:
+// the run cannot take it away, and says so in its status instead of
+// leaving it silently over the tiles it replaced.
+TEST(OutputFolder, APageTheRunMayNotRemoveIsNamedInTheStatus) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's run needs root";
+  ScratchFolder in, out;
+  ::chmod(in.Path().c_str(), 0755);
+  ::chmod(out.Path().c_str(), 01777);
+  apptest::WriteKro(in / "photo.kro", 300, 200);
+  ::chmod((in / "photo.kro").c_str(), 0644);
+  {
+    const mode_t umask = ::umask(0);
+    TRun earlier(tlPanoJs, in / "photo.kro", out.Path());
+    earlier.Engine.Split();
+    ::umask(umask);
+    ASSERT_TRUE(earlier.Completed()) << earlier.Host.LastStatus();
+  }
+  const std::string said = AsAnotherUser([&] {
+    TRun run(tlNone, in / "photo.kro", out.Path());
+    run.Engine.Split();
+    return WithoutElapsed(run.Host.LastStatus());
+  });
+  EXPECT_EQ(said.rfind("Tiling completed", 0), 0u) << said;
+  EXPECT_NE(said.find(". The PanoJS page over these tiles could not be removed: "), std::string::npos) << said;
+  EXPECT_TRUE(fs::exists(out / "PanoJS.html"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "AppFixtures.h"
@@ -167,13 +168,15 @@ TEST(TilingEngine, WorkedExamplesForEveryLayout) {
       std::vector<uint32_t> tiles;
       for (int f = l.Levels; f >= 0; --f) tiles.push_back(engine.LevelTable()[size_t(f)].Tiles);
       EXPECT_EQ(tiles, l.Tiles);
-      // The tiles written: each coarser level halves the grid, rounding up.
+      // The tiles written: each coarser level halves the grid, rounding up;
+      // Zoomify's tiers are the table's.
       long total = 0;
       for (int f = 0, cols = c.Cols, rows = c.Rows; f <= (raw ? 0 : l.Levels); ++f) {
         total += long(cols) * rows;
         cols = (cols + 1) / 2;
         rows = (rows + 1) / 2;
       }
+      if (l.Layout == tlOpenZoom) total = std::accumulate(l.Tiles.begin(), l.Tiles.end(), 0L);
 
       // The descriptors and the page patch carry the size, the tile side
       // and the tile count.
@@ -903,7 +906,8 @@ TEST(TilingEngine, ASecondSplitIntoAFolderBeingWrittenIsRefused) {
 
 // The lock is the system's: another process Splitting into the folder holds
 // it, and its death frees it without anyone's help (a crash leaves no folder
-// locked, though its lock file stays until the next run takes it).
+// locked, though its lock file stays: the next run takes the lock on it, and
+// leaves it, as it is no file that run made).
 TEST(TilingEngine, AFolderHeldByAnotherProcessIsRefusedUntilItDies) {
   ScratchFolder in, out;
   apptest::WriteKro(in / "photo.kro", 600, 400);
@@ -947,7 +951,7 @@ TEST(TilingEngine, AFolderHeldByAnotherProcessIsRefusedUntilItDies) {
   engine.Split();
   EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
   EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed (X = 3 / Y = 2)");
-  EXPECT_FALSE(std::filesystem::exists(out / TOutputLock::FileName));
+  EXPECT_TRUE(std::filesystem::exists(out / TOutputLock::FileName));
 }
 
 // A whole Split of Input into Out with Layout, the build's viewer archives
@@ -1169,7 +1173,7 @@ TEST_F(NoneRun, FolderThatCannotBeCreatedEndsTheRunIdle) {
   testsupport::WriteFileBytes(Out / "img", "a file where the tile folder should be");
   const std::pair<std::string, std::string> cases[] = {
       {Out / "blocked/", "Cannot open folder \"" + Out / "blocked\""},
-      {Out.Path(), "Cannot create folder \"" + Out / "img\""},
+      {Out.Path(), "\"" + Out / "img\" is a file, not a folder: a Split makes a folder of that name"},
   };
   for (const auto& [output, message] : cases) {
     SCOPED_TRACE(output);
@@ -1550,47 +1554,62 @@ TEST(TilingEngine, AnInputCutShortFailsTheRunAtTheLineItCannotRead) {
 }
 
 // The coarser levels are made by reading the finer tiles back, which RAW
-// tiles cannot be: a viewer layout with RAW tiles is refused before
-// anything is written, and a None run turned into PanoJS while it ran ends
-// with the same message instead of a pyramid of one level.
-TEST_F(NoneRun, RawTilesAreRefusedForAViewerLayout) {
-  const std::string refusal =
-      "RAW tiles cannot be scaled into the levels of a viewer: choose JPG or PNG tiles, or the layout None";
-  Host.Raw = true;
-  Host.Jpg = false;
-  for (const TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) {
-    Host.LayoutValue = layout;
-    Host.Messages.clear();
-    Engine.Split();
-    EXPECT_EQ(Host.Messages, std::vector<std::string>{refusal});
-    EXPECT_FALSE(std::filesystem::exists(Out / "img"));
-    EXPECT_FALSE(std::filesystem::exists(Out / "ClientBin"));
-    EXPECT_FALSE(Host.Enabled[tcStop]);
-  }
-  Host.Messages.clear();
-  Host.LayoutValue = tlNone;
-  Host.OnStatus = [](RecordingHost& h, const std::string& s) {
-    if (s == "Creating row tiles") h.LayoutValue = tlPanoJs;
+// tiles cannot be, and no viewer page shows PNG tiles (33 of 33 tile loads
+// failed): a viewer layout with either is refused before anything is
+// written, advising JPG, and a None run turned into PanoJS while it ran
+// ends with the same message instead of a pyramid no page shows.
+TEST_F(NoneRun, RawAndPngTilesAreRefusedForAViewerLayout) {
+  struct Format {
+    bool Raw, Png;
+    std::string Refusal;
   };
-  Engine.Split();
-  EXPECT_EQ(Host.Messages, std::vector<std::string>{refusal});
-  EXPECT_FALSE(Host.Saw("Creating scaled images"));
-  EXPECT_FALSE(Host.Enabled[tcView]);
-  EXPECT_TRUE(Idle(Host));
+  for (const Format& f :
+       {Format{true, false, "RAW tiles cannot be scaled into the levels of a viewer: choose JPG tiles, or the layout None"},
+        Format{false, true, "No viewer page shows PNG tiles: choose JPG tiles, or the layout None"}}) {
+    SCOPED_TRACE(f.Refusal);
+    std::filesystem::remove_all(Out / "img");
+    Host.Raw = f.Raw;
+    Host.Png = f.Png;
+    Host.Jpg = false;
+    Host.OnStatus = nullptr;
+    for (const TTileLayout layout : {tlPanoJs, tlOpenZoom, tlDeepZoom}) {
+      Host.LayoutValue = layout;
+      Host.Messages.clear();
+      Engine.Split();
+      EXPECT_EQ(Host.Messages, std::vector<std::string>{f.Refusal});
+      EXPECT_FALSE(std::filesystem::exists(Out / "img"));
+      EXPECT_FALSE(std::filesystem::exists(Out / "ClientBin"));
+      EXPECT_FALSE(Host.Enabled[tcStop]);
+    }
+    Host.Messages.clear();
+    Host.LayoutValue = tlNone;
+    Host.OnStatus = [](RecordingHost& h, const std::string& s) {
+      if (s == "Creating row tiles") h.LayoutValue = tlPanoJs;
+    };
+    Engine.Split();
+    EXPECT_EQ(Host.Messages, std::vector<std::string>{f.Refusal});
+    EXPECT_FALSE(Host.Saw("Creating scaled images"));
+    EXPECT_FALSE(Host.Enabled[tcView]);
+    EXPECT_TRUE(Idle(Host));
+  }
 }
 
-// "N tiles created" and NUMTILES count the tiles the run wrote: each
+// "N tiles created" and NUMTILES count the tiles of the pyramid: each
 // coarser level halves the tile grid rounding up, which the halved image's
-// table does not always match (4097 x 2049: 221 tiles, the table says 196;
-// Deep Zoom 257 x 1: 11, the table says 2).
-TEST(TilingEngine, TheTileCountsAreTheTilesWritten) {
+// table does not always match (PanoJS 4097 x 2049: 221 tiles, the table
+// says 196; Deep Zoom 257 x 1: 11, the table says 2). Zoomify's tiers are
+// the table's, by which a viewer numbers the tile groups: the tiles written
+// past them (for a page that probes for its levels) are not counted
+// (4097 x 97: 32 of the 36 written; 36 were said).
+TEST(TilingEngine, TheTileCountsAreTheTilesOfThePyramid) {
   struct Case {
     uint32_t W, H;
     TTileLayout Layout;
     long Tiles;
+    long Files;
   };
-  for (const Case& c : {Case{4097, 2049, tlOpenZoom, 221}, Case{4097, 2049, tlPanoJs, 221},
-                        Case{257, 1, tlDeepZoom, 11}}) {
+  for (const Case& c : {Case{4097, 2049, tlOpenZoom, 196, 221}, Case{4097, 2049, tlPanoJs, 221, 221},
+                        Case{257, 1, tlDeepZoom, 11, 11}, Case{4097, 97, tlOpenZoom, 32, 36}}) {
     SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " layout " << int(c.Layout));
     ScratchFolder in, out;
     apptest::WriteKro(in / "in.kro", c.W, c.H);
@@ -1606,9 +1625,10 @@ TEST(TilingEngine, TheTileCountsAreTheTilesWritten) {
     EXPECT_EQ(WithoutElapsed(host.LastStatus()), "Tiling completed. " + Dec(c.Tiles) + " tiles created");
     long files = 0;
     for (const std::string& name : ListFiles(out.Path())) files += name.find(".jpg") != std::string::npos;
-    EXPECT_EQ(files, c.Tiles);
+    EXPECT_EQ(files, c.Files);
     if (c.Layout == tlOpenZoom) {
-      EXPECT_NE(ReadFileBytes(out / "img/ImageProperties.xml").find(" NUMTILES=\"221\" "), std::string::npos);
+      EXPECT_NE(ReadFileBytes(out / "img/ImageProperties.xml").find(" NUMTILES=\"" + Dec(c.Tiles) + "\" "),
+                std::string::npos);
     }
   }
 }

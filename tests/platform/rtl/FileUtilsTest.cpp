@@ -324,7 +324,7 @@ TEST(FileSystem, AFileIsRemovedOnlyAsTheVeryFileCompared) {
     EXPECT_EQ(RemoveFileIfUnchanged(folder, "page.html", compared, &bytes, &aside), c.Result);
     EXPECT_EQ(std::filesystem::exists(dir / "page.html"), c.Result != rrRemoved);
     if (c.Result != rrRemoved) EXPECT_EQ(testsupport::ReadFileBytes(dir / "page.html"), changed);
-    EXPECT_FALSE(std::filesystem::exists(dir / aside)) << aside;
+    if (!aside.empty()) EXPECT_FALSE(std::filesystem::exists(dir / aside)) << aside;
     std::filesystem::remove(dir / "page.html");
   }
   FileClose(folder);
