@@ -15,6 +15,7 @@
 #include "app/OutputFiles.h"
 #include "app/TileEncoders.h"
 #include "imaging/Imaging.h"
+#include "platform/framework/JpegGlue.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Scope.h"
@@ -62,6 +63,110 @@ struct TMergeJob {
   bool Done = false;
   std::exception_ptr Error;
 };
+
+// The four finer tiles of a merge decoded by libjpeg straight into their
+// places in the mosaic, as the imaging library decodes a JPEG file (colour
+// pixels in its B, G, R order), with no image of their own and no copy:
+// decoding them is most of a merge's work, and the rest should not add to
+// it. Only single-scan colour JPEG tiles of a tile's size that fill their
+// places exactly go this way; anything else goes the general way, which
+// says what is wrong with a tile. What libjpeg touches lives in this plain
+// record: its error exit jumps back over C frames only.
+constexpr JDIMENSION MaxDirectSide = 1024;  // the largest tile a Split writes
+
+struct TQuadDecode {
+  jpeg_decompress_struct Info[4];
+  gui::TJpegErrorTrap Trap[4];
+  bool Created[4];
+  const std::string* Bytes[4];  // null: no tile there
+  uint8_t* Bits;                // the mosaic
+  size_t Stride;
+  size_t At[4];                 // where each tile's first pixel goes
+};
+
+__attribute__((noinline)) void DecodeHeader(TQuadDecode* q, int i) {
+  jpeg_decompress_struct* d = &q->Info[i];
+  jpeg_create_decompress(d);
+  q->Created[i] = true;
+  jpeg_mem_src(d, reinterpret_cast<const unsigned char*>(q->Bytes[i]->data()),
+               static_cast<unsigned long>(q->Bytes[i]->size()));
+  jpeg_read_header(d, TRUE);
+  d->out_color_space = JCS_EXT_BGR;
+}
+
+bool RunDecodeHeader(TQuadDecode* q, int i) {
+  gui::InstallJpegErrorTrap(reinterpret_cast<j_common_ptr>(&q->Info[i]), &q->Trap[i]);
+  if (setjmp(q->Trap[i].Jump)) return false;
+  DecodeHeader(q, i);
+  return true;
+}
+
+__attribute__((noinline)) bool DecodeRows(TQuadDecode* q, int i) {
+  jpeg_decompress_struct* d = &q->Info[i];
+  jpeg_start_decompress(d);
+  if (d->output_width != d->image_width || d->output_height != d->image_height || d->output_components != 3)
+    return false;
+  JSAMPROW rows[16];
+  while (d->output_scanline < d->output_height) {
+    JDIMENSION n = 0;
+    for (; n < 16 && d->output_scanline + n < d->output_height; ++n)
+      rows[n] = q->Bits + q->At[i] + size_t(d->output_scanline + n) * q->Stride;
+    jpeg_read_scanlines(d, rows, n);
+  }
+  jpeg_finish_decompress(d);
+  return true;
+}
+
+bool RunDecodeRows(TQuadDecode* q, int i) {
+  if (setjmp(q->Trap[i].Jump)) return false;
+  return DecodeRows(q, i);
+}
+
+// The tiles' bytes decoded into Mosaic, made here; false (Mosaic
+// released) when they do not all take the direct way.
+bool DecodeQuadDirect(const std::string* const (&Bytes)[4], imaging::TImageData& Mosaic) {
+  auto q = std::make_unique<TQuadDecode>();  // zero-filled
+  struct TRelease {
+    TQuadDecode* Q;
+    ~TRelease() {
+      for (int i = 0; i < 4; ++i)
+        if (Q->Created[i]) jpeg_destroy_decompress(&Q->Info[i]);
+    }
+  } release{q.get()};
+  JDIMENSION w[4] = {}, h[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    q->Bytes[i] = Bytes[i];
+    if (!Bytes[i]) continue;
+    const std::string& b = *Bytes[i];
+    if (b.size() < 4 || uint8_t(b[0]) != 0xFF || uint8_t(b[1]) != 0xD8) return false;
+    if (!RunDecodeHeader(q.get(), i)) return false;
+    jpeg_decompress_struct& d = q->Info[i];
+    if (d.jpeg_color_space != JCS_YCbCr || d.num_components != 3 || jpeg_has_multiple_scans(&d) ||
+        d.image_width == 0 || d.image_height == 0 || d.image_width > MaxDirectSide || d.image_height > MaxDirectSide)
+      return false;
+    w[i] = d.image_width;
+    h[i] = d.image_height;
+  }
+  // Each tile fills its place: the tiles of a column as wide, those of a
+  // row as high.
+  if (!Bytes[0] || (Bytes[1] && h[1] != h[0]) || (Bytes[2] && w[2] != w[0]) ||
+      (Bytes[3] && (!Bytes[1] || !Bytes[2] || w[3] != w[1] || h[3] != h[2])))
+    return false;
+  const Integer width = Integer(w[0] + w[1]), height = Integer(h[0] + h[2]);
+  if (!imaging::CreateImage(width, height, imaging::ifR8G8B8, Mosaic)) throw std::bad_alloc();
+  q->Bits = static_cast<uint8_t*>(Mosaic.Bits);
+  q->Stride = size_t(width) * 3;
+  const size_t x[4] = {0, w[0], 0, w[0]}, y[4] = {0, 0, h[0], h[0]};
+  for (int i = 0; i < 4; ++i) {
+    if (!Bytes[i]) continue;
+    q->At[i] = y[i] * q->Stride + x[i] * 3;
+    if (!RunDecodeRows(q.get(), i)) {
+      imaging::ReleaseImage(Mosaic);
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -255,21 +360,53 @@ bool TPyramidBuilder::BuildLevels(ITilingHost& Host, const TRunOptions& Options,
   return true;
 }
 
+namespace {
+
+// The general way: each tile read by the imaging library, whatever its
+// format, then copied into the mosaic (left unmade when no tile is named).
+void ReadAndJoin(const std::string* const (&Names)[4], const std::string (&Bytes)[4], TMergeImages& Images) {
+  using namespace imaging;
+  TImageData(&src)[4] = Images.Sources;
+  for (int i = 0; i < 4; ++i) {
+    if (Names[i]->empty()) continue;
+    bool read;
+    try {
+      read = ReadImageMemory(Bytes[i].data(), Integer(std::min<size_t>(Bytes[i].size(), INT32_MAX)), src[i]);
+    } catch (const std::exception& e) {
+      // The library names the memory it read; the tile is what was read.
+      std::string reason = e.what();
+      const size_t inner = reason.find("Exception Message: ");
+      if (inner != std::string::npos) reason.erase(0, inner + 19);
+      throw rtl::EReadError("Cannot read tile \"" + *Names[i] + "\". " + reason);
+    }
+    if (!read) throw rtl::EReadError("Cannot read tile \"" + *Names[i] + "\"");
+  }
+  TImageData& mosaic = Images.Mosaic;
+  const Integer width = src[0].Width + src[1].Width, height = src[0].Height + src[2].Height;
+  if (width <= 0 || height <= 0) return;
+  if (!CreateImage(width, height, ifR8G8B8, mosaic)) throw std::bad_alloc();
+  const Integer x[4] = {0, src[0].Width, 0, src[0].Width};
+  const Integer y[4] = {0, 0, src[0].Height, src[0].Height};
+  for (int i = 0; i < 4; ++i)
+    if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
+}
+
+}  // namespace
+
 bool TPyramidBuilder::MergeQuad(const TOutputFolder& Output, const std::string& TL, const std::string& TR,
                                 const std::string& BL, const std::string& BR, const std::string& Out,
                                 imaging::TStretchFilter Filter) {
   using namespace imaging;
   TMergeImages images;
-  TImageData(&src)[4] = images.Sources;
-  const std::string* names[4] = {&TL, &TR, &BL, &BR};
+  const std::string* const names[4] = {&TL, &TR, &BL, &BR};
   // A tile not named (outside the finer grid) stays 0 x 0; every tile
   // named was written, and must read, through the folder's descriptor: one
   // missing (taken away by another process) would leave a hole in the
   // level, and the run fails naming it.
-  std::string bytes;
+  std::string bytes[4];
   for (int i = 0; i < 4; ++i) {
     if (names[i]->empty()) continue;
-    if (!Output.ReadWholeFile(*names[i], bytes, nullptr, MaxTileBytes)) {
+    if (!Output.ReadWholeFile(*names[i], bytes[i], nullptr, MaxTileBytes)) {
       const int error = errno;
       const std::string link = Output.LinkOnTheWay(*names[i]);
       if (!link.empty()) RaiseLinkInTheWay(link);
@@ -277,27 +414,12 @@ bool TPyramidBuilder::MergeQuad(const TOutputFolder& Output, const std::string& 
                             (error == EFBIG ? std::string("It is larger than any tile a Split writes")
                                             : SystemErrorText(error)));
     }
-    bool read;
-    try {
-      read = ReadImageMemory(bytes.data(), Integer(std::min<size_t>(bytes.size(), INT32_MAX)), src[i]);
-    } catch (const std::exception& e) {
-      // The library names the memory it read; the tile is what was read.
-      std::string reason = e.what();
-      const size_t inner = reason.find("Exception Message: ");
-      if (inner != std::string::npos) reason.erase(0, inner + 19);
-      throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\". " + reason);
-    }
-    if (!read) throw rtl::EReadError("Cannot read tile \"" + *names[i] + "\"");
   }
-
   TImageData& mosaic = images.Mosaic;
-  const Integer width = src[0].Width + src[1].Width, height = src[0].Height + src[2].Height;
-  if (width <= 0 || height <= 0) return false;  // no tile at all: nothing to save
-  if (!CreateImage(width, height, ifR8G8B8, mosaic)) throw std::bad_alloc();
-  const Integer x[4] = {0, src[0].Width, 0, src[0].Width};
-  const Integer y[4] = {0, 0, src[0].Height, src[0].Height};
-  for (int i = 0; i < 4; ++i)
-    if (src[i].Bits) CopyImageRect(src[i], 0, 0, src[i].Width, src[i].Height, mosaic, x[i], y[i]);
+  const std::string* const present[4] = {TL.empty() ? nullptr : &bytes[0], TR.empty() ? nullptr : &bytes[1],
+                                         BL.empty() ? nullptr : &bytes[2], BR.empty() ? nullptr : &bytes[3]};
+  if (!DecodeQuadDirect(present, mosaic)) ReadAndJoin(names, bytes, images);
+  if (!mosaic.Bits) return false;  // no tile at all: nothing to save
   // Halved, each side at least 1: a 1 x 1 mosaic stays as it is.
   ScaleImage(mosaic, std::max(1, mosaic.Width / 2), std::max(1, mosaic.Height / 2), Filter);
   SaveTile(Output, Out, mosaic);

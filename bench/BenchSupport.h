@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <ctime>
 
 #include <jpeglib.h>
