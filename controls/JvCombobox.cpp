@@ -474,8 +474,8 @@ Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, 
   for (Integer n = 0; n < count && found < 0; ++n) {
     const Integer i = (Start + 1 + n) % count;
     IPtr<IJvDataItemText> text;
-    IPtr<IJvDataItem> item = view->RowItem(i);
-    if (!item || !rtl::Supports(item, text)) continue;
+    TJvDataItemRef item = view->RowItem(i);
+    if (!item || !rtl::Supports(item.Get(), text)) continue;
     const std::string t = LowerText(text->Text());
     if (Exact ? t == wanted : t.compare(0, wanted.size(), wanted) == 0) found = i;
   }
@@ -488,23 +488,20 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
       case win::CN_COMMAND:
         if (win::HIWORD(Message.WParam) == win::CBN_SELCHANGE) {
           const Integer index = ItemIndex();
-          IPtr<IJvDataItem> item;
+          TJvDataItemRef item;
           if (FConsumer->Provider()) {
             FConsumer->BeginAccess();
             item = RowItem(index);
             FConsumer->EndAccess();
           }
           TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
-          // Either handler may free the combo box, or the item: an item of a
-          // list that owns its items is not kept by a reference.
+          // Either handler may free the combo box, or the item (its
+          // reference then ends).
           const rtl::TObjectWatch alive(this);
-          const rtl::TObjectWatch itemAlive(item ? item->Implementor() : nullptr);
-          rtl::TFinally forget([&] {
-            if (item && !itemAlive.Alive()) item.Detach();
-          });
+          const bool hadItem = bool(item);
           Click();
           if (alive.Alive() && OnSelect()) OnSelect()(this);
-          if (alive.Alive() && FConsumer->Provider() && (!item || itemAlive.Alive()))
+          if (alive.Alive() && FConsumer->Provider() && (!hadItem || item))
             FConsumer->ReportSelection(item.Get());
           return;
         }
@@ -554,9 +551,9 @@ void TJvCustomComboBox::MeasureOneItem(Integer Index, Integer& Height) {
       size = painter->AverageSize(Canvas());
       measured = true;
     }
-  } else if (IPtr<IJvDataItem> item = RowItem(Index)) {
+  } else if (TJvDataItemRef item = RowItem(Index)) {
     IPtr<IJvDataItemPainter> self;
-    if (rtl::Supports(item, self)) {
+    if (rtl::Supports(item.Get(), self)) {
       size = self->MeasureSelf(Canvas());
       measured = true;
     } else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get())) {
@@ -594,7 +591,7 @@ void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDraw
   gui::TCanvas* canvas = Canvas();
   if (FProviderMode && FConsumer->Provider()) {
     const auto access = AccessScope(FConsumer);
-    if (IPtr<IJvDataItem> item = RowItem(Index)) {
+    if (TJvDataItemRef item = RowItem(Index)) {
       IPtr<IJvDataConsumerView> view = View();
       Rect.left += view->RowLevel(Index) * view->LevelIndent();
       canvas->Font()->Assign(Font());
@@ -603,7 +600,7 @@ void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDraw
       if (selected) canvas->Font()->SetColor(gui::clHighlightText);
       canvas->FillRect(Rect);
       IPtr<IJvDataItemPainter> self;
-      if (rtl::Supports(item, self)) self->PaintSelf(canvas, Rect, states);
+      if (rtl::Supports(item.Get(), self)) self->PaintSelf(canvas, Rect, states);
       else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get()))
         painter->PaintItem(canvas, Rect, item.Get(), states);
       else

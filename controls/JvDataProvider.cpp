@@ -251,7 +251,7 @@ TJvBaseDataItems* CreateItems(rtl::TClass AClass, IJvDataItem* ParentItem) {
 // ------------------------------------------------------------ free routines
 
 bool FindListInterface(IJvDataItem* Item, const TGUID& IID, void** Obj) {
-  IPtr<IJvDataItem> item = Item;
+  TJvDataItemRef item = Item;
   *Obj = nullptr;
   while (item) {
     IPtr<IJvDataItems> list = item->OwnerList();

@@ -184,24 +184,36 @@ class TPropPathScope {
 // A reference to an item that ends when the item does. A list that does
 // not count its items frees them itself (a deletion, a clear, its own end)
 // whoever still points at one: such a reference then reads as none, and is
-// dropped without being released.
+// dropped without being released. Code that holds an item across a call
+// that may run a listener, an event or a request for data holds it in one.
 class TJvDataItemRef {
  public:
   TJvDataItemRef() = default;
-  TJvDataItemRef(const TJvDataItemRef&) = delete;
-  TJvDataItemRef& operator=(const TJvDataItemRef&) = delete;
+  TJvDataItemRef(IJvDataItem* Item) { Set(Item); }
+  TJvDataItemRef(const IPtr<IJvDataItem>& Item) { Set(Item.Get()); }
+  TJvDataItemRef(const TJvDataItemRef& Other) { Set(Other.Get()); }
+  TJvDataItemRef& operator=(const TJvDataItemRef& Other) {
+    Set(Other.Get());
+    return *this;
+  }
+  TJvDataItemRef& operator=(const IPtr<IJvDataItem>& Item) {
+    Set(Item.Get());
+    return *this;
+  }
   ~TJvDataItemRef() { Reset(); }
 
-  IJvDataItem* Get() noexcept {
+  IJvDataItem* Get() const noexcept {
     if (FItem && !FAlive.Alive()) FItem.Detach();
     return FItem.Get();
   }
-  IPtr<IJvDataItem> Held() { return Get(); }
+  IJvDataItem* operator->() const noexcept { return Get(); }
+  explicit operator bool() const noexcept { return Get() != nullptr; }
+  IPtr<IJvDataItem> Held() const { return Get(); }
   void Set(IJvDataItem* Item);
   void Reset();
 
  private:
-  IPtr<IJvDataItem> FItem;
+  mutable IPtr<IJvDataItem> FItem;
   rtl::TObjectWatch FAlive;
 };
 

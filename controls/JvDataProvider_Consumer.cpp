@@ -443,7 +443,7 @@ void TJvDataConsumerItemSelect::ApplyFixup() {
 void TJvDataConsumerItemSelect::ProviderNoteChanging(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                      rtl::IInterface* Source) {
   if (Reason != prcItemDeleted || !FItem.Get()) return;
-  IPtr<IJvDataItem> item = ItemOf(Source);
+  TJvDataItemRef item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
   if (item.Get() == FItem.Get() || item->IsAncestorOf(FItem.Get(), false)) FItem.Reset();
@@ -508,7 +508,7 @@ void TJvCustomDataConsumerViewList::Reload() {
 void TJvCustomDataConsumerViewList::RevealItem(IJvDataItem* Item) {
   if (!Item || ItemVisibility(Item) == kVisibilityHidden || RowOfItem(Item) >= 0) return;
   IPtr<IJvDataItems> list = Item->OwnerList();
-  IPtr<IJvDataItem> parent = list ? list->ParentItem() : nullptr;
+  TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) return;
   RevealItem(parent.Get());
   const Integer row = RowOfItem(parent.Get());
@@ -538,7 +538,7 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvPr
     return;
   }
   const TWalk walk(this);
-  IPtr<IJvDataItem> item = ItemOf(Source);
+  TJvDataItemRef item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
   const Integer row = RowOfItem(item.Get());
@@ -556,11 +556,11 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvPro
     return;
   }
   const TWalk walk(this);
-  IPtr<IJvDataItem> item = ItemOf(Source);
+  TJvDataItemRef item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
   IPtr<IJvDataItems> list = item->OwnerList();
-  IPtr<IJvDataItem> parent = list ? list->ParentItem() : nullptr;
+  TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) {
     AddChildRow(-1, item.Get());
     ReportViewChange();
@@ -628,10 +628,8 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
   // asked takes no row, and the rows no item took are removed at the end.
   Integer shown = 0;
   for (Integer i = 0; i < count && i < List->ItemCount(); ++i) {
-    IPtr<IJvDataItem> item = List->ItemAt(i);
-    const rtl::TObjectWatch alive(item ? item->Implementor() : nullptr);
+    const TJvDataItemRef item = List->ItemAt(i);
     const bool hidden = ItemVisibility(item.Get()) == kVisibilityHidden;
-    if (item && !alive.Alive()) item.Detach();
     if (!item || hidden) continue;
     ++shown;
     IPtr<IJvDataItems> sub;
@@ -724,9 +722,9 @@ void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
   if (RowExpanded(Row)) {
     CollapseRow(Row);
   } else {
-    IPtr<IJvDataItem> item = RowItem(Row);
+    TJvDataItemRef item = RowItem(Row);
     IPtr<IJvDataItems> sub;
-    if (item && rtl::Supports(item, sub)) {
+    if (item && rtl::Supports(item.Get(), sub)) {
       Integer pos = Row + 1;
       InsertList(pos, sub.Get(), 0);
     }
@@ -759,8 +757,8 @@ IPtr<IJvDataItem> TJvDataConsumerViewList::RowItem(Integer Row) {
   const Integer parentRow = ParentRow(Row);
   IPtr<IJvDataItems> list;
   if (parentRow >= 0) {
-    IPtr<IJvDataItem> parent = RowItem(parentRow);
-    if (parent) rtl::Supports(parent, list);
+    TJvDataItemRef parent = RowItem(parentRow);
+    if (parent) rtl::Supports(parent.Get(), list);
   } else {
     list = ViewRootItems();
   }

@@ -30,7 +30,7 @@ namespace {
 template <class F>
 void ItemChange(TJvDataItemAggregatedObject* Ext, F Store) {
   IPtr<IJvDataProvider> provider = Ext->ItemProvider();
-  IPtr<IJvDataItem> item = Ext->Item();
+  TJvDataItemRef item = Ext->Item();
   if (provider) provider->BeforeChange(prcItemUpdated, item.Get());
   Store();
   if (provider) provider->AfterChange(prcItemUpdated, item.Get());

@@ -78,6 +78,7 @@ void Announce(IJvDataProvider* Provider, bool Before, TJvProviderChangeReason Re
 // ------------------------------------------------------------------ items
 
 void TJvDataItemRef::Set(IJvDataItem* Item) {
+  if (Item && Item == Get()) return;
   Reset();
   FItem = Item;
   FAlive = rtl::TObjectWatch(Item ? Item->Implementor() : nullptr);
@@ -469,7 +470,8 @@ IPtr<IJvDataItem> TJvBaseDataItemsListManagement::AddItem(IJvDataItem* Item) {
   if (!alive.Alive() || !listAlive.Alive()) return nullptr;
   if (list->IndexOf(impl) < 0) list->StoreItem(impl);
   Announce(provider.Get(), false, prcItemAdded, Item);
-  return Item;
+  // One told of the addition may have deleted the item already.
+  return alive.Alive() ? Item : nullptr;
 }
 
 void TJvBaseDataItemsListManagement::ClearItems() {

@@ -634,6 +634,33 @@ TEST_F(DataProviderTest, AnItemOfAnotherListIsNeitherRemovedNorAdded) {
   consumer->Free();
 }
 
+struct TDeleteAddedItem : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  TJvDataItemsList* List = nullptr;
+  void After(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason == prcItemAdded && Edit) std::exchange(Edit, nullptr)->DeleteItem(List->ItemCount() - 1);
+  }
+};
+
+// A listener told an item was added may delete it at once: the addition
+// then answers no item, rather than the freed one.
+TEST_F(DataProviderTest, AnItemDeletedWhenItsAdditionIsAnnouncedIsNotAnswered) {
+  TTree t;
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  TDeleteAddedItem deleting;
+  deleting.Edit = edit.Get();
+  deleting.List = t.Top;
+  consumer->AfterProviderChange = {&deleting, &TDeleteAddedItem::After};
+  IPtr<IJvDataItem> added = edit->AddItem(rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.Top)));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(t.Top->ItemCount(), 5);
+  consumer->Free();
+}
+
 TEST_F(DataProviderTest, VisibilityDrawStatesAndPainterLookup) {
   TTree t;
   IPtr<TVisibilityConsumer> consumer = rtl::Create<TVisibilityConsumer>();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "controls/ControlsUnits.h"
+#include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
 #include "controls/JvDataProvider.h"
 #include "controls/JvDataSourceIntf.h"
@@ -878,6 +879,18 @@ const TEntry kEntries[] = {
        if (TJvCustomEdit* e = W.Edit()) {
          if (W.In.Bool()) e->SetText(W.In.Text());
          else e->SetReadOnly(W.In.Bool());
+       }
+     }},
+    {"Edit.CaretAndMaxPixel", [](TWorld& W) {
+       TJvCustomEdit* e = W.Edit();
+       if (!e) return;
+       switch (W.In.Pick(6)) {
+         case 0: e->Caret()->SetWidth(W.In.Int()); break;
+         case 1: e->Caret()->SetHeight(W.In.Int()); break;
+         case 2: e->Caret()->SetGray(W.In.Bool()); break;
+         case 3: e->Caret()->CreateSystemCaret(); break;
+         case 4: e->MaxPixel()->SetLength(W.In.Int()); break;
+         case 5: e->MaxPixel()->SetUseControlFont(W.In.Bool()); break;
        }
      }},
     {"ValidateEdit.Value", [](TWorld& W) {
