@@ -287,13 +287,27 @@ bool TcxControl::StartDragTest(rtl::Integer X, rtl::Integer Y) {
   return DragMode() == gui::dmManual || InDragThreshold(FMouseDownPos, X, Y);
 }
 
+// The new object is stored before the old one is told: an old object that
+// answers by letting go, or by taking the capture again, sees the state it
+// asks for, and one whose answer frees the control leaves nothing to do.
 void TcxControl::SetMouseCaptureObject(rtl::TObject* AObject) {
-  if (AObject == FMouseCaptureObject) return;
-  rtl::IPtr<IcxMouseCaptureObject> old;
-  if (FMouseCaptureObject && rtl::Supports(FMouseCaptureObject, old)) old->DoCancelMode();
+  rtl::TObject* oldObject = MouseCaptureObject();
+  if (AObject == oldObject) return;
   const bool hadCapture = MouseCapture();
   FMouseCaptureObject = AObject;
+  FMouseCaptureAlive = rtl::TObjectWatch(AObject);
+  const rtl::TObjectWatch self(this);
   SetMouseCapture(AObject != nullptr);
+  if (!self.Alive()) return;
+  if (oldObject) {
+    const rtl::TObjectWatch oldAlive(oldObject);
+    rtl::IPtr<IcxMouseCaptureObject> old;
+    if (rtl::Supports(oldObject, old)) {
+      old->DoCancelMode();
+      if (!oldAlive.Alive()) old.Detach();
+    }
+    if (!self.Alive() || FMouseCaptureObject != AObject) return;
+  }
   if (hadCapture && !MouseCapture() && FDragAndDropState == ddsStarting && HandleAllocated())
     win::SendMessageA(Handle(), win::WM_CANCELMODE, 0, 0);
 }

@@ -184,6 +184,7 @@ class TcxPopupWindow : public gui::TForm {
   void ClampToWorkArea(TPoint& P, rtl::Integer AHorz, rtl::Integer AVert, const TRect& A);
   void WMActivate(gui::TWMActivate& Message);
   void WMActivateApp(win::TMessage& Message);
+  void ForgetChildShift(gui::TControl* AControl);
   bool FAdjustable = true;
   rtl::Integer FAlignHorz = 0;
   rtl::Integer FAlignVert = 2;
@@ -195,8 +196,14 @@ class TcxPopupWindow : public gui::TForm {
   gui::TControl* FAnchorParent = nullptr;
   win::HWND FFormerActiveWindow = nullptr;
   TcxCanvas* FcxCanvas = nullptr;
-  // How far AutoSizeToControls has moved the children in so far.
-  TPoint FChildrenShift;
+  // How far AutoSizeToControls has moved each child in so far; a child
+  // inserted or removed is forgotten, so one added later is moved in too.
+  struct TChildShift {
+    gui::TControl* Control;
+    TPoint Shift;
+  };
+  std::vector<TChildShift> FChildShifts;
+  TPoint ChildShift(gui::TControl* AControl) const;
 };
 
 // -------------------------------------------------------------- utilities
@@ -414,7 +421,8 @@ class TcxControl : public gui::TCustomControl, public IcxLookAndFeelHost {
   // 1 a line left, 2 right, 3 up, 4 down; 0 nothing.
   void ScrollByCode(rtl::Integer Code);
   void InvalidateArea(const TRect& R, bool EraseBackground);
-  rtl::TObject* MouseCaptureObject() const { return FMouseCaptureObject; }
+  // Nil once the object is freed.
+  rtl::TObject* MouseCaptureObject() const { return FMouseCaptureAlive.Alive() ? FMouseCaptureObject : nullptr; }
   void SetMouseCaptureObject(rtl::TObject* AObject);
   void AddFontListener(IcxFontListener* Listener);
   void RemoveFontListener(IcxFontListener* Listener);
@@ -558,6 +566,7 @@ class TcxControl : public gui::TCustomControl, public IcxLookAndFeelHost {
   TcxLookAndFeel* FLookAndFeel = nullptr;
   bool FCapturedOnMouseDown = false;
   rtl::TObject* FMouseCaptureObject = nullptr;
+  rtl::TObjectWatch FMouseCaptureAlive;
   TPoint FMouseDownPos;
   rtl::TComponent* FPopupMenu = nullptr;
   TcxSizeGrip* FSizeGrip = nullptr;

@@ -131,10 +131,25 @@ namespace {
 class TMouseTrackingTimer : public TcxTimer {
  public:
   TMouseTrackingTimer(gui::TWinControl* AControl, const TRect& ABounds, IcxMouseTrackingCaller* ACaller)
-      : TcxTimer(nullptr), Control(AControl), Bounds(ABounds), Caller(ACaller) {}
+      : TcxTimer(nullptr),
+        Control(AControl),
+        ControlAlive(AControl),
+        Bounds(ABounds),
+        Caller(ACaller),
+        CallerObject(dynamic_cast<rtl::TObject*>(ACaller)),
+        CallerAlive(CallerObject) {}
+  // The control, or nil once it is freed (a caller other than the control
+  // may outlive it).
+  gui::TWinControl* LiveControl() const { return ControlAlive.Alive() ? Control : nullptr; }
   gui::TWinControl* Control;
+  rtl::TObjectWatch ControlAlive;
   TRect Bounds;  // screen coordinates
   IcxMouseTrackingCaller* Caller;
+  // A caller that is an object is watched: it may be freed without ending
+  // its tracking, or by the control's leave handlers.
+  rtl::TObject* CallerObject;
+  rtl::TObjectWatch CallerAlive;
+  bool CallerGone() const { return CallerObject && !CallerAlive.Alive(); }
 
  protected:
   void Construct() override {
@@ -146,8 +161,10 @@ class TMouseTrackingTimer : public TcxTimer {
  private:
   bool MouseInside(const TPoint& P) {
     rtl::IPtr<IcxMouseTrackingCaller2> caller2;
-    if (rtl::Supports(Caller, caller2))
-      return Control && Control->HandleAllocated() && caller2->PtInCaller(Control->ScreenToClient(P));
+    if (rtl::Supports(Caller, caller2)) {
+      gui::TWinControl* control = LiveControl();
+      return control && control->HandleAllocated() && caller2->PtInCaller(control->ScreenToClient(P));
+    }
     return win::PtInRect(&Bounds, P) != 0;
   }
 
@@ -177,15 +194,27 @@ size_t FreeTrackingTimers() {
 void TMouseTrackingTimer::Tick(rtl::TObject*) {
   TPoint p;
   GetCursorPosition(p);
-  if (MouseInside(p)) return;
   const rtl::TObjectWatch self(this);
-  gui::TWinControl* control = Control;
   IcxMouseTrackingCaller* caller = Caller;
+  // The caller may be another object than the control; the control's leave
+  // handlers, or the caller's own hit test, may free it.
+  if (CallerGone()) {
+    // Freed without ending its tracking: the tracking ends here, untold.
+    std::erase(gTrackingTimers, this);
+    Free();
+    return;
+  }
+  rtl::TObject* callerObject = CallerObject;
+  const rtl::TObjectWatch callerAlive(callerObject);
+  const auto callerGone = [&] { return callerObject && !callerAlive.Alive(); };
+  if (MouseInside(p) || !self.Alive() || callerGone()) return;
+  gui::TWinControl* control = LiveControl();
   if (control && control->HandleAllocated()) {
     const TRect client = control->ClientRect();
     if (!win::PtInRect(&client, control->ScreenToClient(p))) {
       const win::HWND wnd = control->Handle();
       win::SendMessageA(wnd, win::CM_MOUSELEAVE, 0, reinterpret_cast<win::LPARAM>(control));
+      if (callerGone()) return;
       // A control its leave handlers freed took its window and, on its way
       // out, its tracking with it: nothing of it is told again.
       if (!win::IsWindow(wnd) && !IsMouseTracked(caller)) return;
@@ -202,7 +231,13 @@ void TMouseTrackingTimer::Tick(rtl::TObject*) {
 }  // namespace
 
 void BeginMouseTracking(gui::TWinControl* AControl, const TRect& Bounds, IcxMouseTrackingCaller* Caller) {
-  if (!Caller || IsMouseTracked(Caller)) return;
+  if (!Caller) return;
+  if (TMouseTrackingTimer* old = FindTrackingTimer(Caller)) {
+    if (!old->CallerGone()) return;
+    // A freed caller's timer, the new caller at its address.
+    std::erase(gTrackingTimers, old);
+    old->Free();
+  }
   TRect r = Bounds;
   if (AControl) {
     const TPoint topLeft = AControl->ClientToScreen({r.left, r.top});
@@ -366,24 +401,44 @@ void TcxPopupWindow::ClampToWorkArea(TPoint& P, rtl::Integer AHorz, rtl::Integer
   if (FDirection == 0 || AVert == 1) clamp(P.y, Height(), A.top, A.bottom);
 }
 
-// The children are moved in by the frame's extent once, and later only by
-// a change of it: a popup sized again, as each showing does, keeps its
-// size and its children their places.
+TPoint TcxPopupWindow::ChildShift(gui::TControl* AControl) const {
+  for (const TChildShift& s : FChildShifts)
+    if (s.Control == AControl) return s.Shift;
+  return {};
+}
+
+void TcxPopupWindow::ForgetChildShift(gui::TControl* AControl) {
+  std::erase_if(FChildShifts, [AControl](const TChildShift& s) { return s.Control == AControl; });
+}
+
+// Each child is moved in by the frame's extent once, and later only by a
+// change of it: a popup sized again, as each showing does, keeps its size
+// and its children their places, and a child added since is moved in as
+// the first ones were.
 void TcxPopupWindow::AutoSizeToControls() {
   if (!FAdjustable) return;
   rtl::Integer right = 0, bottom = 0;
   for (rtl::Integer i = 0; i < ControlCount(); ++i) {
     gui::TControl* c = Controls(i);
-    right = std::max(right, c->Left() + c->Width() - FChildrenShift.x);
-    bottom = std::max(bottom, c->Top() + c->Height() - FChildrenShift.y);
+    const TPoint moved = ChildShift(c);
+    right = std::max(right, c->Left() + c->Width() - moved.x);
+    bottom = std::max(bottom, c->Top() + c->Height() - moved.y);
   }
   const TPoint shift{NonClientExtent(0), NonClientExtent(1)};
-  for (rtl::Integer i = 0; i < ControlCount(); ++i) {
-    gui::TControl* c = Controls(i);
-    c->SetBounds(c->Left() + shift.x - FChildrenShift.x, c->Top() + shift.y - FChildrenShift.y, c->Width(),
-                 c->Height());
+  // Moving a child reaches its handlers, which may free children or the
+  // popup: the children are taken first and each watched.
+  std::vector<std::pair<gui::TControl*, rtl::TObjectWatch>> children;
+  for (rtl::Integer i = 0; i < ControlCount(); ++i) children.emplace_back(Controls(i), rtl::TObjectWatch(Controls(i)));
+  const rtl::TObjectWatch self(this);
+  for (auto& [c, alive] : children) {
+    if (!self.Alive()) return;
+    if (!alive.Alive() || c->Parent() != this) continue;
+    const TPoint moved = ChildShift(c);
+    ForgetChildShift(c);
+    FChildShifts.push_back({c, shift});
+    c->SetBounds(c->Left() + shift.x - moved.x, c->Top() + shift.y - moved.y, c->Width(), c->Height());
   }
-  FChildrenShift = shift;
+  if (!self.Alive()) return;
   if (ControlCount() == 0 && right == 0) return;
   SetWidth(NonClientExtent(0) + right + NonClientExtent(2));
   SetHeight(NonClientExtent(1) + bottom + NonClientExtent(3));
@@ -447,6 +502,9 @@ void TcxPopupWindow::WMActivateApp(win::TMessage& Message) {
 
 void TcxPopupWindow::Dispatch(win::TMessage& Message) {
   switch (Message.Msg) {
+    case win::CM_CONTROLLISTCHANGE:
+      ForgetChildShift(gui::TCMControlListChange(Message).Control());
+      break;
     case win::WM_ACTIVATE: {
       gui::TWMActivate m(Message);
       WMActivate(m);

@@ -26,6 +26,8 @@ Integer MulDiv(Integer Number, Integer Numerator, Integer Denominator) {
   const int64_t half = (Denominator < 0 ? -int64_t(Denominator) : int64_t(Denominator)) / 2;
   const int64_t q = ((p < 0) != (Denominator < 0)) ? (p - (p < 0 ? half : -half)) / Denominator
                                                    : (p + (p < 0 ? -half : half)) / Denominator;
+  // A result the 32 bits cannot hold is -1, as a zero denominator is.
+  if (q < INT32_MIN || q > INT32_MAX) return -1;
   return Integer(q);
 }
 

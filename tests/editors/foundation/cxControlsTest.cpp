@@ -129,8 +129,37 @@ class TFreedByItsDrag : public editors::TcxControl {
 bool TFreeingDragAndDrop::ImmediateStart() { return static_cast<TFreedByItsDrag*>(Control())->Immediate; }
 bool TFreeingDragAndDrop::FreeAt(TFreeStep Step) { return static_cast<TFreedByItsDrag*>(Control())->FreeAt(Step); }
 
+// A capture object that answers "replaced" as it is told: lets go of the
+// control's capture, frees the control, frees itself, or nothing.
+class TCaptureHolder : public rtl::TComponent, public editors::IcxMouseCaptureObject {
+  RTL_DECLARE_CLASS(TCaptureHolder, rtl::TComponent)
+ public:
+  enum TAnswer { Nothing, LetGo, LetGoIfHeld, FreeControl, FreeSelf };
+  explicit TCaptureHolder(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<editors::IcxMouseCaptureObject>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void DoCancelMode() override {
+    if (++Told > 1) return;  // told again from its own answer: a fault
+    switch (Answer) {
+      case Nothing: break;
+      case LetGo: Control->SetMouseCaptureObject(nullptr); break;
+      case LetGoIfHeld:
+        if (Control->MouseCaptureObject() == this) Control->SetMouseCaptureObject(nullptr);
+        break;
+      case FreeControl: std::exchange(Control, nullptr)->Free(); break;
+      case FreeSelf: Free(); break;
+    }
+  }
+  editors::TcxControl* Control = nullptr;
+  TAnswer Answer = Nothing;
+  int Told = 0;
+};
+
 }  // namespace fdtest
 
+RTL_IMPLEMENT_CLASS(fdtest::TCaptureHolder)
 RTL_IMPLEMENT_CLASS(fdtest::TRecordingDragAndDrop)
 RTL_IMPLEMENT_CLASS(fdtest::TScrollingControl)
 RTL_IMPLEMENT_CLASS(fdtest::TFreeingDragAndDrop)
@@ -772,6 +801,64 @@ TEST_F(ControlBaseTest, AControlDestroyedWhileTheDragStartWaitsIsLeftAlone) {
   EXPECT_EQ(Display->PendingEvents(), 0u);
   EXPECT_GE(win::GetKeyState(win::VK_LBUTTON), 0);
   below->Free();
+}
+
+// The capture object is stored before the old one is told it is replaced:
+// whatever the old one answers, the control ends with one live capture
+// object or none, each old object is told once, and a control its answer
+// freed is not touched.
+TEST_F(ControlBaseTest, AReplacedCaptureObjectMayLetGoOrFreeTheControl) {
+  using THolder = fdtest::TCaptureHolder;
+  struct TCase {
+    const char* Name;
+    THolder::TAnswer Answer;
+    bool ByAnother;  // replaced by another object, else by nil
+    bool ControlLives;
+    bool AnotherHolds;
+  } const cases[] = {
+      {"nothing, by nil", THolder::Nothing, false, true, false},
+      {"nothing, by another", THolder::Nothing, true, true, true},
+      {"lets go, by nil", THolder::LetGo, false, true, false},
+      {"lets go if held, by another", THolder::LetGoIfHeld, true, true, true},
+      {"frees itself, by another", THolder::FreeSelf, true, true, true},
+      {"frees the control, by nil", THolder::FreeControl, false, false, false},
+      {"frees the control, by another", THolder::FreeControl, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* control = rtl::Create<TScrollingControl>(FForm);
+    control->SetBounds(120, 10, 50, 50);
+    control->SetParent(FForm);
+    const rtl::TObjectWatch controlAlive(control);
+    auto* old = rtl::Create<THolder>(FForm);
+    const rtl::TObjectWatch oldAlive(old);
+    auto* another = rtl::Create<THolder>(FForm);
+    old->Control = another->Control = control;
+    old->Answer = c.Answer;
+    control->SetMouseCaptureObject(old);
+    EXPECT_EQ(control->MouseCaptureObject(), old);
+    EXPECT_EQ(win::GetCapture(), control->Handle());
+    control->SetMouseCaptureObject(c.ByAnother ? another : nullptr);
+    if (oldAlive.Alive()) {
+      EXPECT_EQ(old->Told, 1);
+      old->Free();
+    }
+    ASSERT_EQ(controlAlive.Alive(), c.ControlLives);
+    if (c.ControlLives) {
+      EXPECT_EQ(control->MouseCaptureObject(), c.AnotherHolds ? another : nullptr);
+      EXPECT_EQ(win::GetCapture() == control->Handle(), c.AnotherHolds);
+      control->SetMouseCaptureObject(nullptr);
+      control->Free();
+    }
+    EXPECT_EQ(another->Told, c.AnotherHolds ? 1 : 0);
+    another->Free();
+  }
+  // A capture object freed while it holds the capture is gone from it.
+  auto* holder = rtl::Create<THolder>(FForm);
+  Control->SetMouseCaptureObject(holder);
+  holder->Free();
+  EXPECT_EQ(Control->MouseCaptureObject(), nullptr);
+  Control->SetMouseCaptureObject(nullptr);
 }
 
 }  // namespace

@@ -80,8 +80,30 @@ class TFreedOnLeave : public TTrackedControl {
   }
 };
 
+// A tracking caller apart from the control it tracks over, that ends its
+// tracking on its way out; what it is told is counted outside it.
+int gCallerToldAfterFree = 0;
+class TApartCaller : public rtl::TComponent, public editors::IcxMouseTrackingCaller {
+  RTL_DECLARE_CLASS(TApartCaller, rtl::TComponent)
+ public:
+  explicit TApartCaller(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<editors::IcxMouseTrackingCaller>(this, IID, Obj)) return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  void MouseLeave() override { ++gCallerToldAfterFree; }
+  bool EndsOnItsWayOut = true;
+
+ protected:
+  void Destruct() override {
+    if (EndsOnItsWayOut) editors::EndMouseTracking(this);
+    inherited::Destruct();
+  }
+};
+
 }  // namespace fdtest
 
+RTL_IMPLEMENT_CLASS(fdtest::TApartCaller)
 RTL_IMPLEMENT_CLASS(fdtest::TTrackedControl)
 RTL_IMPLEMENT_CLASS(fdtest::TFreedOnLeave)
 RTL_IMPLEMENT_CLASS(fdtest::TOwnMenu)
@@ -225,6 +247,51 @@ TEST_F(ControlsUtilsTest, AControlFreedByItsLeaveMessageIsToldNothingMore) {
   EXPECT_EQ(form->ControlCount(), 0);
   EXPECT_EQ(fdtest::gLeftAfterFree, 0);
   form->Free();
+}
+
+// A caller other than the control, freed by the control's leave message
+// (or freed before, without ending its tracking), is told nothing.
+TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
+  for (const bool endsOnItsWayOut : {true, false}) {
+    SCOPED_TRACE(endsOnItsWayOut ? "ends its tracking as it goes" : "freed before the tick");
+    gui::TForm* form = NewForm("TrackForm");
+    auto* control = rtl::Create<fwtest::TTestControl>(form);
+    control->SetBoundsRect({10, 10, 60, 40});
+    control->SetParent(form);
+    form->Show();
+    Drain();
+    const win::POINT inside = At(control, 5, 5), outside = At(control, 70, 5);
+    Display->InjectMouseMove(inside.x, inside.y);
+    Drain();
+    Display->SetAutoAdvance(false);
+    fdtest::gCallerToldAfterFree = 0;
+    auto* caller = rtl::Create<fdtest::TApartCaller>(nullptr);
+    int leaves = 0;
+    control->Spy = [&](fwtest::TTestControl*, win::TMessage& Message) {
+      if (Message.Msg != win::CM_MOUSELEAVE) return;
+      ++leaves;
+      if (caller) std::exchange(caller, nullptr)->Free();
+    };
+    BeginMouseTracking(control, control->ClientRect(), caller);
+    if (!endsOnItsWayOut) {
+      // Freed with its tracking left behind: the timer must not call it.
+      control->Spy = nullptr;
+      caller->EndsOnItsWayOut = false;
+      std::exchange(caller, nullptr)->Free();
+      EXPECT_FALSE(IsMouseTracked(nullptr));
+    }
+    Display->InjectMouseMove(outside.x, outside.y);
+    Drain();
+    Display->AdvanceClock(10);
+    Drain();
+    Display->AdvanceClock(30);
+    Drain();
+    EXPECT_EQ(fdtest::gCallerToldAfterFree, 0);
+    EXPECT_EQ(leaves, endsOnItsWayOut ? 1 : 0);
+    EXPECT_EQ(caller, nullptr);
+    form->Free();
+    Display->SetAutoAdvance(true);
+  }
 }
 
 TEST_F(ControlsUtilsTest, ShutdownFreesTrackingLeftBehindAndSaysSo) {
@@ -395,6 +462,52 @@ TEST_F(PopupPlacementTest, ShownBesideItsOwnerSizedToItsControlsAndFramed) {
   EXPECT_EQ(popup->Left(), 10);
   EXPECT_EQ(popup->Top(), 30);
   popup->CloseUp();
+}
+
+// A child added after the popup was first shown is moved in by the frame
+// as the first ones were, and counted in its size: reused, the popup lays
+// out as one made with both children; a child taken out and put back is
+// moved in again.
+TEST_F(PopupPlacementTest, AChildAddedAfterAShowingIsFramedAsTheFirstOnes) {
+  gui::TForm* owner = NewForm("PopupOwner", {100, 100, 500, 400});
+  owner->Show();
+  const auto made = [&](bool WithSecond) {
+    auto popup = rtl::CreateOwned<TcxPopupWindow>();
+    NewControl(popup.get(), "A", {0, 0, 40, 20});
+    if (WithSecond) NewControl(popup.get(), "B", {0, 20, 40, 40});
+    popup->SetBorderStyle(pwbSingle);
+    popup->SetFrameSpace(2);
+    popup->SetAnchorParent(owner);
+    popup->SetAnchorBounds({10, 10, 60, 30});
+    return popup;
+  };
+  auto fresh = made(true);
+  fresh->ShowAtPosition();
+  fresh->CloseUp();
+  EXPECT_EQ(fresh->Controls(1)->BoundsRect(), (TRect{3, 23, 43, 43}));
+  EXPECT_EQ(fresh->Width(), 46);
+  EXPECT_EQ(fresh->Height(), 46);
+
+  auto reused = made(false);
+  reused->ShowAtPosition();
+  reused->CloseUp();
+  gui::TControl* b = NewControl(reused.get(), "B", {0, 20, 40, 40});
+  reused->ShowAtPosition();
+  reused->CloseUp();
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(reused->Controls(i)->BoundsRect(), fresh->Controls(i)->BoundsRect()) << i;
+  EXPECT_EQ(reused->Width(), fresh->Width());
+  EXPECT_EQ(reused->Height(), fresh->Height());
+
+  // Out and back in at its first place: moved in again.
+  b->SetParent(nullptr);
+  b->SetBounds(0, 20, 40, 20);
+  b->SetParent(reused.get());
+  reused->ShowAtPosition();
+  reused->CloseUp();
+  EXPECT_EQ(b->BoundsRect(), (TRect{3, 23, 43, 43}));
+  EXPECT_EQ(reused->Height(), 46);
+  owner->Free();
 }
 
 // The user's OnDeactivate may free the popup: closing up touches nothing

@@ -626,3 +626,174 @@ TEST_F(cxPaintersTest, ArrowTrianglesFollowTheirRuleOnAnyRectangle) {
                                    << c.Direction << (c.Proportional ? " square" : "") << " point " << i;
   }
 }
+
+namespace {
+
+// Every colour getter and metric of the default, Office11 and themed
+// painters (the themed one as it is without the theme library), against
+// tables written from what each painter answers.
+TEST_F(cxPaintersTest, EveryPaletteColourAndMetricOfTheDefaultOffice11AndThemedPainters) {
+  using TGetter = TColor (TcxCustomLookAndFeelPainter::*)() const;
+  struct TColour {
+    const char* Name;
+    TGetter Get;
+    TColor Default;
+  };
+#define COLOUR(N, V) {#N, &TcxCustomLookAndFeelPainter::N, V}
+  const TColour colours[] = {
+      COLOUR(PaletteColor05, gui::clWindow),     COLOUR(PaletteColor06, gui::clWindowText),
+      COLOUR(PaletteColor07, gui::clBtnShadow),  COLOUR(PaletteColor08, gui::clBtnHighlight),
+      COLOUR(PaletteColor09, gui::clBtnText),    COLOUR(PaletteColor10, gui::clBtnFace),
+      COLOUR(PaletteColor11, gui::clBtnText),    COLOUR(PaletteColor12, gui::clBtnShadow),
+      COLOUR(PaletteColor13, gui::clBtnFace),    COLOUR(PaletteColor14, gui::clBtnText),
+      COLOUR(PaletteColor15, gui::clBtnShadow),  COLOUR(PaletteColor16, gui::clBtnFace),
+      COLOUR(PaletteColor17, gui::clBtnFace),    COLOUR(PaletteColor18, gui::clBtnText),
+      COLOUR(PaletteColor19, gui::clBtnShadow),  COLOUR(PaletteColor20, gui::clBtnFace),
+      COLOUR(PaletteColor21, 0xFF0000),          COLOUR(PaletteColor22, gui::clBtnFace),
+      COLOUR(PaletteColor23, gui::clBtnText),    COLOUR(PaletteColor24, 0xFF0000),
+      COLOUR(PaletteColor25, gui::clBtnShadow),  COLOUR(PaletteColor26, gui::clBtnFace),
+      COLOUR(PaletteColor27, gui::clHighlight),  COLOUR(PaletteColor28, gui::clHighlightText),
+      COLOUR(PaletteColor29, gui::clWindow),     COLOUR(PaletteColor30, gui::clWindowText),
+      COLOUR(FrameLineColor, 0x0000FF),          COLOUR(PaletteColor32, gui::clBtnFace),
+      COLOUR(PaletteColor33, 0xD5FFFF),          COLOUR(PaletteColor34, gui::clWindowText),
+      COLOUR(PaletteColor35, gui::clHighlight),  COLOUR(PaletteColor36, gui::clHighlightText),
+      COLOUR(PaletteColor37, gui::clBtnFace),    COLOUR(PaletteColor38, gui::clBtnFace),
+      COLOUR(PaletteColor39, gui::clBtnText),    COLOUR(PaletteColor40, gui::clBtnFace),
+      COLOUR(PaletteColor41, 0xFFFFFF),          COLOUR(PaletteColor42, 0),
+      COLOUR(PaletteColor43, gui::clBtnFace),    COLOUR(PaletteColor44, gui::clBtnText),
+      COLOUR(PaletteColor45, 0xFFFFFF),          COLOUR(PaletteColor46, 0),
+      COLOUR(PaletteColor47, 0),                 COLOUR(PaletteColor48, 0),
+      COLOUR(PaletteColor49, 0xCFCFCF),          COLOUR(PaletteColor50, 0xFFFFFF),
+      COLOUR(PaletteColor51, gui::clBtnShadow),  COLOUR(PaletteColor52, 0xF0CAA6),
+      COLOUR(PaletteColor53, 0x800000),          COLOUR(PaletteColor54, gui::clBtnShadow),
+      COLOUR(PaletteColor55, gui::clBtnShadow),
+  };
+#undef COLOUR
+  // Office11 answers from its colour set; the rest are the defaults.
+  const TColor headerTop = MixColorsByPercent(Office11GradientLight, Office11GradientDark, 50);
+  const std::map<std::string, TColor> office11 = {
+      {"PaletteColor07", Office11ShadowColor},   {"PaletteColor08", Office11HighlightColor},
+      {"PaletteColor10", Office11FaceColor},     {"PaletteColor26", Office11FaceColor},
+      {"PaletteColor43", Office11FaceColor},     {"PaletteColor11", gui::clBtnText},
+      {"PaletteColor13", Office11BackgroundColor}, {"PaletteColor15", Office11MidShadowColor},
+      {"PaletteColor16", Office11GradientLight}, {"PaletteColor17", headerTop},
+      {"PaletteColor19", Office11MidShadowColor}, {"PaletteColor27", Office11SelectionColor},
+      {"PaletteColor28", gui::clWindowText},     {"FrameLineColor", Office11FrameLineColor},
+      {"PaletteColor32", Office11ContentColor},  {"PaletteColor38", Office11LightFaceColor},
+      {"PaletteColor40", Office11LightFaceColor}, {"PaletteColor45", Office11ContentColor},
+      {"PaletteColor25", gui::clBtnShadow},
+  };
+  for (const TColour& c : colours) {
+    EXPECT_EQ((Default()->*c.Get)(), c.Default) << "default " << c.Name;
+    const auto o = office11.find(c.Name);
+    EXPECT_EQ((Office11()->*c.Get)(), o != office11.end() ? o->second : c.Default) << "Office11 " << c.Name;
+  }
+  EXPECT_EQ(Themed()->PaletteColor33(), 0xD5FFFF);
+
+  // Metrics: the default painter, Office11's own, and the themed painter's
+  // values without the theme library.
+  struct TMetrics {
+    TcxCustomLookAndFeelPainterClass P;
+    const char* Name;
+    int Frame, CaptionOffset, PressShift, TreeExpander, GroupExpander, SmallExpander, CheckFrame;
+    bool ExpanderFirst, HotTrack;
+    int HeaderBorder, HeaderSectionBorder;
+    bool HeaderOption, HeaderSortOption;
+    TPoint SortArrow;
+    int FooterBorder, FooterCellBorder, FooterInset, FooterSeparator;
+    bool FooterOption;
+    TPoint FilterToggle, FilterDismiss;
+    int TabA, TabB, TabBorder;
+  };
+  const TMetrics metrics[] = {
+      {Default(), "default", 0, 0, 0, 0, 15, 9, 2, true, false, 0, 1, true, false, {0, 0}, 0, 0, 0, 1, true,
+       {13, 13}, {16, 14}, 0, 0, 0},
+      {Themed(), "themed", 2, 2, 0, 12, 15, 9, 2, false, true, 1, 1, false, true, {7, 8}, 1, 1, 1, 1, false,
+       {13, 13}, {16, 14}, 0, 0, 1},
+  };
+  for (const TMetrics& m : metrics) {
+    SCOPED_TRACE(m.Name);
+    EXPECT_EQ(m.P->FrameWidth(), m.Frame);
+    EXPECT_EQ(m.P->ButtonCaptionOffset(), m.CaptionOffset);
+    EXPECT_EQ(m.P->ButtonCaptionPressShift(), m.PressShift);
+    EXPECT_EQ(m.P->TreeExpanderSize(), m.TreeExpander);
+    EXPECT_EQ(m.P->GroupExpanderSize(), m.GroupExpander);
+    EXPECT_EQ(m.P->SmallExpanderSize(), m.SmallExpander);
+    EXPECT_EQ(m.P->CheckFrameWidth(), m.CheckFrame);
+    EXPECT_EQ(m.P->ExpanderFirst(), m.ExpanderFirst);
+    EXPECT_EQ(m.P->HotTrackButtons(), m.HotTrack);
+    EXPECT_EQ(m.P->HeaderBorderWidth(), m.HeaderBorder);
+    for (const TcxPainterButtonState s : {pbsNormal, pbsPressed})
+      EXPECT_EQ(m.P->HeaderSectionBorderWidth(s), m.HeaderSectionBorder);
+    EXPECT_EQ(m.P->HeaderOptionFlag(), m.HeaderOption);
+    EXPECT_EQ(m.P->HeaderSortOptionFlag(), m.HeaderSortOption);
+    EXPECT_EQ(m.P->SortArrowSize(), m.SortArrow);
+    EXPECT_EQ(m.P->SortArrowArea(), (TPoint{16, m.SortArrow.y}));
+    EXPECT_EQ(m.P->FooterBorderWidth(), m.FooterBorder);
+    EXPECT_EQ(m.P->FooterCellBorderWidth(), m.FooterCellBorder);
+    EXPECT_EQ(m.P->FooterCellInset(), m.FooterInset);
+    EXPECT_EQ(m.P->FooterSeparatorWidth(), m.FooterSeparator);
+    EXPECT_EQ(m.P->FooterOptionFlag(), m.FooterOption);
+    EXPECT_EQ(m.P->FilterToggleButtonSize(), m.FilterToggle);
+    EXPECT_EQ(m.P->FilterDismissButtonSize(), m.FilterDismiss);
+    EXPECT_EQ(m.P->FilterListButtonSize(), (TPoint{15, 0}));
+    EXPECT_EQ(m.P->TabExtentA(), m.TabA);
+    EXPECT_EQ(m.P->TabExtentB(), m.TabB);
+    for (const bool vertical : {false, true}) EXPECT_EQ(m.P->TabBorderWidth(vertical), m.TabBorder);
+    EXPECT_TRUE(m.P->FilterOptionFlag());
+    EXPECT_TRUE(m.P->IndicatorOptionFlag());
+    EXPECT_EQ(m.P->SplitterWidth(), 1);
+    EXPECT_EQ(m.P->FooterCellBorders(), cxBordersAll);
+    // The rects the metrics give.
+    const int h = m.P->HeaderBorderWidth();
+    EXPECT_EQ(m.P->HeaderHeight(13), 13 + 2 * h + 4);
+    EXPECT_EQ(m.P->HeaderContentRect({10, 10, 50, 30}, {bLeft, bBottom}), (TRect{10 + h, 10, 50, 30 - h}));
+    EXPECT_EQ(m.P->HeaderSectionTextRect({10, 10, 50, 30}, pbsPressed), (TRect{11, 11, 51, 31}));
+    EXPECT_EQ(m.P->HeaderSectionTextRect({10, 10, 50, 30}, pbsHot), (TRect{10, 10, 50, 30}));
+    const int f = m.P->FooterCellBorderWidth();
+    EXPECT_EQ(m.P->FooterCellContentRect({0, 0, 40, 20}), (TRect{f, f, 40 - f, 20 - f}));
+    EXPECT_EQ(m.P->FooterCellTextRect({0, 0, 40, 20}), (TRect{f + 2, f + 2, 38 - f, 18 - f}));
+  }
+  EXPECT_EQ(Default()->HeaderBorderSides({bLeft, bRight}), cxBordersAll);
+  EXPECT_EQ(Default()->FooterSeparatorColor(), gui::clBtnShadow);
+  EXPECT_EQ(Default()->GroupButtonContentRect({1, 2, 30, 40}, 3, 1), (TRect{1, 2, 30, 40}));
+  EXPECT_EQ(Default()->GroupButtonEdgeWidths(3, 1), (TRect{0, 0, 0, 0}));
+  EXPECT_TRUE(Default()->IsOverGroupExpander({0, 0, 10, 10}, {9, 9}));
+  EXPECT_FALSE(Default()->IsOverGroupExpander({0, 0, 10, 10}, {10, 9}));
+  for (const TcxPainterButtonState s : {pbsDefault, pbsNormal, pbsHot, pbsPressed, pbsDisabled}) {
+    EXPECT_EQ(Default()->ButtonFaceColor(s), gui::clBtnFace) << s;
+    EXPECT_EQ(Default()->CheckFaceColor(s), s >= pbsPressed ? gui::clBtnFace : gui::clWindow) << s;
+    EXPECT_EQ(Default()->ButtonGlyphState(s), s) << s;
+    EXPECT_EQ(Default()->ButtonEdgeWidth(s), 0) << s;
+  }
+
+  // Office11's own metrics and state colours.
+  const auto* o11 = static_cast<const TcxOffice11LookAndFeelPainter*>(Office11());
+  EXPECT_EQ(o11->HeaderEdgeColor(), Office11GradientDark);
+  EXPECT_EQ(o11->HeaderBottomColor(), Office11HeaderBottomColor);
+  EXPECT_EQ(o11->HeaderLeftColor(), Office11HeaderLeftColor);
+  EXPECT_EQ(o11->HeaderTopColor(), headerTop);
+  EXPECT_EQ(o11->TreeExpanderSize(), 11);
+  EXPECT_EQ(o11->SmallExpanderSize(), 11);
+  EXPECT_FALSE(o11->ExpanderFirst());
+  EXPECT_EQ(o11->HeaderBorderWidth(), 1);
+  EXPECT_TRUE(o11->HeaderSortOptionFlag());
+  EXPECT_EQ(o11->HeaderBorderSides({}), cxBordersAll);
+  EXPECT_EQ(o11->FooterSeparatorColor(), Office11HeaderBottomColor);
+  EXPECT_EQ(o11->TabBorderColor(), Office11HeaderBottomColor);
+  EXPECT_EQ(o11->TabDarkBorderColor(), gui::clBtnText);
+  EXPECT_EQ(o11->FrameHighlightColor(), Office11SelectedBorderColor);
+  const TColor faces[] = {Office11FaceColor, Office11FaceColor, Office11HotColor1, Office11PressedColor1,
+                          gui::clBtnFace};
+  for (const TcxPainterButtonState s : {pbsDefault, pbsNormal, pbsHot, pbsPressed, pbsDisabled}) {
+    EXPECT_EQ(o11->ButtonFaceColor(s), faces[s]) << s;
+    EXPECT_EQ(o11->CheckFaceColor(s), s >= pbsHot ? faces[s] : gui::clWindow) << s;
+    EXPECT_EQ(o11->ButtonBorderColor(s), s == pbsNormal ? Office11HeaderBottomColor : Office11SelectedBorderColor) << s;
+    const TColor glyph = s == pbsDisabled                                  ? Office11DisabledColor
+                         : s == pbsPressed && !IsOffice11SchemeThemed()    ? gui::clHighlightText
+                                                                           : Office11SymbolColor;
+    EXPECT_EQ(o11->ButtonGlyphColor(s, gui::clRed), glyph) << s;
+  }
+}
+
+}  // namespace

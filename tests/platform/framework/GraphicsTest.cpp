@@ -160,6 +160,34 @@ TEST(Bitmap, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
 // A colour given to a clear brush makes it solid, also the colour it had:
 // a canvas that painted once (a clear brush for its text, then a frame in
 // its colour) frames alike when it paints again.
+// Multiply-divide as the system's: the product in 64 bits, halves away
+// from zero, and -1 for a zero denominator or a result 32 bits cannot hold.
+TEST(MulDiv, RoundsHalvesAwayAndAnswersMinusOneForWhatDoesNotFit) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  EXPECT_EQ(gui::MulDiv(2, kMax, 1), -1);
+  EXPECT_EQ(gui::MulDiv(kMin, -1, 1), -1);
+  EXPECT_EQ(gui::MulDiv(kMin, 1, 1), kMin);
+  EXPECT_EQ(gui::MulDiv(kMax, kMax, kMax), kMax);
+  EXPECT_EQ(gui::MulDiv(3, 1, 2), 2);
+  EXPECT_EQ(gui::MulDiv(-3, 1, 2), -2);
+  EXPECT_EQ(gui::MulDiv(3, -1, 2), -2);
+  EXPECT_EQ(gui::MulDiv(5, 1, 0), -1);
+  const int32_t edges[] = {0, 1, -1, 2, -2, 3, 7, 72, -96, 46341, -65536, 1000000, kMax, kMax - 1, kMin, kMin + 1, -kMax / 2};
+  for (const int32_t a : edges)
+    for (const int32_t b : edges)
+      for (const int32_t c : edges) {
+        int64_t want = -1;
+        if (c != 0) {
+          const __int128 p = __int128(a) * b;
+          __int128 q = p / c;
+          const __int128 r = p % c;
+          if (2 * (r < 0 ? -r : r) >= (c < 0 ? -__int128(c) : __int128(c))) q += ((p < 0) != (c < 0)) ? -1 : 1;
+          if (q >= kMin && q <= kMax) want = int64_t(q);
+        }
+        ASSERT_EQ(gui::MulDiv(a, b, c), want) << a << " * " << b << " / " << c;
+      }
+}
+
 TEST(Brush, AColourMakesAClearBrushSolid) {
   Owned<TBitmap> bmp;
   bmp->SetPixelFormat(gui::pf32bit);
