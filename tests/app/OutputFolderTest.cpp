@@ -498,8 +498,8 @@ TEST(OutputFolder, APageGoesOnlyAsTheFileASplitWrote) {
 // Another process that, at statuses of a run, puts a link to a copy of
 // something below the output folder in its place (a folder, a file, or,
 // while the earlier output goes, mostly a tile folder the removal may not
-// have reached yet), or a folder holding the same files in a folder's
-// place. The copies the links lead to, as they were made, are Outside; the
+// have reached yet), a folder holding the same files or a FIFO in a
+// folder's place, or moves a folder away with nothing in its place. The copies the links lead to, as they were made, are Outside; the
 // files of what it moved aside (which a folder's second names share), as
 // they were then, are held open, so each stays the file it was, whatever
 // is written at its names since: a file written anew is another file, a
@@ -578,7 +578,20 @@ class TSwapper {
     if (std::getenv("SPLIT_RACE_TRACE"))
       std::fprintf(stderr, "swap %s: %s at %s\n", tag.c_str(), place.c_str(), Text.c_str());
     const std::string aside = FElsewhere + "aside-" + tag;
-    if (fs::is_directory(place) && !tileFolder && (turn ? FRound >= 8 : FRandom() % 3 == 0)) {
+    // What was there before the run's own files: nothing of it may go
+    // (the earlier output while it is looked at and removed, its pages).
+    const int stepIndex = int(step - std::begin(Steps));
+    const bool earlier = stepIndex >= 1 && stepIndex <= 3;
+    const unsigned way = turn || !fs::is_directory(place) ? 9 : FRandom() % 6;
+    if (way == 0 || (tileFolder && way < 3)) {
+      // Moved away, nothing in its place.
+      fs::rename(place, aside);
+    } else if (way == 1 && !tileFolder) {
+      // A FIFO in its place.
+      const std::string fifo = FElsewhere + "fifo-" + tag;
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+      PutInPlace(fifo, place.string(), aside);
+    } else if (fs::is_directory(place) && !tileFolder && (turn ? FRound >= 8 : FRandom() % 3 == 0)) {
       // Second names of the same files: none is caught half written.
       const std::string copy = FElsewhere + "copy-" + tag;
       fs::copy(place, copy,
@@ -590,7 +603,7 @@ class TSwapper {
       for (const auto& [file, state] : Mirrors())
         if (file == key || file.rfind(key + "/", 0) == 0) Outside[file] = state;
     }
-    NoteAside(aside);
+    NoteAside(aside, earlier);
   }
 
   // What the links lead to, as it stands now.
@@ -601,14 +614,18 @@ class TSwapper {
     return mirrors;
   }
   // The files moved aside since the last look that no longer hold the
-  // bytes they held then (read through the descriptors held since).
+  // bytes they held then (read through the descriptors held since), and
+  // those of the earlier output no longer there at all.
   std::vector<std::string> AsideChanged() {
     std::vector<std::string> changed;
     for (const TAside& file : FAside) {
       std::string now(file.Bytes.size() + 1, '\0');
       const ssize_t n = ::pread(file.Fd, now.data(), now.size(), 0);
-      if (n != ssize_t(file.Bytes.size()) || now.compare(0, file.Bytes.size(), file.Bytes) != 0)
-        changed.push_back(file.Path);
+      struct stat held, named;
+      const bool gone = file.Earlier && (::fstat(file.Fd, &held) != 0 || ::lstat(file.Path.c_str(), &named) != 0 ||
+                                         held.st_ino != named.st_ino);
+      if (gone || n != ssize_t(file.Bytes.size()) || now.compare(0, file.Bytes.size(), file.Bytes) != 0)
+        changed.push_back(file.Path + (gone ? " (removed)" : ""));
     }
     ForgetAside();
     return changed;
@@ -619,12 +636,13 @@ class TSwapper {
     std::string Path;
     int Fd;
     std::string Bytes;
+    bool Earlier;  // of the earlier output: it must stay where it went
   };
   void ForgetAside() {
     for (const TAside& file : FAside) ::close(file.Fd);
     FAside.clear();
   }
-  void NoteAside(const std::string& Path) {
+  void NoteAside(const std::string& Path, bool Earlier) {
     std::vector<std::string> files;
     if (fs::is_regular_file(fs::symlink_status(Path))) files.push_back(Path);
     if (fs::is_directory(fs::symlink_status(Path)))
@@ -632,7 +650,7 @@ class TSwapper {
         if (fs::is_regular_file(e.symlink_status())) files.push_back(e.path().string());
     for (const std::string& file : files) {
       const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) FAside.push_back({file, fd, ReadFileBytes(file)});
+      if (fd >= 0) FAside.push_back({file, fd, ReadFileBytes(file), Earlier});
     }
   }
 
@@ -663,7 +681,8 @@ class TSwapper {
 // Splits of every layout (and at random moments), seeded and repeatable
 // (SPLIT_RACE_SEED, the first of three seeds; SPLIT_RACE_TRACE=1 lists the
 // swaps): nothing outside the output folder changes, neither where a link
-// leads nor what was moved aside (no file of it is written in place), and
+// leads nor what was moved aside (no file of it is written in place, and
+// none of the earlier output is removed from where it went), and
 // a run ends completed or refused for a link, for a file that is no longer
 // the one it made, or for a folder it wrote in that is no longer where it
 // was (what it wrote went with the folder), never completed over a
@@ -697,15 +716,17 @@ TEST(OutputFolder, RandomLinksAndSwapsDuringSplitsChangeNothingOutside) {
         const std::string status = WithoutElapsed(run.Host.LastStatus());
         const bool refused = status.find(LinkRefusal) != std::string::npos ||
                              status.find("Another file has taken its name") != std::string::npos ||
-                             status.find("was moved or replaced while the Split wrote in it") != std::string::npos;
+                             status.find("was moved or replaced while the Split") != std::string::npos ||
+                             status.find(", not a folder: a Split makes a folder of that name") != std::string::npos;
         EXPECT_TRUE(run.Completed() || refused) << status;
         EXPECT_EQ(swapper.Mirrors(), swapper.Outside);
         EXPECT_EQ(swapper.AsideChanged(), std::vector<std::string>());
         if (HasFailure()) return;
-        // The next run starts without the links (the user took them away).
+        // The next run starts without the links and FIFOs (the user took
+        // them away).
         std::vector<fs::path> links;
         for (const auto& e : fs::recursive_directory_iterator(out.Path()))
-          if (e.is_symlink()) links.push_back(e.path());
+          if (e.is_symlink() || e.is_fifo()) links.push_back(e.path());
         for (const fs::path& link : links) fs::remove(link);
       }
       swaps += swapper.Swaps;
