@@ -111,13 +111,15 @@ std::string DefaultSectionOfKind(Integer K) {
 namespace {
 
 // Sends the command by direct dispatch to every child control that is not
-// being destroyed. A child may free the control itself: the walk then
-// ends, and the answer is false.
+// being destroyed. A child may free itself or a sibling (the others are
+// still told) or the control itself: the walk then ends, and the answer is
+// false.
 bool TellChildControls(gui::TWinControl* Control, TSkinCommand Command, win::LPARAM LParam, uint16_t Sub) {
-  const rtl::TObjectWatch alive(Control);
-  for (Integer i = 0; i < Control->ControlCount(); ++i) {
-    if (!Destroying(Control->Controls(i))) DispatchSkinCommand(Control->Controls(i), Command, LParam, Sub);
-    if (!alive.Alive()) return false;
+  const TChildWalk walk(Control);
+  for (Integer i = 0; i < walk.Count(); ++i) {
+    gui::TControl* child = walk.At(i);
+    if (child && !Destroying(child)) DispatchSkinCommand(child, Command, LParam, Sub);
+    if (!walk.ControlAlive()) return false;
   }
   return true;
 }

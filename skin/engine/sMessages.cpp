@@ -1,5 +1,6 @@
 #include "skin/engine/sMessages.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/framework/Controls.h"
@@ -34,6 +35,21 @@ bool BeingDestroyed(const rtl::TComponent* Component) {
 }
 
 }  // namespace
+
+TChildWalk::TChildWalk(gui::TWinControl* Control) : FControl(Control), FAlive(Control) {
+  if (!Control) return;
+  FChildren.reserve(size_t(std::max<rtl::Integer>(Control->ControlCount(), 0)));
+  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
+    gui::TControl* child = Control->Controls(i);
+    FChildren.emplace_back(child, rtl::TObjectWatch(child));
+  }
+}
+
+gui::TControl* TChildWalk::At(rtl::Integer I) const {
+  if (I < 0 || I >= Count() || !FAlive.Alive()) return nullptr;
+  const auto& [child, alive] = FChildren[size_t(I)];
+  return alive.Alive() && child->Parent() == FControl ? child : nullptr;
+}
 
 win::LRESULT SendSkinCommand(win::HWND Wnd, TSkinCommand Command, win::LPARAM LParam) {
   return win::SendMessageA(Wnd, SkinCommandMessage, SkinCommandWParam(Command), LParam);
@@ -81,11 +97,12 @@ void NotifyParentFormLoaded(gui::TControl* Control) {
 
 void RepaintChildControls(gui::TWinControl* Control) {
   if (AnimationRunning || !Control) return;
-  // A child told to repaint may free the control (and so the rest of its
-  // children): the walk ends there.
-  const rtl::TObjectWatch alive(Control);
-  for (rtl::Integer i = 0; alive.Alive() && i < Control->ControlCount(); ++i) {
-    gui::TControl* child = Control->Controls(i);
+  // A child told to repaint may free itself, a sibling, or the control
+  // (and so the rest of its children): the walk ends only with the control.
+  const TChildWalk walk(Control);
+  for (rtl::Integer i = 0; walk.ControlAlive() && i < walk.Count(); ++i) {
+    gui::TControl* child = walk.At(i);
+    if (!child) continue;
     auto* windowed = dynamic_cast<gui::TWinControl*>(child);
     if (!windowed || BeingDestroyed(child)) continue;
     if (windowed->HandleAllocated() && windowed->Showing())
@@ -124,11 +141,12 @@ rtl::Integer GetWindowSkinColor(win::HWND Wnd) {
 
 void BroadcastToChildControls(gui::TWinControl* Control, rtl::TMessage& Message) {
   if (!Control) return;
-  // The count is read again at every step: receivers may add or remove
-  // children, or free the control itself, which ends the walk.
-  const rtl::TObjectWatch alive(Control);
-  for (rtl::Integer i = 0; alive.Alive() && i < Control->ControlCount(); ++i) {
-    gui::TControl* child = Control->Controls(i);
+  // Receivers may free themselves or their siblings (the others are still
+  // told), or the control itself, which ends the walk.
+  const TChildWalk walk(Control);
+  for (rtl::Integer i = 0; walk.ControlAlive() && i < walk.Count(); ++i) {
+    gui::TControl* child = walk.At(i);
+    if (!child) continue;
     if (BeingDestroyed(child)) return;
     auto* windowed = dynamic_cast<gui::TWinControl*>(child);
     if (!windowed || !windowed->HandleAllocated()) {
@@ -275,18 +293,21 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
   // Asked for their colour or told a command, children may free
   // themselves or the control: a child gone leaves its place to the next
   // one, the control gone ends the painting.
-  for (rtl::Integer i = 0; i < Control->ControlCount(); ++i) {
-    gui::TControl* child = Control->Controls(i);
-    if (!PaintableGraphicChild(child, DC, Offset)) continue;
+  const TChildWalk walk(Control);
+  for (rtl::Integer i = 0; i < walk.Count(); ++i) {
+    gui::TControl* child = walk.At(i);
+    if (!walk.ControlAlive()) return;
+    if (!child || !PaintableGraphicChild(child, DC, Offset)) continue;
     const rtl::TObjectWatch childAlive(child);
     const auto gone = [&] { return !alive.Alive() || !childAlive.Alive(); };
     if (form && form->FormStyle() == gui::fsMDIForm && child->Align() != gui::alNone)
       DispatchSkinCommand(child, scUpdateBorderForm, 0);
     if (!work && !gone()) {
       work.reset(CreateBitmap32(Control->Width(), Control->Height()));
-      for (rtl::Integer j = 0; alive.Alive() && j < Control->ControlCount(); ++j) {
-        gui::TControl* other = Control->Controls(j);
-        if (!PaintableGraphicChild(other, DC, Offset)) continue;
+      const TChildWalk others(Control);
+      for (rtl::Integer j = 0; others.ControlAlive() && j < others.Count(); ++j) {
+        gui::TControl* other = others.At(j);
+        if (!other || !PaintableGraphicChild(other, DC, Offset)) continue;
         const win::RECT r = other->BoundsRect();
         if (other->ControlStyle().Contains(gui::csOpaque)) {
           const rtl::Integer color = GetControlSkinColor(other);
@@ -305,10 +326,7 @@ void PaintGraphicControls(win::HDC DC, gui::TWinControl* Control, const win::POI
       if (!win::RectVisible(DC, &bounds)) SendSkinCommandToControl(child, scSetHalfVisible, 0);
     }
     if (!alive.Alive()) return;
-    if (!childAlive.Alive()) {
-      --i;
-      continue;
-    }
+    if (!childAlive.Alive()) continue;
     win::HDC mem = work->Canvas()->Handle();
     const int saved = win::SaveDC(mem);
     win::SetWindowOrgEx(mem, -child->Left(), -child->Top(), nullptr);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/Object.h"
 #include "platform/win/kernel/WinTypes.h"
@@ -31,6 +33,26 @@ extern TSetWindowTheme SetWindowThemeProc;
 // Set while a show, hide or skin-change animation runs: skinned windows
 // hold back their painting.
 extern bool AnimationRunning;
+
+// The children of a control as they were when a walk over them began. A
+// child told something or painted may free itself, a sibling or the whole
+// tree, or move children about: the walk visits each child of the start
+// that is still there and still the control's, in the start's order, and
+// ends when the control is gone. Children added meanwhile are not visited.
+class TChildWalk {
+ public:
+  explicit TChildWalk(gui::TWinControl* Control);
+  rtl::Integer Count() const { return rtl::Integer(FChildren.size()); }
+  bool ControlAlive() const { return FAlive.Alive(); }
+  // The I-th child of the start; nil when it is gone, no longer the
+  // control's child, or the control is gone.
+  gui::TControl* At(rtl::Integer I) const;
+
+ private:
+  gui::TWinControl* FControl;
+  rtl::TObjectWatch FAlive;
+  std::vector<std::pair<gui::TControl*, rtl::TObjectWatch>> FChildren;
+};
 
 win::LRESULT SendSkinCommand(win::HWND Wnd, TSkinCommand Command, win::LPARAM LParam);
 // Windowed controls without a handle, or being destroyed, get nothing

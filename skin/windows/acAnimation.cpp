@@ -270,8 +270,9 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
   } else {
     win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(dc), win::PRF_NONCLIENT | win::PRF_CLIENT | win::PRF_ERASEBKGND);
   }
-  for (Integer i = 0; i < windowed->ControlCount(); ++i) {
-    gui::TControl* c = windowed->Controls(i);
+  const TChildWalk children(windowed);
+  for (Integer i = 0; children.ControlAlive() && i < children.Count(); ++i) {
+    gui::TControl* c = children.At(i);
     auto* w = dynamic_cast<gui::TWinControl*>(c);
     if (w && w->Visible() && w->HandleAllocated() && win::IsWindowVisible(w->Handle())) Child(c);
   }

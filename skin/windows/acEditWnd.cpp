@@ -745,13 +745,16 @@ void TacComboListWnd::WMLButtonUp(rtl::TMessage& Message) {
   if (hit.Result != win::HTNOWHERE && hit.Result != win::HTCLIENT) {
     // Released over a bar: the bar's press ends; an open list keeps the
     // capture.
+    const rtl::TObjectWatch alive(this);
     LButtonUp(Message);
-    if (SimpleStyle) win::ReleaseCapture();
+    if (alive.Alive() && SimpleStyle) win::ReleaseCapture();
     return;
   }
   // Over the items: a bar pressed before is let go, and the list gets the
-  // release once, as its own.
+  // release once, as its own (unless the scroll messages freed it).
+  const rtl::TObjectWatch alive(this);
   EndBarAction();
+  if (!alive.Alive() || Unhooked) return;
   PassOn(Message);
   win::ReleaseCapture();
 }

@@ -247,6 +247,9 @@ class TacScrollWnd : public TacMainWnd {
   bool BarNonClientMessage(rtl::TMessage& Message);
   void WhileSkinned(rtl::TMessage& Message);
   void UnhookOnDestroy() override;
+  // Set while the window is being destroyed: a press that ends then ends
+  // silently, since the window's handlers would run half destroyed.
+  bool WindowGoing = false;
   bool PaintScrollBar(TacScrollBar* Bar, win::HDC DC, rtl::Integer ThumbOverride, rtl::Integer PressedPart,
                       const win::RECT& R);
   void RepaintBar(rtl::Integer Kind, rtl::Integer PressedPart);

@@ -1,6 +1,8 @@
 // The scroll adapter: skinned scroll bars in place of the window's own.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "platform/framework/Controls.h"
@@ -66,6 +68,22 @@ win::POINT MessagePoint() {
 
 Integer SystemArrow() { return win::GetSystemMetrics(win::SM_CXHSCROLL); }
 
+// Scroll ranges run over the whole 32-bit span (nMax - nMin + 1 is up to
+// 2^32, a position's offset times a length up to 2^63): the sums are
+// 64-bit, the products 128-bit, rounded to nearest as MulDiv does.
+int64_t MulDivWide(int64_t Number, int64_t Numerator, int64_t Denominator) {
+  if (Denominator == 0) return -1;
+  const __int128 p = __int128(Number) * Numerator;
+  const __int128 d = Denominator < 0 ? -__int128(Denominator) : __int128(Denominator);
+  const __int128 magnitude = ((p < 0 ? -p : p) + d / 2) / d;
+  const bool negative = (p < 0) != (Denominator < 0);
+  return int64_t(negative ? -magnitude : magnitude);
+}
+
+Integer ClampToInteger(int64_t Value) {
+  return Integer(std::clamp<int64_t>(Value, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
+
 }  // namespace
 
 void TacScrollBar::ReadInfo(win::HWND Handle) {
@@ -99,20 +117,22 @@ Integer GetScrollMetric(const TacScrollBar& Bar, Integer Kind, bool UseSkin) {
 void CalcThumb(const TacScrollBar& Bar, const win::RECT& R, Integer& Size, Integer& Position) {
   const bool h = Bar.Horizontal();
   const Integer a = GetScrollMetric(Bar, 0, false);
-  const Integer range = Bar.ScrollInfo.nMax - Bar.ScrollInfo.nMin + 1;
+  const int64_t range = int64_t(Bar.ScrollInfo.nMax) - Bar.ScrollInfo.nMin + 1;
   const Integer space = Along(R, h) - 2 * a;
-  const Integer page = Integer(Bar.ScrollInfo.nPage);
+  const int64_t page = int64_t(Bar.ScrollInfo.nPage);
   if (page == 0)
     Size = a;
   else if (range > 0)
-    Size = std::max<Integer>(gui::MulDiv(page, space, range), Bar.MinThumbSize);
+    Size = ClampToInteger(std::max<int64_t>(MulDivWide(page, space, range), Bar.MinThumbSize));
   else
     Size = 0;
   Integer offset = 0;
   if (range > 0) {
-    const Integer divisor = range - std::max<Integer>(1, page);
-    offset = divisor > 0 ? gui::MulDiv(Bar.ScrollInfo.nPos - Bar.ScrollInfo.nMin, space - Size, divisor) : 0;
-    offset = std::clamp<Integer>(offset, 0, std::max<Integer>(space - Size, 0));
+    const int64_t divisor = range - std::max<int64_t>(1, page);
+    const int64_t wide =
+        divisor > 0 ? MulDivWide(int64_t(Bar.ScrollInfo.nPos) - Bar.ScrollInfo.nMin, int64_t(space) - Size, divisor)
+                    : 0;
+    offset = Integer(std::clamp<int64_t>(wide, 0, std::max<int64_t>(int64_t(space) - Size, 0)));
   }
   Position = Start(R, h) + a + offset;
 }
@@ -191,6 +211,10 @@ void TacScrollWnd::Hook(bool RefreshFrame) {
 }
 
 void TacScrollWnd::Destruct() {
+  // The adapter of a control going away: its window hears nothing more.
+  if (gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
+      owner && owner->ComponentState().Contains(rtl::csDestroying))
+    WindowGoing = true;
   EndBarActionUnpainted();
   delete HBar;
   delete VBar;
@@ -253,6 +277,7 @@ bool TacScrollWnd::GripAtParentCorner(const win::RECT& Corner) {
 }
 
 void TacScrollWnd::UnhookOnDestroy() {
+  WindowGoing = true;
   EndBarActionUnpainted();
   TacScrollWnd* self = this;
   UnhookScrollAdapter(WndHandle, false, false, self);
@@ -420,9 +445,9 @@ bool TacScrollWnd::PaintScrollBar(TacScrollBar* Bar, win::HDC DC, Integer ThumbO
     paintArrow(btnSecond, h ? "SCROLLBTNRIGHT" : "SCROLLBTNBOTTOM", Span(local, h, len - a, len),
                arrowState(spSecondArrow), true);
     const Integer space = len - 2 * a;
-    const Integer range = Bar->ScrollInfo.nMax - Bar->ScrollInfo.nMin;
-    const Integer minimum = std::max<Integer>(
-        range != 0 ? gui::MulDiv(Integer(Bar->ScrollInfo.nPage), space, range) : 0, Bar->MinThumbSize);
+    const int64_t range = int64_t(Bar->ScrollInfo.nMax) - Bar->ScrollInfo.nMin;
+    const Integer minimum = ClampToInteger(std::max<int64_t>(
+        range != 0 ? MulDivWide(int64_t(Bar->ScrollInfo.nPage), space, range) : 0, Bar->MinThumbSize));
     if (enabled && thumbSize > 0 && space >= minimum) {
       const TCI::TPart& slider = ci.ScrollParts[h ? TCI::spSliderH : TCI::spSliderV];
       const Integer from = thumbPos - Start(R, h);
@@ -583,7 +608,15 @@ void TacScrollWnd::NCLButtonDown(rtl::TMessage& Message) {
     if (enabled) {
       ScrollTrackState.PartUnderMouse = part;
       RepaintBar(bar->BarKind, part);
+      // The window's handler may destroy the window (and free us): the
+      // press ended with it.
+      const rtl::TObjectWatch alive(this);
+      const win::HWND wnd = WndHandle;
       SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, part, 0);
+      if (!alive.Alive() || !win::IsWindow(wnd) || WindowGoing) {
+        if (ScrollTrackState.Window == wnd) ScrollTrackState = TScrollTrackState();
+        return;
+      }
       ScrollTrackState.RepeatTimer = win::SetTimer(WndHandle, FirstRepeatTimerId, FirstRepeatInterval, nullptr);
     }
   } else if (part == spThumb) {
@@ -625,11 +658,12 @@ void TacScrollWnd::TrackThumb(const win::POINT& Mouse) {
   DraggingThumb = true;
   // Positions count from nMin and stay within nMin .. nMax - max(nPage, 1) + 1.
   const win::SCROLLINFO& info = bar->ScrollInfo;
-  const Integer last = info.nMax - std::max<Integer>(Integer(info.nPage), 1) + 1;
-  const Integer travel = trackEnd - trackStart - Drag.Size;
-  Integer value = info.nMin;
-  if (last > info.nMin && travel > 0) value = info.nMin + gui::MulDiv(position - trackStart, last - info.nMin, travel);
-  value = std::clamp<Integer>(value, info.nMin, std::max<Integer>(last, info.nMin));
+  const int64_t last = int64_t(info.nMax) - std::max<int64_t>(int64_t(info.nPage), 1) + 1;
+  const int64_t travel = int64_t(trackEnd) - trackStart - Drag.Size;
+  int64_t wide = info.nMin;
+  if (last > info.nMin && travel > 0)
+    wide = info.nMin + MulDivWide(int64_t(position) - trackStart, last - info.nMin, travel);
+  const Integer value = Integer(std::clamp<int64_t>(wide, info.nMin, std::max<int64_t>(last, info.nMin)));
   if (value != ScrollTrackState.LastThumbPos) {
     bar->ScrollInfo.nTrackPos = value;
     Busy = true;
@@ -686,13 +720,27 @@ bool TacScrollWnd::EndBarAction(bool Release, bool Repaint) {
   if (part >= spFirstArrow && part <= spPageAfter) win::KillTimer(WndHandle, ScrollTrackState.RepeatTimer);
   Busy = true;
   const bool dragged = DraggingThumb;
+  // The window's handler of a scroll message may free the window and this
+  // adapter: the press is over all the same.
+  const rtl::TObjectWatch alive(this);
+  const win::HWND wnd = WndHandle;
+  const auto gone = [&] {
+    if (alive.Alive()) return false;
+    if (ScrollTrackState.Window == wnd) ScrollTrackState = TScrollTrackState();
+    return true;
+  };
   if (DraggingThumb) {
-    SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_THUMBPOSITION, ScrollTrackState.LastThumbPos);
+    if (!WindowGoing)
+      SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_THUMBPOSITION, ScrollTrackState.LastThumbPos);
+    if (gone()) return true;
     DraggingThumb = false;
   }
-  SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_ENDSCROLL,
-                    part == spThumb && dragged ? ScrollTrackState.LastThumbPos : 0);
+  if (!WindowGoing)
+    SendScrollMessage(WndHandle, ScrollTrackState.ScrollMessage, win::SB_ENDSCROLL,
+                      part == spThumb && dragged ? ScrollTrackState.LastThumbPos : 0);
+  if (gone()) return true;
   Busy = false;
+  if (WindowGoing) Repaint = false;
   const Integer bar = ScrollTrackState.ActiveBar;
   ScrollTrackState.ClickedPart = ScrollTrackState.PartUnderMouse = ScrollTrackState.ActiveBar = spNone;
   ScrollTrackState.RepeatTimer = 0;
@@ -702,10 +750,13 @@ bool TacScrollWnd::EndBarAction(bool Release, bool Repaint) {
 }
 
 void TacScrollWnd::LButtonUp(rtl::TMessage& Message) {
+  const rtl::TObjectWatch alive(this);
   if (!EndBarAction()) {
     PassOn(Message);
     return;
   }
+  // The scroll messages' handlers may have freed the window and us.
+  if (!alive.Alive() || Unhooked) return;
   const std::string owner = CommonData && CommonData->OwnerControl ? CommonData->OwnerControl->ClassName() : "";
   if (owner == "TImageEnView" || owner == "TImageEnVect" || KeepsCapture()) return;
   const win::DWORD pos = win::GetMessagePos();

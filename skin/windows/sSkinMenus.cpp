@@ -455,7 +455,8 @@ void TsSkinableMenus::PrepareMenuWindow(gui::TMenuItem* Item, Integer Width, win
   rtl::TFinally unlock([&] { image->Canvas()->Unlock(); });
   const win::SIZE glyph = MenuItemGlyphSize(Item);
   LastGlyphWidth = glyph.cx;
-  LastIconLineWidth = FMargin + glyph.cx + FSpacing;
+  const Integer iconLineWidth = FMargin + glyph.cx + FSpacing;
+  LastIconLineWidth = iconLineWidth;
   const Integer main = Manager ? Section(Manager, "MAINMENU") : -1;
   const bool useExtra = Manager && Manager->MenuSupport()->UseExtraLine();
   const Integer extraWidth = useExtra && LastExtraLine.Visible ? Manager->MenuSupport()->ExtraLineWidth() : 0;
@@ -471,7 +472,7 @@ void TsSkinableMenus::PrepareMenuWindow(gui::TMenuItem* Item, Integer Width, win
     const bool right = (ExStyleOf(MenuOwnerWindow(menu)) & win::WS_EX_RIGHT) != 0;
     const Integer icoLine = Section(Manager, Manager->MenuSupport()->IcoLineSkin().c_str());
     if (!right && Manager->IsValidSectionIndex(icoLine) && h - 2 * sbw > 0) {
-      TBitmapPtr line(CreateBitmap32(LastIconLineWidth, h - 2 * sbw));
+      TBitmapPtr line(CreateBitmap32(iconLineWidth, h - 2 * sbw));
       PaintSectionItem(icoLine, Manager->MenuSupport()->IcoLineSkin(), under, 0, 0,
                        {0, 0, line->Width(), line->Height()}, {extraWidth + sbw, sbw}, line.get(), Manager);
       CopyImage(image->Canvas(), extraWidth + sbw, sbw, line->Width(), line->Height(), line.get(), 0, 0);
@@ -533,7 +534,7 @@ void TsSkinableMenus::PrepareMenuWindow(gui::TMenuItem* Item, Integer Width, win
   LastExtraLine.Glyph.reset();
   image->Canvas()->Unlock();
   unlock.Dismiss();
-  MenuWindowInfos.push_back(TMenuWndInfo{first, image.release(), Wnd, LastExtraLine.Visible});
+  MenuWindowInfos.push_back(TMenuWndInfo{first, image.release(), Wnd, LastExtraLine.Visible, iconLineWidth});
 }
 
 void TsSkinableMenus::SetMenuWindowRegion(win::HWND Wnd, gui::TBitmap* Image) {
@@ -803,7 +804,9 @@ void TsSkinableMenus::DrawDivider(gui::TMenuItem* Item, gui::TCanvas* ACanvas, c
   const Integer w = ARect.right - ARect.left, h = ARect.bottom - ARect.top;
   if (w <= 0 || h <= 0) return;
   Integer left = extra + FMargin + FSpacing;
-  left = std::max(left, extra + LastIconLineWidth + 2);
+  // The menu's own icon line: another menu prepared since has its own.
+  const Integer iconLine = Info.Bmp ? Info.IconLineWidth : FMargin + MenuItemGlyphSize(Item).cx + FSpacing;
+  left = std::max(left, extra + iconLine + 2);
   const Integer right = w - (extra + 2 * FMargin + FSpacing);
   TBitmapPtr bmp(CreateBitmap32(w, h));
   if (Info.Bmp) CopyImage(bmp->Canvas(), 0, 0, w, h, Info.Bmp, ARect.left + 3, ARect.top + 3);

@@ -36,6 +36,8 @@ struct TMenuWndInfo {
   gui::TBitmap* Bmp = nullptr;
   win::HWND Wnd = nullptr;
   bool ExtraLineVisible = false;
+  // The width of the line under the glyphs, from this menu's own glyphs.
+  rtl::Integer IconLineWidth = 0;
 };
 
 // The kind of an item by its caption: "-" a divider, "-word-" a caption

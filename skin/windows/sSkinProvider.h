@@ -17,6 +17,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
@@ -367,6 +369,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // An item of the MDI parent's window menu naming a child (Tag 0x200 +
   // its index): brings that child to the front.
   void MDIChildItemClick(rtl::TObject* Sender);
+  // The window-menu items the last opening added, known by identity: the
+  // program's own items may carry any Tag.
+  std::vector<std::pair<gui::TMenuItem*, rtl::TObjectWatch>> WindowMenuEntries;
   bool ShowsMaximizedMDIChild();
   // Shows the caption-corner form (MDIIconsForm) over the right end of the
   // menu line while a menu loop runs.

@@ -289,8 +289,9 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   bool layered = false;
   uint8_t alpha = 255;
   const auto ChildrenRedraw = [this](bool On) {
-    for (Integer i = 0; i < HostForm->ControlCount(); ++i) {
-      auto* child = dynamic_cast<gui::TWinControl*>(HostForm->Controls(i));
+    const TChildWalk walk(HostForm);
+    for (Integer i = 0; walk.ControlAlive() && i < walk.Count(); ++i) {
+      auto* child = dynamic_cast<gui::TWinControl*>(walk.At(i));
       if (child && child->Visible() && child->HandleAllocated()) child->Perform(win::WM_SETREDRAW, On ? 1 : 0, 0);
     }
   };

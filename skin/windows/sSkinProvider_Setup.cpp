@@ -188,9 +188,16 @@ void TsSkinProvider::InitMenuPopup(TMessage& Message) {
   if (!IsMDIForm(HostForm) || HostForm->MDIChildCount() == 0 || !windowMenu || !HostForm->Menu()) return;
   Message.Result = 0;
   if (windowMenu->Count() == 0 || popup != windowMenu->Handle()) return;
-  // The children listed again: the entries of the last opening go first.
+  // The children listed again: the entries of the last opening go first,
+  // those this provider made and nothing else.
+  const auto ours = [this](gui::TMenuItem* Item) {
+    for (const auto& [entry, alive] : WindowMenuEntries)
+      if (entry == Item && alive.Alive()) return true;
+    return false;
+  };
   for (Integer i = windowMenu->Count() - 1; i >= 0; --i)
-    if (windowMenu->Items(i)->Tag() & MDIChildItemTag) windowMenu->Delete(i);
+    if (ours(windowMenu->Items(i))) windowMenu->Delete(i);
+  WindowMenuEntries.clear();
   RemoveNativeEntries(HostForm->Menu(), popup);
   TsSkinableMenus* menus = SkinableMenusOf(FSkinData->SkinManager());
   const auto add = [&](gui::TMenuItem* item) {
@@ -210,6 +217,7 @@ void TsSkinProvider::InitMenuPopup(TMessage& Message) {
     item->SetTag(i + MDIChildItemTag);
     item->SetChecked(child == active);
     item->SetOnClick(rtl::TNotifyEvent(this, &TsSkinProvider::MDIChildItemClick));
+    WindowMenuEntries.emplace_back(item, rtl::TObjectWatch(item));
     add(item);
   }
   // A changed menu has the client list the children again.

@@ -153,6 +153,41 @@ TEST(ScrollBarGeometry, ThumbAndHitTestTables) {
   EXPECT_EQ(size, 0);
 }
 
+// Ranges over the whole 32-bit span: the thumb keeps its least size and
+// travels the track from end to end.
+TEST(ScrollBarGeometry, TheThumbOverTheWholeIntegerRange) {
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  const int space = 200 - 2 * a;
+  constexpr int lo = -2147483647 - 1, hi = 2147483647;
+  struct TCase {
+    const char* Name;
+    int Min, Max;
+    unsigned Page;
+    int Pos, Size, Position, Slack;
+  } cases[] = {
+      {"page 10 at the start", lo + 1, hi - 1, 10, lo + 1, 10, a, 0},
+      {"page 10 at the end", lo + 1, hi - 1, 10, hi - 10, 10, 200 - a - 10, 0},
+      {"page 10 in the middle", lo + 1, hi - 1, 10, 0, 10, a + (space - 10) / 2, 1},
+      {"page 0 at the end", lo + 1, hi - 1, 0, hi - 1, a, 200 - 2 * a, 0},
+      {"page 0 in the middle", lo + 1, hi - 1, 0, 0, a, a + (space - a) / 2, 1},
+      {"half the span as a page", lo, hi, 0x80000000u, lo, space / 2, a, 0},
+      {"half the span at the end", lo, hi, 0x80000000u, 0, space / 2, 200 - a - space / 2, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TacScrollBar bar;
+    bar.BarKind = win::SB_HORZ;
+    bar.ScrollInfo.nMin = c.Min;
+    bar.ScrollInfo.nMax = c.Max;
+    bar.ScrollInfo.nPage = c.Page;
+    bar.ScrollInfo.nPos = c.Pos;
+    int size = -1, pos = -1;
+    skin::CalcThumb(bar, win::RECT{0, 0, 200, a}, size, pos);
+    EXPECT_EQ(size, c.Size);
+    EXPECT_NEAR(pos, c.Position, c.Slack);
+  }
+}
+
 TEST_F(ScrollBarTest, TheClientAreaIsWhatTheSystemWouldGive) {
   win::HWND plain = CreateScrolledWindow(10, 10, 200, 150);
   win::HWND skinned = CreateScrolledWindow(10, 10, 200, 150);
@@ -225,6 +260,44 @@ TEST_F(ScrollBarTest, AHeldArrowRepeatsOnTheVirtualClock) {
       {win::SB_ENDSCROLL, 480}};
   EXPECT_EQ(seen, expected);
   win::DestroyWindow(wnd);
+}
+
+// A window that destroys itself at the first scroll message it hears (as
+// a program's OnScroll may), noting those it hears after its WM_DESTROY.
+bool gDying = false;
+int gScrollsWhileDying = 0;
+win::LRESULT DyingProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_DESTROY) gDying = true;
+  if (Msg == win::WM_VSCROLL || Msg == win::WM_HSCROLL) {
+    if (gDying) {
+      ++gScrollsWhileDying;
+    } else {
+      win::DestroyWindow(Wnd);
+    }
+    return 0;
+  }
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+// Destroyed by its handler of an arrow's first scroll, while the arrow is
+// held, the window hears nothing more (its handlers would run half
+// destroyed), and the press is over.
+TEST_F(ScrollBarTest, AWindowDestroyedWhileAnArrowIsHeldHearsNoMoreScrolling) {
+  gDying = false;
+  gScrollsWhileDying = 0;
+  win::HWND wnd = CreateScrolledOf("TestDyingScrolled", DyingProc, 100, 100, 200, 300, 99,
+                                   win::WS_VSCROLL | win::WS_HSCROLL, 0);
+  TShownBar shown = ShowAdapted(wnd);
+  const int a = win::GetSystemMetrics(win::SM_CXHSCROLL);
+  Display.InjectMouseDown((shown.Bar.left + shown.Bar.right) / 2, shown.Bar.bottom - a / 2);
+  Pump();
+  EXPECT_TRUE(gDying);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  EXPECT_EQ(gScrollsWhileDying, 0);
+  EXPECT_EQ(skin::ScrollTrackState.ClickedPart, skin::spNone);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  Display.InjectMouseUp(0, 0);
+  Pump();
 }
 
 TEST_F(ScrollBarTest, AnArrowDraggedOffAndBackStopsAndResumesRepeating) {

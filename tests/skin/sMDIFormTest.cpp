@@ -744,6 +744,29 @@ TEST_F(SkinnedMDI, TheWindowMenuListsTheChildrenOnceEachTimeItOpens) {
   EXPECT_EQ(window->Count(), 4);
 }
 
+// The program's own items stay whatever their Tag: only the entries the
+// provider listed go when the menu opens again.
+TEST_F(SkinnedMDI, TheWindowMenuKeepsTheProgramsItemsWhateverTheirTag) {
+  Make();
+  gui::TMenuItem* window = Parent->Menu()->Items()->Items(1);
+  auto* tile = rtl::Create<gui::TMenuItem>(Parent);
+  tile->SetCaption("Tile");
+  tile->SetTag(1000);  // bit 0x200 set
+  window->Add(tile);
+  Parent->SetWindowMenu(window);
+  Pump();
+  const rtl::TObjectWatch alive(tile);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    win::SendMessageA(Parent->Handle(), win::WM_INITMENUPOPUP, win::WPARAM(window->Handle()), win::MAKELPARAM(1, 0));
+    ASSERT_TRUE(alive.Alive());
+    std::string captions;
+    for (int i = 0; i < window->Count(); ++i) captions += window->Items(i)->Caption() + "|";
+    EXPECT_EQ(captions, "Item|Tile|-|Document 2|Document 1|");
+    EXPECT_EQ(tile->Tag(), 1000);
+  }
+}
+
 // A child that frees itself as it is activated from the window menu.
 struct TFreeOnActivate : rtl::TObject {
   void Activated(rtl::TObject* Sender) {

@@ -154,6 +154,88 @@ TEST(ChildRepaint, NothingIsToldWhileAnAnimationRuns) {
   }
 }
 
+// A skinned windowed child that counts the repaints and probes it hears,
+// and, once armed, frees itself on hearing one.
+constexpr win::UINT kWalkProbe = win::WM_USER + 78;
+class TSelfFreeingChild : public gui::TCustomPanel {
+ public:
+  explicit TSelfFreeingChild(rtl::TComponent* AOwner) : gui::TCustomPanel(AOwner) {}
+  int Heard = 0;
+  bool Armed = false;
+
+  void WndProc(rtl::TMessage& Message) override {
+    const bool command = Message.Msg == skin::SkinCommandMessage;
+    if (command && skin::SkinCommandOf(Message.WParam) == skin::scIsSkinned) {
+      Message.Result = 1;
+      return;
+    }
+    if ((command && skin::SkinCommandOf(Message.WParam) == skin::scRepaint) || Message.Msg == kWalkProbe) {
+      ++Heard;
+      if (Armed) Free();
+      return;
+    }
+    inherited::WndProc(Message);
+  }
+};
+
+// A graphic child that paints itself blue, or, once armed, frees itself
+// when told to paint.
+class TSelfFreeingSwatch : public gui::TGraphicControl {
+ public:
+  explicit TSelfFreeingSwatch(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  bool Armed = false;
+
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == win::WM_PAINT && Armed) {
+      Free();
+      return;
+    }
+    inherited::WndProc(Message);
+  }
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(gui::clBlue);
+    Canvas()->FillRect({0, 0, Width(), Height()});
+  }
+};
+
+// A child that frees itself while it is told or painted leaves its next
+// sibling told, and painted, as if it had not been there.
+TEST(ChildWalks, AChildFreeingItselfLeavesItsNextSiblingReached) {
+  skintest::TTestSkin skinData;
+  skintest::TTestForm form;
+  for (const char* walk : {"repaint", "broadcast"}) {
+    SCOPED_TRACE(walk);
+    auto* panel = form.Add<gui::TPanel>(nullptr, "", 0, 0, 100, 60);
+    TSelfFreeingChild* children[3];
+    for (int k = 0; k < 3; ++k) children[k] = form.Add<TSelfFreeingChild>(panel, "", 5 + 30 * k, 5, 20, 20);
+    children[0]->Armed = true;
+    if (walk[0] == 'r') {
+      skin::RepaintChildControls(panel);
+    } else {
+      rtl::TMessage probe{kWalkProbe, 0, 0, 0};
+      skin::BroadcastToChildControls(panel, probe);
+    }
+    ASSERT_EQ(panel->ControlCount(), 2);
+    EXPECT_EQ(children[1]->Heard, 1);
+    EXPECT_EQ(children[2]->Heard, 1);
+    panel->Free();
+  }
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "SOLID", 0, 0, 100, 60);
+  TSelfFreeingSwatch* swatches[3];
+  for (int k = 0; k < 3; ++k) {
+    swatches[k] = rtl::Create<TSelfFreeingSwatch>(form.Form);
+    swatches[k]->SetParent(panel);
+    swatches[k]->SetBounds(5 + 30 * k, 10, 20, 20);
+  }
+  swatches[0]->Armed = true;
+  auto target = skintest::Filled32(100, 60, 0xFF000000);
+  skin::PaintGraphicControls(target->Canvas()->Handle(), panel, {0, 0}, false);
+  ASSERT_EQ(panel->ControlCount(), 2);
+  for (int k = 1; k < 3; ++k) EXPECT_EQ(skintest::At(target.get(), 15 + 30 * k, 20) & 0xFFFFFF, 0x0000FFu) << k;
+}
+
 // A window that answers every skin command with a set reply; a message of
 // another number is counted.
 win::LRESULT gReply = 0;

@@ -415,6 +415,25 @@ TEST_F(SkinMenus, DividersCaptionItemsAndRightAlignedCaptions) {
   EXPECT_NEAR(Rect.right - text.Right, spaces, 3);
 }
 
+// A divider starts after its own menu's icon line, whatever menu was
+// prepared since (a submenu of 48-pixel glyphs here).
+TEST_F(SkinMenus, ADividerKeepsItsOwnMenusIconLine) {
+  Add("Open");
+  gui::TMenuItem* line = Add("-");
+  gui::TMenuItem* parent = Add("More");
+  gui::TMenuItem* big = Add("Big", parent);
+  big->Bitmap()->SetSize(48, 48);
+  TBitmapPtr before = Draw(line);
+  const win::RECT rect = Rect;
+  skin::TMenuWndInfo info;
+  ASSERT_TRUE(Menus->FindMenuWindowInfo(big, 200, info, nullptr, 60));
+  TBitmapPtr after = Draw(line);
+  int differ = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) differ += Px(before.get(), x, y) != Px(after.get(), x, y);
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(SkinMenus, TheWindowImageHasIconLineExtraLineAndBorder) {
   Skin->MenuSupport()->SetUseExtraLine(true);
   gui::TMenuItem* item = Add("Open");
