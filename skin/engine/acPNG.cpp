@@ -343,6 +343,10 @@ void TPNGGraphic::LoadFromStream(rtl::TStream* Stream) {
     if (IsChunkType("IEND")) {
       // A file whose image data never came is no picture, not an empty one.
       if (!decoded) GraphicError(kInvalidFormat);
+      // Its data and CRC end the file: the stream is left after them, where
+      // whatever follows the file (the next picture of a stream) begins.
+      const rtl::Int64 rest = std::max<rtl::Int64>(FStream->Size() - FStream->Position(), 0);
+      FStream->Seek(std::min<rtl::Int64>(rtl::Int64(FHeader.Length) + 4, rest), rtl::soCurrent);
       break;
     }
     if (!(FHeader.Type[0] & 0x20)) GraphicError(kCriticalChunk);

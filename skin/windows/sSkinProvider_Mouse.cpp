@@ -923,6 +923,13 @@ bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
     case win::WM_NCLBUTTONDBLCLK:
       WMNCLButtonDblClk(Message);
       return true;
+    case win::WM_CAPTURECHANGED:
+      // Another window took the mouse from the rubber band (a popup menu's
+      // loop does): its release never comes here, so the band goes now and
+      // the form stays as it was.
+      if (HostForm->HandleAllocated() && win::HWND(Message.LParam) != HostForm->Handle()) CancelResizeFrame();
+      PassOn(Message);
+      return true;
     case win::WM_NCRBUTTONDOWN:
       if (Message.WParam == win::HTCAPTION || Message.WParam == win::HTSYSMENU) return true;
       PassOn(Message);

@@ -910,10 +910,11 @@ TEST(OutputFolder, APyramidWithAHoleFailsTheRun) {
 }
 
 // The lock holds until the run's last removal: a run that fails on a full
-// disk while tiles are still in the making takes its raw files away (on the
-// loop's thread, or on the encoders' as they end) before the lock file goes,
-// so no second Split can take the folder while the first still works in
-// it. The folder is watched: no file goes after the lock file.
+// disk, or is stopped, while tiles are still in the making takes its raw
+// files away (on the loop's thread, or on the encoders' as they end) before
+// the lock file goes, so no second Split can take the folder while the
+// first still works in it. The folder is watched: no file goes after the
+// lock file.
 std::string gFullAt;
 std::atomic<bool> gFull{false};
 rtl::Integer FillsAtTheSecondRow(rtl::THandle Handle, rtl::Integer Count) {
@@ -925,14 +926,19 @@ rtl::Integer FillsAtTheSecondRow(rtl::THandle Handle, rtl::Integer Count) {
   return 0;
 }
 
-TEST(OutputFolder, TheLockIsHeldThroughAFailedRunsCleanUp) {
+TEST(OutputFolder, TheLockIsHeldThroughAFailedOrStoppedRunsCleanUp) {
   struct Case {
     const char* Name;
     rtl::Integer Threads;
+    bool Stopped;  // else the disk fills
   };
   ScratchFolder in;
   apptest::WriteKro(in / "photo.kro", 1000, 700);
-  for (const Case& c : {Case{"raw files written on the loop's thread", 1}, Case{"and on the encoders'", 4}}) {
+  const Case cases[] = {{"failed, raw files written on the loop's thread", 1, false},
+                        {"failed, and on the encoders'", 4, false},
+                        {"stopped, raw files written on the loop's thread", 1, true},
+                        {"stopped, and on the encoders'", 4, true}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchFolder out;
     fs::create_directory(out / "img");
@@ -944,12 +950,21 @@ TEST(OutputFolder, TheLockIsHeldThroughAFailedRunsCleanUp) {
     // A line of each tile column in memory: the tiles go through raw files.
     run.Engine.SetColumnBufferBudget(1);
     run.Engine.SetEncoderThreadCount(c.Threads);
-    gFullAt = "/photo_00000_00002_00001.raw";
     gFull = false;
-    rtl::SetFileWriteHook(FillsAtTheSecondRow);
-    run.Engine.Split();
-    rtl::SetFileWriteHook(nullptr);
-    EXPECT_TRUE(gFull) << "the disk never filled";
+    if (c.Stopped) {
+      // Stopped as the last row's lines come, its raw files just made.
+      run.Host.OnStatus = [](RecordingHost& h, const std::string& s) {
+        if (s.rfind("Exporting row 3/3", 0) == 0) h.Stop = true;
+      };
+      run.Engine.Split();
+      EXPECT_EQ(WithoutElapsed(run.Host.LastStatus()), "Tiling aborted");
+    } else {
+      gFullAt = "/photo_00000_00002_00001.raw";
+      rtl::SetFileWriteHook(FillsAtTheSecondRow);
+      run.Engine.Split();
+      rtl::SetFileWriteHook(nullptr);
+      EXPECT_TRUE(gFull) << "the disk never filled";
+    }
     EXPECT_FALSE(run.Completed()) << run.Host.LastStatus();
     std::vector<std::string> gone;
     alignas(inotify_event) char events[65536];

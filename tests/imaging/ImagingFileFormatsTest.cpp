@@ -25,12 +25,14 @@ namespace imaging {
 class TTestFileFormat : public TImageFileFormat {
   RTL_DECLARE_CLASS(TTestFileFormat, TImageFileFormat)
  public:
-  Boolean WriteImages(TImagingHandle Handle, const TDynImageDataArray&, Integer) override {
+  Boolean WriteImages(TImagingHandle Handle, const TDynImageDataArray&, Integer Index) override {
     GetCurrentIO().Write(Handle, "partial", 7);
+    if (Index < FailFrom) return true;
     if (FailWith == 1) RaiseImagingError("The test format refuses to save.");
     return FailWith == 0;
   }
   Integer FailWith = 1;  // 1 raise, 2 return false, 0 succeed
+  Integer FailFrom = 0;  // the first image whose save fails so
 
  protected:
   void DescribeFormat() override {
@@ -196,6 +198,25 @@ TEST_F(ImagingFileFormats, FailedSavesLeaveNoPartialFile) {
   format->FailWith = 0;
   EXPECT_TRUE(format->SaveToFile(keep, images, true));
   EXPECT_EQ(testsupport::ReadFileBytes(keep), "partial");
+
+  // Numbered files, one an image: a failed save of the second leaves its
+  // older file whole; the first one's save stands.
+  const std::string first = FDir / "frames000.tst", second = FDir / "frames001.tst";
+  testsupport::WriteFileBytes(first, "old first");
+  testsupport::WriteFileBytes(second, "old second");
+  const TDynImageDataArray two{gray, gray};
+  format->FailFrom = 1;
+  for (const Integer failWith : {1, 2}) {
+    SCOPED_TRACE(failWith == 1 ? "raised" : "refused");
+    format->FailWith = failWith;
+    if (failWith == 1) EXPECT_THROW(format->SaveToFile(FDir / "frames.tst", two, false), EImagingError);
+    else EXPECT_FALSE(format->SaveToFile(FDir / "frames.tst", two, false));
+    EXPECT_EQ(testsupport::ReadFileBytes(first), "partial");
+    EXPECT_EQ(testsupport::ReadFileBytes(second), "old second");
+    EXPECT_EQ(ListFolder(FDir.Path()), "frames000.tst frames001.tst keep.tst ");
+  }
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
   format->Free();
 
   // A real save that meets a full disk.

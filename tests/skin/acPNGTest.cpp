@@ -458,6 +458,38 @@ TEST(PNGGraphic, ReportsProgressAlsoWhenItFails) {
   EXPECT_EQ(log->Events, (std::vector<std::string>{"0 0 0 4x1 Preparing...", "2 0 0 4x1 "}));
 }
 
+// A load leaves the stream where the file ends, after IEND's CRC, so what
+// follows it (another picture) reads from there; a file cut inside that CRC
+// still loads, the stream then at its end.
+TEST(PNGGraphic, ALoadLeavesTheStreamAfterTheFile) {
+  testsupport::ScratchFolder dir;
+  ASSERT_TRUE(testsupport::RunTool("convert", "imagemagick",
+                                   "-size 3x2 xc:red " + (dir / "red.png") + " && convert -size 5x4 xc:blue " +
+                                       (dir / "blue.png")));
+  const std::string red = testsupport::ReadFileBytes(dir / "red.png"),
+                    blue = testsupport::ReadFileBytes(dir / "blue.png");
+  ASSERT_EQ(red.substr(red.size() - 12, 8), std::string("\0\0\0\0IEND", 8));
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  const std::string both = red + blue + "tail";
+  stream->WriteBuffer(both.data(), rtl::NativeInt(both.size()));
+  stream->SetPosition(0);
+  auto pic = rtl::CreateOwned<TPNGGraphic>();
+  pic->LoadFromStream(stream.get());
+  EXPECT_EQ(pic->Width(), 3);
+  EXPECT_EQ(stream->Position(), rtl::Int64(red.size()));
+  pic->LoadFromStream(stream.get());
+  EXPECT_EQ(pic->Width(), 5);
+  EXPECT_EQ(stream->Position(), rtl::Int64(red.size() + blue.size()));
+
+  const std::string cut = blue.substr(0, blue.size() - 2);
+  stream->Clear();
+  stream->WriteBuffer(cut.data(), rtl::NativeInt(cut.size()));
+  stream->SetPosition(0);
+  pic->LoadFromStream(stream.get());
+  EXPECT_EQ(pic->Width(), 5);
+  EXPECT_EQ(stream->Position(), rtl::Int64(cut.size()));
+}
+
 TEST(PNGGraphic, TransparencyGammaAndPalettes) {
   // tRNS on RGB keys that colour out when the picture is drawn.
   std::string raw = std::string("\0", 1) + "\x0A\x14\x1E" "\x01\x02\x03";

@@ -527,6 +527,38 @@ TEST_F(SkinnedForm, TheRubberBandMovesAndSizesTheFormOnceAtTheEnd) {
   EXPECT_FALSE(skin::ResizeActive);
 }
 
+// Another window taking the mouse from the band (a popup menu's loop does)
+// ends it where it is: the band goes from the screen, the form stays as it
+// was, and no later move of the mouse over the form changes it.
+TEST_F(SkinnedForm, AnotherWindowTakingTheMouseEndsTheBandLeavingTheForm) {
+  Provider->SetResizeMode(skin::rmBorder);
+  rtl::TFinally reset([] { skin::ResizeMoving = skin::ResizeFirstMove = false; });
+  gui::TForm* other = NewForm();
+  other->SetBounds(600, 500, 120, 80);
+  other->Show();
+  Pump();
+  win::display::THeadlessDisplay& display = win::display::Headless();
+  const win::RECT before{Form->Left(), Form->Top(), Form->Width(), Form->Height()};
+  const std::vector<uint32_t> screen = display.ReadScreen();
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "moving" : "sizing");
+    skin::ResizeMoving = moving;
+    win::SetCapture(Form->Handle());
+    Provider->BeginResizeFrame(150, 90);
+    ASSERT_TRUE(skin::ResizeActive);
+    win::SetCapture(other->Handle());
+    Pump();
+    EXPECT_FALSE(skin::ResizeActive);
+    EXPECT_EQ(win::GetCapture(), other->Handle());
+    win::ReleaseCapture();
+    display.InjectMouseMove(300, 200);
+    Pump();
+    EXPECT_EQ((win::RECT{Form->Left(), Form->Top(), Form->Width(), Form->Height()}), before);
+    EXPECT_TRUE(display.ReadScreen() == screen) << "the band stays on the screen";
+  }
+  other->Free();
+}
+
 // ---------------------------------------------------------------- geometry
 
 struct TGeometryCase {

@@ -83,6 +83,15 @@ std::vector<T> Take(size_t count, T fill) {
     }
     if (!found.empty()) {
       Show(found);
+#ifdef PIXEL_POOL_ASAN
+      // Under AddressSanitizer a kept buffer goes out as a fresh copy of
+      // itself, old pixels and all, and its own memory goes to the
+      // allocator's quarantine: a stale pointer into it is reported even
+      // after its size is handed out again, and what is handed out is as
+      // the pool hands it out without the sanitizers. The sanitized runs pay
+      // a copy and fresh pages for each buffer taken again.
+      std::vector<T>(found.begin(), found.end()).swap(found);
+#endif
       std::fill(found.begin(), found.end(), fill);
       return found;
     }

@@ -22,8 +22,22 @@ namespace {
 constexpr size_t kWords = 640 * 331;
 constexpr size_t kOtherWords = 640 * 333;
 
-// A kept buffer is no one's: a stale pointer into it, at either end, is
-// reported.
+// Under AddressSanitizer a kept buffer goes out as a fresh copy of itself,
+// its own memory freed.
+#ifdef POOL_TEST_ASAN
+constexpr bool kSameMemory = false;
+#else
+constexpr bool kSameMemory = true;
+#endif
+
+// The same buffer handed out again, or its fresh copy.
+void ExpectReused(const void* given, const void* kept) {
+  if (kSameMemory) EXPECT_EQ(given, kept);
+  else EXPECT_NE(given, kept);
+}
+
+// A buffer handed back is no one's: a stale pointer into it, at either end,
+// is reported.
 void ExpectHidden(const void* first, const void* last) {
 #ifdef POOL_TEST_ASAN
   EXPECT_TRUE(__asan_address_is_poisoned(first));
@@ -60,12 +74,12 @@ TEST(PixelPool, AKeptBufferComesBackOldestFirstFilledAsAsked) {
   // The oldest of the size asked for, whatever was handed back later, and
   // never the old pixels.
   std::vector<uint32_t> again = win::TakePixelWords(kWords, 7);
-  EXPECT_EQ(again.data(), firstData);
+  ExpectReused(again.data(), firstData);
   EXPECT_TRUE(AllAre(again, 7u));
   std::vector<uint32_t> next = win::TakePixelWords(kWords, 9);
-  EXPECT_EQ(next.data(), secondData);
+  ExpectReused(next.data(), secondData);
   std::vector<uint32_t> otherAgain = win::TakePixelWords(kOtherWords, 0);
-  EXPECT_EQ(otherAgain.data(), otherData);
+  ExpectReused(otherAgain.data(), otherData);
   EXPECT_EQ(otherAgain.size(), kOtherWords);
 
   // Small buffers are the allocator's business: handed back, they are freed.
@@ -90,11 +104,24 @@ TEST(PixelPool, KeptBytesComeBackFilledAndOnlyAsBytes) {
   EXPECT_TRUE(bytes.empty());
   ExpectHidden(data, data + kBytes - 1);
   std::vector<uint8_t> again = win::TakePixelBytes(kBytes, 0);
-  EXPECT_EQ(again.data(), data);
+  ExpectReused(again.data(), data);
   EXPECT_TRUE(AllAre(again, uint8_t(0)));
   std::vector<uint32_t> wordsAgain = win::TakePixelWords(kWords, 2);
   EXPECT_NE(static_cast<const void*>(wordsAgain.data()), static_cast<const void*>(data));
   EXPECT_TRUE(AllAre(wordsAgain, 2u));
+}
+
+// A stale pointer into a buffer handed back is reported under the
+// sanitizers even once buffers of its size are handed out again.
+TEST(PixelPool, AStalePointerIsReportedAfterItsSizeIsHandedOutAgain) {
+  std::vector<uint32_t> given = win::TakePixelWords(kWords, 1);
+  const uint32_t* stale = given.data();
+  win::GivePixelWordsBack(given);
+  std::vector<std::vector<uint32_t>> later;
+  for (int i = 0; i < 3; ++i) later.push_back(win::TakePixelWords(kWords, 2));
+  ExpectHidden(stale, stale + kWords - 1);
+  for (const auto& v : later) EXPECT_TRUE(AllAre(v, 2u));
+  for (auto& v : later) win::GivePixelWordsBack(v);
 }
 
 }  // namespace
