@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/display/headless/PngWriter.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -50,6 +54,26 @@ TEST(PngWriterTest, FilesAreValidAndReadBackWithTheirPixels) {
   EXPECT_NE(txt.find("2,0: (0,0,255,255)"), std::string::npos) << txt;
   EXPECT_NE(txt.find("0,1: (255,255,255,128)"), std::string::npos) << txt;
   EXPECT_NE(txt.find("2,1: (128,128,128,255)"), std::string::npos) << txt;
+  std::filesystem::remove(path);
+}
+
+// A screenshot that cannot be written whole (the disk fills part way)
+// fails and leaves the file that was there as it was.
+TEST(PngWriterTest, AFailedWriteKeepsTheOldFile) {
+  std::vector<uint32_t> px(64 * 64, 0xFF336699);
+  const std::string path = TempPath("kept.png");
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(f && std::fputs("old", f.get()) >= 0);
+  }
+  {
+    testsupport::FileSizeLimit limit(10);
+    EXPECT_FALSE(WritePngFile(path, px.data(), 64, 64, false));
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_TRUE(WritePngFile(path, px.data(), 64, 64, false));
+  EXPECT_GT(std::filesystem::file_size(path), 3u);
   std::filesystem::remove(path);
 }
 
