@@ -48,22 +48,34 @@ void TcxCustomMaskEdit::ModeSetDisplayValue(const std::string& Text) {
   if (self.Alive()) SetSelStart(0);
 }
 
+// The selection and the inner edit's own handling reach the change events,
+// whose handlers may free the editor: the flags are put back only on an
+// editor that lives.
 void TcxCustomMaskEdit::QuietSelStart(Integer Value) {
+  const rtl::TObjectWatch self(this);
   FInternalSelection = true;
-  rtl::TFinally done([&] { FInternalSelection = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FInternalSelection = false;
+  });
   SetSelStart(Value);
 }
 
 void TcxCustomMaskEdit::QuietSelLength(Integer Value) {
+  const rtl::TObjectWatch self(this);
   FInternalSelection = true;
-  rtl::TFinally done([&] { FInternalSelection = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FInternalSelection = false;
+  });
   SetSelLength(Value);
 }
 
 void TcxCustomMaskEdit::SendOwnMessage(win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
   if (!InnerTextEdit() || !HandleAllocated()) return;
+  const rtl::TObjectWatch self(this);
   FOwnMessage = true;
-  rtl::TFinally done([&] { FOwnMessage = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FOwnMessage = false;
+  });
   InnerTextEdit()->CallDefWndProc(Msg, WParam, LParam);
 }
 

@@ -123,7 +123,7 @@ void TcxCustomTextEdit::ApplyDisplayValue(const rtl::Variant& AValue) {
   if (!self.Alive() || InOperation()) return;
   ResetAutoComplete();
   ReconcileEditValue();
-  SetModified(false);
+  if (self.Alive()) SetModified(false);
 }
 
 void TcxCustomTextEdit::ApplyValidatedDisplayValue(const rtl::Variant& AValue) {
@@ -312,14 +312,19 @@ rtl::Integer TcxCustomTextEdit::CaretCharIndex() {
 
 // ------------------------------------------------- inserts and clipboard
 
+// The selection, the text and the check reach the user's handlers, which
+// may free the editor: it answers false then, and its callers touch nothing.
 bool TcxCustomTextEdit::GetTextAfterInsert(const std::string& AInsert, std::string& ANewText,
                                            rtl::Integer& ANewSelStart) {
+  const rtl::TObjectWatch self(this);
   TcxCustomTextEditProperties* props = ActiveProperties();
   const rtl::Integer mode = props->EditingMode();
   const bool operation = InOperation();
   if (operation && mode == 3) return false;
   if ((mode == 2 || mode == 3) && FInnerTextEdit) FInnerTextEdit->SelectAll();
+  if (!self.Alive()) return false;
   const std::string text = GetEditText();
+  if (!self.Alive()) return false;
   const rtl::Integer selStart = std::clamp<rtl::Integer>(FInnerTextEdit ? FInnerTextEdit->GetSelStart() : 0, 0,
                                                          rtl::Integer(text.size()));
   const rtl::Integer selLength = std::clamp<rtl::Integer>(FInnerTextEdit ? FInnerTextEdit->GetSelLength() : 0, 0,
@@ -338,7 +343,7 @@ bool TcxCustomTextEdit::GetTextAfterInsert(const std::string& AInsert, std::stri
     ANewText = CopyCharacters(head + after, maxLength);
   }
   rtl::Variant value(ANewText);
-  if (!props->IsTextAllowed(value)) return false;
+  if (!props->IsTextAllowed(value) || !self.Alive()) return false;
   ANewText = rtl::VarToStr(value);
   return !operation || DoEditing();
 }
@@ -371,8 +376,9 @@ void TcxCustomTextEdit::DeleteSelection() {
 void TcxCustomTextEdit::CopyToClipboard() {
   const rtl::Integer mode = ActiveProperties()->EditingMode();
   if (!FInnerTextEdit) return;
+  const rtl::TObjectWatch self(this);
   if (mode == 2 || mode == 3) FInnerTextEdit->SelectAll();
-  if (FInnerTextEdit->GetSelLength() > 0) FInnerTextEdit->CopyToClipboard();
+  if (self.Alive() && FInnerTextEdit->GetSelLength() > 0) FInnerTextEdit->CopyToClipboard();
 }
 
 void TcxCustomTextEdit::CutToClipboard() {
@@ -383,8 +389,9 @@ void TcxCustomTextEdit::CutToClipboard() {
     if (GetTextAfterInsert("", text, selStart)) FInnerTextEdit->CallDefWndProc(win::WM_CUT, 0, 0);
     return;
   }
+  const rtl::TObjectWatch self(this);
   FInnerTextEdit->CopyToClipboard();
-  InsertText("");
+  if (self.Alive()) InsertText("");
 }
 
 void TcxCustomTextEdit::PasteFromClipboard() {

@@ -61,7 +61,11 @@ bool StringsMatch(const std::string& S1, const std::string& S2, bool CaseSensiti
   return CaseSensitive ? S1 == S2 : rtl::AnsiUpperCase(S1) == rtl::AnsiUpperCase(S2);
 }
 
-TRect GetControlLocalRect(gui::TControl* AControl) { return {0, 0, AControl->Width(), AControl->Height()}; }
+// Nil (a control a caller no longer has) is an empty rectangle.
+TRect GetControlLocalRect(gui::TControl* AControl) {
+  if (!AControl) return {};
+  return {0, 0, AControl->Width(), AControl->Height()};
+}
 
 namespace {
 

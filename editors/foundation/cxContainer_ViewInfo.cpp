@@ -39,6 +39,7 @@ void DeflateRectOnMissingEdges(TRect& R, rtl::Integer Width, TcxBorders Edges) {
 }
 
 void DrawShadowBands(TcxCanvas* ACanvas, const TRect& R) {
+  if (!ACanvas) return;
   ACanvas->SetBrushColor(gui::clBtnShadow);
   ACanvas->FillArea({R.left + 3, R.bottom, R.right, R.bottom + 3}, nullptr, true);
   ACanvas->FillArea({R.right, R.top + 3, R.right + 3, R.bottom + 3}, nullptr, true);
@@ -57,7 +58,7 @@ rtl::Integer GetRectBandsExcept(const TRect& R, const TRect& Inner, TRect (&Band
 }
 
 void FillRectExcept(TcxCanvas* ACanvas, const TRect& R, const TRect& Inner, TColor Color) {
-  if (cxRectIsEmpty(R) || R == Inner) return;
+  if (!ACanvas || cxRectIsEmpty(R) || R == Inner) return;
   ACanvas->SetBrushColor(Color);
   TRect bands[4];
   for (rtl::Integer i = 0, n = GetRectBandsExcept(R, Inner, bands); i < n; ++i) ACanvas->FillArea(bands[i]);
@@ -70,7 +71,7 @@ void InvalidateRectExcept(win::HWND Wnd, const TRect& R, const TRect& Inner, boo
 }
 
 void InvalidateControlRect(gui::TWinControl* AControl, const TRect& R, bool Erase) {
-  if (AControl->HandleAllocated()) win::InvalidateRect(AControl->Handle(), &R, Erase);
+  if (AControl && AControl->HandleAllocated()) win::InvalidateRect(AControl->Handle(), &R, Erase);
 }
 
 win::HRGN CreateWindowShapeRegion(const TRect& R, bool NoRegion, const TRect& Hole, bool WithShadow) {

@@ -612,7 +612,7 @@ bool GetContextMenuPoint(gui::TControl* Control, gui::TWMContextMenu& Message, T
 
 TPoint ContextPopupScreenPoint(gui::TControl* Control, TPoint MousePos) {
   if (MousePos.x == -1 && MousePos.y == -1) MousePos = {0, 0};
-  return Control->ClientToScreen(MousePos);
+  return Control ? Control->ClientToScreen(MousePos) : MousePos;
 }
 
 std::optional<TPoint> RaiseContextPopup(gui::TWinControl* Control, TPoint MousePos, bool& Handled,

@@ -296,6 +296,8 @@ void TypeOne(T& t, TcxCustomEdit*) { t.Type("1"); }
 void TypeI(T& t, TcxCustomEdit*) { t.Type("I"); }
 void SetValue(T&, TcxCustomEdit* E) { E->SetEditValueProp(rtl::Variant(std::string("123"))); }
 void SetTextFromCode(T&, TcxCustomEdit* E) { static_cast<TcxTextEdit*>(E)->SetText("456"); }
+void InsertFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCustomTextEdit*>(E)->InsertText("789"); }
+void SendTextFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCustomMaskEdit*>(E)->SendOwnText("12"); }
 void Enter(T& t, TcxCustomEdit* E) { t.Focus(E); }
 void Leave(T& t, TcxCustomEdit*) { t.Focus(t.Other); }
 void PressEnter(T& t, TcxCustomEdit*) { t.Key(win::VK_RETURN); }
@@ -369,6 +371,7 @@ const TFreeCase kCases[] = {
     {"TextTyped_OnChange", FocusedText, OnChange, TypeA},
     {"TextTyped_OnChange_RepositoryItem", TextWithChangeItem, OnChange, TypeA},
     {"TextSetFromCode_OnChange", Text, OnChange, SetTextFromCode},
+    {"TextInsertedFromCode_OnChange", Text, OnChange, InsertFromCode},
     {"TextValueSetFromCode_OnChange", Text, OnChange, SetValue},
     {"TextValueSetFromCode_OnEditValueChanged", Text, OnEditValueChanged, SetValue},
     {"TextValueSetFromCode_OnEditValueChanged_RepositoryItem", TextWithValueItem, OnEditValueChanged, SetValue},
@@ -382,6 +385,7 @@ const TFreeCase kCases[] = {
     {"MaskTypedByAnExpression_OnChange", FocusedExpressionMask, OnChange, TypeOne},
     {"MaskDeletedByBackspace_OnChange", FocusedStandardMask, OnChange, PressBackspace},
     {"MaskValueSetFromCode_OnChange", StandardMask, OnChange, SetValue},
+    {"MaskTextSentFromCode_OnChange", StandardMask, OnChange, SendTextFromCode},
     {"MaskValueSetFromCode_OnEditValueChanged", StandardMask, OnEditValueChanged, SetValue},
     {"ComboChosenByKeys_OnChange", Combo, OnChange, ChooseByKeys},
     {"ComboChosenByKeys_OnClick", Combo, OnClick, ChooseByKeys},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 
@@ -173,15 +174,20 @@ void Paint(DC* dc, RealFont& rf, const Placement& p, const unsigned char* s, siz
   if (t.Mono()) color = MonoPixel(color);
   const bool mono = rf.Mono || t.Mono();
   double pos = 0;
+  // A glyph whose box does not fit in device coordinates (text drawn near
+  // the limits of int) lies off every surface: it is passed over.
+  const auto blit = [&](const GlyphImage& g, double px, double py) {
+    const double x = std::round(px) + g.Left, y = std::round(py) - g.Top;
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (!(x >= lo && y >= lo && x + g.Width <= hi && y + g.Height <= hi)) return;
+    BlitGlyph(dc, t, g, int(x), int(y), color, mono, extraClip);
+  };
   for (size_t i = 0; i < n; ++i) {
     const double px = p.X + pos * p.DirX, py = p.Y + pos * p.DirY;
-    if (p.Rotated) {
-      const GlyphImage g = rf.RotatedGlyph(s[i], p.Angle);
-      BlitGlyph(dc, t, g, int(std::lround(px)) + g.Left, int(std::lround(py)) - g.Top, color, mono, extraClip);
-    } else {
-      const GlyphImage& g = rf.GlyphOf(s[i]);
-      BlitGlyph(dc, t, g, int(std::lround(px)) + g.Left, int(std::lround(py)) - g.Top, color, mono, extraClip);
-    }
+    if (p.Rotated)
+      blit(rf.RotatedGlyph(s[i], p.Angle), px, py);
+    else
+      blit(rf.GlyphOf(s[i]), px, py);
     pos += adv[i];
   }
   const auto* font = static_cast<FontObj*>(dc->S.Font);

@@ -188,6 +188,21 @@ TEST(MulDiv, RoundsHalvesAwayAndAnswersMinusOneForWhatDoesNotFit) {
       }
 }
 
+// Text placed at the limits of int lies off the bitmap: nothing is drawn,
+// and no glyph position overflows (the sanitizer stage sees that).
+TEST(Canvas, TextAtTheLimitsOfIntDrawsNothing) {
+  Owned<TBitmap> bmp;
+  bmp->SetPixelFormat(gui::pf32bit);
+  bmp->SetSize(16, 16);
+  bmp->Canvas()->Brush()->SetColor(gui::clWhite);
+  bmp->Canvas()->FillRect({0, 0, 16, 16});
+  bmp->Canvas()->Brush()->SetStyle(gui::bsClear);
+  for (const auto& [x, y] : {std::pair{INT32_MAX - 1, 0}, {0, INT32_MAX - 1}, {INT32_MIN, INT32_MIN}})
+    bmp->Canvas()->TextOut(x, y, "WW");
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(bmp->Canvas()->Pixels(x, y) & 0xFFFFFF, 0xFFFFFF) << x << "," << y;
+}
+
 TEST(Brush, AColourMakesAClearBrushSolid) {
   Owned<TBitmap> bmp;
   bmp->SetPixelFormat(gui::pf32bit);

@@ -1,0 +1,10 @@
+#include "ApiEditorsFuzz.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::api::StartUnitsOnce();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::api::ApiEditors(data, size);
+}

@@ -1,0 +1,138 @@
+// The vocabulary every API target shares: input through the display, focus,
+// paints, the clock, the world's objects freed, and published properties.
+#include "ApiCall.h"
+#include "ApiWorld.h"
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Window.h"
+
+namespace fuzz::api {
+
+TScratchCanvas::TScratchCanvas() {
+  FBitmap = rtl::Create<gui::TBitmap>();
+  FBitmap->SetPixelFormat(gui::pf32bit);
+  FBitmap->SetSize(96, 64);
+  FCanvas = rtl::Create<editors::TcxCanvas>(FBitmap->Canvas());
+}
+
+TScratchCanvas::~TScratchCanvas() {
+  FCanvas->Free();
+  FBitmap->Free();
+}
+
+TScratchCanvas& Scratch() {
+  static TScratchCanvas* canvas = new TScratchCanvas;
+  return *canvas;
+}
+
+gui::TFont* ScratchFont() {
+  static gui::TFont* font = rtl::Create<gui::TFont>();
+  return font;
+}
+
+editors::TcxCustomLookAndFeelPainterClass PickPainter(TWorld& W) {
+  using namespace editors;
+  switch (W.In.Byte() % 6) {
+    case 0: return cxPainterClass<TcxCustomLookAndFeelPainter>();
+    case 1: return cxPainterClass<TcxStandardLookAndFeelPainter>();
+    case 2: return cxPainterClass<TcxFlatLookAndFeelPainter>();
+    case 3: return cxPainterClass<TcxUltraFlatLookAndFeelPainter>();
+    case 4: return cxPainterClass<TcxOffice11LookAndFeelPainter>();
+    default: return cxPainterClass<TcxWinXPLookAndFeelPainter>();
+  }
+}
+
+namespace {
+
+uint8_t AKey(TInput& In) {
+  static constexpr uint8_t kKeys[] = {win::VK_RETURN, win::VK_ESCAPE, win::VK_TAB,   win::VK_SPACE, win::VK_BACK,
+                                      win::VK_DELETE, win::VK_LEFT,   win::VK_RIGHT, win::VK_UP,    win::VK_DOWN,
+                                      win::VK_HOME,   win::VK_END,    win::VK_PRIOR, win::VK_NEXT,  win::VK_F4,
+                                      win::VK_SHIFT,  win::VK_CONTROL, win::VK_MENU, win::VK_INSERT, 'A',
+                                      'C',            'V',            'X',           'Z',           '1'};
+  const uint8_t b = In.Byte();
+  return b < 0xE0 ? kKeys[b % (sizeof kKeys)] : uint8_t(In.Byte());
+}
+
+}  // namespace
+
+void AddCommonEntries(std::vector<TEntry>& V) {
+  const std::vector<TEntry> common = {
+      {"mouse at a control",
+       [](TWorld& w) {
+         auto* c = w.Pick<gui::TControl>();
+         const int kind = w.In.Byte() % 10;
+         w.Mouse(c, kind, c ? gui::TPoint{w.In.Byte() % (c->Width() + 4), w.In.Byte() % (c->Height() + 4)}
+                            : gui::TPoint{});
+       }},
+      {"mouse anywhere",
+       [](TWorld& w) {
+         auto& d = win::display::Headless();
+         const int x = w.In.Byte() * 4, y = w.In.Byte() * 3;
+         switch (w.In.Byte() % 3) {
+           case 0: d.InjectMouseMove(x, y); break;
+           case 1: d.InjectMouseDown(x, y); break;
+           default: d.InjectMouseUp(x, y); break;
+         }
+         w.Pump(32);
+       }},
+      {"key", [](TWorld& w) { w.Key(AKey(w.In), w.In.Byte() % 4 != 1, w.In.Byte() % 4 != 2); }},
+      {"typed text",
+       [](TWorld& w) {
+         win::display::Headless().InjectText(w.In.Text().substr(0, 16));
+         w.Pump(64);
+       }},
+      {"focus",
+       [](TWorld& w) {
+         auto* c = w.Pick<gui::TWinControl>();
+         if (c && c->CanFocus()) c->SetFocus();
+         w.Pump(16);
+       }},
+      {"capture taken or released",
+       [](TWorld& w) {
+         auto* c = w.Pick<gui::TWinControl>();
+         if (c && c->HandleAllocated() && w.In.Bool())
+           win::SetCapture(c->Handle());
+         else
+           win::ReleaseCapture();
+         w.Pump(8);
+       }},
+      {"clock", [](TWorld& w) { w.AdvanceClock(w.In.Byte() % 4 == 0 ? 1000 : 1 + w.In.Byte() % 64); }},
+      {"messages", [](TWorld& w) { w.Pump(1 + w.In.Byte()); }},
+      {"paint",
+       [](TWorld& w) {
+         if (auto* c = w.Pick<gui::TWinControl>()) (void)PaintPixels(c);
+       }},
+      {"repaint a form",
+       [](TWorld& w) {
+         if (gui::TForm* f = w.Form(w.In.Below(2))) {
+           f->Invalidate();
+           f->Update();
+         }
+       }},
+      {"show, hide, enable",
+       [](TWorld& w) {
+         auto* c = w.Pick<gui::TControl>();
+         if (!c) return;
+         switch (w.In.Byte() % 4) {
+           case 0: c->SetVisible(w.In.Bool()); break;
+           case 1: c->SetEnabled(w.In.Bool()); break;
+           case 2: c->SetBounds(w.In.Coord(), w.In.Coord(), w.In.Coord(), w.In.Coord()); break;
+           default: c->SetParent(w.In.Bool() ? w.Parent() : nullptr); break;
+         }
+       }},
+      {"form shown or hidden",
+       [](TWorld& w) {
+         if (gui::TForm* f = w.Form(w.In.Below(2))) f->SetVisible(w.In.Bool());
+       }},
+      {"free an object", [](TWorld& w) { w.Free(w.AnyObject()); }},
+      {"published property", [](TWorld& w) { w.SetPublishedProperty(w.AnyObject()); }},
+      {"published property of a control",
+       [](TWorld& w) { w.SetPublishedProperty(w.Pick<gui::TControl>()); }},
+  };
+  V.insert(V.end(), common.begin(), common.end());
+}
+
+}  // namespace fuzz::api
