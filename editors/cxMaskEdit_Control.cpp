@@ -88,7 +88,12 @@ void TcxCustomMaskEdit::SendOwnChar(char Char) { SendOwnMessage(win::WM_CHAR, wi
 // inner control lays its text out again for every character it is sent.
 void TcxCustomMaskEdit::SendOwnText(const std::string& Text) {
   if (Text.size() < 2 || std::any_of(Text.begin(), Text.end(), [](char c) { return rtl::Byte(c) < 0x20; })) {
-    TcxMaskEditModeHost::SendOwnText(Text);
+    // One at a time: a character's change events may free the editor.
+    const rtl::TObjectWatch self(this);
+    for (char c : Text) {
+      SendOwnChar(c);
+      if (!self.Alive()) return;
+    }
     return;
   }
   SendOwnMessage(win::EM_REPLACESEL, 1, win::LPARAM(Text.c_str()));

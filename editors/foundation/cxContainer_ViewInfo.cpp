@@ -24,18 +24,25 @@ rtl::Integer GetContainerBorderWidth(TcxContainerBorderStyle ALineStyle) {
   return ALineStyle <= cbsOffice11 ? kWidths[ALineStyle] : 0;
 }
 
+namespace {
+// An edge moved by a caller's width: saturates rather than wraps.
+rtl::Integer Moved(rtl::Integer Edge, int64_t By) {
+  return rtl::Integer(std::clamp<int64_t>(int64_t(Edge) + By, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void InflateRectOnEdges(TRect& R, rtl::Integer Width, TcxBorders Edges) {
-  if (Edges.Contains(bLeft)) R.left -= Width;
-  if (Edges.Contains(bTop)) R.top -= Width;
-  if (Edges.Contains(bRight)) R.right += Width;
-  if (Edges.Contains(bBottom)) R.bottom += Width;
+  if (Edges.Contains(bLeft)) R.left = Moved(R.left, -int64_t(Width));
+  if (Edges.Contains(bTop)) R.top = Moved(R.top, -int64_t(Width));
+  if (Edges.Contains(bRight)) R.right = Moved(R.right, Width);
+  if (Edges.Contains(bBottom)) R.bottom = Moved(R.bottom, Width);
 }
 
 void DeflateRectOnMissingEdges(TRect& R, rtl::Integer Width, TcxBorders Edges) {
-  if (!Edges.Contains(bLeft)) R.left += Width;
-  if (!Edges.Contains(bTop)) R.top += Width;
-  if (!Edges.Contains(bRight)) R.right -= Width;
-  if (!Edges.Contains(bBottom)) R.bottom -= Width;
+  if (!Edges.Contains(bLeft)) R.left = Moved(R.left, Width);
+  if (!Edges.Contains(bTop)) R.top = Moved(R.top, Width);
+  if (!Edges.Contains(bRight)) R.right = Moved(R.right, -int64_t(Width));
+  if (!Edges.Contains(bBottom)) R.bottom = Moved(R.bottom, -int64_t(Width));
 }
 
 void DrawShadowBands(TcxCanvas* ACanvas, const TRect& R) {

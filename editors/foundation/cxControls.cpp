@@ -414,15 +414,19 @@ void TcxControl::PlaceScrollBars() {
   }
 }
 
+// A bar or the grip freed by a program is forgotten (Notification): what is
+// left is brought forward.
 void TcxControl::BringScrollBarsToFront() {
-  FHScrollBar->BringToFront();
-  FVScrollBar->BringToFront();
-  FSizeGrip->BringToFront();
+  if (FHScrollBar) FHScrollBar->BringToFront();
+  if (FVScrollBar) FVScrollBar->BringToFront();
+  if (FSizeGrip) FSizeGrip->BringToFront();
 }
 
 void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rtl::Integer Max, rtl::Integer Step,
                                   rtl::Integer Page, rtl::Integer Position, bool AllowShow, bool AllowHide) {
-  TcxControlScrollBarData& data = ScrollBarOf(Kind)->Data;
+  TcxControlScrollBar* bar = ScrollBarOf(Kind);
+  if (!bar) return;
+  TcxControlScrollBarData& data = bar->Data;
   data.AllowShow = AllowShow;
   data.AllowHide = AllowHide;
   data.Visible = false;
@@ -538,8 +542,9 @@ void TcxControl::ScrollBarScroll(rtl::TObject* Sender, gui::TScrollCode ScrollCo
 }
 
 void TcxControl::ScrollByCode(rtl::Integer Code) {
-  if (Code < 1 || Code > 4 || !HasScrollBars() || !FHScrollBar) return;
+  if (Code < 1 || Code > 4 || !HasScrollBars()) return;
   const gui::TScrollBarKind kind = Code <= 2 ? gui::sbHorizontal : gui::sbVertical;
+  if (!ScrollBarOf(kind)) return;
   const gui::TScrollCode scroll = Code % 2 ? gui::scLineUp : gui::scLineDown;
   rtl::Integer pos = ScrollBarOf(kind)->Position();
   // Scrolling may end the control (a descendant's handler).

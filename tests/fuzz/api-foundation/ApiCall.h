@@ -36,6 +36,14 @@ gui::TFont* ScratchFont();
 template <class T>
 struct TMaker;
 
+// Set while a painter routine's arguments are made: its integers are
+// positions, indents and sizes, kept to the coordinates' range.
+inline bool gGeometryInts = false;
+struct TGeometryInts {
+  TGeometryInts() { gGeometryInts = true; }
+  ~TGeometryInts() { gGeometryInts = false; }
+};
+
 template <class E>
 int64_t EnumSpan() {
   if constexpr (requires { TypeInfoOf(E{}); }) {
@@ -59,7 +67,7 @@ std::remove_cvref_t<T> Make(TWorld& W) {
   } else if constexpr (std::is_integral_v<U> && sizeof(U) <= 2) {
     return static_cast<U>(in.Int());
   } else if constexpr (std::is_integral_v<U> && sizeof(U) == 4) {
-    return static_cast<U>(in.Int());
+    return static_cast<U>(gGeometryInts ? in.Coord() : in.Int());
   } else if constexpr (std::is_integral_v<U>) {
     return static_cast<U>(in.Int64());
   } else if constexpr (std::is_floating_point_v<U>) {
@@ -134,6 +142,7 @@ editors::TcxCustomLookAndFeelPainterClass PickPainter(TWorld& W);
 #define PAINTER(M)                                                                                         \
   {"painter::" #M, [](fuzz::api::TWorld& w) {                                                              \
      auto* p = const_cast<editors::TcxCustomLookAndFeelPainter*>(fuzz::api::PickPainter(w));               \
+     const fuzz::api::TGeometryInts geometry;                                                              \
      fuzz::api::CallOn(w, p, &editors::TcxCustomLookAndFeelPainter::M);                                    \
    }}
 #define FUNCTION(F) {#F, [](fuzz::api::TWorld& w) { fuzz::api::CallFree(w, &F); }}
