@@ -151,7 +151,9 @@ struct TWorld {
     if (k < 200) return Integer(k % 40);
     return In.Int();
   }
-  TRect Rect() { return BoundsToRect(Extent() - 4, Extent() - 4, Extent(), Extent()); }
+  // An extent moved by D, saturated (the edges stay edges).
+  Integer Shifted(Integer D) { return ClampToInteger(Int64(Extent()) - D); }
+  TRect Rect() { return BoundsToRect(Shifted(4), Shifted(4), Extent(), Extent()); }
   TPixel32 Pixel() { return TPixel32::FromColor(In.U32()); }
   TPixelFloat PixelFloat() {
     return {Single(In.Real()), Single(In.Real()), Single(In.Real()), Single(In.Real())};
@@ -386,7 +388,7 @@ const TEntry kEntries[] = {
        TImageData& src = W.Image();
        TImageData& dst = W.Image();
        std::vector<Integer> a(8);
-       for (auto& v : a) v = W.Extent() - 2;
+       for (auto& v : a) v = W.Shifted(2);
        StretchImageRect(src, a[0], a[1], a[2], a[3], dst, a[4], a[5], a[6], a[7],
                         TStretchFilter(W.In.Small(4)));
      }},
@@ -658,7 +660,7 @@ const TEntry kEntries[] = {
        TImagingCanvas* other = W.Canvas();
        const int op = int(W.In.Pick(12));
        std::vector<Integer> a(8);
-       for (auto& v : a) v = W.Extent() - 4;
+       for (auto& v : a) v = W.Shifted(4);
        const TPixel32 p = W.Pixel();
        const TPixelFloat f = W.PixelFloat();
        if (!c) return;
