@@ -79,6 +79,9 @@ class THostileStream : public rtl::TMemoryStream {
     return inherited::Read(Buffer, std::max(0, std::min(Count, Left)));
   }
   Integer Write(const void* Buffer, Integer Count) override {
+    // A stream of 64 MiB at most (a position far past the end would
+    // otherwise make it allocate gigabytes).
+    if (Position() + Int64(std::max(Count, 0)) > (Int64(64) << 20)) return 0;
     if (Budget(Count)) return inherited::Write(Buffer, Count);
     if (RaiseOnFailure) throw rtl::EWriteError("stream refuses to write");
     return inherited::Write(Buffer, std::max(0, std::min(Count, Left)));
