@@ -762,7 +762,10 @@ const TEntry kEntries[] = {
        W.Controls[slot] = c;
        W.ControlAlive[slot] = rtl::TObjectWatch(c);
        BindEvents(W, c);
+       const rtl::TObjectWatch alive(c);
        c->SetBounds(W.In.Small(200), W.In.Small(150), 8 + W.In.Small(120), 8 + W.In.Small(60));
+       // OnResize may have freed it, or the form.
+       if (!alive.Alive() || !W.FormAlive.Alive()) return;
        gui::TWinControl* parent = W.Form;
        if (auto* panel = W.ControlOf<TxpPanel>(); panel && panel != c) parent = panel;
        W.Shield([&] { c->SetParent(parent); });

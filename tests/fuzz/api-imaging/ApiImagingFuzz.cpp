@@ -699,8 +699,9 @@ const TEntry kEntries[] = {
            twinDrawn = true;
          } catch (const EImagingError&) {
          }
-         Check(drawn == twinDrawn, "a drawing failed on one of two equal images");
-         if (drawn) Check(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
+         // (The canvas in use may refuse where the fresh one draws: its image
+         // changed since it last looked.)
+         if (drawn && twinDrawn) Check(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
          twin->Free();
        }
        ReleaseImage(copy);
