@@ -306,11 +306,15 @@ Byte ItemVisibility(IJvDataItem* Item) {
   if (!alive.Alive()) return kVisibilityHidden;
   if (result == 2 || result == 3) {
     IPtr<IJvDataItemState> own;
-    if (rtl::Supports(Item, own)) result = own->ItemVisible();
-    if (!alive.Alive()) {
-      own.Detach();
-      return kVisibilityHidden;
+    if (rtl::Supports(Item, own)) {
+      // The answer may free the item, and then raise: its reference is
+      // dropped, not released, however the call ends.
+      rtl::TFinally forget([&] {
+        if (!alive.Alive()) own.Detach();
+      });
+      result = own->ItemVisible();
     }
+    if (!alive.Alive()) return kVisibilityHidden;
   }
   return result;
 }

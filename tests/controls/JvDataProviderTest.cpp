@@ -661,6 +661,22 @@ TEST_F(DataProviderTest, AnItemDeletedWhenItsAdditionIsAnnouncedIsNotAnswered) {
   consumer->Free();
 }
 
+// An item asked its visibility may free itself (with its list's other
+// items) and then raise: the item is not released after it is gone.
+TEST_F(DataProviderTest, AnItemFreedByItsVisibilityAnswerThatRaisesIsNotReleased) {
+  TTree t;
+  rtl::Create<TJvBaseDataItemsListManagement>(t.CSub);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.CSub), edit));
+  auto* asking = AddItem<TAskingItem>(t.CSub, "Q");
+  asking->OnAsk = [e = edit.Get()] {
+    e->ClearItems();
+    throw EJvLibException("asked");
+  };
+  EXPECT_THROW(ItemVisibility(asking), EJvLibException);
+  EXPECT_EQ(t.CSub->ItemCount(), 0);
+}
+
 TEST_F(DataProviderTest, VisibilityDrawStatesAndPainterLookup) {
   TTree t;
   IPtr<TVisibilityConsumer> consumer = rtl::Create<TVisibilityConsumer>();

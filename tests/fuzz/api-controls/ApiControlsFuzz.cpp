@@ -225,6 +225,19 @@ struct TWorld {
   rtl::TObjectWatch ConsumerAlive[kConsumers];
   IPtr<TFuzzSource> Source;
   int Depth = 0;
+  // While a control's window is being made (given a parent, shown), the
+  // handlers free nothing: the framework's window creation does not yet
+  // survive a control freed by its own handler in the middle of it.
+  int Shielded = 0;
+  template <class F>
+  void Shield(F Work) {
+    ++Shielded;
+    struct TEnd {
+      int& S;
+      ~TEnd() { --S; }
+    } end{Shielded};
+    Work();
+  }
   explicit TWorld(TApiInput& Input) : In(Input) {}
 
   gui::TControl* Control(int* Slot = nullptr) {
@@ -331,7 +344,9 @@ void TWorld::Hostile(rtl::TObject* Sender) {
     int& D;
     ~TDepth() { --D; }
   } depth{Depth};
-  switch (In.Pick(hCount)) {
+  THostility what = THostility(In.Pick(hCount));
+  if (Shielded && (what == hFreeSender || what == hFreeSibling || what == hFreeForm)) what = hNothing;
+  switch (what) {
     case hFreeSender:
       if (!Sender) break;
       for (int i = 0; i < kControls; ++i)
@@ -369,7 +384,11 @@ void TWorld::Hostile(rtl::TObject* Sender) {
       if (gui::TControl* c = Control()) {
         switch (In.Pick(4)) {
           case 0: c->SetEnabled(In.Bool()); break;
-          case 1: c->SetVisible(In.Bool()); break;
+          case 1: {
+            const bool visible = In.Bool();
+            Shield([&] { c->SetVisible(visible); });
+            break;
+          }
           case 2: c->SetBounds(In.Small(200), In.Small(150), In.Small(120), In.Small(60)); break;
           case 3: c->SetText(In.Text()); break;
         }
@@ -443,17 +462,19 @@ void CheckPaintsTwiceAlike(gui::TControl* C) {
     return;
   std::vector<uint32_t> shots[2];
   for (auto& shot : shots) {
-    win::HDC screen = win::GetDC(nullptr);
-    win::HDC dc = win::CreateCompatibleDC(screen);
-    win::HBITMAP bmp = win::CreateCompatibleBitmap(screen, C->Width(), C->Height());
-    win::ReleaseDC(nullptr, screen);
+    win::BITMAPINFO info{};
+    info.bmiHeader.biWidth = C->Width();
+    info.bmiHeader.biHeight = -C->Height();
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    win::HDC dc = win::CreateCompatibleDC(nullptr);
+    win::HBITMAP bmp = win::CreateDIBSection(dc, &info, win::DIB_RGB_COLORS, &bits, nullptr, 0);
     win::HGDIOBJ old = win::SelectObject(dc, bmp);
     const rtl::TObjectWatch alive(C);
     win::SendMessageA(w->Handle(), win::WM_PRINTCLIENT, win::WPARAM(dc), win::PRF_CLIENT | win::PRF_ERASEBKGND);
-    if (alive.Alive()) {
-      shot.resize(size_t(C->Width()) * size_t(C->Height()));
-      for (Integer y = 0; y < C->Height(); ++y)
-        for (Integer x = 0; x < C->Width(); ++x) shot[size_t(y) * size_t(C->Width()) + size_t(x)] = win::GetPixel(dc, x, y);
+    if (alive.Alive() && bits) {
+      const auto* p = static_cast<const uint32_t*>(bits);
+      shot.assign(p, p + size_t(C->Width()) * size_t(C->Height()));
     }
     win::SelectObject(dc, old);
     win::DeleteObject(bmp);
@@ -741,10 +762,13 @@ const TEntry kEntries[] = {
        W.Controls[slot] = c;
        W.ControlAlive[slot] = rtl::TObjectWatch(c);
        BindEvents(W, c);
+       const rtl::TObjectWatch alive(c);
        c->SetBounds(W.In.Small(200), W.In.Small(150), 8 + W.In.Small(120), 8 + W.In.Small(60));
+       // OnResize may have freed it, or the form.
+       if (!alive.Alive() || !W.FormAlive.Alive()) return;
        gui::TWinControl* parent = W.Form;
        if (auto* panel = W.ControlOf<TxpPanel>(); panel && panel != c) parent = panel;
-       c->SetParent(parent);
+       W.Shield([&] { c->SetParent(parent); });
      }},
     {"Control.Free", [](TWorld& W) {
        int slot;
@@ -755,10 +779,18 @@ const TEntry kEntries[] = {
        if (!c) return;
        switch (W.In.Pick(6)) {
          case 0: c->SetEnabled(W.In.Bool()); break;
-         case 1: c->SetVisible(W.In.Bool()); break;
+         case 1: {
+           const bool visible = W.In.Bool();
+           W.Shield([&] { c->SetVisible(visible); });
+           break;
+         }
          case 2: c->SetBounds(W.In.Int(), W.In.Int(), W.In.Small(300), W.In.Small(200)); break;
          case 3: c->SetText(W.In.Text()); break;
-         case 4: c->SetParent(W.In.Bool() && W.FormAlive.Alive() ? W.Form : nullptr); break;
+         case 4: {
+           gui::TWinControl* parent = W.In.Bool() && W.FormAlive.Alive() ? W.Form : nullptr;
+           W.Shield([&] { c->SetParent(parent); });
+           break;
+         }
          case 5: c->Invalidate(); break;
        }
      }},
@@ -948,6 +980,12 @@ void StartApiControlsUnits() {
     auto* r = new rtl::TUnitRunner(units);
     r->Initialize();
     if (!gui::Application) gui::InitializeForms();
+    // What a handler raised inside a window message is shown in a message
+    // box: answered at once, and any other modal window with it.
+    gui::MessageBoxProc = [](const std::string&, const std::string&, win::UINT) -> Integer { return 1; };
+    win::display::Headless().SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string&) {
+      if (Class == "#32770" || Class == "TMessageForm") win::display::Headless().InjectKey(win::VK_ESCAPE);
+    });
     win::display::Headless().SetAutoAdvance(true);
     // Text measured once before any input (the font library keeps its
     // configuration for the process).

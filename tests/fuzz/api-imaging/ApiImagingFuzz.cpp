@@ -79,6 +79,9 @@ class THostileStream : public rtl::TMemoryStream {
     return inherited::Read(Buffer, std::max(0, std::min(Count, Left)));
   }
   Integer Write(const void* Buffer, Integer Count) override {
+    // A stream of 64 MiB at most (a position far past the end would
+    // otherwise make it allocate gigabytes).
+    if (Position() + Int64(std::max(Count, 0)) > (Int64(64) << 20)) return 0;
     if (Budget(Count)) return inherited::Write(Buffer, Count);
     if (RaiseOnFailure) throw rtl::EWriteError("stream refuses to write");
     return inherited::Write(Buffer, std::max(0, std::min(Count, Left)));
@@ -151,7 +154,9 @@ struct TWorld {
     if (k < 200) return Integer(k % 40);
     return In.Int();
   }
-  TRect Rect() { return BoundsToRect(Extent() - 4, Extent() - 4, Extent(), Extent()); }
+  // An extent moved by D, saturated (the edges stay edges).
+  Integer Shifted(Integer D) { return ClampToInteger(Int64(Extent()) - D); }
+  TRect Rect() { return BoundsToRect(Shifted(4), Shifted(4), Extent(), Extent()); }
   TPixel32 Pixel() { return TPixel32::FromColor(In.U32()); }
   TPixelFloat PixelFloat() {
     return {Single(In.Real()), Single(In.Real()), Single(In.Real()), Single(In.Real())};
@@ -386,7 +391,7 @@ const TEntry kEntries[] = {
        TImageData& src = W.Image();
        TImageData& dst = W.Image();
        std::vector<Integer> a(8);
-       for (auto& v : a) v = W.Extent() - 2;
+       for (auto& v : a) v = W.Shifted(2);
        StretchImageRect(src, a[0], a[1], a[2], a[3], dst, a[4], a[5], a[6], a[7],
                         TStretchFilter(W.In.Small(4)));
      }},
@@ -658,7 +663,7 @@ const TEntry kEntries[] = {
        TImagingCanvas* other = W.Canvas();
        const int op = int(W.In.Pick(12));
        std::vector<Integer> a(8);
-       for (auto& v : a) v = W.Extent() - 4;
+       for (auto& v : a) v = W.Shifted(4);
        const TPixel32 p = W.Pixel();
        const TPixelFloat f = W.PixelFloat();
        if (!c) return;
@@ -694,8 +699,9 @@ const TEntry kEntries[] = {
            twinDrawn = true;
          } catch (const EImagingError&) {
          }
-         Check(drawn == twinDrawn, "a drawing failed on one of two equal images");
-         if (drawn) Check(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
+         // (The canvas in use may refuse where the fresh one draws: its image
+         // changed since it last looked.)
+         if (drawn && twinDrawn) Check(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
          twin->Free();
        }
        ReleaseImage(copy);

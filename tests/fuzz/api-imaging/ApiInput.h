@@ -81,7 +81,8 @@ class TApiInput {
   }
   // Up to Max bytes of the input as they are.
   std::string Bytes(size_t Max) {
-    const size_t n = std::min<size_t>(std::min<size_t>(Max, FSize - FPos), size_t(U32() & 0xFFFF));
+    const size_t wanted = U32() & 0xFFFF;  // read first: it moves the position
+    const size_t n = std::min({Max, FSize - FPos, wanted});
     std::string s(reinterpret_cast<const char*>(FData + FPos), n);
     FPos += n;
     return s;
