@@ -1,6 +1,7 @@
 #include "skin/engine/sMaskPainting.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/Scope.h"
@@ -53,12 +54,18 @@ void FitBorders(Integer Size, Integer& First, Integer& Second) {
 // last row and column cut.
 void TileThroughMask(const win::RECT& Dst, const win::RECT& Src, gui::TBitmap* Bmp, gui::TBitmap* Source,
                      const TsMaskData& Mask) {
-  const Integer tw = Src.right - Src.left, th = Src.bottom - Src.top;
-  if (tw <= 0 || th <= 0) return;
-  for (Integer y = Dst.top; y < Dst.bottom; y += th)
-    for (Integer x = Dst.left; x < Dst.right; x += tw)
-      CopyThroughMask({x, y, std::min(x + tw, Dst.right), std::min(y + th, Dst.bottom)}, Src, Bmp, Source, EmptyBgInfo,
-                      false, Mask);
+  const int64_t tw = int64_t(Src.right) - Src.left, th = int64_t(Src.bottom) - Src.top;
+  if (tw <= 0 || th <= 0 || !Bmp) return;
+  // Only the tiles that reach into the bitmap, laid from Dst's corner: the
+  // others paint nothing, and a large rectangle would take their count in
+  // time.
+  const auto first = [](int64_t Start, int64_t Step) { return Start < 0 ? Start + (-Start) / Step * Step : Start; };
+  const int64_t right = std::min<int64_t>(Dst.right, Bmp->Width()), bottom = std::min<int64_t>(Dst.bottom, Bmp->Height());
+  for (int64_t y = first(Dst.top, th); y < bottom; y += th)
+    for (int64_t x = first(Dst.left, tw); x < right; x += tw)
+      CopyThroughMask({Integer(x), Integer(y), Integer(std::min<int64_t>(x + tw, Dst.right)),
+                       Integer(std::min<int64_t>(y + th, Dst.bottom))},
+                      Src, Bmp, Source, EmptyBgInfo, false, Mask);
 }
 
 }  // namespace
@@ -68,6 +75,12 @@ void TileThroughMask(const win::RECT& Dst, const win::RECT& Src, gui::TBitmap* B
 void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParentBgInfo& BgInfo,
                    const TsMaskData& Mask, Integer State, bool FillCorners, Integer) {
   if (!Bmp || (State == 0 && (Mask.DrawMode & 2) != 0)) return;
+  // No bitmap reaches 2^29 pixels from its origin: a rectangle beyond that
+  // paints nothing anyone sees, and the sums over it (its size, the pieces'
+  // edges) stay within 32 bits.
+  constexpr Integer kFar = Integer(1) << 29;
+  for (const Integer v : {R.left, R.top, R.right, R.bottom})
+    if (v < -kFar || v > kFar) return;
   const Integer w = R.right - R.left, h = R.bottom - R.top;
   if (w < 2 || h < 2 || !Mask.Manager) return;
   // A negative border would lay pieces outside R.

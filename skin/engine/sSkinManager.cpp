@@ -162,6 +162,7 @@ void TsSkinManager::Loaded() {
 
 void TsSkinManager::Destruct() {
   SetActive(false);
+  RemoveHook();
   SetExtendedBorders(false);
   rtl::FreeAndNil(FAnimEffects);
   rtl::FreeAndNil(FInternalSkins);
@@ -622,8 +623,13 @@ void TsSkinManager::UpdateShadows() {
 
 // --------------------------------------------------------------- hooks
 
+// The skinning hook is the process's one: the default manager installs it
+// unless another manager's hook is in place (the hook serves whichever
+// manager is the default), and the manager that installed it removes it,
+// default or not by then. Two hooks would each pass on to the other, the
+// handle they pass on from being one.
 void TsSkinManager::InstallHook() {
-  if (!IsDefault() || ComponentState().Contains(rtl::csDesigning) || HookInstalled) return;
+  if (!IsDefault() || ComponentState().Contains(rtl::csDesigning) || HookInstalled || gHookHandle) return;
   HookInstalled = true;
   if (!HookedWindows) HookedWindows = rtl::Create<rtl::TList>();
   gHookHandle = win::SetWindowsHookExA(win::WH_CBT, SkinningHookProc ? SkinningHookProc : PassHookOn, nullptr,
@@ -631,7 +637,7 @@ void TsSkinManager::InstallHook() {
 }
 
 void TsSkinManager::RemoveHook() {
-  if (!IsDefault() || ComponentState().Contains(rtl::csDesigning) || !HookInstalled) return;
+  if (ComponentState().Contains(rtl::csDesigning) || !HookInstalled) return;
   if (gHookHandle) win::UnhookWindowsHookEx(gHookHandle);
   gHookHandle = nullptr;
   if (FreeHookedMenuWindows) FreeHookedMenuWindows();

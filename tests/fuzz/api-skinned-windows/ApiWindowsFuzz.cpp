@@ -1,0 +1,897 @@
+// The skinned windows driven as a program by hostile callers: see
+// tests/fuzz/api-skin/ApiSkinFuzz.h.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/framework/Forms.h"
+#include "platform/framework/Graphics.h"
+#include "platform/framework/Menus.h"
+#include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "platform/win/user/Menus.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
+#include "platform/win/user/ScrollBars.h"
+#include "platform/win/user/Window.h"
+#include "skin/engine/sBitmapUtils.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
+#include "skin/engine/sSkinManager.h"
+#include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acSBUtils.h"
+#include "skin/windows/sSkinMenus.h"
+#include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sTitleButtons.h"
+#include "tests/fuzz/api-skin/ApiProgram.h"
+#include "tests/fuzz/api-skin/ApiSkinFuzz.h"
+
+#ifndef TESSELOR_SOURCE_DIR
+#error "TESSELOR_SOURCE_DIR names the sources (for the default skin)"
+#endif
+
+namespace fuzz {
+
+namespace {
+
+using api::THostile;
+using api::THostileWorld;
+using api::TProgram;
+using api::TSlots;
+using rtl::Integer;
+
+THostile* gHostile = nullptr;
+
+void Hostile(rtl::TObject* Sender) {
+  if (gHostile) gHostile->Call(Sender);
+}
+
+// A modal loop the input opened (a menu tracked, a move or size loop)
+// ends: two Escapes a second of the virtual clock later.
+void EndModalLoopsLater() {
+  auto& d = win::display::Headless();
+  d.InjectAfter(1000);
+  d.InjectKey(win::VK_ESCAPE);
+  d.InjectKey(win::VK_ESCAPE);
+  d.InjectAfter(0);
+}
+
+void Serve(int Count) {
+  win::MSG m;
+  for (int i = 0; i < Count && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE); ++i) {
+    win::TranslateMessage(&m);
+    win::DispatchMessageA(&m);
+  }
+}
+
+void FreeObject(rtl::TObject* Object) {
+  auto* component = dynamic_cast<rtl::TComponent*>(Object);
+  if (!component || component->ComponentState().Contains(rtl::csDestroying)) return;
+  component->Free();
+}
+
+// A hook in front of a control's window method (as a program's own is):
+// the hostile caller acts before the messages that reach the program.
+class THook : public rtl::TObject {
+ public:
+  gui::TControl* Control = nullptr;
+  win::TWndMethod Prev;
+
+  void Proc(rtl::TMessage& Message) {
+    const rtl::TObjectWatch alive(Control);
+    switch (Message.Msg) {
+      // Not the messages a window hears while it is made (sizes, showing,
+      // activation): the framework does not survive a control freed
+      // inside its own window's creation.
+      case win::WM_PAINT:
+      case win::WM_LBUTTONDOWN:
+      case win::WM_LBUTTONUP:
+      case win::WM_MOUSEMOVE:
+      case win::WM_NCLBUTTONDOWN:
+      case win::WM_KEYDOWN:
+      case win::WM_VSCROLL:
+      case win::WM_HSCROLL:
+      case win::WM_COMMAND:
+      case win::WM_SYSCOMMAND:
+      case win::WM_INITMENUPOPUP:
+        Hostile(Control);
+        break;
+      default:
+        if (Message.Msg == skin::SkinCommandMessage) Hostile(Control);
+        break;
+    }
+    if (!alive.Alive()) return;
+    if (Prev) Prev(Message);
+  }
+};
+
+// Receives the forms', controls', providers', menus' and title buttons'
+// events.
+class TReceiver : public rtl::TObject {
+ public:
+  void Notify(rtl::TObject* Sender) { Hostile(Sender); }
+  void Close(rtl::TObject* Sender, gui::TCloseAction& Action) {
+    Hostile(Sender);
+    if (gHostile && Sender) Action = gui::TCloseAction(Salt++ % 4);
+  }
+  void CloseQuery(rtl::TObject* Sender, bool& CanClose) {
+    Hostile(Sender);
+    CanClose = (Salt++ & 1) != 0;
+  }
+  void Mouse(rtl::TObject* Sender, gui::TMouseButton, gui::TShiftState, Integer, Integer) { Hostile(Sender); }
+  void SkinItem(rtl::TComponent* Sender, bool& CanBeAdded, std::string&) {
+    Hostile(Sender);
+    CanBeAdded = (Salt++ % 3) != 0;
+  }
+  void ExtraLine(gui::TMenuItem* Item, std::string& Section, std::string& Caption, gui::TBitmap*&, bool& Visible) {
+    Hostile(Item);
+    Section = "EXTRALINE";
+    Caption = "x";
+    Visible = (Salt++ & 1) != 0;
+  }
+  unsigned Salt = 0;
+};
+
+struct TWorld {
+  explicit TWorld(TProgram& Program) : P(Program) {}
+  TProgram& P;
+  TSlots<skin::TsSkinManager> Managers{1};
+  TSlots<gui::TForm> Forms{4};
+  TSlots<gui::TControl> Controls{12};
+  TSlots<gui::TMenuItem> Items{8};
+  TSlots<gui::TPopupMenu> Popups{1};
+  std::vector<win::HWND> Foreign;  // windows of their own class with skinned bars
+  TSlots<skin::TacScrollWnd> ScrollAdapters{3};  // theirs, freed after the windows
+  std::vector<rtl::TOwnedPtr<THook>> Hooks;
+  TReceiver Receiver;
+  rtl::TOwnedPtr<gui::TBitmap> Canvas{skin::CreateBitmap32(200, 200)};
+  void (*Current)(TWorld&) = nullptr;
+
+  skin::TsSkinManager* Manager() { return Managers.At(0); }
+  gui::TForm* Form() { return Forms.At(P.Byte()); }
+  gui::TControl* Control() { return Controls.At(P.Byte()); }
+  gui::TWinControl* Container() {
+    if (P.Byte() < 160) return Form();
+    return dynamic_cast<gui::TWinControl*>(Control());
+  }
+  gui::TWinControl* Windowed() {
+    if (P.Bool()) return Form();
+    return dynamic_cast<gui::TWinControl*>(Control());
+  }
+  skin::TsSkinProvider* Provider() {
+    gui::TForm* form = Form();
+    if (!form) return nullptr;
+    for (Integer i = 0; i < form->ComponentCount(); ++i)
+      if (auto* p = dynamic_cast<skin::TsSkinProvider*>(form->Components(i))) return p;
+    return nullptr;
+  }
+  win::HWND Window() {
+    if (!Foreign.empty() && P.Byte() < 40) return Foreign[P.Index(Foreign.size())];
+    gui::TWinControl* w = Windowed();
+    return w && w->HandleAllocated() ? w->Handle() : nullptr;
+  }
+  void Hook(gui::TControl* Control) {
+    auto* hook = rtl::Create<THook>();
+    hook->Control = Control;
+    hook->Prev = Control->WindowProc();
+    Control->SetWindowProc(win::TWndMethod(hook, &THook::Proc));
+    Hooks.emplace_back(hook);
+  }
+  std::string Section() {
+    static const char* const names[] = {"FORM", "BUTTON", "EDIT", "PANEL", "MAINMENU", "MENUITEM", "CHECKBOX",
+                                        "CAPTION", "TOOLBAR", "NOSUCH", ""};
+    return names[P.Index(std::size(names))];
+  }
+};
+
+const std::string& SkinsFolder() {
+  static const std::string folder = TESSELOR_SOURCE_DIR "/skin/skins/";
+  return folder;
+}
+
+THostileWorld MakeHostileWorld(TWorld& W) {
+  THostileWorld h;
+  h.FreeSender = [](rtl::TObject* Sender) { FreeObject(Sender); };
+  h.FreeOwner = [&W](rtl::TObject* Sender) {
+    if (auto* control = dynamic_cast<gui::TControl*>(Sender)) {
+      if (gui::TCustomForm* form = gui::GetParentForm(control)) {
+        FreeObject(form);
+        return;
+      }
+    }
+    FreeObject(W.Forms.At(W.P.Byte()));
+  };
+  h.FreeSibling = [&W](rtl::TObject*) {
+    switch (W.P.Byte() % 4) {
+      case 0: FreeObject(W.Forms.At(W.P.Byte())); break;
+      case 1: FreeObject(W.Items.At(W.P.Byte())); break;
+      case 2: FreeObject(W.Managers.At(0)); break;
+      default: FreeObject(W.Controls.At(W.P.Byte())); break;
+    }
+  };
+  h.Clear = [&W](rtl::TObject* Sender) {
+    if (auto* item = dynamic_cast<gui::TMenuItem*>(Sender); item && item->Parent()) {
+      item->Parent()->Clear();
+      return;
+    }
+    auto* control = dynamic_cast<gui::TControl*>(Sender);
+    gui::TWinControl* parent = control ? control->Parent() : W.Container();
+    if (!parent) return;
+    const rtl::TObjectWatch alive(parent);
+    while (alive.Alive() && parent->ControlCount() > 0) {
+      gui::TControl* last = parent->Controls(parent->ControlCount() - 1);
+      if (last->ComponentState().Contains(rtl::csDestroying)) break;
+      last->Free();
+    }
+  };
+  h.Reenter = [&W](rtl::TObject*) {
+    if (W.Current) W.Current(W);
+  };
+  h.ChangeProperty = [&W](rtl::TObject* Sender) {
+    if (auto* item = dynamic_cast<gui::TMenuItem*>(Sender)) {
+      item->SetCaption(W.P.Text());
+      return;
+    }
+    auto* control = dynamic_cast<gui::TControl*>(Sender);
+    if (!control) return;
+    switch (W.P.Byte() % 6) {
+      case 0: control->SetVisible(!control->Visible()); break;
+      case 1: control->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()); break;
+      case 2:
+        if (!dynamic_cast<gui::TCustomForm*>(control)) {
+          const api::TMaking making;
+          control->SetParent(W.Container());
+        }
+        break;
+      case 3: control->SetEnabled(!control->Enabled()); break;
+      case 4:
+        if (auto* w = dynamic_cast<gui::TWinControl*>(control)) {
+          const api::TMaking making;
+          w->RecreateWnd();
+        }
+        break;
+      default: control->SetColor(gui::TColor(W.P.Long() & 0xFFFFFF)); break;
+    }
+  };
+  h.Capture = [](rtl::TObject* Sender) {
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(Sender); windowed && windowed->HandleAllocated())
+      win::SetCapture(windowed->Handle());
+    else
+      win::ReleaseCapture();
+  };
+  h.ModalLoop = [](rtl::TObject*) { Serve(8); };
+  h.SkinChange = [&W](rtl::TObject*) {
+    if (skin::TsSkinManager* m = W.Manager()) {
+      switch (W.P.Byte() % 3) {
+        case 0: m->SetActive(!m->Active()); break;
+        case 1: m->SetHueOffset(W.P.Int() % 360); break;
+        default: m->SetExtendedBorders(!m->ExtendedBorders()); break;
+      }
+    }
+  };
+  return h;
+}
+
+// ---------------------------------------------------------------- the world's makers
+
+void NewForm(TWorld& W) {
+  const api::TMaking making;
+  if (W.Forms.Full()) return;
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  W.Forms.Put(W.Forms.Free(), form);
+  const rtl::TObjectWatch alive(form);
+  form->SetCaption(W.P.Text());
+  form->SetBounds(api::SaturatingAdd(W.P.Coord(), 20), api::SaturatingAdd(W.P.Coord(), 20), 160 + W.P.Byte(), 120 + W.P.Byte());
+  const uint8_t style = W.P.Byte();
+  gui::TForm* mdiParent = nullptr;
+  W.Forms.Each([&](gui::TForm* f) {
+    if (f != form && f->FormStyle() == gui::fsMDIForm) mdiParent = f;
+  });
+  if (style % 4 == 1) form->SetFormStyle(gui::fsMDIForm);
+  if (style % 4 == 2 && mdiParent) form->SetFormStyle(gui::fsMDIChild);
+  if ((style >> 2) % 3 == 1) form->SetBorderStyle(gui::bsDialog);
+  if ((style >> 2) % 3 == 2) form->SetBorderStyle(gui::bsToolWindow);
+  form->SetOnPaint(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+  form->SetOnResize(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+  form->SetOnActivate(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+  form->SetOnDeactivate(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+  form->SetOnShow(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+  form->SetOnHide(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+  form->SetOnClose(gui::TCloseEvent(&W.Receiver, &TReceiver::Close));
+  form->SetOnCloseQuery(gui::TCloseQueryEvent(&W.Receiver, &TReceiver::CloseQuery));
+  if (!alive.Alive()) return;
+  if (W.P.Byte() < 200) {
+    // A main menu, its second item the window menu.
+    auto* menu = rtl::Create<gui::TMainMenu>(form);
+    for (const char* caption : {"&File", "&Window", "-Tools-"}) {
+      auto* top = rtl::Create<gui::TMenuItem>(menu);
+      top->SetCaption(caption);
+      menu->Items()->Add(top);
+      for (int k = 0; k < 2; ++k) {
+        auto* sub = rtl::Create<gui::TMenuItem>(menu);
+        sub->SetCaption(k ? "-" : "Item");
+        sub->SetTag(W.P.Int());
+        sub->SetOnClick(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+        top->Add(sub);
+        W.Items.Put(W.Items.Free(W.P.Byte()), sub);
+      }
+      W.Items.Put(W.Items.Free(W.P.Byte()), top);
+    }
+    form->SetMenu(menu);
+    if (form->FormStyle() == gui::fsMDIForm) form->SetWindowMenu(menu->Items()->Items(1));
+  }
+  if (!alive.Alive()) return;
+  W.Hook(form);
+  if (W.P.Byte() < 220) {
+    auto* provider = rtl::Create<skin::TsSkinProvider>(form);
+    provider->SetOnSkinItem(skin::TAddItemEvent(&W.Receiver, &TReceiver::SkinItem));
+    for (int k = W.P.Byte() % 3; k > 0; --k) {
+      skin::TsTitleButton* button = provider->TitleButtons()->Add();
+      button->SetName("B" + std::to_string(k));
+      button->SetOnMouseDown(gui::TMouseEvent(&W.Receiver, &TReceiver::Mouse));
+      button->SetOnMouseUp(gui::TMouseEvent(&W.Receiver, &TReceiver::Mouse));
+    }
+  }
+  if (!alive.Alive()) return;
+  if (W.P.Byte() < 200 || form->FormStyle() == gui::fsMDIChild) form->Show();
+  if (alive.Alive()) form->HandleNeeded();
+}
+
+void NewControl(TWorld& W) {
+  const api::TMaking making;
+  gui::TWinControl* parent = W.Container();
+  if (!parent) return;
+  gui::TControl* control = nullptr;
+  switch (W.P.Byte() % 16) {
+    case 0: control = rtl::Create<gui::TButton>(parent); break;
+    case 1: control = rtl::Create<gui::TEdit>(parent); break;
+    case 2: {
+      auto* list = rtl::Create<gui::TListBox>(parent);
+      for (int k = W.P.Byte() % 40; k > 0; --k) list->Items()->Add("line " + std::to_string(k));
+      control = list;
+      break;
+    }
+    case 3: control = rtl::Create<gui::TComboBox>(parent); break;
+    case 4: control = rtl::Create<gui::TCheckBox>(parent); break;
+    case 5: control = rtl::Create<gui::TRadioButton>(parent); break;
+    case 6: control = rtl::Create<gui::TPanel>(parent); break;
+    case 7: control = rtl::Create<gui::TLabel>(parent); break;
+    case 8: control = rtl::Create<gui::TStatusBar>(parent); break;
+    case 9: control = rtl::Create<gui::TTrackBar>(parent); break;
+    case 10: control = rtl::Create<gui::TUpDown>(parent); break;
+    case 11: control = rtl::Create<gui::TListView>(parent); break;
+    case 12: control = rtl::Create<gui::TTreeView>(parent); break;
+    case 13: control = rtl::Create<gui::TPageControl>(parent); break;
+    case 14: control = rtl::Create<gui::TToolBar>(parent); break;
+    default: control = rtl::Create<gui::TTabControl>(parent); break;
+  }
+  W.Controls.Put(W.Controls.Free(W.P.Byte()), control);
+  const rtl::TObjectWatch alive(control);
+  control->SetBounds(W.P.Coord(), W.P.Coord(), 1 + W.P.Byte() % 120, 1 + W.P.Byte() % 90);
+  if (auto* windowed = dynamic_cast<gui::TWinControl*>(control)) W.Hook(windowed);
+  if (alive.Alive()) control->SetParent(parent);
+  if (alive.Alive() && W.P.Bool())
+    if (auto* windowed = dynamic_cast<gui::TWinControl*>(control)) windowed->HandleNeeded();
+  // The providers adapt what was added.
+  if (alive.Alive()) {
+    if (gui::TCustomForm* form = gui::GetParentForm(control); form && form->HandleAllocated())
+      skin::SendSkinCommand(form->Handle(), skin::scControlLoaded, win::LPARAM(control));
+  }
+}
+
+win::LRESULT ForeignProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_VSCROLL || Msg == win::WM_HSCROLL || Msg == win::WM_DESTROY || Msg == win::WM_PAINT) {
+    // No object stands behind a foreign window: the hostile caller acts on
+    // the world with no sender.
+    Hostile(nullptr);
+  }
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+void NewForeign(TWorld& W) {
+  const api::TMaking making;
+  if (W.Foreign.size() >= 3 || !W.Manager()) return;
+  static const bool registered = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = ForeignProc;
+    wc.lpszClassName = "ApiFuzzScrolled";
+    return win::RegisterClassA(&wc) != 0;
+  }();
+  (void)registered;
+  win::HWND wnd = win::CreateWindowExA(0, "ApiFuzzScrolled", "", win::WS_POPUP | win::WS_BORDER | win::WS_VSCROLL |
+                                                                     win::WS_HSCROLL,
+                                       api::SaturatingAdd(W.P.Coord(), 40), api::SaturatingAdd(W.P.Coord(), 40), 60 + W.P.Byte(), 60 + W.P.Byte(), nullptr,
+                                       nullptr, nullptr, nullptr);
+  if (!wnd) return;
+  win::SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = win::SIF_RANGE | win::SIF_PAGE | win::SIF_POS;
+  info.nMin = W.P.Int();
+  info.nMax = W.P.Int();
+  info.nPage = win::UINT(W.P.Int());
+  info.nPos = W.P.Int();
+  win::SetScrollInfo(wnd, win::SB_VERT, &info, win::FALSE);
+  win::SetScrollInfo(wnd, win::SB_HORZ, &info, win::FALSE);
+  W.Foreign.push_back(wnd);
+  W.ScrollAdapters.Put(W.Foreign.size() - 1, rtl::Create<skin::TacScrollWnd>(wnd, true, "EDIT", W.Manager(), nullptr));
+  win::ShowWindow(wnd, win::SW_SHOWNA);
+}
+
+// A point on a window of the world (screen coordinates), the edges and the
+// caption weighted.
+bool PointOn(TWorld& W, win::POINT& At) {
+  win::HWND wnd = W.Window();
+  if (!wnd || !win::IsWindow(wnd)) return false;
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  // On the screen's coordinates: a window may lie anywhere.
+  const int64_t w = std::max<int64_t>(int64_t(r.right) - r.left, 1), h = std::max<int64_t>(int64_t(r.bottom) - r.top, 1);
+  int64_t x = r.left + int64_t(W.P.Byte()) * w / 256;
+  int64_t y = r.top + int64_t(W.P.Byte()) * h / 256;
+  if (W.P.Byte() < 80) y = int64_t(r.top) + W.P.Byte() % 32;      // the caption and its buttons
+  if (W.P.Byte() < 40) x = int64_t(r.right) - 1 - W.P.Byte() % 24;  // the right edge, the bars
+  At = {int(std::clamp<int64_t>(x, -30000, 30000)), int(std::clamp<int64_t>(y, -30000, 30000))};
+  return true;
+}
+
+// ---------------------------------------------------------------- the vocabulary
+
+struct TEntry {
+  const char* Name;
+  void (*Run)(TWorld&);
+};
+
+const TEntry kEntries[] = {
+    // ---- the world
+    {"new form", NewForm},
+    {"new control", NewControl},
+    {"new control", NewControl},
+    {"new foreign window with skinned bars", NewForeign},
+    {"free",
+     [](TWorld& W) {
+       switch (W.P.Byte() % 5) {
+         case 0: FreeObject(W.Forms.At(W.P.Byte())); break;
+         case 1: FreeObject(W.Items.At(W.P.Byte())); break;
+         case 2:
+           // The window goes; its place stays (its adapter is freed at the end).
+           if (!W.Foreign.empty())
+             if (win::HWND wnd = W.Foreign[W.P.Index(W.Foreign.size())]; win::IsWindow(wnd)) win::DestroyWindow(wnd);
+           break;
+         default: FreeObject(W.Controls.At(W.P.Byte())); break;
+       }
+     }},
+    {"serve messages", [](TWorld& W) { Serve(1 + W.P.Byte() % 32); }},
+    {"advance the clock",
+     [](TWorld& W) {
+       win::display::Headless().AdvanceClock(W.P.Byte() * 4u);
+       Serve(32);
+     }},
+    // ---- mouse and keys
+    {"mouse click",
+     [](TWorld& W) {
+       EndModalLoopsLater();
+       win::POINT p{};
+       if (!PointOn(W, p)) return;
+       auto& d = win::display::Headless();
+       const auto button = win::display::TMouseButton(W.P.Byte() % 3);
+       d.InjectMouseMove(p.x, p.y);
+       d.InjectMouseDown(p.x, p.y, button);
+       Serve(16);
+       if (W.P.Byte() < 64) {
+         win::POINT q{};
+         if (PointOn(W, q)) d.InjectMouseMove(q.x, q.y), p = q;
+         Serve(16);
+       }
+       d.InjectMouseUp(p.x, p.y, button);
+       Serve(16);
+     }},
+    {"mouse move",
+     [](TWorld& W) {
+       win::POINT p{};
+       if (!PointOn(W, p)) return;
+       win::display::Headless().InjectMouseMove(p.x, p.y);
+       Serve(16);
+     }},
+    {"mouse down (held)",
+     [](TWorld& W) {
+       EndModalLoopsLater();
+       win::POINT p{};
+       if (!PointOn(W, p)) return;
+       win::display::Headless().InjectMouseDown(p.x, p.y);
+       Serve(16);
+     }},
+    {"mouse up",
+     [](TWorld& W) {
+       win::POINT p{};
+       if (!PointOn(W, p)) return;
+       win::display::Headless().InjectMouseUp(p.x, p.y);
+       Serve(16);
+     }},
+    {"wheel",
+     [](TWorld& W) {
+       win::POINT p{};
+       if (!PointOn(W, p)) return;
+       win::display::Headless().InjectWheel(p.x, p.y, W.P.Bool() ? 120 : -120);
+       Serve(16);
+     }},
+    {"key",
+     [](TWorld& W) {
+       EndModalLoopsLater();
+       static const uint8_t keys[] = {win::VK_RETURN, win::VK_ESCAPE, win::VK_TAB, win::VK_SPACE, win::VK_LEFT,
+                                      win::VK_DOWN,   win::VK_MENU,   win::VK_F4,  'A',          win::VK_F10};
+       auto& d = win::display::Headless();
+       if (W.P.Bool()) d.InjectKeyDown(win::VK_MENU);
+       d.InjectKey(keys[W.P.Index(std::size(keys))]);
+       d.InjectKeyUp(win::VK_MENU);
+       Serve(16);
+     }},
+    // ---- windows and messages
+    {"show / hide / states",
+     [](TWorld& W) {
+       EndModalLoopsLater();
+       gui::TForm* f = W.Form();
+       if (!f) return;
+       switch (W.P.Byte() % 6) {
+         case 0: f->Show(); break;
+         case 1: f->Hide(); break;
+         case 2: f->SetWindowState(gui::wsMaximized); break;
+         case 3: f->SetWindowState(gui::wsMinimized); break;
+         case 4: f->SetWindowState(gui::wsNormal); break;
+         default: f->Close(); break;
+       }
+       Serve(8);
+     }},
+    {"bounds",
+     [](TWorld& W) {
+       if (gui::TControl* c = W.P.Bool() ? static_cast<gui::TControl*>(W.Form()) : W.Control())
+         c->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord());
+     }},
+    {"enable / visible / focus / recreate",
+     [](TWorld& W) {
+       gui::TWinControl* c = W.Windowed();
+       if (!c) return;
+       switch (W.P.Byte() % 5) {
+         case 0: c->SetEnabled(!c->Enabled()); break;
+         case 1: c->SetVisible(!c->Visible()); break;
+         case 2:
+           if (c->CanFocus()) c->SetFocus();
+           break;
+         case 3: {
+           const api::TMaking making;
+           c->RecreateWnd();
+           break;
+         }
+         default: c->BringToFront(); break;
+       }
+     }},
+    {"message",
+     [](TWorld& W) {
+       win::HWND wnd = W.Window();
+       if (!wnd || !win::IsWindow(wnd)) return;
+       static const win::UINT messages[] = {
+           win::WM_NCHITTEST, win::WM_NCPAINT,    win::WM_PAINT,        win::WM_ERASEBKGND, win::WM_NCACTIVATE,
+           win::WM_ACTIVATE,  win::WM_SETTEXT,    win::WM_ENABLE,       win::WM_SIZE,       win::WM_NCCALCSIZE,
+           win::WM_PRINT,     win::WM_SETCURSOR,  win::WM_MOUSELEAVE,   win::WM_CAPTURECHANGED,
+           win::WM_SETFONT,   win::WM_STYLECHANGED, win::WM_GETMINMAXINFO, win::WM_ENTERMENULOOP,
+           win::WM_EXITMENULOOP, win::WM_TIMER,   win::WM_SETREDRAW};
+       const win::UINT msg = messages[W.P.Index(std::size(messages))];
+       win::LPARAM l = win::LPARAM(W.P.Int());
+       win::WPARAM w = win::WPARAM(W.P.Int());
+       win::RECT rects[3]{};
+       win::STYLESTRUCT style{};
+       win::MINMAXINFO minmax{};
+       static std::string text;
+       win::HDC dc = nullptr;
+       switch (msg) {
+         case win::WM_SETTEXT: text = W.P.Text(); l = win::LPARAM(text.c_str()); break;
+         case win::WM_NCCALCSIZE: win::GetWindowRect(wnd, &rects[0]); l = win::LPARAM(&rects[0]); w = 0; break;
+         case win::WM_STYLECHANGED: l = win::LPARAM(&style); break;
+         case win::WM_GETMINMAXINFO: l = win::LPARAM(&minmax); break;
+         case win::WM_PRINT:
+         case win::WM_ERASEBKGND:
+           dc = win::CreateCompatibleDC(nullptr);
+           win::SelectObject(dc, W.Canvas->Handle());
+           w = win::WPARAM(dc);
+           break;
+         case win::WM_SETFONT: w = 0; break;
+         case win::WM_NCPAINT: w = 1; break;
+         case win::WM_PAINT: w = 0; break;
+         default: break;
+       }
+       win::SendMessageA(wnd, msg, w, l);
+       if (dc) win::DeleteDC(dc);
+     }},
+    {"system command",
+     [](TWorld& W) {
+       EndModalLoopsLater();
+       win::HWND wnd = W.Window();
+       if (!wnd || !win::IsWindow(wnd)) return;
+       static const win::WPARAM commands[] = {win::SC_CLOSE,   win::SC_MINIMIZE, win::SC_MAXIMIZE, win::SC_RESTORE,
+                                              win::SC_KEYMENU, win::SC_MOVE,     win::SC_SIZE,     0xF077};
+       win::PostMessageA(wnd, win::WM_SYSCOMMAND, commands[W.P.Index(std::size(commands))], 0);
+       win::display::Headless().InjectKey(win::VK_ESCAPE);
+       Serve(16);
+     }},
+    {"skin command",
+     [](TWorld& W) {
+       win::HWND wnd = W.Window();
+       if (wnd && win::IsWindow(wnd))
+         skin::SendSkinCommand(wnd, skin::TSkinCommand(W.P.Byte() % 64), W.P.Bool() ? 0 : win::LPARAM(W.P.Int()));
+     }},
+    {"window menu opened",
+     [](TWorld& W) {
+       gui::TForm* f = W.Form();
+       if (!f || !f->HandleAllocated() || !f->Menu()) return;
+       gui::TMenuItem* top = f->Menu()->Items()->Count() ? f->Menu()->Items()->Items(W.P.Index(f->Menu()->Items()->Count())) : nullptr;
+       if (!top) return;
+       win::SendMessageA(f->Handle(), win::WM_INITMENUPOPUP, win::WPARAM(top->Handle()), win::MAKELPARAM(W.P.Byte() % 3, 0));
+     }},
+    {"menu item click",
+     [](TWorld& W) {
+       if (gui::TMenuItem* item = W.Items.At(W.P.Byte())) item->Click();
+     }},
+    {"menu item change",
+     [](TWorld& W) {
+       gui::TMenuItem* item = W.Items.At(W.P.Byte());
+       if (!item) return;
+       switch (W.P.Byte() % 5) {
+         case 0: item->SetCaption(W.P.Text()); break;
+         case 1: item->SetTag(W.P.Int()); break;
+         case 2: item->SetVisible(!item->Visible()); break;
+         case 3: item->Bitmap()->SetSize(W.P.Byte() % 64, W.P.Byte() % 64); break;
+         default: {
+           auto* sub = rtl::Create<gui::TMenuItem>(item->Owner());
+           sub->SetCaption(W.P.Text());
+           sub->SetOnClick(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+           item->Add(sub);
+           W.Items.Put(W.Items.Free(W.P.Byte()), sub);
+         }
+       }
+     }},
+    // ---- the provider and its settings
+    {"provider settings",
+     [](TWorld& W) {
+       skin::TsSkinProvider* p = W.Provider();
+       if (!p) return;
+       switch (W.P.Byte() % 12) {
+         case 0: p->SetCaptionAlignment(gui::TAlignment(W.P.Byte() % 3)); break;
+         case 1: p->SetDrawNonClientArea(W.P.Bool()); break;
+         case 2: p->SetTitleSkin(W.Section()); break;
+         case 3: p->SetMenuLineSkin(W.Section()); break;
+         case 4: p->SetUseGlobalColor(W.P.Bool()); break;
+         case 5: p->SetShowAppIcon(W.P.Bool()); break;
+         case 6: p->SetAllowExtBorders(W.P.Bool()); break;
+         case 7: p->SetGripMode(skin::TsGripMode(W.P.Byte() % 2)); break;
+         case 8: p->SetResizeMode(skin::TsResizeMode(W.P.Byte() % 2)); break;
+         case 9: p->SetScreenSnap(W.P.Bool()); break;
+         case 10: p->SetAllowBlendOnMoving(W.P.Bool()); break;
+         default: p->SetMakeSkinMenu(W.P.Bool()); break;
+       }
+     }},
+    {"provider operations",
+     [](TWorld& W) {
+       skin::TsSkinProvider* p = W.Provider();
+       if (!p) return;
+       switch (W.P.Byte() % 10) {
+         case 0: p->RefreshMainMenu(); break;
+         case 1: p->InvalidateMenuLine(); break;
+         case 2: p->RepaintFrame(); break;
+         case 3: p->UpdateScrollAdapter(); break;
+         case 4: p->LockRedraw(W.P.Bool()); break;
+         case 5: p->UnlockRedraw(W.P.Bool()); break;
+         case 6: p->RemoveAdapter(); break;
+         case 7: p->CreateAdapter(); break;
+         case 8: p->LetGoOfTitleButtons(); break;
+         default: p->StopButtonAnimations(); break;
+       }
+     }},
+    {"title buttons",
+     [](TWorld& W) {
+       skin::TsSkinProvider* p = W.Provider();
+       if (!p) return;
+       skin::TsTitleButtons* buttons = p->TitleButtons();
+       switch (W.P.Byte() % 5) {
+         case 0: {
+           skin::TsTitleButton* b = buttons->Add();
+           b->SetOnMouseDown(gui::TMouseEvent(&W.Receiver, &TReceiver::Mouse));
+           b->SetOnMouseUp(gui::TMouseEvent(&W.Receiver, &TReceiver::Mouse));
+           break;
+         }
+         case 1:
+           if (buttons->Count()) buttons->Items(W.P.Index(buttons->Count()))->Free();
+           break;
+         case 2:
+           if (buttons->Count()) static_cast<skin::TsTitleButton*>(buttons->Items(W.P.Index(buttons->Count())))->SetVisible(W.P.Bool());
+           break;
+         case 3:
+           if (buttons->Count()) static_cast<skin::TsTitleButton*>(buttons->Items(W.P.Index(buttons->Count())))->SetEnabled(W.P.Bool());
+           break;
+         default: buttons->Clear(); break;
+       }
+     }},
+    // ---- the manager
+    {"skin change",
+     [](TWorld& W) {
+       skin::TsSkinManager* m = W.Manager();
+       if (!m) {
+         m = rtl::Create<skin::TsSkinManager>(nullptr);
+         m->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
+         m->SetSkinDirectory(SkinsFolder());
+         W.Managers.Put(0, m);
+       }
+       switch (W.P.Byte() % 8) {
+         case 0: m->SetSkinName(W.P.Bool() ? "Default" : "NoSuchSkin"); break;
+         case 1: m->SetActive(W.P.Bool()); break;
+         case 2: m->SetHueOffset(W.P.Int()); break;
+         case 3: m->SetSaturation(W.P.Int()); break;
+         case 4: m->SetExtendedBorders(W.P.Bool()); break;
+         case 5: m->SetSkinnedPopups(W.P.Bool()); break;
+         case 6: m->RepaintForms(W.P.Bool()); break;
+         default: m->UpdateSkin(W.P.Bool()); break;
+       }
+     }},
+    {"manager effects",
+     [](TWorld& W) {
+       skin::TsSkinManager* m = W.Manager();
+       if (!m) return;
+       m->AnimEffects()->FormShow()->SetActive(W.P.Bool());
+       m->AnimEffects()->FormHide()->SetActive(W.P.Bool());
+       m->AnimEffects()->Minimizing()->SetActive(W.P.Bool());
+       m->AnimEffects()->SkinChanging()->SetActive(W.P.Bool());
+       m->AnimEffects()->BlendOnMoving()->SetActive(W.P.Bool());
+       m->Effects()->SetAllowGlowing(W.P.Bool());
+       m->MenuSupport()->SetUseExtraLine(W.P.Bool());
+     }},
+    // ---- skinned menus
+    {"menus measure and draw",
+     [](TWorld& W) {
+       skin::TsSkinManager* m = W.Manager();
+       skin::TsSkinableMenus* menus = m ? skin::SkinableMenusOf(m) : nullptr;
+       gui::TMenuItem* item = W.Items.At(W.P.Byte());
+       if (!menus || !item) return;
+       const rtl::TObjectWatch alive(item);
+       Integer w = 0, h = 0;
+       menus->MeasureItem(item, W.Canvas->Canvas(), w, h);
+       if (!alive.Alive()) return;
+       const win::RECT r{W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()};
+       menus->DrawMenuItem(item, W.Canvas->Canvas(), r, gui::TOwnerDrawState::FromBits(W.P.Byte()));
+       if (alive.Alive() && item->Parent()) menus->MenuSize(item->Parent());
+       if (alive.Alive() && W.P.Bool()) {
+         skin::TMenuWndInfo info;
+         menus->FindMenuWindowInfo(item, W.P.Coord(), info, nullptr, W.P.Coord());
+       }
+     }},
+    {"popup menu",
+     [](TWorld& W) {
+       skin::TsSkinManager* m = W.Manager();
+       gui::TPopupMenu* popup = W.Popups.At(0);
+       if (!popup) {
+         gui::TForm* f = W.Form();
+         if (!f) return;
+         popup = rtl::Create<gui::TPopupMenu>(f);
+         for (int k = 0; k < 3; ++k) {
+           auto* item = rtl::Create<gui::TMenuItem>(popup);
+           item->SetCaption(k == 1 ? "-" : "Entry");
+           item->SetOnClick(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+           popup->Items()->Add(item);
+           W.Items.Put(W.Items.Free(W.P.Byte()), item);
+         }
+         W.Popups.Put(0, popup);
+       }
+       if (skin::TsSkinableMenus* menus = m ? skin::SkinableMenusOf(m) : nullptr) menus->AttachToMenu(popup, W.P.Bool());
+     }},
+    {"ClearMenuWindowInfos", [](TWorld&) { skin::ClearMenuWindowInfos(); }},
+    // ---- skinned scroll bars of a foreign window
+    {"scroll info",
+     [](TWorld& W) {
+       if (W.Foreign.empty()) return;
+       win::HWND wnd = W.Foreign[W.P.Index(W.Foreign.size())];
+       win::SCROLLINFO info{};
+       info.cbSize = sizeof info;
+       info.fMask = win::SIF_ALL;
+       info.nMin = W.P.Int();
+       info.nMax = W.P.Int();
+       info.nPage = win::UINT(W.P.Int());
+       info.nPos = W.P.Int();
+       win::SetScrollInfo(wnd, W.P.Bool() ? win::SB_VERT : win::SB_HORZ, &info, W.P.Bool());
+     }},
+    {"scroll adapter unhook",
+     [](TWorld& W) {
+       if (W.Foreign.empty()) return;
+       win::HWND wnd = W.Foreign[W.P.Index(W.Foreign.size())];
+       auto* adapter = dynamic_cast<skin::TacScrollWnd*>(skin::GetAdapterOfWindow(wnd));
+       if (adapter) skin::UnhookScrollAdapter(wnd, W.P.Bool(), W.P.Bool(), adapter);
+     }},
+};
+
+// ---------------------------------------------------------------- invariants
+
+void CheckWorld(TWorld& W) {
+  const auto lists = [](gui::TWinControl* Parent) {
+    for (Integer i = 0; i < Parent->ControlCount(); ++i)
+      if (Parent->Controls(i)->Parent() != Parent) __builtin_trap();
+  };
+  // A live window's adapter is its own.
+  const auto adapter = [](gui::TWinControl* Control) {
+    if (!Control->HandleAllocated()) return;
+    if (skin::TacMainWnd* a = skin::GetAdapterOfWindow(Control->Handle()); a && a->WndHandle != Control->Handle())
+      __builtin_trap();
+  };
+  W.Forms.Each([&](gui::TForm* f) {
+    lists(f);
+    adapter(f);
+  });
+  W.Controls.Each([&](gui::TControl* c) {
+    if (auto* w = dynamic_cast<gui::TWinControl*>(c)) {
+      lists(w);
+      adapter(w);
+    }
+  });
+  for (win::HWND wnd : W.Foreign)
+    if (win::IsWindow(wnd))
+      if (skin::TacMainWnd* a = skin::GetAdapterOfWindow(wnd); a && a->WndHandle != wnd) __builtin_trap();
+}
+
+}  // namespace
+
+int ApiSkinnedWindows(const uint8_t* data, size_t size) {
+  TProgram program(data, size);
+  TWorld world(program);
+  THostileWorld hostileWorld = MakeHostileWorld(world);
+  THostile hostile(program, hostileWorld);
+  auto& display = win::display::Headless();
+  display.SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string&) {
+    if (Class == "TMessageForm" || Class == "#32770") win::display::Headless().InjectKey(win::VK_RETURN);
+  });
+  {
+    auto* manager = rtl::Create<skin::TsSkinManager>(nullptr);
+    manager->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
+    manager->SetOnBeforeChange(rtl::TNotifyEvent(&world.Receiver, &TReceiver::Notify));
+    manager->SetOnAfterChange(rtl::TNotifyEvent(&world.Receiver, &TReceiver::Notify));
+    manager->SetOnGetMenuExtraLineData(skin::TacGetExtraLineData(&world.Receiver, &TReceiver::ExtraLine));
+    manager->SetSkinDirectory(SkinsFolder());
+    manager->SetSkinName("Default");
+    world.Managers.Put(0, manager);
+  }
+  gHostile = &hostile;
+  for (int step = 0; step < 48 && !program.Done(); ++step) {
+    const TEntry& entry = kEntries[program.Byte() % std::size(kEntries)];
+    world.Current = entry.Run;
+    try {
+      entry.Run(world);
+    } catch (const std::exception&) {
+      // A hostile caller raised through the library.
+    }
+  }
+  gHostile = nullptr;
+  world.Current = nullptr;
+  display.InjectMouseUp(0, 0);
+  display.InjectMouseUp(0, 0, win::display::mbRight);
+  Serve(64);
+  CheckWorld(world);
+  // Everything goes: the children before their parents, the forms, the
+  // foreign windows, the manager; then what they posted.
+  world.Controls.Each([](gui::TControl* c) { FreeObject(c); });
+  world.Forms.Each([](gui::TForm* f) {
+    if (f->FormStyle() == gui::fsMDIChild) FreeObject(f);
+  });
+  world.Forms.Each([](gui::TForm* f) { FreeObject(f); });
+  for (win::HWND wnd : world.Foreign)
+    if (win::IsWindow(wnd)) win::DestroyWindow(wnd);
+  world.ScrollAdapters.Each([](skin::TacScrollWnd* a) { a->Free(); });
+  world.Managers.Each([](skin::TsSkinManager* m) { m->Free(); });
+  skin::ClearMenuWindowInfos();
+  win::ReleaseCapture();
+  Serve(256);
+  display.SetShowHook(nullptr);
+  return 0;
+}
+
+}  // namespace fuzz
