@@ -704,7 +704,9 @@ void TCanvas::TextOut(Integer X, Integer Y, const std::string& Text) {
   Changing();
   RequiredState({csHandleValid, csFontValid, csBrushValid});
   win::ExtTextOut(FHandle, X, Y, win::UINT(FTextFlags), nullptr, Text.data(), win::UINT(Text.size()), nullptr);
-  MoveTo(X + TextWidth(Text), Y);
+  // The pen goes to the text's end, held at the coordinates' limit.
+  const int64_t end = int64_t(X) + TextWidth(Text);
+  MoveTo(Integer(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX)), Y);
   Changed();
 }
 

@@ -211,10 +211,9 @@ void TacScrollWnd::Hook(bool RefreshFrame) {
 }
 
 void TacScrollWnd::Destruct() {
-  // The adapter of a control going away: its window hears nothing more.
-  if (gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
-      owner && owner->ComponentState().Contains(rtl::csDestroying))
-    WindowGoing = true;
+  // A window already gone hears nothing more. The owner control is not asked:
+  // an adapter may be freed after its control went.
+  if (!WndHandle || !win::IsWindow(WndHandle)) WindowGoing = true;
   EndBarActionUnpainted();
   delete HBar;
   delete VBar;

@@ -247,7 +247,7 @@ TEST_F(ImagingPortableMaps, HeaderRules) {
       // 16-bit samples are big-endian whatever ends the first line, as
       // netpbm reads them (10620, where a little-endian reading gives 31785).
       {std::string("P5\r\n1 1\n65535\n\x29\x7C", 16), ifGray16, {10620}},
-      {std::string("P6\r\n1 1\n65535\n\x29\x7C\x00\x01\xFF\x00", 22), ifR16G16B16, {10620, 1, 65280}},
+      {std::string("P6\r\n1 1\n65535\n\x29\x7C\x00\x01\xFF\x00", 20), ifR16G16B16, {10620, 1, 65280}},
       // Rasters may start with bytes of blank characters.
       {"P5\n3 1\n255\n\x0A\x20\x09", ifGray8, {10, 32, 9}},
       // Plain samples are scaled to the full range; comments pass.

@@ -970,16 +970,22 @@ const TEntry kEntries[] = {
 }  // namespace
 
 void StartApiControlsUnits() {
-  static rtl::TUnitRunner* runner = [] {
+  static rtl::TUnitRunner* runner = []() -> rtl::TUnitRunner* {
+    // Inside a test program the fixture has started the units already: a
+    // second start would make the libraries' globals anew over the first.
+    const bool started = gui::Application != nullptr;
     std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
     const auto& framework = gui::FrameworkUnits();
     units.insert(units.end(), framework.begin(), framework.end());
     const auto controlUnits = controls::ControlsUnitList();
     units.insert(units.end(), controlUnits.begin(), controlUnits.end());
     TLeakCheckPaused paused;
-    auto* r = new rtl::TUnitRunner(units);
-    r->Initialize();
-    if (!gui::Application) gui::InitializeForms();
+    rtl::TUnitRunner* r = nullptr;
+    if (!started) {
+      r = new rtl::TUnitRunner(units);
+      r->Initialize();
+      if (!gui::Application) gui::InitializeForms();
+    }
     // What a handler raised inside a window message is shown in a message
     // box: answered at once, and any other modal window with it.
     gui::MessageBoxProc = [](const std::string&, const std::string&, win::UINT) -> Integer { return 1; };

@@ -15,6 +15,16 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
 
+// Under AddressSanitizer the pixel pool hands a kept buffer out as a fresh
+// copy of itself (its old pixels included), so only the pixels say it was reused.
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_HANDS_OUT_COPIES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_HANDS_OUT_COPIES 1
+#endif
+#endif
+
 using namespace win;
 using gditest::SurfaceDC;
 
@@ -352,7 +362,9 @@ TEST(Dib, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
   DeleteObject(first);
   HBITMAP second = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(second, nullptr);
+#ifndef POOL_HANDS_OUT_COPIES
   EXPECT_EQ(bits, firstBits);
+#endif
   const auto* b = static_cast<const uint8_t*>(bits);
   EXPECT_TRUE(std::all_of(b, b + size, [](uint8_t v) { return v == 0; }));
   DeleteObject(second);
