@@ -147,9 +147,16 @@ TUnitVersioning* TUnitRegistryState::AcquireUnitRegistry() {
       FOwnsRegistry = true;
     }
   } else if (FRegistryBlock) {
-    // Another module may have published another registry, or none.
     FRegistryMutex->WaitForever();
-    FRegistry = PublishedRegistry(FRegistryBlock);
+    if (FOwnsRegistry) {
+      // The registry this module made stays its own (dropping the pointer
+      // would lose it and its records): a publication another module
+      // cleared or overwrote is put back.
+      if (PublishedRegistry(FRegistryBlock) != FRegistry) Publish(FRegistryBlock, FRegistry);
+    } else {
+      // Another module may have published another registry, or none.
+      FRegistry = PublishedRegistry(FRegistryBlock);
+    }
     FRegistryMutex->ReleaseOwnership();
   }
   return FRegistry;

@@ -7,6 +7,7 @@
 #include "controls/JclShell.h"
 #include "controls/JclStrings.h"
 #include "controls/JclUnicode.h"
+#include "ExtControlsTestSupport.h"
 #include "platform/win/kernel/Locale.h"
 #include "platform/win/dialogs/ShellMemory.h"
 
@@ -113,12 +114,13 @@ TEST(JclShell, ItemListsGoBackToTheShellsAllocator) {
 }
 
 TEST(JclUnicode, ComparisonByLocale) {
-  InitializeJclUnicode();
+  // The library's units as every test runs them: a unit started a second
+  // time over a running one would make its globals anew.
+  exttest::StartUnits();
   EXPECT_EQ(TextCompareByLocale(u"apple", u"APPLE", 0x0409), 0);
   EXPECT_EQ(TextCompareByLocale(u"apple", u"Banana", 0x0409), -1);
   EXPECT_EQ(TextCompareByLocale(u"\u00E9t\u00E9", u"ete", 0x0409), 1);
   EXPECT_EQ(LocaleCodePage(0x0409), 1252u);
-  FinalizeJclUnicode();
 }
 
 }  // namespace
