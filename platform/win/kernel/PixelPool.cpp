@@ -19,8 +19,20 @@ namespace {
 
 // Buffers under this size come from the allocator's own recycled memory.
 constexpr size_t kSmallestKept = 128 * 1024;  // bytes
+#ifdef PIXEL_POOL_ASAN
+// Under AddressSanitizer the pool is a quarantine of its own: a buffer handed
+// back stays hidden until this much has been handed back after it, so a
+// stale pointer into it is reported even while buffers of its size go out
+// again (fresh ones, meanwhile); after that it is reused as it is without the
+// sanitizers. Fresh memory for every buffer taken again cost the sanitized
+// tests a third of their time, in page faults mostly.
+constexpr size_t kQuarantined = 64 * 1024 * 1024;  // bytes
+constexpr size_t kMostKept = kQuarantined + 64 * 1024 * 1024;  // bytes
+#else
+constexpr size_t kQuarantined = 0;
 // What is kept in all: a few windows' worth.
 constexpr size_t kMostKept = 64 * 1024 * 1024;  // bytes
+#endif
 
 // One kept buffer: words or bytes (the other is empty).
 struct TKept {
@@ -71,7 +83,11 @@ std::vector<T> Take(size_t count, T fill) {
       std::lock_guard<std::mutex> guard(pool.Lock);
       // The oldest of that size: a buffer kept longest has had the longest
       // for a stale pointer to it to show up as the use after free it is.
+      // `newer`: what was handed back after the one looked at.
+      size_t newer = pool.KeptSize;
       for (size_t i = 0; i < pool.Kept.size(); ++i) {
+        newer -= pool.Kept[i].Size;
+        if (newer < kQuarantined) break;
         std::vector<T>& v = Of(pool.Kept[i], static_cast<T*>(nullptr));
         if (v.size() == count) {
           found.swap(v);
@@ -83,15 +99,6 @@ std::vector<T> Take(size_t count, T fill) {
     }
     if (!found.empty()) {
       Show(found);
-#ifdef PIXEL_POOL_ASAN
-      // Under AddressSanitizer a kept buffer goes out as a fresh copy of
-      // itself, old pixels and all, and its own memory goes to the
-      // allocator's quarantine: a stale pointer into it is reported even
-      // after its size is handed out again, and what is handed out is as
-      // the pool hands it out without the sanitizers. The sanitized runs pay
-      // a copy and fresh pages for each buffer taken again.
-      std::vector<T>(found.begin(), found.end()).swap(found);
-#endif
       std::fill(found.begin(), found.end(), fill);
       return found;
     }
@@ -131,5 +138,7 @@ void GivePixelWordsBack(std::vector<uint32_t>& words) { GiveBack(words); }
 
 std::vector<uint8_t> TakePixelBytes(size_t count, uint8_t fill) { return Take<uint8_t>(count, fill); }
 void GivePixelBytesBack(std::vector<uint8_t>& bytes) { GiveBack(bytes); }
+
+size_t PixelPoolQuarantine() { return kQuarantined; }
 
 }  // namespace win

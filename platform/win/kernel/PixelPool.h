@@ -21,4 +21,8 @@ void GivePixelWordsBack(std::vector<uint32_t>& words);
 std::vector<uint8_t> TakePixelBytes(size_t count, uint8_t fill);
 void GivePixelBytesBack(std::vector<uint8_t>& bytes);
 
+// How much must be handed back after a buffer before the pool hands it out
+// again: 0, but for a build under AddressSanitizer.
+size_t PixelPoolQuarantine();
+
 }  // namespace win

@@ -22,15 +22,15 @@ namespace {
 constexpr size_t kWords = 640 * 331;
 constexpr size_t kOtherWords = 640 * 333;
 
-// Under AddressSanitizer a kept buffer goes out as a fresh copy of itself,
-// its own memory freed.
+// Under AddressSanitizer a buffer handed back goes out again only once its
+// quarantine has passed: until then, buffers of its size are fresh ones.
 #ifdef POOL_TEST_ASAN
 constexpr bool kSameMemory = false;
 #else
 constexpr bool kSameMemory = true;
 #endif
 
-// The same buffer handed out again, or its fresh copy.
+// The same buffer handed out again (under AddressSanitizer, a fresh one).
 void ExpectReused(const void* given, const void* kept) {
   if (kSameMemory) EXPECT_EQ(given, kept);
   else EXPECT_NE(given, kept);
@@ -122,6 +122,23 @@ TEST(PixelPool, AStalePointerIsReportedAfterItsSizeIsHandedOutAgain) {
   ExpectHidden(stale, stale + kWords - 1);
   for (const auto& v : later) EXPECT_TRUE(AllAre(v, 2u));
   for (auto& v : later) win::GivePixelWordsBack(v);
+}
+
+// Once as much as the quarantine holds has been handed back after it, a kept
+// buffer is reused, in either build.
+TEST(PixelPool, AKeptBufferGoesOutAgainOnceItsQuarantineHasPassed) {
+  constexpr size_t kOwnWords = 640 * 337, kLaterWords = 1024 * 1024;
+  std::vector<uint32_t> kept = win::TakePixelWords(kOwnWords, 1);
+  const uint32_t* keptData = kept.data();
+  win::GivePixelWordsBack(kept);
+  std::vector<std::vector<uint32_t>> later;
+  for (size_t given = 0; given < win::PixelPoolQuarantine(); given += kLaterWords * sizeof(uint32_t))
+    later.push_back(win::TakePixelWords(kLaterWords, 0));
+  ExpectHidden(keptData, keptData + kOwnWords - 1);
+  for (auto& v : later) win::GivePixelWordsBack(v);
+  std::vector<uint32_t> again = win::TakePixelWords(kOwnWords, 3);
+  EXPECT_EQ(again.data(), keptData);
+  EXPECT_TRUE(AllAre(again, 3u));
 }
 
 }  // namespace
