@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/FileUtils.h"
@@ -41,6 +42,22 @@ std::string NotAFolderText(const std::string& Path, const char* Kind);
 // what stands where the Split writes a file; Kind as TFileIdentity's
 // KindName.
 std::string NotAFileText(const std::string& Path, const char* Kind);
+
+// The names of a folder's path below the output folder, one at a time from
+// From: "a//b/" gives "a", then "b"; empty names are passed over.
+class TPathParts {
+ public:
+  explicit TPathParts(std::string Path, size_t From = 0) : FPath(std::move(Path)), FFrom(From) {}
+  // The next name; false past the last.
+  bool Next(std::string& Part);
+  // The length of the path up to the end of the last name given.
+  size_t End() const { return FEnd; }
+
+ private:
+  std::string FPath;
+  size_t FFrom;
+  size_t FEnd = 0;
+};
 
 // A descriptor, closed when it goes.
 class THeldFile {
