@@ -11,6 +11,12 @@
 
 namespace app {
 
+namespace TilingText {
+// The earlier output's step, before its count.
+constexpr const char* Looking = "Looking for earlier output";
+constexpr const char* Removing = "Removing the earlier output";
+}  // namespace TilingText
+
 class TOutputFolder;
 struct TOutputPlan;
 struct TViewerFile;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ColumnStore.h"
+#include "app/EarlierOutput.h"
 #include "app/MondrelManager.h"
 #include "app/OutputFiles.h"
 #include "app/OutputPlan.h"
@@ -22,8 +23,30 @@
 
 namespace app {
 
-class TEarlierOutput;
 class TPyramidBuilder;
+
+namespace TilingText {
+constexpr const char* BadFile = "File not found or bad file!";
+constexpr const char* ReadError = "Read file error";
+constexpr const char* Preparing = "Preparing data...";
+constexpr const char* CreatingRowTiles = "Creating row tiles";
+constexpr const char* Aborting = "Aborting...";
+constexpr const char* Aborted = "Tiling aborted";
+constexpr const char* CreatingScaled = "Creating scaled images";
+constexpr const char* CopyingPanoJs = "Copying PanoJS files";
+constexpr const char* CopyingOpenZoom = "Copying OpenZoom files";
+// A second Split into a folder a Split is writing to, before the folder's
+// quoted name.
+constexpr const char* Busy = "Another Split is writing to ";
+// After the quoted name of what stands in the lock file's place.
+constexpr const char* LockInTheWay = "\" is in the way of the Split's lock file: it must be a plain file";
+// The status of a run that failed, or did not start, before the reason.
+constexpr const char* Failed = "Tiling failed: ";
+constexpr const char* NotStarted = "Tiling not started: ";
+constexpr const char* RawPyramid =
+    "RAW tiles cannot be scaled into the levels of a viewer: choose JPG tiles, or the layout None";
+constexpr const char* PngPyramid = "No viewer page shows PNG tiles: choose JPG tiles, or the layout None";
+}  // namespace TilingText
 
 class TTilingEngine {
  public:
