@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "app/OutputPlan.h"
 #include "app/TileLevels.h"
 #include "app/ViewerFiles.h"
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/SysUtils.h"
@@ -25,6 +27,29 @@ namespace {
 // pumps the window's messages and tests Stop at most this often, by the
 // host's clock.
 constexpr Int64 StepReportMs = 100;
+// Pages are small; one larger than this is not read, and keeps them all.
+constexpr size_t PageLimit = size_t(16) << 20;
+
+// A page by its name: what a browser opens as HTML.
+bool IsPageName(std::string Name) {
+  Name = rtl::LowerCase(Name);
+  const auto endsWith = [&](const char* ext) {
+    const size_t n = std::strlen(ext);
+    return Name.size() > n && Name.compare(Name.size() - n, n, ext) == 0;
+  };
+  return endsWith(".html") || endsWith(".htm") || endsWith(".xhtml");
+}
+
+// The bytes of the plain file Name (the system's, as Folder lists it) in
+// Folder, never through a link nor waiting on a FIFO; false when it cannot
+// be read whole or holds more than PageLimit bytes.
+bool ReadListedPage(int Folder, const char* Name, std::string& Bytes) {
+  const THeldFile file(::openat(Folder, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st;
+  if (!file || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > PageLimit)
+    return false;
+  return ReadSized(file.Get(), size_t(st.st_size), Bytes);
+}
 
 }  // namespace
 
@@ -229,12 +254,13 @@ void TEarlierOutput::MakeTileRoot() {
     EnsureFolder(FOutput, prefix.substr(0, slash));
 }
 
-// The viewer files any other page in the output folder may use stay.
+// The viewer files any other page in the output folder may use stay. The
+// pages are found by the names the folder lists, the system's bytes, and
+// read by them: a page whose name has no place in the program's code page
+// (a Cyrillic name, bytes that are no UTF-8) is a page all the same.
 void KeepFilesOtherPagesUse(const TOutputFolder& Output, std::vector<TViewerFile>& Files,
                             const std::string& PagePath) {
   if (Files.empty()) return;
-  // Pages are small; one larger than this is not read, and keeps them all.
-  constexpr size_t PageLimit = size_t(16) << 20;
   const int listed = ::openat(Output.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* folder = listed >= 0 ? ::fdopendir(listed) : nullptr;
   if (!folder) {
@@ -243,25 +269,20 @@ void KeepFilesOtherPagesUse(const TOutputFolder& Output, std::vector<TViewerFile
     return;
   }
   rtl::TFinally close([&] { ::closedir(folder); });
-  const auto isPage = [](std::string name) {
-    name = rtl::LowerCase(name);
-    const auto endsWith = [&](const char* ext) {
-      const size_t n = std::strlen(ext);
-      return name.size() > n && name.compare(name.size() - n, n, ext) == 0;
-    };
-    return endsWith(".html") || endsWith(".htm") || endsWith(".xhtml");
-  };
+  // The page that goes, by the name the folder lists it under.
+  std::string own;
+  if (rtl::ExtractFilePath(PagePath) != Output.Path() ||
+      !rtl::AnsiToSystemFileName(rtl::ExtractFileName(PagePath), own))
+    own.clear();
   while (const dirent* entry = ::readdir(folder)) {
     if (Files.empty()) return;
-    std::string name;
-    if (!rtl::SystemToAnsiFileName(entry->d_name, name)) name = entry->d_name;
-    const std::string path = Output.Path() + name;
-    if (!isPage(name) || path == PagePath) continue;
-    rtl::TFileIdentity there;
-    if (!Output.Identity(path, there) || there.IsFolder()) continue;
+    const char* name = entry->d_name;
+    if (!IsPageName(name) || name == own) continue;
+    struct stat st;
+    if (::fstatat(listed, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) continue;  // a FIFO, a device: no page
     std::string page;
-    if (!there.IsLink() && !there.IsFile()) continue;  // a FIFO, a device: no page
-    if (there.IsLink() || !Output.ReadWholeFile(path, page, nullptr, PageLimit)) {
+    if (S_ISLNK(st.st_mode) || !ReadListedPage(listed, name, page)) {
       Files.clear();
       return;
     }

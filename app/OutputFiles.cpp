@@ -385,10 +385,6 @@ void TOutputFolder::WriteWholeFile(const std::string& File, const void* Data, si
   if (Made) *Made = made;
 }
 
-namespace {
-
-// Reads Fd (Size bytes by its look) into Bytes; false when it holds other
-// than Size bytes by its end.
 bool ReadSized(int Fd, size_t Size, std::string& Bytes) {
   Bytes.resize(Size);
   size_t got = 0;
@@ -405,8 +401,6 @@ bool ReadSized(int Fd, size_t Size, std::string& Bytes) {
   Bytes.resize(got);
   return true;
 }
-
-}  // namespace
 
 bool TOutputFolder::ReadWholeFile(const std::string& File, std::string& Bytes, rtl::TFileIdentity* Identity,
                                   size_t Limit) const {

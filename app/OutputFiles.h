@@ -27,6 +27,11 @@ void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path);
 // The same at Offset in the file, its position left alone.
 void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const std::string& Path);
 
+// Reads the open file Fd (Size bytes by its look) into Bytes, what it holds
+// up to its end; false when that is more than Size bytes (EFBIG: it grew
+// since it was looked at) or it cannot be read.
+bool ReadSized(int Fd, size_t Size, std::string& Bytes);
+
 // ""<Link>" is a link: a Split writes nothing through a link", and raised
 // as EInOutError.
 std::string LinkInTheWayText(const std::string& Link);
