@@ -48,6 +48,20 @@ void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const s
   });
 }
 
+bool TPathParts::Next(std::string& Part) {
+  while (FFrom < FPath.size()) {
+    size_t end = FPath.find('/', FFrom);
+    if (end == std::string::npos) end = FPath.size();
+    const size_t from = FFrom;
+    FFrom = end + 1;
+    if (end == from) continue;
+    Part.assign(FPath, from, end - from);
+    FEnd = end;
+    return true;
+  }
+  return false;
+}
+
 std::string LinkInTheWayText(const std::string& Link) {
   return "\"" + Link + "\" is a link: a Split writes nothing through a link";
 }
@@ -182,12 +196,9 @@ TOutputFolder::TFolderRef TOutputFolder::Hold(const std::string& BelowName, bool
       break;
     }
   }
-  while (from <= below.size()) {
-    size_t end = below.find('/', from);
-    if (end == std::string::npos) end = below.size();
-    const std::string part = below.substr(from, end - from);
-    from = end + 1;
-    if (part.empty()) continue;
+  TPathParts parts(below, from);
+  for (std::string part; parts.Next(part);) {
+    const size_t end = parts.End();
     size_t failed = 0;
     const rtl::THandle fd = rtl::FolderOpenAt(parent ? parent->Fd : FHandle, part, Create, &failed);
     if (fd < 0) {
@@ -374,10 +385,6 @@ void TOutputFolder::WriteWholeFile(const std::string& File, const void* Data, si
   if (Made) *Made = made;
 }
 
-namespace {
-
-// Reads Fd (Size bytes by its look) into Bytes; false when it holds other
-// than Size bytes by its end.
 bool ReadSized(int Fd, size_t Size, std::string& Bytes) {
   Bytes.resize(Size);
   size_t got = 0;
@@ -394,8 +401,6 @@ bool ReadSized(int Fd, size_t Size, std::string& Bytes) {
   Bytes.resize(got);
   return true;
 }
-
-}  // namespace
 
 bool TOutputFolder::ReadWholeFile(const std::string& File, std::string& Bytes, rtl::TFileIdentity* Identity,
                                   size_t Limit) const {
@@ -494,13 +499,9 @@ std::string TOutputFolder::LinkOnTheWay(const std::string& File) const {
 std::string TOutputFolder::FolderInTheWay(const std::string& Folder) const {
   const std::string below = rtl::ExcludeTrailingPathDelimiter(Below(Folder));
   THeldFile current;
-  for (size_t from = 0; from < below.size();) {
-    size_t end = below.find('/', from);
-    if (end == std::string::npos) end = below.size();
-    const std::string part = below.substr(from, end - from);
-    from = end + 1;
-    if (part.empty()) continue;
-    const std::string path = FPath + below.substr(0, end);
+  TPathParts parts(below);
+  for (std::string part; parts.Next(part);) {
+    const std::string path = FPath + below.substr(0, parts.End());
     const int parent = current ? current.Get() : FHandle;
     rtl::TFileIdentity there;
     // Nothing there: the Split makes it, and what is below it.

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/FileUtils.h"
@@ -26,6 +27,11 @@ void WriteAll(int Fd, const void* Data, size_t Count, const std::string& Path);
 // The same at Offset in the file, its position left alone.
 void WriteAllAt(int Fd, const void* Data, size_t Count, uint64_t Offset, const std::string& Path);
 
+// Reads the open file Fd (Size bytes by its look) into Bytes, what it holds
+// up to its end; false when that is more than Size bytes (EFBIG: it grew
+// since it was looked at) or it cannot be read.
+bool ReadSized(int Fd, size_t Size, std::string& Bytes);
+
 // ""<Link>" is a link: a Split writes nothing through a link", and raised
 // as EInOutError.
 std::string LinkInTheWayText(const std::string& Link);
@@ -41,6 +47,22 @@ std::string NotAFolderText(const std::string& Path, const char* Kind);
 // what stands where the Split writes a file; Kind as TFileIdentity's
 // KindName.
 std::string NotAFileText(const std::string& Path, const char* Kind);
+
+// The names of a folder's path below the output folder, one at a time from
+// From: "a//b/" gives "a", then "b"; empty names are passed over.
+class TPathParts {
+ public:
+  explicit TPathParts(std::string Path, size_t From = 0) : FPath(std::move(Path)), FFrom(From) {}
+  // The next name; false past the last.
+  bool Next(std::string& Part);
+  // The length of the path up to the end of the last name given.
+  size_t End() const { return FEnd; }
+
+ private:
+  std::string FPath;
+  size_t FFrom;
+  size_t FEnd = 0;
+};
 
 // A descriptor, closed when it goes.
 class THeldFile {

@@ -182,12 +182,8 @@ bool TEarlierTiles::Sweep(bool Removing, const TSweepStep& Step) {
                                 : std::string();
   int parent = FOutput.Handle();
   std::string path = rtl::ExcludeTrailingPathDelimiter(FOutput.Path());
-  for (size_t from = 0; from < below.size();) {
-    size_t end = below.find('/', from);
-    if (end == std::string::npos) end = below.size();
-    const std::string part = below.substr(from, end - from);
-    from = end + 1;
-    if (part.empty()) continue;
+  TPathParts parts(below);
+  for (std::string part; parts.Next(part);) {
     path += "/" + part;
     std::string sys;
     if (!rtl::AnsiToSystemFileName(part, sys)) return true;

@@ -20,6 +20,11 @@ const char* TileExtension(TTileFormat Format) {
   }
 }
 
+std::string WithoutFullStop(std::string Text) {
+  while (!Text.empty() && (Text.back() == '.' || Text.back() == '!' || Text.back() == ' ')) Text.pop_back();
+  return Text;
+}
+
 Int64 ITilingHost::Milliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();

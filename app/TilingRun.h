@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/MondrelManager.h"
 #include "app/TileLevels.h"
@@ -37,6 +38,24 @@ struct TRunOptions {
   imaging::TStretchFilter Filter = imaging::TStretchFilter(0);
   Integer TileSize = 256;  // 128, 256, 512 or 1024
 };
+
+// What a run did to the user's files besides its tiles, which its status
+// ends with.
+struct TRunNotes {
+  // The viewer page over the tiles the run replaces, removed with its
+  // files before them ("" when none was).
+  std::string RemovedPage;
+  TTileLayout RemovedPageLayout = tlNone;
+  // Why the page over the tiles the run replaces stayed, when the system
+  // would not let it go ("" otherwise).
+  std::string PageKept;
+  // Files compared as a Split's but changed meanwhile, which could not be
+  // put back under their names: where they are now.
+  std::vector<std::string> KeptAside;
+};
+
+// A reason inside a status text, which goes on with ". Elapsed time".
+std::string WithoutFullStop(std::string Text);
 
 // Progress bars PBZL0 (level-0 tiles) .. PBZL10 (levels 10 and above).
 constexpr Integer ProgressBarCount = 11;
