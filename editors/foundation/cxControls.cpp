@@ -465,9 +465,8 @@ void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rt
 }
 
 // Showing one bar narrows the client bounds and may bring the other: the
-// descendant describes both again until neither changes.
-// A bar freed meanwhile (by the descendant's description) counts as a
-// hidden one.
+// descendant describes both again until neither changes. A bar freed
+// meanwhile (by the descendant's description) counts as a hidden one.
 void TcxControl::CalculateScrollBars() {
   if (FCalculatingScrollBarsParams) return;
   FCalculatingScrollBarsParams = true;
