@@ -51,6 +51,19 @@ TcxMaskEditCustomMode::TcxMaskEditCustomMode(TcxMaskEditModeHost* AEdit, TcxMask
 
 bool TcxMaskEditCustomMode::IsAttached() const { return FEdit && FEdit->ModeIsAttached(); }
 
+void TcxMaskEditCustomMode::Release() {
+  FEdit = nullptr;
+  FProperties = nullptr;
+  if (FHolds > 0)
+    FReleased = true;
+  else
+    Free();
+}
+
+TcxMaskEditCustomMode::THold::~THold() {
+  if (FMode && --FMode->FHolds == 0 && FMode->FReleased) FMode->Free();
+}
+
 TcxMaskEditModeProperties* TcxMaskEditCustomMode::ActiveProperties() const {
   return FEdit ? FEdit->ModeProperties() : FProperties;
 }
@@ -62,10 +75,9 @@ void TcxMaskEditCustomMode::Beep() const {
 
 void TcxMaskEditCustomMode::RefreshText() {
   if (!IsAttached()) return;
-  if (FEdit->ModeModifiedAfterEnter())
-    FEdit->ModeSetDisplayValue(FormatText(FEdit->ModeText(), true));
-  else
-    FEdit->ModeSetDisplayValue(FEdit->ModePreparedEditValue());
+  // Preparing the value may run the edit's handlers, which may free it.
+  const std::string text = FEdit->ModeModifiedAfterEnter() ? FormatText(Text(), true) : FEdit->ModePreparedEditValue();
+  SetDisplayValue(text);
 }
 
 // -------------------------------------------------------- the standard mode
@@ -123,7 +135,7 @@ bool TcxMaskEditStandardMode::CaretAtEnd() { return SelStart() == Integer(Text()
 void TcxMaskEditStandardMode::CaretMoved() {
   // Typing overwrites: an empty selection shows as the one character at
   // the caret.
-  if (Edit() && Edit()->ModeWindowExists() && !MaskIsBlank() && SelLength() == 0) Edit()->QuietSelLength(1);
+  if (WindowExists() && !MaskIsBlank() && SelLength() == 0) QuietSelLength(1);
 }
 
 void TcxMaskEditStandardMode::RefreshText() {
@@ -133,15 +145,15 @@ void TcxMaskEditStandardMode::RefreshText() {
 
 void TcxMaskEditStandardMode::ApplyEmptyValue() {
   if (!PendingEmptyValue) return;
-  Edit()->ModeChangeEditValue(EmptyValueText());
+  ChangeEditValue(EmptyValueText());
   PendingEmptyValue = false;
 }
 
 void TcxMaskEditStandardMode::BeforePaste() {
   // The paste overwrites as many positions as it has characters.
   FSavedSelStart = SelStart();
-  Edit()->QuietSelStart(FSavedSelStart);
-  Edit()->QuietSelLength(ClipboardTextLength);
+  QuietSelStart(FSavedSelStart);
+  QuietSelLength(ClipboardTextLength);
 }
 
 void TcxMaskEditStandardMode::AfterPaste() {
@@ -151,7 +163,7 @@ void TcxMaskEditStandardMode::AfterPaste() {
   p = std::max<Integer>(p, 0);
   SetSelStart(p);
   if (IsLiteralAt(p)) {
-    Edit()->SetShiftFlag(false);
+    SetShiftFlag(false);
     KeyRight();
   }
 }
@@ -162,7 +174,7 @@ void TcxMaskEditStandardMode::SetCharAt(Integer Position, char Char) {
   const Integer start = SelStart();
   std::string s = Text();
   s[size_t(Position)] = Char;
-  Edit()->ModeSetDisplayValue(s);
+  SetDisplayValue(s);
   SetSelStart(start);
 }
 
@@ -171,19 +183,19 @@ bool TcxMaskEditStandardMode::KeyChar(char& Char) {
   const Integer start = SelStart();
   if (length == 0 || start >= length || start >= FMask->Count()) return false;
   if (IsLiteralAt(start)) {
-    Edit()->SetShiftFlag(false);
+    SetShiftFlag(false);
     if (SelLength() > 1) KeyDelete();
     KeyRight();
     if (SelStart() != start) return KeyChar(Char);
     return false;
   }
-  if (FMask->Items(start)->Accepts(Char) && Edit()->CharAllowed(Char, start + 1)) {
+  if (FMask->Items(start)->Accepts(Char) && CharAllowed(Char, start + 1)) {
     if (Char == '\0') {
       Beep();
     } else {
       if (SelLength() > 1) KeyDelete();
       SetCharAt(start, Char);
-      Edit()->SetShiftFlag(false);
+      SetShiftFlag(false);
       KeyRight();
     }
   }
@@ -197,7 +209,7 @@ bool TcxMaskEditStandardMode::KeyDelete() {
     if (IsLiteralAt(i)) continue;
     std::string s = Text();
     s[size_t(i)] = BlankCharAt(i);
-    Edit()->ModeSetDisplayValue(s);
+    SetDisplayValue(s);
     SetSelStart(start);
   }
   return false;
@@ -217,10 +229,10 @@ bool TcxMaskEditStandardMode::KeyLeft() {
     // The inner edit extends the selection; a lone overwrite position
     // first becomes a caret on its right.
     if (selLength == 1) {
-      Edit()->QuietSelStart(start + 1);
-      Edit()->QuietSelLength(0);
-      Edit()->SendOwnKey(win::VK_LEFT);
-      Edit()->SendOwnKey(win::VK_LEFT);
+      QuietSelStart(start + 1);
+      QuietSelLength(0);
+      SendKey(win::VK_LEFT);
+      SendKey(win::VK_LEFT);
     }
     return true;
   }
@@ -243,7 +255,7 @@ bool TcxMaskEditStandardMode::KeyRight() {
   const Integer selLength = SelLength();
   const Integer length = Integer(Text().size());
   if (ShiftFlag()) {
-    if (selLength == 1 && CaretIndex() == start) Edit()->QuietSelLength(0);
+    if (selLength == 1 && CaretIndex() == start) QuietSelLength(0);
     return true;
   }
   if (selLength < 2) {
@@ -369,8 +381,8 @@ void TcxMaskEditRegExprMode::Truncate() {
   std::string text = Text();
   const size_t start = size_t(std::max<Integer>(SelStart(), 0));
   if (start < text.size()) text.erase(start, FTextAfter.size());
-  Edit()->ModeSetDisplayValue(text);
-  Edit()->QuietSelStart(Integer(text.size()));
+  SetDisplayValue(text);
+  QuietSelStart(Integer(text.size()));
   FTextAfter.clear();
 }
 
@@ -507,8 +519,8 @@ bool TcxMaskEditRegExprMode::KeyChar(char& Char) {
       // What followed the caret can no longer follow: it is cut off rather
       // than the key refused.
       if (selected) {
-        Edit()->SendOwnKey(win::VK_DELETE);
-        Edit()->SendOwnChar(c);
+        SendKey(win::VK_DELETE);
+        SendChar(c);
         result = false;
       }
       Truncate();
@@ -528,7 +540,7 @@ bool TcxMaskEditRegExprMode::KeyChar(char& Char) {
 bool TcxMaskEditRegExprMode::DeleteSelection() {
   TakeSelection();
   if (TextAfterFits()) return true;
-  Edit()->SendOwnKey(win::VK_DELETE);
+  SendKey(win::VK_DELETE);
   Truncate();
   return false;
 }
@@ -558,7 +570,7 @@ bool TcxMaskEditRegExprMode::KeyDelete() {
     FTextAfter.erase(0, 1);
     if (!TextAfterFits()) {
       Truncate();
-      if (SelStart() > 0) Edit()->QuietSelStart(SelStart() - 1);
+      if (SelStart() > 0) QuietSelStart(SelStart() - 1);
     }
   }
   FTakenSelection.clear();
@@ -602,7 +614,7 @@ void TcxMaskEditRegExprExMode::ApplyEditMask(const std::string& Mask) {
 
 void TcxMaskEditRegExprExMode::ApplyEmptyValue() {
   if (!PendingEmptyValue) return;
-  Edit()->ModeChangeEditValue(FInsertedLiterals);
+  ChangeEditValue(FInsertedLiterals);
   PendingEmptyValue = false;
 }
 
@@ -691,7 +703,7 @@ void TcxMaskEditRegExprExMode::MoveLeftStep() {
 // Moves the split to the caret, or to the selection's right end; the split
 // never rests inside a run of forced literals, so the caret may move to it.
 void TcxMaskEditRegExprExMode::ResyncToCaret() {
-  if (!IsAttached() || !Edit()->ModeWindowExists() || !FRegExpr->IsCompiled()) return;
+  if (!IsAttached() || !WindowExists() || !FRegExpr->IsCompiled()) return;
   if (FTextBefore.empty() && FTextAfter.empty()) {
     const std::string text = Text();
     if (!text.empty()) {
@@ -708,20 +720,20 @@ void TcxMaskEditRegExprExMode::ResyncToCaret() {
     MoveRightStep();
     if (FTextBefore.size() > a) {
       MoveLeftStep();
-      Edit()->QuietSelStart(Integer(FTextBefore.size()));
+      QuietSelStart(Integer(FTextBefore.size()));
       return;
     }
   }
   while (FTextBefore.size() > a) {
     MoveLeftStep();
     if (FTextBefore.size() < a) {
-      Edit()->QuietSelStart(Integer(FTextBefore.size()));
+      QuietSelStart(Integer(FTextBefore.size()));
       return;
     }
   }
   if (a < e) {
     while (FTextBefore.size() < e && !FTextAfter.empty()) MoveRightStep();
-    Edit()->QuietSelLength(Integer(FTextBefore.size()) - SelStart());
+    QuietSelLength(Integer(FTextBefore.size()) - SelStart());
   }
 }
 
@@ -745,12 +757,12 @@ void TcxMaskEditRegExprExMode::RefillTail() {
   LiteralsOff();
   const Integer split = SelStart();
   if (!FInsertedLiterals.empty()) {
-    Edit()->QuietSelStart(split + Integer(FTextAfter.size()));
+    QuietSelStart(split + Integer(FTextAfter.size()));
     FTextAfter += FInsertedLiterals;
-    Edit()->SendOwnText(FInsertedLiterals);
+    SendText(FInsertedLiterals);
   }
   for (size_t i = 0; i < FTextAfter.size(); ++i) FRegExpr->StepBack();
-  Edit()->QuietSelStart(split);
+  QuietSelStart(split);
 }
 
 // The tail is matched once: when all of it still follows, the literals
@@ -819,8 +831,8 @@ bool TcxMaskEditRegExprExMode::SelectionKeepsStartLiterals(Integer ASelLength) {
   FTextBefore = FInsertedLiterals;
   ResetLiteralLog();
   const Integer start = Integer(FTextBefore.size());
-  Edit()->QuietSelStart(start);
-  Edit()->QuietSelLength(std::max<Integer>(ASelLength - start, 0));
+  QuietSelStart(start);
+  QuietSelLength(std::max<Integer>(ASelLength - start, 0));
   FTextAfter = FTakenSelection.substr(std::min(FTakenSelection.size(), FTextBefore.size())) + FTextAfter;
   FTakenSelection.clear();
   return true;
@@ -839,8 +851,8 @@ bool TcxMaskEditRegExprExMode::KeyChar(char& Char) {
     FTextBefore += c;
     FTextBefore += FInsertedLiterals;
     const std::string typed = FInsertedLiterals;
-    Edit()->SendOwnChar(c);
-    Edit()->SendOwnText(typed);
+    SendChar(c);
+    SendText(typed);
     FixTail();
   } else {
     if (selLength > 0) PutSelectionBack();
@@ -856,7 +868,7 @@ bool TcxMaskEditRegExprExMode::KeyBackspace() {
   if (selLength > 0) {
     TakeSelection();
     if (SelectionKeepsStartLiterals(selLength)) return KeyBackspace();
-    Edit()->SendOwnChar(char(win::VK_BACK));
+    SendChar(char(win::VK_BACK));
     FixTail();
   } else if (!FTextBefore.empty()) {
     FRegExpr->StepBack();
@@ -868,7 +880,7 @@ bool TcxMaskEditRegExprExMode::KeyBackspace() {
     } else {
       const size_t n = std::min(FTextBefore.size(), size_t(FRemovedCount) + 1);
       FTextBefore.erase(FTextBefore.size() - n);
-      for (size_t i = 0; i < n; ++i) Edit()->SendOwnChar(char(win::VK_BACK));
+      for (size_t i = 0; i < n; ++i) SendChar(char(win::VK_BACK));
       FixTail();
     }
   }
@@ -889,7 +901,7 @@ bool TcxMaskEditRegExprExMode::KeyDelete() {
   char c = FTextAfter[0];
   FRegExpr->Advance(c);
   const size_t n = std::min(FTextAfter.size(), 1 + FInsertedLiterals.size());
-  for (size_t i = 0; i < n; ++i) Edit()->SendOwnKey(win::VK_DELETE);
+  for (size_t i = 0; i < n; ++i) SendKey(win::VK_DELETE);
   FTextAfter.erase(0, n);
   FRegExpr->StepBack();
   FixTail();
@@ -919,7 +931,7 @@ bool TcxMaskEditRegExprExMode::KeyLeft() {
   for (Integer i = 0; i < FRemovedCount && !FTextBefore.empty(); ++i) {
     FTextAfter.insert(FTextAfter.begin(), FTextBefore.back());
     FTextBefore.pop_back();
-    Edit()->SendOwnKey(win::VK_LEFT);
+    SendKey(win::VK_LEFT);
   }
   return true;
 }
@@ -943,7 +955,7 @@ bool TcxMaskEditRegExprExMode::KeyRight() {
   for (size_t i = 0; i < n && !FTextAfter.empty(); ++i) {
     FTextBefore += FTextAfter[0];
     FTextAfter.erase(0, 1);
-    Edit()->SendOwnKey(win::VK_RIGHT);
+    SendKey(win::VK_RIGHT);
   }
   return true;
 }

@@ -140,7 +140,31 @@ class TcxMaskEditCustomMode : public rtl::TObject {
 
   bool IsAttached() const;
   TcxMaskEditModeProperties* ActiveProperties() const;
+  // Nil once the edit has let go of this mode.
   TcxMaskEditModeHost* Edit() const { return FEdit; }
+
+  // The edit lets go of its mode (it is being freed, or puts another mode
+  // in its place): the mode forgets the edit, and is freed now, or when
+  // the last call into it that runs returns (THold).
+  void Release();
+  // Keeps a mode for the length of a call into it. The edit's events and
+  // the virtuals a descendant overrides run inside the mode's steps (each
+  // character or key it sends); what they do may free the edit or replace
+  // the mode, and the mode then finishes its step on its own state, its
+  // edit forgotten, and goes when the call returns.
+  class THold {
+   public:
+    explicit THold(TcxMaskEditCustomMode* AMode) : FMode(AMode) {
+      if (FMode) ++FMode->FHolds;
+    }
+    ~THold();
+    THold(const THold&) = delete;
+    THold& operator=(const THold&) = delete;
+    TcxMaskEditCustomMode* operator->() const { return FMode; }
+
+   private:
+    TcxMaskEditCustomMode* FMode;
+  };
   const std::string& EditMask() const { return FEditMask; }
 
   // Set by the edit before a paste, 0 otherwise.
@@ -152,20 +176,54 @@ class TcxMaskEditCustomMode : public rtl::TObject {
 
  protected:
   void Beep() const;
-  // Shortcuts to the edit.
-  std::string Text() const { return FEdit->ModeText(); }
-  rtl::Integer SelStart() const { return FEdit->ModeSelStart(); }
-  rtl::Integer SelLength() const { return FEdit->ModeSelLength(); }
-  rtl::Integer CaretIndex() const { return FEdit->ModeCaretIndex(); }
-  void SetSelStart(rtl::Integer Value) { FEdit->ModeSetSelStart(Value); }
-  void SetSelLength(rtl::Integer Value) { FEdit->ModeSetSelLength(Value); }
-  bool ShiftFlag() const { return FEdit->ShiftFlag(); }
+  // Shortcuts to the edit. Each call that reaches the edit may free it:
+  // once it is gone they read an empty text and do nothing, and the step
+  // runs out on the mode's own state.
+  std::string Text() const { return FEdit ? FEdit->ModeText() : std::string(); }
+  rtl::Integer SelStart() const { return FEdit ? FEdit->ModeSelStart() : 0; }
+  rtl::Integer SelLength() const { return FEdit ? FEdit->ModeSelLength() : 0; }
+  rtl::Integer CaretIndex() const { return FEdit ? FEdit->ModeCaretIndex() : 0; }
+  void SetSelStart(rtl::Integer Value) {
+    if (FEdit) FEdit->ModeSetSelStart(Value);
+  }
+  void SetSelLength(rtl::Integer Value) {
+    if (FEdit) FEdit->ModeSetSelLength(Value);
+  }
+  void QuietSelStart(rtl::Integer Value) {
+    if (FEdit) FEdit->QuietSelStart(Value);
+  }
+  void QuietSelLength(rtl::Integer Value) {
+    if (FEdit) FEdit->QuietSelLength(Value);
+  }
+  void SetDisplayValue(const std::string& Value) {
+    if (FEdit) FEdit->ModeSetDisplayValue(Value);
+  }
+  void ChangeEditValue(const std::string& Value) {
+    if (FEdit) FEdit->ModeChangeEditValue(Value);
+  }
+  void SendKey(rtl::Word Key) {
+    if (FEdit) FEdit->SendOwnKey(Key);
+  }
+  void SendChar(char Char) {
+    if (FEdit) FEdit->SendOwnChar(Char);
+  }
+  void SendText(const std::string& Value) {
+    if (FEdit) FEdit->SendOwnText(Value);
+  }
+  bool ShiftFlag() const { return FEdit && FEdit->ShiftFlag(); }
+  void SetShiftFlag(bool Value) {
+    if (FEdit) FEdit->SetShiftFlag(Value);
+  }
+  bool CharAllowed(char& Char, rtl::Integer Position) { return FEdit && FEdit->CharAllowed(Char, Position); }
+  bool WindowExists() const { return FEdit && FEdit->ModeWindowExists(); }
 
   std::string FEditMask;
 
  private:
   TcxMaskEditModeHost* FEdit;
   TcxMaskEditModeProperties* FProperties;
+  int FHolds = 0;
+  bool FReleased = false;
 };
 
 class TcxMaskEditStandardMode : public TcxMaskEditCustomMode {
@@ -417,6 +475,8 @@ class TcxCustomMaskEdit : public TcxCustomTextEdit, public TcxMaskEditModeHost {
   }
   void SetProperties(TcxCustomMaskEditProperties* Value) { TcxCustomEdit::Properties()->Assign(Value); }
   TcxMaskEditCustomMode* Mode() const { return FMode; }
+  // The mode, held for one call into it (see TcxMaskEditCustomMode::THold).
+  TcxMaskEditCustomMode::THold HeldMode() const { return TcxMaskEditCustomMode::THold(FMode); }
   // The active properties have a mask that is not blank.
   bool IsMasked();
 

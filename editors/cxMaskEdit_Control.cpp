@@ -27,9 +27,11 @@ void TcxCustomMaskEdit::Initialize() {
   FShiftFlag = false;
 }
 
+// Freed from inside one of its mode's steps (by a handler of what the step
+// sent), the mode finishes that step without the edit (THold).
 void TcxCustomMaskEdit::Destruct() {
   inherited::Destruct();
-  if (FMode) FMode->Free();
+  if (FMode) FMode->Release();
   FMode = nullptr;
 }
 
@@ -132,10 +134,13 @@ void TcxCustomMaskEdit::PropertiesChanged(rtl::TObject* Sender) {
 
 void TcxCustomMaskEdit::ApplyPropertiesToMode(rtl::TObject* Sender) {
   TcxCustomMaskEditProperties* props = ActiveProperties();
+  // The refreshes reach the edit's handlers, which may free it (and its
+  // properties with it).
+  const rtl::TObjectWatch self(this);
   bool locked = true;
   props->SetChangesLocked(true);
   rtl::TFinally unlock([&] {
-    if (locked) props->SetChangesLocked(false);
+    if (locked && self.Alive()) props->SetChangesLocked(false);
   });
   const std::string mask = props->EditMask();
   const bool maskDue = FMode->EditMask() != mask || props->FormatChanging();
@@ -144,7 +149,7 @@ void TcxCustomMaskEdit::ApplyPropertiesToMode(rtl::TObject* Sender) {
   bool maskCleared = false;
   if (kindDue) {
     const TcxEditMaskKind oldKind = FMode->MaskKind();
-    FMode->Free();
+    FMode->Release();
     FMode = nullptr;
     // A mask of one family means nothing to the other: a kind changed
     // alone drops it.
@@ -154,21 +159,24 @@ void TcxCustomMaskEdit::ApplyPropertiesToMode(rtl::TObject* Sender) {
     }
     FMode = props->ModeClass(props->MaskKind())(this, nullptr);
     FMode->ApplyEditMask(props->EditMask());
-    if (props->IsMasked()) FMode->RefreshText();
+    if (props->IsMasked()) HeldMode()->RefreshText();
+    if (!self.Alive()) return;
   }
   if (maskDue) {
     if (InnerTextEdit()) InnerTextEdit()->SetMaxLength(0);
     FMode->ApplyEditMask(mask);
     if (maskCleared) props->StoreEditMaskQuietly(mask);
     if (props->IsMasked())
-      FMode->RefreshText();
+      HeldMode()->RefreshText();
     else if (FMode->Is<TcxMaskEditStandardMode>() && SelLength() == 1)
       QuietSelLength(0);
+    if (!self.Alive()) return;
   }
   if (caseDue) {
     if (props->CharCase() == gui::ecNormal) {
       if (InnerTextEdit()) InnerTextEdit()->SetCharCase(gui::ecNormal);
-      FMode->RefreshText();
+      HeldMode()->RefreshText();
+      if (!self.Alive()) return;
     }
     FMode->CharCase = props->CharCase();
   }
@@ -179,16 +187,20 @@ void TcxCustomMaskEdit::ApplyPropertiesToMode(rtl::TObject* Sender) {
     selLength = SelLength();
   }
   if ((!InnerTextEdit() || !rtl::VarIsNull(EditValue())) && props->IsMasked() &&
-      !ComponentState().Contains(rtl::csDestroying))
-    FMode->ApplyEmptyValue();
+      !ComponentState().Contains(rtl::csDestroying)) {
+    HeldMode()->ApplyEmptyValue();
+    if (!self.Alive()) return;
+  }
   locked = false;
   props->SetChangesLocked(false);
   if (auto* regExpr = dynamic_cast<TcxMaskEditRegExprMode*>(FMode)) regExpr->UpdateCaseInsensitive();
   inherited::PropertiesChanged(Sender);
+  if (!self.Alive()) return;
   if (echoChanged) {
     if (HandleAllocated()) {
       SetSelStart(selStart);
       SetSelLength(selLength);
+      if (!self.Alive()) return;
     }
     FMode->EchoMode = rtl::Byte(props->EchoMode());
   }
@@ -209,7 +221,7 @@ void TcxCustomMaskEdit::ApplyDisplayValue(const rtl::Variant& AValue) {
   const rtl::TObjectWatch self(this);
   inherited::ApplyDisplayValue(
       rtl::Variant(UsesFullFormat() ? FMode->FormatText(text, true) : FMode->DisplayText(text, true)));
-  if (self.Alive()) FMode->TextAssigned(ModeText());
+  if (self.Alive()) HeldMode()->TextAssigned(ModeText());
 }
 
 void TcxCustomMaskEdit::TextToEditValue(const rtl::Variant& AText, rtl::Variant& AValue, bool AFocused) {
@@ -241,7 +253,7 @@ bool TcxCustomMaskEdit::SetEditText(const std::string& AText) {
 void TcxCustomMaskEdit::SynchronizeDisplayValue() {
   const rtl::TObjectWatch self(this);
   inherited::SynchronizeDisplayValue();
-  if (self.Alive() && IsMasked()) FMode->TextAssigned(ModeText());
+  if (self.Alive() && IsMasked()) HeldMode()->TextAssigned(ModeText());
 }
 
 void TcxCustomMaskEdit::CutToClipboard() {
@@ -250,8 +262,9 @@ void TcxCustomMaskEdit::CutToClipboard() {
     return;
   }
   CopyToClipboard();
+  const rtl::TObjectWatch self(this);
   HoldingChangeEvents([&] {
-    if (FMode->KeyDelete()) SendOwnChar('\b');
+    if (HeldMode()->KeyDelete() && self.Alive()) SendOwnChar('\b');
   });
 }
 
@@ -268,18 +281,23 @@ void TcxCustomMaskEdit::InsertText(const std::string& AText) {
     inherited::InsertText(AText);
     return;
   }
+  // The mode is held over the paste; each step may free the edit.
+  const rtl::TObjectWatch self(this);
   HoldingChangeEvents([&] {
-    FMode->ClipboardTextLength = Integer(AText.size());
-    FMode->BeforePaste();
+    const TcxMaskEditCustomMode::THold mode = HeldMode();
+    mode->ClipboardTextLength = Integer(AText.size());
+    mode->BeforePaste();
+    if (!self.Alive()) return;
     inherited::InsertText(AText);
-    FMode->AfterPaste();
-    FMode->ClipboardTextLength = 0;
+    if (!self.Alive()) return;
+    mode->AfterPaste();
+    mode->ClipboardTextLength = 0;
   });
 }
 
 void TcxCustomMaskEdit::InnerSelectionChanged(rtl::TObject* Sender) {
   inherited::InnerSelectionChanged(Sender);
-  if (!FInternalSelection && FMode) FMode->CaretMoved();
+  if (!FInternalSelection && FMode) HeldMode()->CaretMoved();
 }
 
 void TcxCustomMaskEdit::DblClick() {
@@ -292,19 +310,24 @@ void TcxCustomMaskEdit::DoEnter() {
   inherited::DoEnter();
 }
 
+// The caret's move reaches the edit's handlers, which may free it.
 void TcxCustomMaskEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, Integer X, Integer Y) {
-  if (Button == gui::mbLeft && IsMasked()) FMode->CaretMoved();
-  inherited::MouseDown(Button, Shift, X, Y);
+  const rtl::TObjectWatch self(this);
+  if (Button == gui::mbLeft && IsMasked()) HeldMode()->CaretMoved();
+  if (self.Alive()) inherited::MouseDown(Button, Shift, X, Y);
 }
 
 void TcxCustomMaskEdit::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
+  const rtl::TObjectWatch self(this);
   if (Shift.Contains(gui::ssLeft) && IsMasked()) {
     const bool saved = FShiftFlag;
     FShiftFlag = true;
-    rtl::TFinally restore([&] { FShiftFlag = saved; });
-    FMode->CaretMoved();
+    rtl::TFinally restore([&] {
+      if (self.Alive()) FShiftFlag = saved;
+    });
+    HeldMode()->CaretMoved();
   }
-  inherited::MouseMove(Shift, X, Y);
+  if (self.Alive()) inherited::MouseMove(Shift, X, Y);
 }
 
 // The keys the mask edit sends its inner control reach no key event.
@@ -354,8 +377,11 @@ void TcxCustomMaskEdit::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   inherited::DoEditKeyDown(Key, Shift);
 }
 
+// A key the edit sends itself, and each of the mode's steps, may free the
+// edit: nothing of it is touched then (the key is spent).
 bool TcxCustomMaskEdit::ModeKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   const bool ctrl = Shift.Contains(gui::ssCtrl);
+  const rtl::TObjectWatch self(this);
   bool native = true;
   switch (Key) {
     case win::VK_UP:
@@ -371,30 +397,32 @@ bool TcxCustomMaskEdit::ModeKeyDown(rtl::Word& Key, gui::TShiftState Shift) {
       bool atEdge = false;
       if (ctrl) {
         SendOwnKey(left ? win::VK_HOME : win::VK_END);
-        native = left ? FMode->KeyHome() : FMode->KeyEnd();
+        if (!self.Alive()) return false;
+        native = left ? HeldMode()->KeyHome() : HeldMode()->KeyEnd();
       } else {
         atEdge = left ? FMode->CaretAtStart() : FMode->CaretAtEnd();
-        native = left ? FMode->KeyLeft() : FMode->KeyRight();
+        native = left ? HeldMode()->KeyLeft() : HeldMode()->KeyRight();
       }
+      if (!self.Alive()) return false;
       // A host of in-place editors moves on from the text's ends.
       if (!native && atEdge) AfterKeyDown(Key, Shift);
       break;
     }
     case win::VK_DELETE:
       if (!Shift.Contains(gui::ssShift)) {
-        native = FMode->KeyDelete();
+        native = HeldMode()->KeyDelete();
       } else if (SelLength() == 0) {
         // Shift+Delete without a selection deletes backwards; the inner
         // control is told a Backspace, whatever its own Shift+Delete does.
-        if (FMode->KeyBackspace()) SendOwnChar('\b');
+        if (HeldMode()->KeyBackspace() && self.Alive()) SendOwnChar('\b');
         native = false;
       }
       break;
-    case win::VK_HOME: native = FMode->KeyHome(); break;
-    case win::VK_END: native = FMode->KeyEnd(); break;
+    case win::VK_HOME: native = HeldMode()->KeyHome(); break;
+    case win::VK_END: native = HeldMode()->KeyEnd(); break;
     default: break;
   }
-  return native;
+  return native && self.Alive();
 }
 
 void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
@@ -416,7 +444,7 @@ void TcxCustomMaskEdit::DoEditKeyPress(char& Key) {
   }
   bool native = false;
   const bool alive =
-      HoldingChangeEvents([&] { native = Key == '\b' ? FMode->KeyBackspace() : FMode->KeyChar(Key); });
+      HoldingChangeEvents([&] { native = Key == '\b' ? HeldMode()->KeyBackspace() : HeldMode()->KeyChar(Key); });
   if (!alive || !native) Key = 0;
 }
 

@@ -381,10 +381,14 @@ void TcxContainer::ChangeScale(rtl::Integer M, rtl::Integer D) {
 void TcxContainer::UpdateScrollBars() { SyncScrollBars(false); }
 
 void TcxContainer::SyncScrollBars(bool ValuesOnly) {
-  if (!FInnerControl || !HasScrollBars() || FIsDestroying || !IsScrollBarInfoAvailable() || !HScrollBar()) return;
-  for (TcxControlScrollBar* bar : {HScrollBar(), VScrollBar()}) {
-    if (!ValuesOnly) SyncScrollBarWithInner(bar);
-    if (!bar->Visible() || !FInnerControl->HandleAllocated()) continue;
+  if (!FInnerControl || !HasScrollBars() || FIsDestroying || !IsScrollBarInfoAvailable()) return;
+  // Either bar may have been freed by a program (and is then forgotten):
+  // each is read where it is used.
+  const auto barOf = [this](gui::TScrollBarKind Kind) { return Kind == gui::sbHorizontal ? HScrollBar() : VScrollBar(); };
+  for (gui::TScrollBarKind kind : {gui::sbHorizontal, gui::sbVertical}) {
+    if (!ValuesOnly && barOf(kind)) SyncScrollBarWithInner(barOf(kind));
+    TcxControlScrollBar* bar = barOf(kind);
+    if (!bar || !FInnerControl || !bar->Visible() || !FInnerControl->HandleAllocated()) continue;
     win::SCROLLINFO info;
     info.cbSize = 28;
     info.fMask = win::SIF_ALL;
@@ -502,9 +506,9 @@ void TcxContainer::CursorChanged() {
 }
 
 void TcxContainer::EnabledChanged() {
-  if (HasScrollBars() && HScrollBar()) {
-    HScrollBar()->SetEnabled(Enabled());
-    VScrollBar()->SetEnabled(Enabled());
+  if (HasScrollBars()) {
+    if (HScrollBar()) HScrollBar()->SetEnabled(Enabled());
+    if (VScrollBar()) VScrollBar()->SetEnabled(Enabled());
   }
   ShortRefreshContainer(false);
 }

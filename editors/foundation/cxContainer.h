@@ -571,9 +571,10 @@ class TcxCustomInnerListBox : public gui::TListBox, public IcxContainerInnerCont
 
   rtl::Cardinal AutoCompleteDelay() const { return FAutoCompleteDelay; }
   void SetAutoCompleteDelay(rtl::Cardinal Value) { FAutoCompleteDelay = Value; }
-  // The container served (set by the owning editor), or nil.
+  // The container served (set by the owning editor), or nil; forgotten
+  // when it is freed first.
   TcxContainer* Container() const { return FContainer; }
-  void SetContainer(TcxContainer* Value) { FContainer = Value; }
+  void SetContainer(TcxContainer* Value);
   TcxScrollBar* HScrollBar() const { return FHScrollBar; }
   TcxScrollBar* VScrollBar() const { return FVScrollBar; }
   // The master of both bars' look and feel.

@@ -80,7 +80,11 @@ void TcxCustomInnerListBox::Notification(rtl::TComponent* AComponent, rtl::TOper
   if (Operation != rtl::opRemove) return;
   if (AComponent == FHScrollBar) FHScrollBar = nullptr;
   if (AComponent == FVScrollBar) FVScrollBar = nullptr;
+  if (AComponent == FContainer) FContainer = nullptr;
 }
+
+// A container other than the list's owner may go first: it tells the list.
+void TcxCustomInnerListBox::SetContainer(TcxContainer* Value) { ReplaceFreeNotified(this, FContainer, Value); }
 
 void TcxCustomInnerListBox::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {
   if (HandleAllocated()) Invalidate();

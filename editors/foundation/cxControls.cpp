@@ -208,9 +208,15 @@ void TcxControl::LookAndFeelChangedHandler(TcxLookAndFeel* Sender, TcxLookAndFee
   LookAndFeelChanged(Sender, ChangedValues);
 }
 
+// The bars and the grip are public components of this control: a program
+// may free any of them, and what is freed is forgotten here.
 void TcxControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == rtl::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (Operation != rtl::opRemove) return;
+  if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (AComponent == FHScrollBar) FHScrollBar = nullptr;
+  if (AComponent == FVScrollBar) FVScrollBar = nullptr;
+  if (AComponent == FSizeGrip) FSizeGrip = nullptr;
 }
 
 void TcxControl::SetPopupMenu(rtl::TComponent* AComponent) {
@@ -338,7 +344,6 @@ void TcxControl::CreateScrollBars() {
 }
 
 void TcxControl::DestroyScrollBars() {
-  if (!FHScrollBar) return;
   if (gSettingsController) gSettingsController->Remove(this);
   rtl::FreeAndNil(FSizeGrip);
   rtl::FreeAndNil(FVScrollBar);
@@ -346,10 +351,9 @@ void TcxControl::DestroyScrollBars() {
 }
 
 void TcxControl::ParentScrollBars() {
-  if (!FHScrollBar) return;
-  FHScrollBar->SetParent(this);
-  FVScrollBar->SetParent(this);
-  FSizeGrip->SetParent(this);
+  if (FHScrollBar) FHScrollBar->SetParent(this);
+  if (FVScrollBar) FVScrollBar->SetParent(this);
+  if (FSizeGrip) FSizeGrip->SetParent(this);
 }
 
 bool TcxControl::IsOwnScrollControl(gui::TControl* AControl) {
@@ -377,38 +381,46 @@ void TcxControl::GetBounds(TRect& R) {
 void TcxControl::GetClientBounds(TRect& R) {
   GetBounds(R);
   R = cxRectDeflate(R, FrameWidth());
-  if (IsHScrollBarVisible()) R.bottom -= FHScrollBar->Height();
-  if (IsVScrollBarVisible()) R.right -= FVScrollBar->Width();
+  if (IsHScrollBarVisible()) R.bottom = gui::OffsetEdge(R.bottom, -HScrollBarHeight());
+  if (IsVScrollBarVisible()) R.right = gui::OffsetEdge(R.right, -VScrollBarWidth());
 }
+
+rtl::Integer TcxControl::HScrollBarHeight() const { return FHScrollBar ? FHScrollBar->Height() : 0; }
+
+rtl::Integer TcxControl::VScrollBarWidth() const { return FVScrollBar ? FVScrollBar->Width() : 0; }
 
 void TcxControl::HScrollBarBounds(TRect& R) {
   GetClientBounds(R);
   R.top = R.bottom;
-  R.bottom += FHScrollBar->Height();
+  R.bottom = gui::OffsetEdge(R.bottom, HScrollBarHeight());
 }
 
 void TcxControl::VScrollBarBounds(TRect& R) {
   GetClientBounds(R);
   R.left = R.right;
-  R.right += FVScrollBar->Width();
+  R.right = gui::OffsetEdge(R.right, VScrollBarWidth());
 }
 
+// The square between the bars; empty without both.
 void TcxControl::SizeGripBounds(TRect& R) {
-  R = {FVScrollBar->Left(), FHScrollBar->Top(), FVScrollBar->Left() + FVScrollBar->Width(),
-       FHScrollBar->Top() + FHScrollBar->Height()};
+  if (!FHScrollBar || !FVScrollBar) {
+    R = {};
+    return;
+  }
+  R = gui::Bounds(FVScrollBar->Left(), FHScrollBar->Top(), FVScrollBar->Width(), FHScrollBar->Height());
 }
 
 void TcxControl::PlaceScrollBars() {
   TRect r;
-  if (FHScrollBar->Visible()) {
+  if (FHScrollBar && FHScrollBar->Visible()) {
     HScrollBarBounds(r);
     FHScrollBar->SetBoundsRect(r);
   }
-  if (FVScrollBar->Visible()) {
+  if (FVScrollBar && FVScrollBar->Visible()) {
     VScrollBarBounds(r);
     FVScrollBar->SetBoundsRect(r);
   }
-  if (FSizeGrip->Visible()) {
+  if (FSizeGrip && FSizeGrip->Visible()) {
     SizeGripBounds(r);
     FSizeGrip->SetBoundsRect(r);
   }
@@ -453,87 +465,95 @@ void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rt
 }
 
 // Showing one bar narrows the client bounds and may bring the other: the
-// descendant describes both again until neither changes.
+// descendant describes both again until neither changes. A bar freed
+// meanwhile (by the descendant's description) counts as a hidden one.
 void TcxControl::CalculateScrollBars() {
   if (FCalculatingScrollBarsParams) return;
   FCalculatingScrollBarsParams = true;
   rtl::TFinally done([&] { FCalculatingScrollBarsParams = false; });
-  FHScrollBar->Data.Visible = false;
-  FVScrollBar->Data.Visible = false;
+  const auto shown = [](TcxControlScrollBar* ABar) { return ABar && ABar->Data.Visible; };
+  for (TcxControlScrollBar* bar : {FHScrollBar, FVScrollBar})
+    if (bar) bar->Data.Visible = false;
   bool h, v;
   do {
-    h = FHScrollBar->Data.Visible;
-    v = FVScrollBar->Data.Visible;
+    h = shown(FHScrollBar);
+    v = shown(FVScrollBar);
     InitScrollBarsParameters();
-  } while (h != FHScrollBar->Data.Visible || v != FVScrollBar->Data.Visible);
+  } while (h != shown(FHScrollBar) || v != shown(FVScrollBar));
   ReduceMutualScrollBars();
 }
 
 // Two bars each needed only because the other takes space both go.
 void TcxControl::ReduceMutualScrollBars() {
+  if (!FHScrollBar || !FVScrollBar) return;
   const TcxControlScrollBarData h = FHScrollBar->Data, v = FVScrollBar->Data;
   const auto reducible = [](const TcxControlScrollBarData& d) { return d.Visible && d.Enabled && d.AllowHide; };
   if (!reducible(h) || !reducible(v)) return;
   const auto needless = [](const TcxControlScrollBarData& d, rtl::Integer OtherThickness) {
     return int64_t(OtherThickness) + d.PageSize >= int64_t(d.Max) - d.Min + 1;
   };
-  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && needless(h, FVScrollBar->Width());
-  const bool vFlag = ScrollBarsHook(gui::sbVertical) && needless(v, FHScrollBar->Height());
+  // The hooks are a descendant's: they may free a bar.
+  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && needless(h, VScrollBarWidth());
+  const bool vFlag = ScrollBarsHook(gui::sbVertical) && needless(v, HScrollBarHeight());
   if (!hFlag || !vFlag) return;
-  const auto widened = [](rtl::Integer Page, rtl::Integer By) {
-    return rtl::Integer(std::min<int64_t>(int64_t(Page) + By, INT32_MAX));
-  };
-  SetScrollBarInfo(gui::sbHorizontal, h.Min, h.Max, h.SmallChange, widened(h.PageSize, FVScrollBar->Width()),
+  SetScrollBarInfo(gui::sbHorizontal, h.Min, h.Max, h.SmallChange, gui::OffsetEdge(h.PageSize, VScrollBarWidth()),
                    h.Position, h.AllowShow, h.AllowHide);
-  SetScrollBarInfo(gui::sbVertical, v.Min, v.Max, v.SmallChange, widened(v.PageSize, FHScrollBar->Height()),
+  SetScrollBarInfo(gui::sbVertical, v.Min, v.Max, v.SmallChange, gui::OffsetEdge(v.PageSize, HScrollBarHeight()),
                    v.Position, v.AllowShow, v.AllowHide);
 }
 
+// A bar freed by a program is left out; the grip shows only between two
+// bars. The descendant's description and BoundsChanged may free a bar, so
+// each is read where it is used.
 void TcxControl::UpdateScrollBars() {
-  if (!HasScrollBars() || !FHScrollBar) return;
+  if (!HasScrollBars() || (!FHScrollBar && !FVScrollBar)) return;
+  const auto shown = [](TcxControlScrollBar* ABar) { return ABar && ABar->Visible(); };
   const bool nested = FUpdatingScrollBars;
   if (!nested) {
-    FHScrollBarVisible = FHScrollBar->Visible();
-    FVScrollBarVisible = FVScrollBar->Visible();
+    FHScrollBarVisible = shown(FHScrollBar);
+    FVScrollBarVisible = shown(FVScrollBar);
   }
   FUpdatingScrollBars = true;
   rtl::TFinally done([&] {
     FUpdatingScrollBars = nested;
     if (!nested) FScrollBarsStable = false;
   });
-  const bool h0 = FHScrollBar->Visible(), v0 = FVScrollBar->Visible();
+  const bool h0 = shown(FHScrollBar), v0 = shown(FVScrollBar);
   if (!FScrollBarsStable) {
     CalculateScrollBars();
-    FScrollBarsStable = nested && FHScrollBar->Data.Visible == FHScrollBarVisible &&
-                        FVScrollBar->Data.Visible == FVScrollBarVisible;
+    const auto described = [](TcxControlScrollBar* ABar) { return ABar && ABar->Data.Visible; };
+    FScrollBarsStable = nested && described(FHScrollBar) == FHScrollBarVisible &&
+                        described(FVScrollBar) == FVScrollBarVisible;
     if (FScrollBarsStable) {
       // The bars would flip for ever: the one that changed stays, disabled.
       for (auto [bar, saved] : {std::pair{FHScrollBar, FHScrollBarVisible}, {FVScrollBar, FVScrollBarVisible}})
-        if (bar->Visible() != saved) {
+        if (bar && bar->Visible() != saved) {
           bar->SetEnabled(false);
           bar->SetVisible(true);
         }
     } else {
-      FHScrollBar->ApplyData();
-      FVScrollBar->ApplyData();
+      if (FHScrollBar) FHScrollBar->ApplyData();
+      if (FVScrollBar) FVScrollBar->ApplyData();
     }
   }
-  if (FHScrollBar->Visible() != h0 || FVScrollBar->Visible() != v0) {
+  if (shown(FHScrollBar) != h0 || shown(FVScrollBar) != v0) {
     BoundsChanged();
     return;
   }
-  FSizeGrip->SetVisible(FHScrollBar->Visible() && FVScrollBar->Visible());
+  if (FSizeGrip) FSizeGrip->SetVisible(shown(FHScrollBar) && shown(FVScrollBar));
   PlaceScrollBars();
   if (ScrollBarsEnabled()) BringScrollBarsToFront();
 }
 
 // The bars follow the system's scroll-bar size.
 void TcxControl::CheckScrollBarSizes() {
-  if (!HasScrollBars() || !FHScrollBar) return;
+  if (!HasScrollBars()) return;
   const rtl::Integer height = win::GetSystemMetrics(win::SM_CYHSCROLL), width = win::GetSystemMetrics(win::SM_CXVSCROLL);
-  if (FHScrollBar->Height() == height && FVScrollBar->Width() == width) return;
-  FHScrollBar->SetHeight(height);
-  FVScrollBar->SetWidth(width);
+  const bool hSized = !FHScrollBar || FHScrollBar->Height() == height;
+  const bool vSized = !FVScrollBar || FVScrollBar->Width() == width;
+  if (hSized && vSized) return;
+  if (FHScrollBar) FHScrollBar->SetHeight(height);
+  if (FVScrollBar) FVScrollBar->SetWidth(width);
   BoundsChanged();
 }
 

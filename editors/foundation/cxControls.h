@@ -538,6 +538,9 @@ class TcxControl : public gui::TCustomControl, public IcxLookAndFeelHost {
   void ReduceMutualScrollBars();
   void ScrollBarScroll(rtl::TObject* Sender, gui::TScrollCode ScrollCode, rtl::Integer& ScrollPos);
   TcxControlScrollBar* ScrollBarOf(gui::TScrollBarKind Kind) const;
+  // A bar's thickness; 0 for one a program freed.
+  rtl::Integer HScrollBarHeight() const;
+  rtl::Integer VScrollBarWidth() const;
   void CheckScrollBarSizes();
   bool IsPopupMenuShortCutInChain(gui::TWMKey& Message);
   void WMContextMenu(gui::TWMContextMenu& Message);

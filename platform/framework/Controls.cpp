@@ -815,7 +815,8 @@ void TControl::Repaint() {
   if (!FVisible || !FParent || !FParent->HandleAllocated()) return;
   if (FControlStyle.Contains(csOpaque)) {
     HDC dc = GetDC(FParent->Handle());
-    IntersectClipRect(dc, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+    const TRect r = BoundsRect();
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     FParent->PaintControls(dc, this);
     ReleaseDC(FParent->Handle(), dc);
   } else {

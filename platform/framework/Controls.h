@@ -216,7 +216,7 @@ class TControl : public TComponent {
   void SetWidth(Integer Value) { SetBounds(FLeft, FTop, Value, FHeight); }
   Integer Height() const { return FHeight; }
   void SetHeight(Integer Value) { SetBounds(FLeft, FTop, FWidth, Value); }
-  TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
   void SetBoundsRect(const TRect& R) { SetBounds(R.left, R.top, R.right - R.left, R.bottom - R.top); }
   TRect ClientRect() { return GetClientRect(); }
   Integer ClientWidth() { return GetClientRect().right; }

@@ -5,6 +5,7 @@
 // of picture classes by file extension and by class name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,8 +29,15 @@ using TRect = win::RECT;
 using TPoint = win::POINT;
 
 constexpr TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) { return {Left, Top, Right, Bottom}; }
+// Edge + Extent, held at the limits of Integer where the sum passes them: a
+// box a caller places near the edge of the coordinate space stays ordered
+// instead of wrapping round to the other side.
+constexpr Integer OffsetEdge(Integer Edge, Integer Extent) {
+  const int64_t sum = int64_t(Edge) + Extent;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : Integer(sum);
+}
 constexpr TRect Bounds(Integer Left, Integer Top, Integer Width, Integer Height) {
-  return {Left, Top, Left + Width, Top + Height};
+  return {Left, Top, OffsetEdge(Left, Width), OffsetEdge(Top, Height)};
 }
 constexpr TPoint Point(Integer X, Integer Y) { return {X, Y}; }
 

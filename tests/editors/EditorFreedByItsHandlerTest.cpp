@@ -60,8 +60,23 @@ class TPopupEdit : public editors::TcxPopupEdit {
   }
 };
 
+// A mask edit whose descendant hears every change of its inner control,
+// those its mode makes a character or a key at a time included.
+class TInnerChangeMask : public editors::TcxMaskEdit {
+  RTL_DECLARE_CLASS(TInnerChangeMask, editors::TcxMaskEdit)
+ public:
+  using editors::TcxMaskEdit::TcxMaskEdit;
+  rtl::TNotifyEvent OnInnerChange;
+  void InnerEditChanged(rtl::TObject* Sender) override {
+    const rtl::TObjectWatch self(this);
+    if (const rtl::TNotifyEvent changed = OnInnerChange) changed(this);
+    if (self.Alive()) inherited::InnerEditChanged(Sender);
+  }
+};
+
 }  // namespace freedtest
 
+RTL_IMPLEMENT_CLASS(freedtest::TInnerChangeMask)
 RTL_IMPLEMENT_CLASS(freedtest::TTextItem)
 RTL_IMPLEMENT_CLASS(freedtest::TComboItem)
 RTL_IMPLEMENT_CLASS(freedtest::TPopupProperties)
@@ -203,6 +218,32 @@ TcxCustomEdit* FocusedExpressionMask(T& t) {
   t.Focus(e);
   return e;
 }
+// A mask edit that hears its inner changes, focused after Prepare.
+template <void (*Prepare)(T&, TcxCustomEdit*)>
+TcxCustomEdit* InnerChangeMask(T& t) {
+  auto* e = t.Make<freedtest::TInnerChangeMask>();
+  Prepare(t, e);
+  t.Focus(e);
+  return e;
+}
+// A literal the pattern forces after each digit, typed with it.
+void LiteralMask(T&, TcxCustomEdit* E) {
+  auto* p = static_cast<TcxMaskEdit*>(E)->Properties();
+  p->SetMaskKind(emkRegExprEx);
+  p->SetEditMask("\\d-\\d");
+}
+void LiteralMaskTyped(T& t, TcxCustomEdit* E) {
+  LiteralMask(t, E);
+  t.Focus(E);
+  t.Type("12");
+  t.Key(win::VK_HOME);
+}
+void StandardMaskFilled(T&, TcxCustomEdit* E) {
+  auto* p = static_cast<TcxMaskEdit*>(E)->Properties();
+  p->SetMaskKind(emkStandard);
+  p->SetEditMask("000;1;_");
+  E->SetEditValueProp(rtl::Variant(std::string("123")));
+}
 // Five items, a button closing its sizeable popup, focused.
 TcxCustomEdit* Combo(T& t) {
   auto* combo = t.Make<TcxComboBox>();
@@ -275,6 +316,7 @@ TcxCustomDropDownEditProperties* DropDownProperties(TcxCustomEdit* E) {
 }
 void OnChange(T& t, TcxCustomEdit* E) { E->Properties()->OnChange = t.Frees(); }
 void OnEditValueChanged(T& t, TcxCustomEdit* E) { E->Properties()->OnEditValueChanged = t.Frees(); }
+void OnInnerChange(T& t, TcxCustomEdit* E) { static_cast<freedtest::TInnerChangeMask*>(E)->OnInnerChange = t.Frees(); }
 void OnValidate(T& t, TcxCustomEdit* E) {
   E->Properties()->OnValidate = TcxEditValidateEvent(&t.Freer, &TFreer::Validate);
 }
@@ -303,6 +345,7 @@ void Leave(T& t, TcxCustomEdit*) { t.Focus(t.Other); }
 void PressEnter(T& t, TcxCustomEdit*) { t.Key(win::VK_RETURN); }
 void PressEscape(T& t, TcxCustomEdit*) { t.Key(win::VK_ESCAPE); }
 void PressBackspace(T& t, TcxCustomEdit*) { t.Key(win::VK_BACK); }
+void PressDelete(T& t, TcxCustomEdit*) { t.Key(win::VK_DELETE); }
 void PressClearKey(T& t, TcxCustomEdit*) { t.Key(win::VK_DELETE, win::VK_CONTROL); }
 void PressDown(T& t, TcxCustomEdit*) { t.Key(win::VK_DOWN); }
 void Open(T& t, TcxCustomEdit*) { t.Key(win::VK_F4); }
@@ -387,6 +430,11 @@ const TFreeCase kCases[] = {
     {"MaskValueSetFromCode_OnChange", StandardMask, OnChange, SetValue},
     {"MaskTextSentFromCode_OnChange", StandardMask, OnChange, SendTextFromCode},
     {"MaskValueSetFromCode_OnEditValueChanged", StandardMask, OnEditValueChanged, SetValue},
+    // Freed inside the mode's step, by the first of the changes it sends
+    // the inner control: the step sends nothing more.
+    {"MaskTypedWithTheLiteralAfter_OnInnerChange", InnerChangeMask<LiteralMask>, OnInnerChange, TypeOne},
+    {"MaskDeletedWithTheLiteralAfter_OnInnerChange", InnerChangeMask<LiteralMaskTyped>, OnInnerChange, PressDelete},
+    {"MaskTypedOverItsSelection_OnInnerChange", InnerChangeMask<StandardMaskFilled>, OnInnerChange, TypeOne},
     {"ComboChosenByKeys_OnChange", Combo, OnChange, ChooseByKeys},
     {"ComboChosenByKeys_OnClick", Combo, OnClick, ChooseByKeys},
     {"ComboChosenByKeysAndPosted_OnEditValueChanged", PostingCombo, OnEditValueChanged, ChooseByKeys},

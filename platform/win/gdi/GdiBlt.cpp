@@ -3,6 +3,7 @@
 // and DIBs drawn to a device.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win/gdi/GdiInternal.h"
@@ -149,12 +150,27 @@ uint32_t Sample(const Source& src, const Axis& ax, const Axis& ay, size_t i, siz
   return acc;
 }
 
-RECT SurfaceRect(DC* dc, int x, int y, int w, int h) {
-  RECT r = dc->ToDevice(RECT{x, y, x + w, y + h});
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  OffsetRect(&r, dc->DeviceOrigin.x, dc->DeviceOrigin.y);
-  return r;
+// Surface coordinates lie within +-2^30, so that an edge, and the
+// distance between two, holds in int. A box or point a caller gives near
+// the limits of int lies off every surface: false, and nothing is drawn.
+constexpr int64_t kSurfaceReach = int64_t(1) << 30;
+
+bool SurfacePoint(DC* dc, int x, int y, POINT& P) {
+  const int64_t px = int64_t(x) - dc->S.WindowOrg.x + dc->S.ViewportOrg.x + dc->DeviceOrigin.x;
+  const int64_t py = int64_t(y) - dc->S.WindowOrg.y + dc->S.ViewportOrg.y + dc->DeviceOrigin.y;
+  if (std::max(std::abs(px), std::abs(py)) > kSurfaceReach) return false;
+  P = POINT{int(px), int(py)};
+  return true;
+}
+
+bool SurfaceRect(DC* dc, int x, int y, int w, int h, RECT& R) {
+  POINT a, b;
+  if (!SurfacePoint(dc, x, y, a) || std::max(std::abs(int64_t(w)), std::abs(int64_t(h))) > kSurfaceReach ||
+      !SurfacePoint(dc, int(std::clamp<int64_t>(int64_t(x) + w, INT32_MIN, INT32_MAX)),
+                    int(std::clamp<int64_t>(int64_t(y) + h, INT32_MIN, INT32_MAX)), b))
+    return false;
+  R = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  return true;
 }
 
 // The general transfer: destination rectangle (surface coordinates) with
@@ -226,13 +242,9 @@ BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int ySrc, 
   if (!dst) return FALSE;
   DC* src = hsrc ? ToDC(hsrc) : nullptr;
   if (hsrc && !src) return FALSE;
-  const RECT dr = SurfaceRect(dst, x, y, w, h);
+  RECT dr;
   POINT so{};
-  if (src) {
-    so = src->ToDevice(xSrc, ySrc);
-    so.x += src->DeviceOrigin.x;
-    so.y += src->DeviceOrigin.y;
-  }
+  if (!SurfaceRect(dst, x, y, w, h, dr) || (src && !SurfacePoint(src, xSrc, ySrc, so))) return TRUE;
   const int ws = dr.right - dr.left, hs = dr.bottom - dr.top;
   return Transfer(dst, dr, src, so, ws, hs, false, false, rop, COLORONCOLOR);
 }
@@ -243,12 +255,10 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int yS
   if (!dst) return FALSE;
   DC* src = hsrc ? ToDC(hsrc) : nullptr;
   if (hsrc && !src) return FALSE;
-  const RECT dr = SurfaceRect(dst, x, y, w, h);
+  RECT dr, sr;
   POINT so{};
-  if (src) {
-    RECT sr = SurfaceRect(src, xSrc, ySrc, wSrc, hSrc);
-    so = POINT{sr.left, sr.top};
-  }
+  if (!SurfaceRect(dst, x, y, w, h, dr) || (src && !SurfaceRect(src, xSrc, ySrc, wSrc, hSrc, sr))) return TRUE;
+  if (src) so = POINT{sr.left, sr.top};
   const bool mirrorX = (w < 0) != (wSrc < 0), mirrorY = (h < 0) != (hSrc < 0);
   if (wSrc == 0 || hSrc == 0) return src ? FALSE : Transfer(dst, dr, nullptr, so, 0, 0, false, false, rop, COLORONCOLOR);
   return Transfer(dst, dr, src, so, std::abs(wSrc), std::abs(hSrc), mirrorX, mirrorY, rop, dst->S.StretchMode);
@@ -261,7 +271,8 @@ BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int ySrc,
   BitmapObj* m = As<BitmapObj>(mask, OBJ_BITMAP);
   if (!dst || !m || !m->Mono()) return FALSE;
   // Both operations run on the original pixels; the mask picks per pixel.
-  const RECT dr = SurfaceRect(dst, x, y, w, h);
+  RECT dr;
+  if (!SurfaceRect(dst, x, y, w, h, dr)) return TRUE;
   const int wd = dr.right - dr.left, hd = dr.bottom - dr.top;
   if (wd <= 0 || hd <= 0) return TRUE;
   std::vector<uint32_t> before(size_t(wd) * hd, 0), backResult(size_t(wd) * hd, 0);
@@ -308,8 +319,8 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, in
   if (!t.Valid()) return FALSE;
   Source s(src, dst, t);
   if (!s.Valid()) return FALSE;
-  const RECT dr = SurfaceRect(dst, x, y, w, h);
-  const RECT sr = SurfaceRect(src, xSrc, ySrc, wSrc, hSrc);
+  RECT dr, sr;
+  if (!SurfaceRect(dst, x, y, w, h, dr) || !SurfaceRect(src, xSrc, ySrc, wSrc, hSrc, sr)) return TRUE;
   const Axis ax = MapAxis(w, sr.left, wSrc, false, s.Width());
   const Axis ay = MapAxis(h, sr.top, hSrc, false, s.Height());
   RECT need = sr, bounds{0, 0, s.Width(), s.Height()};
@@ -340,8 +351,8 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int yS
   if (!t.Valid()) return FALSE;
   Source s(src, dst, t);
   if (!s.Valid()) return FALSE;
-  const RECT dr = SurfaceRect(dst, x, y, w, h);
-  const RECT sr = SurfaceRect(src, xSrc, ySrc, wSrc, hSrc);
+  RECT dr, sr;
+  if (!SurfaceRect(dst, x, y, w, h, dr) || !SurfaceRect(src, xSrc, ySrc, wSrc, hSrc, sr)) return TRUE;
   // The source rectangle must lie inside its surface.
   if (sr.left < 0 || sr.top < 0 || sr.right > s.Width() || sr.bottom > s.Height()) return FALSE;
   const Axis ax = MapAxis(w, sr.left, wSrc, false, s.Width());

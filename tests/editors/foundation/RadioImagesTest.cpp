@@ -145,6 +145,21 @@ TEST_F(RadioImagesTest, DrawnThroughTheMaskOrOnAColour) {
   EXPECT_EQ(cxPainterClass<TcxStandardLookAndFeelPainter>()->RadioButtonSize(), (win::SIZE{13, 13}));
 }
 
+// A caller's point near the limits of int: the glyph's box is held at the
+// limit instead of wrapping round to the other side, and nothing lands on
+// the canvas.
+TEST_F(RadioImagesTest, AGlyphAtTheLimitsOfIntDrawsNothing) {
+  constexpr rtl::Integer kMax = INT32_MAX, kMin = INT32_MIN;
+  EXPECT_EQ(gui::Bounds(kMax - 5, kMin + 5, 13, -13), (TRect{kMax - 5, kMin + 5, kMax, kMin}));
+  EXPECT_EQ(gui::Bounds(-5, 7, 13, 13), (TRect{-5, 7, 8, 20}));
+  TPixelBitmap bmp(16, 16);
+  for (const TColor background : {gui::clDefault, gui::clRed})
+    for (const auto& [x, y] : {std::pair{kMax - 5, 0}, {0, kMax - 5}, {kMax, kMax}, {kMin, kMin}, {kMin, 0}})
+      GetRadioButtonImages()->DrawImage(bmp.Canvas(), x, y, pbsNormal, true, false, background, lfUltraFlat);
+  for (int y = 0; y < bmp.Height(); ++y)
+    for (int x = 0; x < bmp.Width(); ++x) ASSERT_EQ(bmp.At(x, y), fdtest::kSentinel) << x << "," << y;
+}
+
 TEST_F(RadioImagesTest, AColourChangeRecoloursTheGlyphsInTheSameList) {
   TcxRadioButtonImageList* images = GetRadioButtonImages();
   gui::TCustomImageList* list = images->Images();

@@ -188,10 +188,11 @@ class ControlBaseTest : public fdtest::FoundationTest {
   }
   // Far enough in time from any earlier press not to make a double click.
   void AwayFromLastClick() { Display->AdvanceClock(win::GetDoubleClickTime() + 1); }
-  // Which of the bars and the grip show.
+  // Which of the bars and the grip show (none of those a program freed).
   std::string Shown() const {
-    return std::string(Control->HScrollBar()->Visible() ? "H" : "") + (Control->VScrollBar()->Visible() ? "V" : "") +
-           (Control->SizeGrip()->Visible() ? "G" : "");
+    const auto shows = [](const gui::TControl* C, const char* Letter) { return C && C->Visible() ? Letter : ""; };
+    return std::string(shows(Control->HScrollBar(), "H")) + shows(Control->VScrollBar(), "V") +
+           shows(Control->SizeGrip(), "G");
   }
   gui::TForm* FForm = nullptr;
   TScrollingControl* Control = nullptr;
@@ -450,6 +451,49 @@ TEST_F(ControlBaseTest, ANewSystemScrollBarSizeResizesBothBars) {
   EXPECT_EQ(Control->HScrollBar()->BoundsRect(), (TRect{0, 80, 78, 100}));
   EXPECT_EQ(second, nullptr);
   Control->OnBoundsChanged = nullptr;
+}
+
+// The bars and the grip are public components of the control: one that a
+// program frees is forgotten, and the control lays out what is left and
+// goes on describing, sizing, scrolling and painting without it.
+TEST_F(ControlBaseTest, ABarOrTheGripFreedByAProgramIsForgotten) {
+  const struct {
+    const char* Name;
+    gui::TControl* (*Part)(TScrollingControl*);
+    const char* Shown;
+    TRect H, V;  // where the bars left are
+  } cases[] = {
+      {"horizontal bar", [](TScrollingControl* C) -> gui::TControl* { return C->HScrollBar(); }, "V", {},
+       {83, 0, 100, 100}},
+      {"vertical bar", [](TScrollingControl* C) -> gui::TControl* { return C->VScrollBar(); }, "H",
+       {0, 83, 100, 100}, {}},
+      {"size grip", [](TScrollingControl* C) -> gui::TControl* { return C->SizeGrip(); }, "HV", {0, 83, 83, 100},
+       {83, 0, 100, 83}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Control->Free();
+    Control = rtl::Create<TScrollingControl>(FForm);
+    Control->SetBounds(10, 10, 100, 100);
+    Control->SetParent(FForm);
+    Control->Content = {150, 150};
+    Control->Describe();
+    ASSERT_EQ(Shown(), "HVG");
+    c.Part(Control)->Free();
+    EXPECT_EQ(c.Part(Control), nullptr);
+    Control->SetBounds(10, 10, 120, 90);
+    Control->SetBounds(10, 10, 100, 100);
+    Control->Describe();
+    Settle();
+    EXPECT_EQ(Shown(), c.Shown);
+    if (Control->HScrollBar()) EXPECT_EQ(Control->HScrollBar()->BoundsRect(), c.H);
+    if (Control->VScrollBar()) EXPECT_EQ(Control->VScrollBar()->BoundsRect(), c.V);
+    const size_t before = Control->Scrolls.size();
+    for (rtl::Integer code = 1; code <= 4; ++code) Control->ScrollByCode(code);
+    EXPECT_EQ(Control->Scrolls.size() - before, Control->HScrollBar() && Control->VScrollBar() ? 4u : 2u);
+    Control->Invalidate();
+    Settle();
+  }
 }
 
 TEST_F(ControlBaseTest, OwnDragAndDropStartsPastTheThresholdAndEscapeCancelsIt) {

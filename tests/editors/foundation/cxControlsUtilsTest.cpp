@@ -113,7 +113,29 @@ namespace {
 using namespace editors;
 using fdtest::TTrackedControl;
 
-class ControlsUtilsTest : public fdtest::FoundationTest {};
+class ControlsUtilsTest : public fdtest::FoundationTest {
+ protected:
+  // A control of class C on a new form (Form), shown with the mouse resting
+  // on it and the clock moving only when the test moves it; Inside and
+  // Outside are screen points on it and beside it.
+  template <class C>
+  C* UnderTheMouse() {
+    Form = NewForm("TrackForm");
+    auto* control = rtl::Create<C>(Form);
+    control->SetBoundsRect({10, 10, 60, 40});
+    control->SetParent(Form);
+    Form->Show();
+    Drain();
+    Inside = At(control, 5, 5);
+    Outside = At(control, 70, 5);
+    Display->InjectMouseMove(Inside.x, Inside.y);
+    Drain();
+    Display->SetAutoAdvance(false);
+    return control;
+  }
+  gui::TForm* Form = nullptr;
+  win::POINT Inside{}, Outside{};
+};
 
 struct TTicks : rtl::TObject {
   std::vector<uint32_t> At;
@@ -156,18 +178,9 @@ TEST_F(ControlsUtilsTest, TimersRunOnTheSharedWindowOnlyWithAnEvent) {
 }
 
 TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
-  gui::TForm* form = NewForm("TrackForm");
-  auto* control = rtl::Create<TTrackedControl>(form);
-  control->SetBoundsRect({10, 10, 60, 40});
-  control->SetParent(form);
+  auto* control = UnderTheMouse<TTrackedControl>();
   fwtest::TMessageLog log;
   control->Log = &log;
-  form->Show();
-  Drain();
-  const win::POINT inside = At(control, 5, 5);
-  Display->InjectMouseMove(inside.x, inside.y);
-  Drain();
-  Display->SetAutoAdvance(false);
   BeginMouseTracking(control, control->ClientRect(), control);
   BeginMouseTracking(control, control->ClientRect(), control);  // one timer
   EXPECT_TRUE(IsMouseTracked(control));
@@ -175,8 +188,7 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   Drain();
   EXPECT_EQ(control->Left, 0);
 
-  const win::POINT outside = At(control, 70, 5);
-  Display->InjectMouseMove(outside.x, outside.y);
+  Display->InjectMouseMove(Outside.x, Outside.y);
   Drain();
   log.Entries.clear();
   Display->AdvanceClock(10);
@@ -190,17 +202,17 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   EndMouseTracking(control);  // no longer tracked: nothing happens
 
   // A caller that begins tracking again from its leave keeps that tracking.
-  Display->InjectMouseMove(inside.x, inside.y);
+  Display->InjectMouseMove(Inside.x, Inside.y);
   Drain();
   BeginMouseTracking(control, control->ClientRect(), control);
-  control->TrackAgainOver = {outside.x - 5, outside.y - 5, outside.x + 5, outside.y + 5};
-  Display->InjectMouseMove(outside.x, outside.y);
+  control->TrackAgainOver = {Outside.x - 5, Outside.y - 5, Outside.x + 5, Outside.y + 5};
+  Display->InjectMouseMove(Outside.x, Outside.y);
   Drain();
   Display->AdvanceClock(10);
   Drain();
   EXPECT_EQ(control->Left, 2);
   EXPECT_TRUE(IsMouseTracked(control));
-  Display->InjectMouseMove(outside.x + 20, outside.y);
+  Display->InjectMouseMove(Outside.x + 20, Outside.y);
   Drain();
   Display->AdvanceClock(10);
   Drain();
@@ -210,12 +222,12 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
   // Its leave message ends the tracking (the timer goes in its own tick),
   // or ends it and begins another, which is kept.
   for (const bool again : {false, true}) {
-    Display->InjectMouseMove(inside.x, inside.y);
+    Display->InjectMouseMove(Inside.x, Inside.y);
     Drain();
     BeginMouseTracking(control, control->ClientRect(), control);
     control->EndOnLeaveMessage = true;
-    if (again) control->TrackAgainOver = {outside.x - 5, outside.y - 5, outside.x + 5, outside.y + 5};
-    Display->InjectMouseMove(outside.x, outside.y);
+    if (again) control->TrackAgainOver = {Outside.x - 5, Outside.y - 5, Outside.x + 5, Outside.y + 5};
+    Display->InjectMouseMove(Outside.x, Outside.y);
     Drain();
     Display->AdvanceClock(10);
     Drain();
@@ -224,29 +236,20 @@ TEST_F(ControlsUtilsTest, LeavingATrackedControlTellsItOnceWithinATick) {
     EndMouseTracking(control);
   }
   EXPECT_EQ(control->Left, 5);
-  form->Free();
+  Form->Free();
 }
 
 TEST_F(ControlsUtilsTest, AControlFreedByItsLeaveMessageIsToldNothingMore) {
-  gui::TForm* form = NewForm("TrackForm");
-  auto* control = rtl::Create<fdtest::TFreedOnLeave>(form);
-  control->SetBoundsRect({10, 10, 60, 40});
-  control->SetParent(form);
-  form->Show();
-  Drain();
-  const win::POINT inside = At(control, 5, 5), outside = At(control, 70, 5);
-  Display->InjectMouseMove(inside.x, inside.y);
-  Drain();
-  Display->SetAutoAdvance(false);
+  auto* control = UnderTheMouse<fdtest::TFreedOnLeave>();
   fdtest::gLeftAfterFree = 0;
   BeginMouseTracking(control, control->ClientRect(), control);
-  Display->InjectMouseMove(outside.x, outside.y);
+  Display->InjectMouseMove(Outside.x, Outside.y);
   Drain();
   Display->AdvanceClock(10);
   Drain();
-  EXPECT_EQ(form->ControlCount(), 0);
+  EXPECT_EQ(Form->ControlCount(), 0);
   EXPECT_EQ(fdtest::gLeftAfterFree, 0);
-  form->Free();
+  Form->Free();
 }
 
 // A caller other than the control, freed by the control's leave message
@@ -254,16 +257,7 @@ TEST_F(ControlsUtilsTest, AControlFreedByItsLeaveMessageIsToldNothingMore) {
 TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
   for (const bool endsOnItsWayOut : {true, false}) {
     SCOPED_TRACE(endsOnItsWayOut ? "ends its tracking as it goes" : "freed before the tick");
-    gui::TForm* form = NewForm("TrackForm");
-    auto* control = rtl::Create<fwtest::TTestControl>(form);
-    control->SetBoundsRect({10, 10, 60, 40});
-    control->SetParent(form);
-    form->Show();
-    Drain();
-    const win::POINT inside = At(control, 5, 5), outside = At(control, 70, 5);
-    Display->InjectMouseMove(inside.x, inside.y);
-    Drain();
-    Display->SetAutoAdvance(false);
+    auto* control = UnderTheMouse<fwtest::TTestControl>();
     fdtest::gCallerToldAfterFree = 0;
     auto* caller = rtl::Create<fdtest::TApartCaller>(nullptr);
     int leaves = 0;
@@ -280,7 +274,7 @@ TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
       std::exchange(caller, nullptr)->Free();
       EXPECT_FALSE(IsMouseTracked(nullptr));
     }
-    Display->InjectMouseMove(outside.x, outside.y);
+    Display->InjectMouseMove(Outside.x, Outside.y);
     Drain();
     Display->AdvanceClock(10);
     Drain();
@@ -289,7 +283,7 @@ TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
     EXPECT_EQ(fdtest::gCallerToldAfterFree, 0);
     EXPECT_EQ(leaves, endsOnItsWayOut ? 1 : 0);
     EXPECT_EQ(caller, nullptr);
-    form->Free();
+    Form->Free();
     Display->SetAutoAdvance(true);
   }
 }

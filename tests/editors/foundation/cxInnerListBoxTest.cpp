@@ -163,6 +163,30 @@ TEST_F(InnerListBoxTest, ContainerHearsMouseClicksAndDialogCodes) {
   EXPECT_EQ(container->Clicks, 1);
 }
 
+// A container other than the list's owner may be freed first: the list
+// forgets it, and its keys, clicks, focus and dialog codes reach nothing
+// freed. A list freed first leaves the container nothing to tell.
+TEST_F(InnerListBoxTest, AContainerFreedBeforeTheListIsForgotten) {
+  auto* container = rtl::Create<TKeyContainer>(Form);
+  container->SetBounds(200, 10, 80, 80);
+  container->SetParent(Form);
+  auto* other = rtl::Create<TcxCustomInnerListBox>(Form);
+  other->SetContainer(container);
+  other->Free();
+  List->SetContainer(container);
+  container->Free();
+  EXPECT_EQ(List->Container(), nullptr);
+  EXPECT_EQ(List->GetControlContainer(), nullptr);
+  EXPECT_EQ(win::SendMessageA(List->Handle(), win::WM_GETDLGCODE, 0, 0) & win::DLGC_WANTTAB, 0);
+  Type('b', 600);
+  EXPECT_EQ(List->ItemIndex(), 2) << "searched by the list alone";
+  Click(List, 5, List->ItemRect(3).top + 2);
+  EXPECT_EQ(List->ItemIndex(), 3);
+  List->SetFocus();
+  Settle();
+  EXPECT_EQ(List->GetPopupMenu(), nullptr);
+}
+
 // The container's or the list's user handler may free the container, and
 // the list it owns with it: a press (also one that would start the
 // container's automatic drag), a release, a move, a double click on the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <variant>
 
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/dxOffice11.h"
@@ -690,69 +691,67 @@ TEST_F(cxPaintersTest, EveryPaletteColourAndMetricOfTheDefaultOffice11AndThemedP
   }
   EXPECT_EQ(Themed()->PaletteColor33(), 0xD5FFFF);
 
-  // Metrics: the default painter, Office11's own, and the themed painter's
-  // values without the theme library.
-  struct TMetrics {
-    TcxCustomLookAndFeelPainterClass P;
+  // Metrics: the default painter's and the themed painter's values without
+  // the theme library (Office11's own below), a row a metric.
+  using TValue = std::variant<rtl::Integer, bool, TPoint>;
+  struct TMetric {
     const char* Name;
-    int Frame, CaptionOffset, PressShift, TreeExpander, GroupExpander, SmallExpander, CheckFrame;
-    bool ExpanderFirst, HotTrack;
-    int HeaderBorder, HeaderSectionBorder;
-    bool HeaderOption, HeaderSortOption;
-    TPoint SortArrow;
-    int FooterBorder, FooterCellBorder, FooterInset, FooterSeparator;
-    bool FooterOption;
-    TPoint FilterToggle, FilterDismiss;
-    int TabA, TabB, TabBorder;
+    TValue (*Get)(TcxCustomLookAndFeelPainterClass);
+    TValue Default, Themed;
   };
-  const TMetrics metrics[] = {
-      {Default(), "default", 0, 0, 0, 0, 15, 9, 2, true, false, 0, 1, true, false, {0, 0}, 0, 0, 0, 1, true,
-       {13, 13}, {16, 14}, 0, 0, 0},
-      {Themed(), "themed", 2, 2, 0, 12, 15, 9, 2, false, true, 1, 1, false, true, {7, 8}, 1, 1, 1, 1, false,
-       {13, 13}, {16, 14}, 0, 0, 1},
+#define METRIC(Call, Default, Themed) \
+  TMetric{#Call, [](TcxCustomLookAndFeelPainterClass P) { return TValue(P->Call); }, TValue(Default), TValue(Themed)}
+  const TMetric metrics[] = {
+      METRIC(FrameWidth(), 0, 2),
+      METRIC(ButtonCaptionOffset(), 0, 2),
+      METRIC(ButtonCaptionPressShift(), 0, 0),
+      METRIC(TreeExpanderSize(), 0, 12),
+      METRIC(GroupExpanderSize(), 15, 15),
+      METRIC(SmallExpanderSize(), 9, 9),
+      METRIC(CheckFrameWidth(), 2, 2),
+      METRIC(ExpanderFirst(), true, false),
+      METRIC(HotTrackButtons(), false, true),
+      METRIC(HeaderBorderWidth(), 0, 1),
+      METRIC(HeaderSectionBorderWidth(pbsNormal), 1, 1),
+      METRIC(HeaderSectionBorderWidth(pbsPressed), 1, 1),
+      METRIC(HeaderOptionFlag(), true, false),
+      METRIC(HeaderSortOptionFlag(), false, true),
+      METRIC(SortArrowSize(), (TPoint{0, 0}), (TPoint{7, 8})),
+      METRIC(SortArrowArea(), (TPoint{16, 0}), (TPoint{16, 8})),
+      METRIC(FooterBorderWidth(), 0, 1),
+      METRIC(FooterCellBorderWidth(), 0, 1),
+      METRIC(FooterCellInset(), 0, 1),
+      METRIC(FooterSeparatorWidth(), 1, 1),
+      METRIC(FooterOptionFlag(), true, false),
+      METRIC(FilterToggleButtonSize(), (TPoint{13, 13}), (TPoint{13, 13})),
+      METRIC(FilterDismissButtonSize(), (TPoint{16, 14}), (TPoint{16, 14})),
+      METRIC(FilterListButtonSize(), (TPoint{15, 0}), (TPoint{15, 0})),
+      METRIC(TabExtentA(), 0, 0),
+      METRIC(TabExtentB(), 0, 0),
+      METRIC(TabBorderWidth(false), 0, 1),
+      METRIC(TabBorderWidth(true), 0, 1),
+      METRIC(FilterOptionFlag(), true, true),
+      METRIC(IndicatorOptionFlag(), true, true),
+      METRIC(SplitterWidth(), 1, 1),
   };
-  for (const TMetrics& m : metrics) {
-    SCOPED_TRACE(m.Name);
-    EXPECT_EQ(m.P->FrameWidth(), m.Frame);
-    EXPECT_EQ(m.P->ButtonCaptionOffset(), m.CaptionOffset);
-    EXPECT_EQ(m.P->ButtonCaptionPressShift(), m.PressShift);
-    EXPECT_EQ(m.P->TreeExpanderSize(), m.TreeExpander);
-    EXPECT_EQ(m.P->GroupExpanderSize(), m.GroupExpander);
-    EXPECT_EQ(m.P->SmallExpanderSize(), m.SmallExpander);
-    EXPECT_EQ(m.P->CheckFrameWidth(), m.CheckFrame);
-    EXPECT_EQ(m.P->ExpanderFirst(), m.ExpanderFirst);
-    EXPECT_EQ(m.P->HotTrackButtons(), m.HotTrack);
-    EXPECT_EQ(m.P->HeaderBorderWidth(), m.HeaderBorder);
-    for (const TcxPainterButtonState s : {pbsNormal, pbsPressed})
-      EXPECT_EQ(m.P->HeaderSectionBorderWidth(s), m.HeaderSectionBorder);
-    EXPECT_EQ(m.P->HeaderOptionFlag(), m.HeaderOption);
-    EXPECT_EQ(m.P->HeaderSortOptionFlag(), m.HeaderSortOption);
-    EXPECT_EQ(m.P->SortArrowSize(), m.SortArrow);
-    EXPECT_EQ(m.P->SortArrowArea(), (TPoint{16, m.SortArrow.y}));
-    EXPECT_EQ(m.P->FooterBorderWidth(), m.FooterBorder);
-    EXPECT_EQ(m.P->FooterCellBorderWidth(), m.FooterCellBorder);
-    EXPECT_EQ(m.P->FooterCellInset(), m.FooterInset);
-    EXPECT_EQ(m.P->FooterSeparatorWidth(), m.FooterSeparator);
-    EXPECT_EQ(m.P->FooterOptionFlag(), m.FooterOption);
-    EXPECT_EQ(m.P->FilterToggleButtonSize(), m.FilterToggle);
-    EXPECT_EQ(m.P->FilterDismissButtonSize(), m.FilterDismiss);
-    EXPECT_EQ(m.P->FilterListButtonSize(), (TPoint{15, 0}));
-    EXPECT_EQ(m.P->TabExtentA(), m.TabA);
-    EXPECT_EQ(m.P->TabExtentB(), m.TabB);
-    for (const bool vertical : {false, true}) EXPECT_EQ(m.P->TabBorderWidth(vertical), m.TabBorder);
-    EXPECT_TRUE(m.P->FilterOptionFlag());
-    EXPECT_TRUE(m.P->IndicatorOptionFlag());
-    EXPECT_EQ(m.P->SplitterWidth(), 1);
-    EXPECT_EQ(m.P->FooterCellBorders(), cxBordersAll);
+#undef METRIC
+  for (const TMetric& m : metrics) {
+    EXPECT_EQ(m.Get(Default()), m.Default) << "default " << m.Name;
+    EXPECT_EQ(m.Get(Themed()), m.Themed) << "themed " << m.Name;
+  }
+  for (const auto& [painter, name] : {std::pair{Default(), "default"}, {Themed(), "themed"}}) {
+    SCOPED_TRACE(name);
+    const TcxCustomLookAndFeelPainterClass P = painter;
+    EXPECT_EQ(P->FooterCellBorders(), cxBordersAll);
     // The rects the metrics give.
-    const int h = m.P->HeaderBorderWidth();
-    EXPECT_EQ(m.P->HeaderHeight(13), 13 + 2 * h + 4);
-    EXPECT_EQ(m.P->HeaderContentRect({10, 10, 50, 30}, {bLeft, bBottom}), (TRect{10 + h, 10, 50, 30 - h}));
-    EXPECT_EQ(m.P->HeaderSectionTextRect({10, 10, 50, 30}, pbsPressed), (TRect{11, 11, 51, 31}));
-    EXPECT_EQ(m.P->HeaderSectionTextRect({10, 10, 50, 30}, pbsHot), (TRect{10, 10, 50, 30}));
-    const int f = m.P->FooterCellBorderWidth();
-    EXPECT_EQ(m.P->FooterCellContentRect({0, 0, 40, 20}), (TRect{f, f, 40 - f, 20 - f}));
-    EXPECT_EQ(m.P->FooterCellTextRect({0, 0, 40, 20}), (TRect{f + 2, f + 2, 38 - f, 18 - f}));
+    const int h = P->HeaderBorderWidth();
+    EXPECT_EQ(P->HeaderHeight(13), 13 + 2 * h + 4);
+    EXPECT_EQ(P->HeaderContentRect({10, 10, 50, 30}, {bLeft, bBottom}), (TRect{10 + h, 10, 50, 30 - h}));
+    EXPECT_EQ(P->HeaderSectionTextRect({10, 10, 50, 30}, pbsPressed), (TRect{11, 11, 51, 31}));
+    EXPECT_EQ(P->HeaderSectionTextRect({10, 10, 50, 30}, pbsHot), (TRect{10, 10, 50, 30}));
+    const int f = P->FooterCellBorderWidth();
+    EXPECT_EQ(P->FooterCellContentRect({0, 0, 40, 20}), (TRect{f, f, 40 - f, 20 - f}));
+    EXPECT_EQ(P->FooterCellTextRect({0, 0, 40, 20}), (TRect{f + 2, f + 2, 38 - f, 18 - f}));
   }
   EXPECT_EQ(Default()->HeaderBorderSides({bLeft, bRight}), cxBordersAll);
   EXPECT_EQ(Default()->FooterSeparatorColor(), gui::clBtnShadow);

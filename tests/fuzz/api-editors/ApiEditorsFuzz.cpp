@@ -25,16 +25,9 @@ namespace {
 using namespace editors;
 
 template <class T>
-T* Placed(TWorld& W, T* C) {
-  C->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % 200, 8 + W.In.Byte() % 120);
-  if (gui::TWinControl* p = W.Parent()) C->SetParent(p);
-  if (W.In.Byte() % 4) W.HookEvents(C);
-  return W.Add(C);
-}
-
-template <class T>
 void NewEditor(TWorld& W) {
-  Placed(W, rtl::Create<T>(W.Owner()));
+  // Up to 207 pixels wide, its events hooked three times in four.
+  PlacedControl(W, rtl::Create<T>(W.Owner()), 200, true);
 }
 
 void AddItems(TWorld& W) {
@@ -58,7 +51,7 @@ void ClearItems(TWorld& W) {
 }
 
 std::vector<TEntry> MakeVocabulary() {
-  std::vector<TEntry> v = {
+  return {
       // The editors and their helpers.
       {"new TcxTextEdit", NewEditor<TcxTextEdit>},
       {"new TcxMaskEdit", NewEditor<TcxMaskEdit>},
@@ -160,19 +153,11 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxEditRepository, RemoveItem),
       ROUTINE(TcxEditRepositoryItem, SetOwnerRepository),
   };
-  AddCommonEntries(v);
-  return v;
 }
 
 }  // namespace
 
-const std::vector<TEntry>& EditorsVocabulary() {
-  static const std::vector<TEntry> v = MakeVocabulary();
-  return v;
-}
-
-int ApiEditors(const uint8_t* Data, size_t Size) {
-  return RunProgram(Data, Size, EditorsVocabulary());
-}
+const std::vector<TEntry>& EditorsVocabulary() { return VocabularyOf<MakeVocabulary>(); }
+int ApiEditors(const uint8_t* Data, size_t Size) { return RunProgram(Data, Size, EditorsVocabulary()); }
 
 }  // namespace fuzz::api

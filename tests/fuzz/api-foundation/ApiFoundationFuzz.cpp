@@ -19,6 +19,14 @@
 
 namespace fuzz::api {
 
+// The tracking and capture interfaces both hostile callers answer for,
+// and those of More.
+template <class... More, class T>
+bool CallerInterfaces(T* Self, const rtl::TGUID& IID, void** Obj) {
+  return rtl::GetInterfaces<editors::IcxMouseTrackingCaller2, editors::IcxMouseTrackingCaller,
+                            editors::IcxMouseCaptureObject, More...>(Self, IID, Obj);
+}
+
 // A control of the suite whose overridable operations are hostile, and a
 // component behind every interface a caller implements.
 class TFuzzControl : public editors::TcxControl, public editors::IcxMouseTrackingCaller2,
@@ -27,10 +35,7 @@ class TFuzzControl : public editors::TcxControl, public editors::IcxMouseTrackin
  public:
   explicit TFuzzControl(rtl::TComponent* AOwner) : editors::TcxControl(AOwner) {}
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
-    if (rtl::GetInterfaces<editors::IcxMouseTrackingCaller2, editors::IcxMouseTrackingCaller,
-                           editors::IcxMouseCaptureObject>(this, IID, Obj))
-      return rtl::S_OK;
-    return inherited::QueryInterface(IID, Obj);
+    return CallerInterfaces(this, IID, Obj) ? rtl::S_OK : inherited::QueryInterface(IID, Obj);
   }
   void MouseLeave() override { Hostile(); }
   bool PtInCaller(const gui::TPoint&) override { return Answer(); }
@@ -92,10 +97,7 @@ class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingC
  public:
   explicit THostileCaller(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
-    if (rtl::GetInterfaces<editors::IcxMouseTrackingCaller2, editors::IcxMouseTrackingCaller,
-                           editors::IcxMouseCaptureObject, editors::IcxPopupMenu>(this, IID, Obj))
-      return rtl::S_OK;
-    return inherited::QueryInterface(IID, Obj);
+    return CallerInterfaces<editors::IcxPopupMenu>(this, IID, Obj) ? rtl::S_OK : inherited::QueryInterface(IID, Obj);
   }
   void MouseLeave() override { Hostile(); }
   bool PtInCaller(const gui::TPoint&) override {
@@ -150,11 +152,10 @@ namespace {
 
 using namespace editors;
 
+// The foundation's controls are at most 167 pixels wide.
 template <class T>
 T* Placed(TWorld& W, T* C) {
-  C->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % 160, 8 + W.In.Byte() % 120);
-  if (gui::TWinControl* p = W.Parent()) C->SetParent(p);
-  return W.Add(C);
+  return PlacedControl(W, C, 160, false);
 }
 
 rtl::TObject* CaptureCandidate(TWorld& W) {
@@ -185,7 +186,7 @@ void TrackingCall(TWorld& W, int Kind) {
 }
 
 std::vector<TEntry> MakeVocabulary() {
-  std::vector<TEntry> v = {
+  return {
       // Making the world's objects.
       {"new TFuzzControl", [](TWorld& w) { Placed(w, rtl::Create<TFuzzControl>(w.Owner())); }},
       {"new TcxContainer", [](TWorld& w) { Placed(w, rtl::Create<TcxContainer>(w.Owner())); }},
@@ -415,19 +416,11 @@ PAINTER(PaintToolButton), PAINTER(PaintSplitter), PAINTER(SplitterWidth),
          (void)p->FrameHighlightColor();
        }},
   };
-  AddCommonEntries(v);
-  return v;
 }
 
 }  // namespace
 
-const std::vector<TEntry>& FoundationVocabulary() {
-  static const std::vector<TEntry> v = MakeVocabulary();
-  return v;
-}
-
-int ApiFoundation(const uint8_t* Data, size_t Size) {
-  return RunProgram(Data, Size, FoundationVocabulary());
-}
+const std::vector<TEntry>& FoundationVocabulary() { return VocabularyOf<MakeVocabulary>(); }
+int ApiFoundation(const uint8_t* Data, size_t Size) { return RunProgram(Data, Size, FoundationVocabulary()); }
 
 }  // namespace fuzz::api

@@ -548,12 +548,21 @@ std::vector<uint32_t> PaintPixels(gui::TWinControl* C) {
 }
 
 void TWorld::Check() {
-  // A freed control is gone from every list and from the capture.
+  // A freed control is gone from every list and from the capture. Its
+  // address tells only under AddressSanitizer, which keeps freed memory out
+  // of use for a while; a plain allocator gives it to the next object at
+  // once (the normal build's replay), whose parent check then holds.
+#ifdef TESSELOR_FUZZ_LSAN
+  constexpr bool kAddressesTell = true;
+#else
+  constexpr bool kAddressesTell = false;
+#endif
   std::vector<const rtl::TObject*> freed;
   std::vector<gui::TWinControl*> live;
   for (const TSlot& s : FEver) {
-    if (!s.Alive.Alive())
-      freed.push_back(s.Obj);
+    if (!s.Alive.Alive()) {
+      if (kAddressesTell) freed.push_back(s.Obj);
+    }
     else if (auto* w = dynamic_cast<gui::TWinControl*>(s.Obj))
       live.push_back(w);
   }

@@ -164,6 +164,29 @@ int RunProgram(const uint8_t* Data, size_t Size, const std::vector<TEntry>& Voca
 // objects freed, published properties and events.
 void AddCommonEntries(std::vector<TEntry>& V);
 
+// A new control placed as the input says: at a coordinate, 8 to
+// 7 + MaxWidth wide and 8 to 127 high, on a parent of the world, its events
+// hooked when Hookable and the input says so, and put in a slot.
+template <class T>
+T* PlacedControl(TWorld& W, T* C, int MaxWidth, bool Hookable) {
+  C->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % MaxWidth, 8 + W.In.Byte() % 120);
+  if (gui::TWinControl* p = W.Parent()) C->SetParent(p);
+  if (Hookable && W.In.Byte() % 4) W.HookEvents(C);
+  return W.Add(C);
+}
+
+// A target's vocabulary, made once: its own entries (what Make gives),
+// then the shared ones.
+template <std::vector<TEntry> (*Make)()>
+const std::vector<TEntry>& VocabularyOf() {
+  static const std::vector<TEntry> v = [] {
+    std::vector<TEntry> entries = Make();
+    AddCommonEntries(entries);
+    return entries;
+  }();
+  return v;
+}
+
 // Paints a windowed control into a bitmap: its pixels.
 std::vector<uint32_t> PaintPixels(gui::TWinControl* C);
 
