@@ -72,6 +72,7 @@ TJvDataConsumer::TJvDataConsumer(rtl::TComponent* AOwner, std::vector<Integer> A
 }
 
 void TJvDataConsumer::BeforeDestruction() {
+  BeforeConsumerChange = nullptr;
   AfterConsumerChange = nullptr;
   BeforeProviderChange = nullptr;
   AfterProviderChange = nullptr;

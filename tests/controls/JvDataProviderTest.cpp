@@ -107,8 +107,19 @@ class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   }
   TClassArray ExtensionClasses() override { return Wanted; }
   void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
-  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
-  void PopConsumer() override { Consumers.pop_back(); }
+  IPtr<IJvDataConsumer> CurrentConsumer() override {
+    if (Consumers.empty()) return nullptr;
+    // Consumers are not counted: a freed one's entry is only a pointer.
+    if (Gone && Consumers.back().Get() == Gone) {
+      AskedForGone = true;
+      return nullptr;
+    }
+    return Consumers.back();
+  }
+  void PopConsumer() override {
+    if (Gone && Consumers.back().Get() == Gone) Consumers.back().Detach();
+    Consumers.pop_back();
+  }
   void PushContext(IJvDataContext* C) override { ContextStack.emplace_back(C); }
   IPtr<IJvDataContext> CurrentContext() override {
     return ContextStack.empty() ? nullptr : ContextStack.back();
@@ -122,6 +133,9 @@ class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   std::vector<IPtr<IJvDataContext>> ContextStack;
   std::vector<TChange> Changes;
   TClassArray Wanted;
+  // A consumer the test has freed, and whether it was asked for after.
+  IJvDataConsumer* Gone = nullptr;
+  bool AskedForGone = false;
 };
 
 // Two extensions answering the same interface, one of them hidden.
@@ -874,6 +888,48 @@ TEST_F(DataProviderTest, AConsumerFreedByItsOwnCallbackIsNotTouchedAfterIt) {
     EXPECT_EQ(freeing.Freed(), 1);
     EXPECT_TRUE(t.Provider->Listeners.empty());
   }
+}
+
+// A consumer being freed tells its own handlers nothing: one that raised
+// there (as a program's may, whatever it is told) stopped the free half
+// way, and the consumer, still listening to its provider, leaked.
+TEST_F(DataProviderTest, AConsumerBeingFreedTellsItsOwnHandlersNothing) {
+  struct TRaising : rtl::TObject {
+    int Calls = 0;
+    void Change(TJvDataConsumer*, TJvConsumerChangeReason) { Raise(); }
+    void ProviderChange(IJvDataProvider*, TJvProviderChangeReason, rtl::IInterface*) { Raise(); }
+    void Raise() {
+      ++Calls;
+      throw EJvLibDataConsumer("raised by a handler");
+    }
+  } raising;
+  TTree t;
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+  consumer->AssignProvider(t.Provider.Get());
+  consumer->BeforeConsumerChange = {&raising, &TRaising::Change};
+  consumer->AfterConsumerChange = {&raising, &TRaising::Change};
+  consumer->BeforeProviderChange = {&raising, &TRaising::ProviderChange};
+  consumer->AfterProviderChange = {&raising, &TRaising::ProviderChange};
+  EXPECT_NO_THROW(consumer->Free());
+  EXPECT_EQ(raising.Calls, 0);
+  EXPECT_TRUE(t.Provider->Listeners.empty());
+}
+
+// A consumer freed by its own handler inside an access to its provider (a
+// selection by ID that it announces) is not asked for when the access
+// ends: the provider's entry for it is only taken off.
+TEST_F(DataProviderTest, AConsumerFreedInsideItsProviderAccessIsNotAskedForAfter) {
+  TTree t;
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  TFreeingConsumer freeing(consumer);
+  consumer->AfterConsumerChange = freeing.Handler<TJvDataConsumerChangeEvent>();
+  t.Provider->Gone = static_cast<IJvDataConsumer*>(consumer);
+  consumer->FindExtension<TJvDataConsumerItemSelect>()->SetItem("G");
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_FALSE(t.Provider->AskedForGone);
+  EXPECT_TRUE(t.Provider->Consumers.empty() && t.Provider->ContextStack.empty());
 }
 
 TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {

@@ -105,7 +105,7 @@ class TFuzzProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   }
   TClassArray ExtensionClasses() override { return Wanted; }
   void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
-  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
+  IPtr<IJvDataConsumer> CurrentConsumer() override { return IPtr<IJvDataConsumer>(Consumers.empty() ? nullptr : Consumers.back()); }
   void PopConsumer() override {
     if (!Consumers.empty()) Consumers.pop_back();
   }
@@ -118,7 +118,9 @@ class TFuzzProvider : public rtl::TInterfacedObject, public IJvDataProvider {
   IPtr<IJvDataItems> Top;
   IPtr<IJvDataContextList> Contexts;
   std::vector<IPtr<IJvDataChangeListener>> Listeners;
-  std::vector<IPtr<IJvDataConsumer>> Consumers;
+  // Consumers are not counted (their owners free them, possibly inside an
+  // access): the stack keeps plain pointers, and only the top is asked for.
+  std::vector<IJvDataConsumer*> Consumers;
   std::vector<IPtr<IJvDataContext>> ContextStack;
   TClassArray Wanted;
 };
@@ -599,15 +601,20 @@ const TEntry kEntries[] = {
        IPtr<IJvDataItemsEditing> edit = W.Editing(list);
        if (!edit) return;
        TFuzzItem* item = rtl::Create<TFuzzItem>(static_cast<IJvDataItems*>(list));
+       // Until its list holds it the item is the program's to free, also
+       // when its text's announcement raises before it is added.
        const rtl::TObjectWatch alive(item);
-       if (W.In.Bool()) rtl::Create<TJvDataItemTextImpl>(item)->SetText(W.In.Text());
+       const auto freeUnheld = [&] {
+         if (alive.Alive() && item->PositionInList() < 0) item->Free();
+       };
        try {
+         if (W.In.Bool()) rtl::Create<TJvDataItemTextImpl>(item)->SetText(W.In.Text());
          edit->AddItem(item);
        } catch (...) {
-         if (alive.Alive() && item->PositionInList() < 0) item->Free();
+         freeUnheld();
          throw;
        }
-       if (alive.Alive() && item->PositionInList() < 0) item->Free();  // a listener took the list away
+       freeUnheld();  // a listener took the list away
      }},
     {"Items.AddForeignItem", [](TWorld& W) {
        // An item of one list handed to another: refused.
