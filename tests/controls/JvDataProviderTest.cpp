@@ -558,11 +558,14 @@ struct TDeleteOnNotice : rtl::TObject {
   }
 };
 
-// A listener told of a deletion may change the list first (delete that
-// item itself, or another before it): the item announced is the one
-// deleted, and nothing else.
+// A listener told of a deletion or a removal may change the list first
+// (delete that item itself, or another before it): the item announced is
+// the one deleted, and nothing else.
 TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
-  for (Integer other : {0, 1}) {
+  for (const int run : {0, 1, 2, 3}) {
+    const bool remove = run >= 2;
+    const Integer other = run % 2;
+    SCOPED_TRACE(remove ? "RemoveItem" : "DeleteItem");
     TTree t;
     rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
     IPtr<IJvDataItemsEditing> edit;
@@ -573,7 +576,12 @@ TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
     notice.Edit = edit.Get();
     notice.Index = other;
     consumer->BeforeProviderChange = {&notice, &TDeleteOnNotice::Before};
-    edit->DeleteItem(1);  // S
+    if (remove) {
+      IPtr<IJvDataItem> s = t.Top->ItemAt(1);  // S
+      EXPECT_NO_THROW(edit->RemoveItem(s));
+    } else {
+      edit->DeleteItem(1);  // S
+    }
     std::string ids;
     for (Integer i = 0; i < t.Top->ItemCount(); ++i) ids += t.Top->ItemAt(i)->ReadID() + " ";
     EXPECT_EQ(ids, other == 0 ? "T DUP DUP " : "A T DUP DUP ") << other;

@@ -732,9 +732,10 @@ const TEntry kEntries[] = {
        auto* select = c ? c->FindExtension<TJvDataConsumerItemSelect>() : nullptr;
        if (!select) return;
        IJvDataItem* item = W.AnyItem();
+       const rtl::TObjectWatch alive(c);  // its handlers may free it
        if (W.In.Bool()) select->SelectItem(item);
        else select->SetItem(item ? item->ReadID() : W.In.Text());
-       select->Item();
+       if (alive.Alive()) select->Item();
      }},
     {"Consumer.ReportSelection", [](TWorld& W) {
        if (TJvDataConsumer* c = W.Consumer()) c->ReportSelection(W.AnyItem());
