@@ -117,6 +117,29 @@ TEST(ImagingResample, R8G8B8PathGivesTheGenericBits) {
     }
 }
 
+// Six columns made 2^18: nearly every group of four output columns has
+// weights of its own, and each group's were once looked for among all those
+// before it (time in the square of the width: minutes here, and over 20 s
+// for 65536 columns under the sanitizers). Linear interpolation of rising
+// samples rises from the first to the last.
+TEST(ImagingResample, R8G8B8PathEnlargesARowToAQuarterMillionColumns) {
+  TImage src, dst;
+  ASSERT_TRUE(CreateImage(6, 1, ifR8G8B8, src));
+  for (Integer i = 0; i < src.Size; ++i) src.Data()[i] = Byte(3 + (i % 3) * 80 + (i / 3) * 15);
+  const Integer width = 1 << 18;
+  ASSERT_TRUE(CreateImage(width, 1, ifR8G8B8, dst));
+  ResampleRect(src, 0, 0, 6, 1, dst, 0, 0, width, 1, ResampleFilterKernel(rfTriangle),
+               ResampleFilterRadius(rfTriangle));
+  const Byte* out = dst.Data();
+  for (Integer c = 0; c < 3; ++c) {
+    EXPECT_EQ(out[c], src.Data()[c]);
+    EXPECT_EQ(out[size_t(width - 1) * 3 + size_t(c)], src.Data()[15 + c]);
+  }
+  Integer falls = 0;
+  for (size_t i = 3; i < size_t(dst.Size); ++i) falls += out[i] < out[i - 3];
+  EXPECT_EQ(falls, 0);
+}
+
 // Halves in.ppm with ScaleImage and returns the result's samples.
 std::string HalveWithScaleImage(const TPnm& in, Integer w, Integer h, TStretchFilter filter) {
   TImage image;
