@@ -9,6 +9,7 @@
 
 #include "ExtendedControlsFixture.h"
 #include "support/FreeOnEvent.h"
+#include "tests/controls/DataProviderStub.h"
 #include "controls/JvDataProvider.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/ImgList.h"
@@ -64,79 +65,7 @@ class TVisibilityConsumer : public rtl::TInterfacedObject, public IJvDataConsume
   Byte ItemVisibleFor(IJvDataItem*) override { return Answer; }
 };
 
-struct TChange {
-  bool Before;
-  TJvProviderChangeReason Reason;
-};
-
-class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
-  RTL_DECLARE_CLASS(TTestProvider, rtl::TInterfacedObject)
- public:
-  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
-    if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
-    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top)
-      return Top->QueryInterface(IID, Obj);
-    if (IID == IJvDataContextList::IID && Contexts) return Contexts->QueryInterface(IID, Obj);
-    return inherited::QueryInterface(IID, Obj);
-  }
-  void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
-  void RemoveChangeListener(IJvDataChangeListener* L) override {
-    for (size_t i = 0; i < Listeners.size(); ++i)
-      if (Listeners[i].Get() == L) {
-        Listeners.erase(Listeners.begin() + std::ptrdiff_t(i));
-        return;
-      }
-  }
-  IPtr<IJvDataItems> TopItems() override { return Top; }
-  void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
-    Changes.push_back({true, R});
-    ForEachListener([&](IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
-  }
-  void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
-    Changes.push_back({false, R});
-    ForEachListener([&](IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
-  }
-  // Each listener registered now that is still registered when its turn
-  // comes: one told before may have gone (a consumer freed by its handler).
-  template <class F>
-  void ForEachListener(F f) {
-    std::vector<IJvDataChangeListener*> now;
-    for (const auto& l : Listeners) now.push_back(l.Get());
-    for (IJvDataChangeListener* l : now)
-      if (std::any_of(Listeners.begin(), Listeners.end(), [l](const auto& x) { return x.Get() == l; })) f(l);
-  }
-  TClassArray ExtensionClasses() override { return Wanted; }
-  void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
-  IPtr<IJvDataConsumer> CurrentConsumer() override {
-    if (Consumers.empty()) return nullptr;
-    // Consumers are not counted: a freed one's entry is only a pointer.
-    if (Gone && Consumers.back().Get() == Gone) {
-      AskedForGone = true;
-      return nullptr;
-    }
-    return Consumers.back();
-  }
-  void PopConsumer() override {
-    if (Gone && Consumers.back().Get() == Gone) Consumers.back().Detach();
-    Consumers.pop_back();
-  }
-  void PushContext(IJvDataContext* C) override { ContextStack.emplace_back(C); }
-  IPtr<IJvDataContext> CurrentContext() override {
-    return ContextStack.empty() ? nullptr : ContextStack.back();
-  }
-  void PopContext() override { ContextStack.pop_back(); }
-
-  IPtr<IJvDataItems> Top;
-  IPtr<IJvDataContextList> Contexts;
-  std::vector<IPtr<IJvDataChangeListener>> Listeners;
-  std::vector<IPtr<IJvDataConsumer>> Consumers;
-  std::vector<IPtr<IJvDataContext>> ContextStack;
-  std::vector<TChange> Changes;
-  TClassArray Wanted;
-  // A consumer the test has freed, and whether it was asked for after.
-  IJvDataConsumer* Gone = nullptr;
-  bool AskedForGone = false;
-};
+using TTestProvider = testsupport::TDataProviderStub;
 
 // Two extensions answering the same interface, one of them hidden.
 class TAnswerA : public TJvDataItemAggregatedObject, public IJvDataItemExecute {
@@ -182,7 +111,6 @@ constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListH
 RTL_IMPLEMENT_CLASS(TTestItem)
 RTL_IMPLEMENT_CLASS(TAskingItem)
 RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
-RTL_IMPLEMENT_CLASS(TTestProvider)
 RTL_IMPLEMENT_CLASS(TAnswerA)
 RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
