@@ -482,6 +482,13 @@ TJvCustomDataConsumerViewList::TWalk::~TWalk() {
 }
 
 void TJvCustomDataConsumerViewList::Reload() {
+  // Asked for inside a walk of the rows (by an answer or a handler the
+  // walk called), a load would move the rows under it: the walk loads
+  // them again once it is done, as for a change announced meanwhile.
+  if (Walking()) {
+    FStale = true;
+    return;
+  }
   // A provider whose answers change its items on every load is loaded a
   // few times, never without end.
   constexpr int kMostLoads = 16;

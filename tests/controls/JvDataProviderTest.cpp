@@ -994,6 +994,28 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
   }
 }
 
+// A reload asked for inside a load (here by an answer of a sub-list's item
+// that deletes a top item first) loaded the rows under the outer load,
+// which then went on at its own positions and cut rows the inner load had
+// made (or, under the sanitizer, erased past the end); the load now goes
+// again once it is done instead.
+TEST_F(DataProviderTest, AReloadAskedForInsideALoadComesAfterIt) {
+  TTree t;
+  auto* asker = AddItem<TAskingItem>(t.ASub, "Q", "Quebec");
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TView v(t.Provider.Get(), 1);
+  bool asked = false;
+  asker->OnAsk = [&] {
+    if (std::exchange(asked, true)) return;
+    edit->DeleteItem(4);  // the second DUP
+    v.List->Reload();
+  };
+  v.List->Reload();
+  EXPECT_EQ(v.Rows(), "A0 B1 C1 D1 Q1 S0 T0 DUP0 ");
+}
+
 TEST_F(DataProviderTest, ViewListFollowsAddedAndDeletedItems) {
   TTree t;
   rtl::Create<TJvBaseDataItemsListManagement>(t.CSub);
