@@ -3,6 +3,7 @@
 #include "controls/JvDataProvider.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
@@ -472,12 +473,14 @@ void TJvCustomDataConsumerViewList::ClearRows() {
   while (RowCount() > 0) DeleteRow(0);
 }
 
-TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View) : FView(View), FAlive(View) {
+TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View)
+    : FView(View), FAlive(View), FExceptions(std::uncaught_exceptions()) {
   ++FView->FWalking;
 }
 
-TJvCustomDataConsumerViewList::TWalk::~TWalk() {
+TJvCustomDataConsumerViewList::TWalk::~TWalk() noexcept(false) {
   if (!FAlive.Alive() || --FView->FWalking > 0 || !FView->FStale) return;
+  if (std::uncaught_exceptions() > FExceptions) return;
   FView->Reload();
 }
 

@@ -1016,6 +1016,31 @@ TEST_F(DataProviderTest, AReloadAskedForInsideALoadComesAfterIt) {
   EXPECT_EQ(v.Rows(), "A0 B1 C1 D1 Q1 S0 T0 DUP0 ");
 }
 
+// The reload that follows a walk whose rows went stale (here a handler's
+// own reload request) runs the handlers again: one that raises there
+// raised out of the walk's end, a destructor, and ended the program. Its
+// error now goes to the caller.
+TEST_F(DataProviderTest, AnErrorOfTheReloadAfterAWalkGoesToTheCaller) {
+  struct THandler : rtl::TObject {
+    TJvDataConsumerViewList* List = nullptr;
+    int Calls = 0;
+    void After(TJvDataConsumer*, TJvConsumerChangeReason) {
+      if (++Calls == 1) List->Reload();
+      else throw EJvLibDataConsumer("raised by a handler");
+    }
+  } handler;
+  TTree t;
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TView v(t.Provider.Get(), 0);
+  handler.List = v.List;
+  v.Consumer->AfterConsumerChange = {&handler, &THandler::After};
+  EXPECT_THROW(edit->DeleteItem(1), EJvLibDataConsumer);
+  EXPECT_EQ(handler.Calls, 2);
+  v.Consumer->AfterConsumerChange = nullptr;
+}
+
 TEST_F(DataProviderTest, ViewListFollowsAddedAndDeletedItems) {
   TTree t;
   rtl::Create<TJvBaseDataItemsListManagement>(t.CSub);
