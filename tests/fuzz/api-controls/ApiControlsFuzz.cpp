@@ -168,11 +168,7 @@ struct TWorld {
   int Shielded = 0;
   template <class F>
   void Shield(F Work) {
-    ++Shielded;
-    struct TEnd {
-      int& S;
-      ~TEnd() { --S; }
-    } end{Shielded};
+    const TDeeper shielded(Shielded);
     Work();
   }
   explicit TWorld(TApiInput& Input) : In(Input) {}
@@ -276,11 +272,7 @@ enum THostility : uint8_t {
 
 void TWorld::Hostile(rtl::TObject* Sender) {
   if (Depth > 3) return;
-  ++Depth;
-  struct TDepth {
-    int& D;
-    ~TDepth() { --D; }
-  } depth{Depth};
+  const TDeeper deeper(Depth);
   THostility what = THostility(In.Pick(hCount));
   if (Shielded && (what == hFreeSender || what == hFreeSibling || what == hFreeForm)) what = hNothing;
   switch (what) {

@@ -181,11 +181,7 @@ void TEvents::OnEvent(rtl::TObject* Sender) {
 void TWorld::OnEvent(rtl::TObject* Sender) {
   auto* self = static_cast<TSingleImage*>(Sender);
   if (Depth > 3) return;
-  ++Depth;
-  struct TDepth {
-    int& D;
-    ~TDepth() { --D; }
-  } depth{Depth};
+  const TDeeper deeper(Depth);
   switch (In.Pick(hCount)) {
     case hFreeSender:
       ForgetObject(self);

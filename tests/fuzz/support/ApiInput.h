@@ -9,6 +9,8 @@
 //       texts, every line end.
 //   EntryNames(Table)  the names of a vocabulary table's entries (each has
 //       a Name), in the order a program picks them.
+//   TDeeper  one level more of a depth counter while it lives (hostile
+//       handlers calling back in): `if (Depth > 3) return; TDeeper d(Depth);`.
 //   CheckInvariant(Ok, What)  an invariant checked after a program: broken,
 //       it says what on stderr and aborts (the fuzzer keeps the input).
 //   RunSteps(In, Table, World, MaxSteps)  runs entries picked by a byte
@@ -111,6 +113,17 @@ class TApiInput {
   const uint8_t* FData;
   size_t FSize;
   size_t FPos = 0;
+};
+
+class TDeeper {
+ public:
+  explicit TDeeper(int& Depth) : FDepth(++Depth) {}
+  ~TDeeper() { --FDepth; }
+  TDeeper(const TDeeper&) = delete;
+  TDeeper& operator=(const TDeeper&) = delete;
+
+ private:
+  int& FDepth;
 };
 
 inline void CheckInvariant(bool Ok, const char* What) {
