@@ -281,11 +281,15 @@ void EnterConsumerContext(IJvDataProvider* Provider, IJvDataConsumer* Consumer, 
   undo.Dismiss();
 }
 
+// The consumer that entered is not asked for: one of its own handlers may
+// have freed it inside the access it leaves (consumers are not counted, so
+// the provider's entry for it dangles then). Its entry is only taken off;
+// the context, which references keep, is what goes back on a failure.
 void LeaveConsumerContext(IJvDataProvider* Provider) {
-  IPtr<IJvDataConsumer> consumer = Provider->CurrentConsumer();
-  Provider->PopConsumer();
-  rtl::TFinally undo([&] { Provider->PushConsumer(consumer.Get()); });
+  IPtr<IJvDataContext> context = Provider->CurrentContext();
   Provider->PopContext();
+  rtl::TFinally undo([&] { Provider->PushContext(context.Get()); });
+  Provider->PopConsumer();
   undo.Dismiss();
 }
 

@@ -702,13 +702,17 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
   class TWalk {
    public:
     explicit TWalk(TJvCustomDataConsumerViewList* View);
-    ~TWalk();
+    // Loads the rows again if they went stale during the walk; not while an
+    // error passes (they stay stale, for the next load), so that a handler
+    // raising inside the walk or the load goes on as itself.
+    ~TWalk() noexcept(false);
     TWalk(const TWalk&) = delete;
     TWalk& operator=(const TWalk&) = delete;
 
    private:
     TJvCustomDataConsumerViewList* FView;
     rtl::TObjectWatch FAlive;
+    int FExceptions;
   };
   bool Walking() const noexcept { return FWalking > 0; }
 

@@ -3,6 +3,7 @@
 #include "controls/JvDataProvider.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
@@ -72,6 +73,7 @@ TJvDataConsumer::TJvDataConsumer(rtl::TComponent* AOwner, std::vector<Integer> A
 }
 
 void TJvDataConsumer::BeforeDestruction() {
+  BeforeConsumerChange = nullptr;
   AfterConsumerChange = nullptr;
   BeforeProviderChange = nullptr;
   AfterProviderChange = nullptr;
@@ -471,16 +473,25 @@ void TJvCustomDataConsumerViewList::ClearRows() {
   while (RowCount() > 0) DeleteRow(0);
 }
 
-TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View) : FView(View), FAlive(View) {
+TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View)
+    : FView(View), FAlive(View), FExceptions(std::uncaught_exceptions()) {
   ++FView->FWalking;
 }
 
-TJvCustomDataConsumerViewList::TWalk::~TWalk() {
+TJvCustomDataConsumerViewList::TWalk::~TWalk() noexcept(false) {
   if (!FAlive.Alive() || --FView->FWalking > 0 || !FView->FStale) return;
+  if (std::uncaught_exceptions() > FExceptions) return;
   FView->Reload();
 }
 
 void TJvCustomDataConsumerViewList::Reload() {
+  // Asked for inside a walk of the rows (by an answer or a handler the
+  // walk called), a load would move the rows under it: the walk loads
+  // them again once it is done, as for a change announced meanwhile.
+  if (Walking()) {
+    FStale = true;
+    return;
+  }
   // A provider whose answers change its items on every load is loaded a
   // few times, never without end.
   constexpr int kMostLoads = 16;

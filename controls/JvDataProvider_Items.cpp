@@ -512,17 +512,18 @@ void TJvBaseDataItemsListManagement::RemoveItem(IPtr<IJvDataItem>& Item) {
   Item.Reset();
   if (impl->RefCount() != 0) return;  // still referenced elsewhere
   IPtr<IJvDataProvider> provider = list->OwningProvider();
-  const rtl::TObjectWatch listAlive(list);
-  {
-    impl->PinSelf();
-    rtl::TFinally unpinned([impl] { impl->UnpinSelf(); });
-    Announce(provider.Get(), true, prcItemDeleted, static_cast<IJvDataItem*>(impl));
-  }
-  for (Integer i = listAlive.Alive() ? list->ItemCount() - 1 : -1; i >= 0; --i)
-    if (list->Items(i) == impl) {
-      list->DropItemAt(i);
-      break;
-    }
+  // As for a deletion: a listener told of it may delete the item itself
+  // (or free the list) first, and what is gone is not dropped again. (The
+  // item is watched, not pinned: a pinned item's deletion by a listener
+  // raised, and its list had let go of it unfreed.)
+  const rtl::TObjectWatch alive(impl), listAlive(list);
+  Announce(provider.Get(), true, prcItemDeleted, static_cast<IJvDataItem*>(impl));
+  if (alive.Alive() && listAlive.Alive())
+    for (Integer i = list->ItemCount() - 1; i >= 0; --i)
+      if (list->Items(i) == impl) {
+        list->DropItemAt(i);
+        break;
+      }
   Announce(provider.Get(), false, prcItemDeleted, nullptr);
 }
 

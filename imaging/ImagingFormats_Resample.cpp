@@ -3,9 +3,12 @@
 // that performs the same float operations in the same order as the generic
 // one and so gives the same bits.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "imaging/Imaging.h"
@@ -235,7 +238,25 @@ struct TColumnGroups {
   std::vector<Integer> Pattern;  // per group
   std::vector<TPattern> Patterns;
 
+  // A pattern's hash, over the bits of its values.
+  static size_t HashOf(const TPattern& p) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    const auto mix = [&h](uint32_t v) {
+      for (int i = 0; i < 4; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+    };
+    mix(uint32_t(p.Taps));
+    mix(p.Halving);
+    for (Integer o : p.Offsets) mix(uint32_t(o));
+    for (Single w : p.Weights) mix(std::bit_cast<uint32_t>(w));
+    return size_t(h);
+  }
+
   void Prepare(const TFlatTable& cols, Integer width) {
+    // The patterns met so far by hash: an enlargement to a wide row has a
+    // pattern of its own for nearly every group, and looking each one up
+    // among all the others took time in the square of the width (over 20 s
+    // for 6 columns made 65536 under the sanitizers).
+    std::unordered_map<size_t, std::vector<Integer>> known;
     for (Integer c = 0; c + 4 <= width; c += 4) {
       const Integer n = cols.First[size_t(c) + 1] - cols.First[size_t(c)];
       bool equal = true;
@@ -258,9 +279,18 @@ struct TColumnGroups {
       for (Integer k = 0; k < n; ++k)
         for (Integer i = 0; i < 4; ++i)
           pattern.Halving = pattern.Halving && pattern.Offsets[size_t(k * 4 + i)] == (2 * i + k) * 3;
-      Integer index = 0;
-      while (index < Integer(Patterns.size()) && !(Patterns[size_t(index)] == pattern)) ++index;
-      if (index == Integer(Patterns.size())) Patterns.push_back(std::move(pattern));
+      std::vector<Integer>& same = known[HashOf(pattern)];
+      Integer index = -1;
+      for (Integer i : same)
+        if (Patterns[size_t(i)] == pattern) {
+          index = i;
+          break;
+        }
+      if (index < 0) {
+        index = Integer(Patterns.size());
+        same.push_back(index);
+        Patterns.push_back(std::move(pattern));
+      }
       Base.push_back(base);
       Pattern.push_back(index);
     }

@@ -9,6 +9,7 @@
 
 #include "ExtendedControlsFixture.h"
 #include "support/FreeOnEvent.h"
+#include "tests/controls/DataProviderStub.h"
 #include "controls/JvDataProvider.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/ImgList.h"
@@ -64,65 +65,7 @@ class TVisibilityConsumer : public rtl::TInterfacedObject, public IJvDataConsume
   Byte ItemVisibleFor(IJvDataItem*) override { return Answer; }
 };
 
-struct TChange {
-  bool Before;
-  TJvProviderChangeReason Reason;
-};
-
-class TTestProvider : public rtl::TInterfacedObject, public IJvDataProvider {
-  RTL_DECLARE_CLASS(TTestProvider, rtl::TInterfacedObject)
- public:
-  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
-    if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
-    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top)
-      return Top->QueryInterface(IID, Obj);
-    if (IID == IJvDataContextList::IID && Contexts) return Contexts->QueryInterface(IID, Obj);
-    return inherited::QueryInterface(IID, Obj);
-  }
-  void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
-  void RemoveChangeListener(IJvDataChangeListener* L) override {
-    for (size_t i = 0; i < Listeners.size(); ++i)
-      if (Listeners[i].Get() == L) {
-        Listeners.erase(Listeners.begin() + std::ptrdiff_t(i));
-        return;
-      }
-  }
-  IPtr<IJvDataItems> TopItems() override { return Top; }
-  void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
-    Changes.push_back({true, R});
-    ForEachListener([&](IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
-  }
-  void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
-    Changes.push_back({false, R});
-    ForEachListener([&](IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
-  }
-  // Each listener registered now that is still registered when its turn
-  // comes: one told before may have gone (a consumer freed by its handler).
-  template <class F>
-  void ForEachListener(F f) {
-    std::vector<IJvDataChangeListener*> now;
-    for (const auto& l : Listeners) now.push_back(l.Get());
-    for (IJvDataChangeListener* l : now)
-      if (std::any_of(Listeners.begin(), Listeners.end(), [l](const auto& x) { return x.Get() == l; })) f(l);
-  }
-  TClassArray ExtensionClasses() override { return Wanted; }
-  void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
-  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
-  void PopConsumer() override { Consumers.pop_back(); }
-  void PushContext(IJvDataContext* C) override { ContextStack.emplace_back(C); }
-  IPtr<IJvDataContext> CurrentContext() override {
-    return ContextStack.empty() ? nullptr : ContextStack.back();
-  }
-  void PopContext() override { ContextStack.pop_back(); }
-
-  IPtr<IJvDataItems> Top;
-  IPtr<IJvDataContextList> Contexts;
-  std::vector<IPtr<IJvDataChangeListener>> Listeners;
-  std::vector<IPtr<IJvDataConsumer>> Consumers;
-  std::vector<IPtr<IJvDataContext>> ContextStack;
-  std::vector<TChange> Changes;
-  TClassArray Wanted;
-};
+using TTestProvider = testsupport::TDataProviderStub;
 
 // Two extensions answering the same interface, one of them hidden.
 class TAnswerA : public TJvDataItemAggregatedObject, public IJvDataItemExecute {
@@ -168,7 +111,6 @@ constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListH
 RTL_IMPLEMENT_CLASS(TTestItem)
 RTL_IMPLEMENT_CLASS(TAskingItem)
 RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
-RTL_IMPLEMENT_CLASS(TTestProvider)
 RTL_IMPLEMENT_CLASS(TAnswerA)
 RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
@@ -544,11 +486,14 @@ struct TDeleteOnNotice : rtl::TObject {
   }
 };
 
-// A listener told of a deletion may change the list first (delete that
-// item itself, or another before it): the item announced is the one
-// deleted, and nothing else.
+// A listener told of a deletion or a removal may change the list first
+// (delete that item itself, or another before it): the item announced is
+// the one deleted, and nothing else.
 TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
-  for (Integer other : {0, 1}) {
+  for (const int run : {0, 1, 2, 3}) {
+    const bool remove = run >= 2;
+    const Integer other = run % 2;
+    SCOPED_TRACE(remove ? "RemoveItem" : "DeleteItem");
     TTree t;
     rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
     IPtr<IJvDataItemsEditing> edit;
@@ -559,7 +504,12 @@ TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
     notice.Edit = edit.Get();
     notice.Index = other;
     consumer->BeforeProviderChange = {&notice, &TDeleteOnNotice::Before};
-    edit->DeleteItem(1);  // S
+    if (remove) {
+      IPtr<IJvDataItem> s = t.Top->ItemAt(1);  // S
+      EXPECT_NO_THROW(edit->RemoveItem(s));
+    } else {
+      edit->DeleteItem(1);  // S
+    }
     std::string ids;
     for (Integer i = 0; i < t.Top->ItemCount(); ++i) ids += t.Top->ItemAt(i)->ReadID() + " ";
     EXPECT_EQ(ids, other == 0 ? "T DUP DUP " : "A T DUP DUP ") << other;
@@ -876,6 +826,48 @@ TEST_F(DataProviderTest, AConsumerFreedByItsOwnCallbackIsNotTouchedAfterIt) {
   }
 }
 
+// A consumer being freed tells its own handlers nothing: one that raised
+// there (as a program's may, whatever it is told) stopped the free half
+// way, and the consumer, still listening to its provider, leaked.
+TEST_F(DataProviderTest, AConsumerBeingFreedTellsItsOwnHandlersNothing) {
+  struct TRaising : rtl::TObject {
+    int Calls = 0;
+    void Change(TJvDataConsumer*, TJvConsumerChangeReason) { Raise(); }
+    void ProviderChange(IJvDataProvider*, TJvProviderChangeReason, rtl::IInterface*) { Raise(); }
+    void Raise() {
+      ++Calls;
+      throw EJvLibDataConsumer("raised by a handler");
+    }
+  } raising;
+  TTree t;
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+  consumer->AssignProvider(t.Provider.Get());
+  consumer->BeforeConsumerChange = {&raising, &TRaising::Change};
+  consumer->AfterConsumerChange = {&raising, &TRaising::Change};
+  consumer->BeforeProviderChange = {&raising, &TRaising::ProviderChange};
+  consumer->AfterProviderChange = {&raising, &TRaising::ProviderChange};
+  EXPECT_NO_THROW(consumer->Free());
+  EXPECT_EQ(raising.Calls, 0);
+  EXPECT_TRUE(t.Provider->Listeners.empty());
+}
+
+// A consumer freed by its own handler inside an access to its provider (a
+// selection by ID that it announces) is not asked for when the access
+// ends: the provider's entry for it is only taken off.
+TEST_F(DataProviderTest, AConsumerFreedInsideItsProviderAccessIsNotAskedForAfter) {
+  TTree t;
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  TFreeingConsumer freeing(consumer);
+  consumer->AfterConsumerChange = freeing.Handler<TJvDataConsumerChangeEvent>();
+  t.Provider->Gone = static_cast<IJvDataConsumer*>(consumer);
+  consumer->FindExtension<TJvDataConsumerItemSelect>()->SetItem("G");
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_FALSE(t.Provider->AskedForGone);
+  EXPECT_TRUE(t.Provider->Consumers.empty() && t.Provider->ContextStack.empty());
+}
+
 TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
   TTree t;
   auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
@@ -1000,6 +992,53 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
     v.List->Reload();
     EXPECT_EQ(v.Rows(), k.Rows) << k.Name;
   }
+}
+
+// A reload asked for inside a load (here by an answer of a sub-list's item
+// that deletes a top item first) loaded the rows under the outer load,
+// which then went on at its own positions and cut rows the inner load had
+// made (or, under the sanitizer, erased past the end); the load now goes
+// again once it is done instead.
+TEST_F(DataProviderTest, AReloadAskedForInsideALoadComesAfterIt) {
+  TTree t;
+  auto* asker = AddItem<TAskingItem>(t.ASub, "Q", "Quebec");
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TView v(t.Provider.Get(), 1);
+  bool asked = false;
+  asker->OnAsk = [&] {
+    if (std::exchange(asked, true)) return;
+    edit->DeleteItem(4);  // the second DUP
+    v.List->Reload();
+  };
+  v.List->Reload();
+  EXPECT_EQ(v.Rows(), "A0 B1 C1 D1 Q1 S0 T0 DUP0 ");
+}
+
+// The reload that follows a walk whose rows went stale (here a handler's
+// own reload request) runs the handlers again: one that raises there
+// raised out of the walk's end, a destructor, and ended the program. Its
+// error now goes to the caller.
+TEST_F(DataProviderTest, AnErrorOfTheReloadAfterAWalkGoesToTheCaller) {
+  struct THandler : rtl::TObject {
+    TJvDataConsumerViewList* List = nullptr;
+    int Calls = 0;
+    void After(TJvDataConsumer*, TJvConsumerChangeReason) {
+      if (++Calls == 1) List->Reload();
+      else throw EJvLibDataConsumer("raised by a handler");
+    }
+  } handler;
+  TTree t;
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TView v(t.Provider.Get(), 0);
+  handler.List = v.List;
+  v.Consumer->AfterConsumerChange = {&handler, &THandler::After};
+  EXPECT_THROW(edit->DeleteItem(1), EJvLibDataConsumer);
+  EXPECT_EQ(handler.Calls, 2);
+  v.Consumer->AfterConsumerChange = nullptr;
 }
 
 TEST_F(DataProviderTest, ViewListFollowsAddedAndDeletedItems) {

@@ -20,6 +20,7 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "support/ExternalTool.h"
+#include "tests/skin/SkinStatePanel.h"
 #include "tests/skin/SkinTestSupport.h"
 
 namespace skintest {
@@ -75,36 +76,17 @@ inline void CopyDefaultSkin(const testsupport::ScratchFolder& Folder,
 
 // A panel with skin state: skin commands and common messages go through
 // the common handlers first. Records every skin command it hears.
-class TSkinnedPanel : public gui::TCustomPanel {
-  RTL_DECLARE_CLASS(TSkinnedPanel, gui::TCustomPanel)
+class TSkinnedPanel : public TSkinStatePanel {
+  RTL_DECLARE_CLASS(TSkinnedPanel, TSkinStatePanel)
  public:
-  explicit TSkinnedPanel(rtl::TComponent* AOwner) : gui::TCustomPanel(AOwner) {}
-  skin::TsCommonData* SkinData = nullptr;
+  using TSkinStatePanel::TSkinStatePanel;
   std::vector<uint16_t> Commands;
   // Published as "SkinData" (registered by the test program).
   skin::TsCommonData* GetSkinData() const { return SkinData; }
 
-  void WndProc(rtl::TMessage& Message) override {
-    // The handlers tell children, which may free this panel.
-    const rtl::TObjectWatch alive(this);
-    if (Message.Msg == skin::SkinCommandMessage) {
-      Commands.push_back(skin::SkinCommandOf(Message.WParam));
-      if (skin::HandleSkinCommand(Message, SkinData) || !alive.Alive()) return;
-    } else if (SkinData && skin::HandleCommonMessage(Message, SkinData) == 1) {
-      Message.Result = 1;
-      return;
-    }
-    if (alive.Alive()) inherited::WndProc(Message);
-  }
-
  protected:
-  void Construct() override {
-    inherited::Construct();
-    SkinData = rtl::Create<skin::TsCommonData>(this, true);
-  }
-  void Destruct() override {
-    rtl::FreeAndNil(SkinData);
-    inherited::Destruct();
+  void Heard(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage) Commands.push_back(skin::SkinCommandOf(Message.WParam));
   }
 };
 

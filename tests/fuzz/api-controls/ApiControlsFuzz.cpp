@@ -37,14 +37,14 @@
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/framework/Graphics.h"
 #include "platform/rtl/RtlUnits.h"
-#include "platform/rtl/UnitRunner.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
-#include "tests/fuzz/LeakCheck.h"
-#include "tests/fuzz/api-imaging/ApiInput.h"
+#include "tests/fuzz/support/FuzzStart.h"
+#include "tests/controls/DataProviderStub.h"
+#include "tests/fuzz/support/ApiInput.h"
 
 namespace fuzz {
 
@@ -53,75 +53,12 @@ using rtl::Integer;
 
 namespace {
 
-[[noreturn]] void Fail(const char* What) {
-  std::fprintf(stderr, "api-controls invariant broken: %s\n", What);
-  std::abort();
-}
-void Check(bool Ok, const char* What) {
-  if (!Ok) Fail(What);
-}
-
 struct TWorld;
 TWorld* gWorld = nullptr;
 
 // ------------------------------------------------------------ the provider
 
-// A provider over one top list, with contexts; it tells its listeners of
-// every change, each listener registered when the change began and still
-// registered when its turn comes.
-class TFuzzProvider : public rtl::TInterfacedObject, public IJvDataProvider {
-  RTL_DECLARE_CLASS(TFuzzProvider, rtl::TInterfacedObject)
- public:
-  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
-    if (rtl::GetInterfaces<IJvDataProvider>(this, IID, Obj)) return rtl::S_OK;
-    if ((IID == IJvDataItems::IID || IID == IJvDataIDLookup::IID) && Top) return Top->QueryInterface(IID, Obj);
-    if (IID == IJvDataContextList::IID && Contexts) return Contexts->QueryInterface(IID, Obj);
-    return inherited::QueryInterface(IID, Obj);
-  }
-  void AddChangeListener(IJvDataChangeListener* L) override { Listeners.emplace_back(L); }
-  void RemoveChangeListener(IJvDataChangeListener* L) override {
-    for (size_t i = 0; i < Listeners.size(); ++i)
-      if (Listeners[i].Get() == L) {
-        Listeners.erase(Listeners.begin() + std::ptrdiff_t(i));
-        return;
-      }
-  }
-  IPtr<IJvDataItems> TopItems() override { return Top; }
-  void BeforeChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
-    Tell([&](IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
-  }
-  void AfterChange(TJvProviderChangeReason R, rtl::IInterface* Source) override {
-    Tell([&](IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
-  }
-  template <class F>
-  void Tell(F f) {
-    const rtl::TObjectWatch alive(this);
-    std::vector<IJvDataChangeListener*> now;
-    for (const auto& l : Listeners) now.push_back(l.Get());
-    for (IJvDataChangeListener* l : now) {
-      if (!alive.Alive()) return;
-      if (std::any_of(Listeners.begin(), Listeners.end(), [l](const auto& x) { return x.Get() == l; })) f(l);
-    }
-  }
-  TClassArray ExtensionClasses() override { return Wanted; }
-  void PushConsumer(IJvDataConsumer* C) override { Consumers.emplace_back(C); }
-  IPtr<IJvDataConsumer> CurrentConsumer() override { return Consumers.empty() ? nullptr : Consumers.back(); }
-  void PopConsumer() override {
-    if (!Consumers.empty()) Consumers.pop_back();
-  }
-  void PushContext(IJvDataContext* C) override { ContextStack.emplace_back(C); }
-  IPtr<IJvDataContext> CurrentContext() override { return ContextStack.empty() ? nullptr : ContextStack.back(); }
-  void PopContext() override {
-    if (!ContextStack.empty()) ContextStack.pop_back();
-  }
-
-  IPtr<IJvDataItems> Top;
-  IPtr<IJvDataContextList> Contexts;
-  std::vector<IPtr<IJvDataChangeListener>> Listeners;
-  std::vector<IPtr<IJvDataConsumer>> Consumers;
-  std::vector<IPtr<IJvDataContext>> ContextStack;
-  TClassArray Wanted;
-};
+using TFuzzProvider = testsupport::TDataProviderStub;
 
 // An item that asks the world when its visibility is asked (a request for
 // data behind which the hostile world may change the list being walked).
@@ -231,11 +168,7 @@ struct TWorld {
   int Shielded = 0;
   template <class F>
   void Shield(F Work) {
-    ++Shielded;
-    struct TEnd {
-      int& S;
-      ~TEnd() { --S; }
-    } end{Shielded};
+    const TDeeper shielded(Shielded);
     Work();
   }
   explicit TWorld(TApiInput& Input) : In(Input) {}
@@ -261,7 +194,7 @@ struct TWorld {
     const Integer n = List->ItemCount();
     for (Integer i = 0; i < n; ++i) {
       IPtr<IJvDataItem> item = List->ItemAt(i);
-      Check(item.Get() != nullptr, "a list holds no item at an index below its count");
+      CheckInvariant(item.Get() != nullptr, "a list holds no item at an index below its count");
       Out.push_back(item);
       IPtr<IJvDataItems> sub;
       if (rtl::Supports(item, sub)) Walk(sub.Get(), Out, Depth + 1);
@@ -339,11 +272,7 @@ enum THostility : uint8_t {
 
 void TWorld::Hostile(rtl::TObject* Sender) {
   if (Depth > 3) return;
-  ++Depth;
-  struct TDepth {
-    int& D;
-    ~TDepth() { --D; }
-  } depth{Depth};
+  const TDeeper deeper(Depth);
   THostility what = THostility(In.Pick(hCount));
   if (Shielded && (what == hFreeSender || what == hFreeSibling || what == hFreeForm)) what = hNothing;
   switch (what) {
@@ -481,7 +410,7 @@ void CheckPaintsTwiceAlike(gui::TControl* C) {
     win::DeleteDC(dc);
     if (!alive.Alive()) return;
   }
-  Check(shots[0] == shots[1], "painting twice gave other pixels");
+  CheckInvariant(shots[0] == shots[1], "painting twice gave other pixels");
 }
 
 void CheckInvariants(TWorld& W) {
@@ -490,28 +419,28 @@ void CheckInvariants(TWorld& W) {
   for (const auto& item : all) {
     // Each item's list names it at its position.
     IPtr<IJvDataItems> list = item->OwnerList();
-    Check(list.Get() != nullptr, "an item of a list has no list");
+    CheckInvariant(list.Get() != nullptr, "an item of a list has no list");
     const Integer at = item->PositionInList();
-    Check(at >= 0 && list->ItemAt(at).Get() == item.Get(), "an item's position is not where its list has it");
+    CheckInvariant(at >= 0 && list->ItemAt(at).Get() == item.Get(), "an item's position is not where its list has it");
   }
   for (int i = 0; i < kConsumers; ++i) {
     if (!W.ConsumerAlive[i].Alive()) continue;
     TJvDataConsumer* c = W.Consumers[i];
     if (auto* select = c->FindExtension<TJvDataConsumerItemSelect>())
       if (IPtr<IJvDataItem> item = select->SelectedItem())
-        Check(std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.Get() == item.Get(); }),
+        CheckInvariant(std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.Get() == item.Get(); }),
               "a selection holds an item the provider no longer has");
     if (auto* view = c->FindExtension<TJvDataConsumerViewList>())
       for (Integer r = 0; r < view->RowCount(); ++r) {
         IPtr<IJvDataItem> item = view->RowItem(r);
-        Check(!item || std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.Get() == item.Get(); }),
+        CheckInvariant(!item || std::any_of(all.begin(), all.end(), [&](const auto& x) { return x.Get() == item.Get(); }),
               "a view row names an item the provider does not have");
       }
   }
   if (W.FormAlive.Alive()) {
     for (Integer i = 0; i < W.Form->ControlCount(); ++i) {
       gui::TControl* child = W.Form->Controls(i);
-      Check(child && rtl::TObjectWatch(child).Alive(), "a form lists a freed control");
+      CheckInvariant(child && rtl::TObjectWatch(child).Alive(), "a form lists a freed control");
     }
     for (int i = 0; i < kControls; ++i)
       if (W.ControlAlive[i].Alive()) CheckPaintsTwiceAlike(W.Controls[i]);
@@ -599,15 +528,20 @@ const TEntry kEntries[] = {
        IPtr<IJvDataItemsEditing> edit = W.Editing(list);
        if (!edit) return;
        TFuzzItem* item = rtl::Create<TFuzzItem>(static_cast<IJvDataItems*>(list));
+       // Until its list holds it the item is the program's to free, also
+       // when its text's announcement raises before it is added.
        const rtl::TObjectWatch alive(item);
-       if (W.In.Bool()) rtl::Create<TJvDataItemTextImpl>(item)->SetText(W.In.Text());
+       const auto freeUnheld = [&] {
+         if (alive.Alive() && item->PositionInList() < 0) item->Free();
+       };
        try {
+         if (W.In.Bool()) rtl::Create<TJvDataItemTextImpl>(item)->SetText(W.In.Text());
          edit->AddItem(item);
        } catch (...) {
-         if (alive.Alive() && item->PositionInList() < 0) item->Free();
+         freeUnheld();
          throw;
        }
-       if (alive.Alive() && item->PositionInList() < 0) item->Free();  // a listener took the list away
+       freeUnheld();  // a listener took the list away
      }},
     {"Items.AddForeignItem", [](TWorld& W) {
        // An item of one list handed to another: refused.
@@ -725,9 +659,10 @@ const TEntry kEntries[] = {
        auto* select = c ? c->FindExtension<TJvDataConsumerItemSelect>() : nullptr;
        if (!select) return;
        IJvDataItem* item = W.AnyItem();
+       const rtl::TObjectWatch alive(c);  // its handlers may free it
        if (W.In.Bool()) select->SelectItem(item);
        else select->SetItem(item ? item->ReadID() : W.In.Text());
-       select->Item();
+       if (alive.Alive()) select->Item();
      }},
     {"Consumer.ReportSelection", [](TWorld& W) {
        if (TJvDataConsumer* c = W.Consumer()) c->ReportSelection(W.AnyItem());
@@ -970,45 +905,26 @@ const TEntry kEntries[] = {
 }  // namespace
 
 void StartApiControlsUnits() {
-  static rtl::TUnitRunner* runner = []() -> rtl::TUnitRunner* {
+  static const bool started = [] {
     // Inside a test program the fixture has started the units already: a
     // second start would make the libraries' globals anew over the first.
-    const bool started = gui::Application != nullptr;
-    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-    const auto& framework = gui::FrameworkUnits();
-    units.insert(units.end(), framework.begin(), framework.end());
-    const auto controlUnits = controls::ControlsUnitList();
-    units.insert(units.end(), controlUnits.begin(), controlUnits.end());
-    TLeakCheckPaused paused;
-    rtl::TUnitRunner* r = nullptr;
-    if (!started) {
-      r = new rtl::TUnitRunner(units);
-      r->Initialize();
+    if (!gui::Application) {
+      StartUnitsForProcess({rtl::RtlUnits(), gui::FrameworkUnits(), controls::ControlsUnitList()});
+      TLeakCheckPaused paused;
       if (!gui::Application) gui::InitializeForms();
     }
     // What a handler raised inside a window message is shown in a message
     // box: answered at once, and any other modal window with it.
-    gui::MessageBoxProc = [](const std::string&, const std::string&, win::UINT) -> Integer { return 1; };
-    win::display::Headless().SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string&) {
-      if (Class == "#32770" || Class == "TMessageForm") win::display::Headless().InjectKey(win::VK_ESCAPE);
-    });
+    AnswerMessageBoxes();
+    CloseMessageFormsAsTheyShow(win::VK_ESCAPE);
     win::display::Headless().SetAutoAdvance(true);
-    // Text measured once before any input (the font library keeps its
-    // configuration for the process).
-    win::HDC dc = win::CreateCompatibleDC(nullptr);
-    win::RECT box{0, 0, 100, 20};
-    win::DrawTextA(dc, "A", 1, &box, win::DT_CALCRECT);
-    win::DeleteDC(dc);
-    return r;
+    MeasureTextOnce();
+    return true;
   }();
-  (void)runner;
+  (void)started;
 }
 
-std::vector<std::string> ApiControlsVocabulary() {
-  std::vector<std::string> names;
-  for (const TEntry& e : kEntries) names.emplace_back(e.Name);
-  return names;
-}
+std::vector<std::string> ApiControlsVocabulary() { return EntryNames(kEntries); }
 
 int ApiControls(const uint8_t* data, size_t size) {
   TApiInput in(data, size);
@@ -1018,15 +934,7 @@ int ApiControls(const uint8_t* data, size_t size) {
   world.FormAlive = rtl::TObjectWatch(world.Form);
   world.Form->SetBounds(40, 40, 420, 320);
   world.Form->Show();
-  int steps = 0;
-  while (in.More() && steps++ < 48) {
-    const TEntry& entry = kEntries[in.Byte() % std::size(kEntries)];
-    try {
-      entry.Run(world);
-    } catch (const rtl::Exception&) {
-      // The libraries' errors, and what a hostile handler raised: expected.
-    }
-  }
+  RunSteps(in, kEntries, world, 48);
   {
     // The checks run with the hostile world quiet: the input is used up.
     CheckInvariants(world);
@@ -1039,6 +947,5 @@ int ApiControls(const uint8_t* data, size_t size) {
 
 }  // namespace fuzz
 
-RTL_IMPLEMENT_CLASS(fuzz::TFuzzProvider)
 RTL_IMPLEMENT_CLASS(fuzz::TFuzzItem)
 RTL_IMPLEMENT_CLASS(fuzz::TFuzzSource)

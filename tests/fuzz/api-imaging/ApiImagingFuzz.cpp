@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "ApiInput.h"
 #include "imaging/Imaging.h"
 #include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingClasses.h"
@@ -23,23 +22,15 @@
 #include "platform/rtl/RtlUnits.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
-#include "platform/rtl/UnitRunner.h"
 #include <unistd.h>
-#include "tests/fuzz/LeakCheck.h"
+#include "tests/fuzz/support/ApiInput.h"
+#include "tests/fuzz/support/FuzzStart.h"
 
 namespace fuzz {
 
 using namespace imaging;
 
 namespace {
-
-[[noreturn]] void Fail(const char* What) {
-  std::fprintf(stderr, "api-imaging invariant broken: %s\n", What);
-  std::abort();
-}
-void Check(bool Ok, const char* What) {
-  if (!Ok) Fail(What);
-}
 
 constexpr int kImages = 4, kObjects = 2, kCanvases = 2, kStreams = 2;
 
@@ -190,11 +181,7 @@ void TEvents::OnEvent(rtl::TObject* Sender) {
 void TWorld::OnEvent(rtl::TObject* Sender) {
   auto* self = static_cast<TSingleImage*>(Sender);
   if (Depth > 3) return;
-  ++Depth;
-  struct TDepth {
-    int& D;
-    ~TDepth() { --D; }
-  } depth{Depth};
+  const TDeeper deeper(Depth);
   switch (In.Pick(hCount)) {
     case hFreeSender:
       ForgetObject(self);
@@ -273,11 +260,11 @@ void LoadFromStreamChecked(TWorld& W, TImageFileFormat* Format, rtl::TStream* S,
   try {
     loaded = Format->LoadFromStream(S, Images, OnlyFirst);
   } catch (const EImagingError&) {
-    Check(S->Position() == start, "a failed load left the stream moved");
+    CheckInvariant(S->Position() == start, "a failed load left the stream moved");
     return;
   }
-  if (loaded) Check(S->Position() >= start && S->Position() <= S->Size(), "a load left the stream past its end");
-  else Check(S->Position() == start, "a load that answered false left the stream moved");
+  if (loaded) CheckInvariant(S->Position() >= start && S->Position() <= S->Size(), "a load left the stream past its end");
+  else CheckInvariant(S->Position() == start, "a load that answered false left the stream moved");
   (void)W;
 }
 
@@ -341,7 +328,7 @@ const TEntry kEntries[] = {
        TImageData& a = W.Image();
        TImageData& b = W.Image();
        if (&a == &b) return;
-       if (CloneImage(a, b)) Check(SameImages(a, b), "a clone differs from its image");
+       if (CloneImage(a, b)) CheckInvariant(SameImages(a, b), "a clone differs from its image");
      }},
     {"ChangeImageFormat", [](TWorld& W) { ChangeImageFormat(W.Image(), W.Format()); }},
     {"FlipImage", [](TWorld& W) {
@@ -349,7 +336,7 @@ const TEntry kEntries[] = {
        TImageData before{};
        CloneImage(i, before);
        if (FlipImage(i) && FlipImage(i) && IsImageValid(before) && !GetFormatInfo(i.Format)->IsSpecial)
-         Check(SameImages(i, before), "flipping twice changed the image");
+         CheckInvariant(SameImages(i, before), "flipping twice changed the image");
        ReleaseImage(before);
      }},
     {"MirrorImage", [](TWorld& W) {
@@ -357,7 +344,7 @@ const TEntry kEntries[] = {
        TImageData before{};
        CloneImage(i, before);
        if (MirrorImage(i) && MirrorImage(i) && IsImageValid(before) && !GetFormatInfo(i.Format)->IsSpecial)
-         Check(SameImages(i, before), "mirroring twice changed the image");
+         CheckInvariant(SameImages(i, before), "mirroring twice changed the image");
        ReleaseImage(before);
      }},
     {"ScaleImage", [](TWorld& W) {
@@ -455,9 +442,9 @@ const TEntry kEntries[] = {
        s->RaiseOnFailure = W.In.Bool();
        const Int64 start = s->Position();
        try {
-         if (!WriteImageStream(ext, s, W.Image())) Check(s->Position() == start, "a refused save moved the stream");
+         if (!WriteImageStream(ext, s, W.Image())) CheckInvariant(s->Position() == start, "a refused save moved the stream");
        } catch (const rtl::Exception&) {
-         Check(s->Position() == start, "a failed save left the stream moved");
+         CheckInvariant(s->Position() == start, "a failed save left the stream moved");
        }
        s->Left = -1;
      }},
@@ -469,8 +456,8 @@ const TEntry kEntries[] = {
        TImageData& i = W.Image();
        const Int64 start = s->Position();
        try {
-         if (!ReadImageStream(s, i)) Check(s->Position() == start, "a read that answered false moved the stream");
-         else Check(s->Position() <= s->Size(), "a read left the stream past its end");
+         if (!ReadImageStream(s, i)) CheckInvariant(s->Position() == start, "a read that answered false moved the stream");
+         else CheckInvariant(s->Position() <= s->Size(), "a read left the stream past its end");
        } catch (const rtl::Exception&) {
        }
        s->Left = -1;
@@ -504,7 +491,7 @@ const TEntry kEntries[] = {
        s->WriteBuffer(bytes.data(), Integer(bytes.size()));
        s->SetPosition(0);
        DetectFormatOfStream(s);
-       Check(s->Position() == 0, "detecting a format moved the stream");
+       CheckInvariant(s->Position() == 0, "detecting a format moved the stream");
      }},
     {"LoadBytes", [](TWorld& W) {
        const std::string bytes = W.In.Bytes(1 << 16);
@@ -521,7 +508,7 @@ const TEntry kEntries[] = {
        if (!WriteImageMemory(ext, block.data(), size, i)) return;
        TImageData back{};
        if (ReadImageMemory(block.data(), size, back) && Lossless(ext, i.Format))
-         Check(SameArgb(i, back), "a lossless save read back other pixels");
+         CheckInvariant(SameArgb(i, back), "a lossless save read back other pixels");
        ReleaseImage(back);
      }},
     {"FileRoundTrip", [](TWorld& W) {
@@ -539,13 +526,13 @@ const TEntry kEntries[] = {
        } catch (const EImagingError&) {
        }
        if (!saved) {
-         Check(!std::filesystem::exists(path), "a failed save left a file");
+         CheckInvariant(!std::filesystem::exists(path), "a failed save left a file");
          return;
        }
        TImageData back{};
        try {
          if (ReadImageFile(path, back) && Lossless(ext, i.Format))
-           Check(SameArgb(i, back), "a lossless file read back other pixels");
+           CheckInvariant(SameArgb(i, back), "a lossless file read back other pixels");
        } catch (const EImagingError&) {
          // Refused under a lowered load limit, say.
        }
@@ -574,7 +561,7 @@ const TEntry kEntries[] = {
        if (TSingleImage* o = W.Object()) o->ClearImage();
      }},
     {"TSingleImage.IsValid", [](TWorld& W) {
-       if (TSingleImage* o = W.Object()) Check(o->IsValid() == IsImageValid(o->ImageData()), "IsValid disagrees");
+       if (TSingleImage* o = W.Object()) CheckInvariant(o->IsValid() == IsImageValid(o->ImageData()), "IsValid disagrees");
      }},
     {"TSingleImage.Notify", [](TWorld& W) {
        if (TSingleImage* o = W.Object()) W.In.Bool() ? o->NotifyImageChanged() : o->NotifyPixelsModified();
@@ -612,7 +599,7 @@ const TEntry kEntries[] = {
        // An independent copy: equal, and not the same memory.
        if (b && b != a && aAlive.Alive() && bAlive.Alive() && IsImageValid(b->ImageData()) &&
            IsImageValid(a->ImageData()))
-         Check(SameImages(a->ImageData(), b->ImageData()) && a->ImageData().Bits != b->ImageData().Bits,
+         CheckInvariant(SameImages(a->ImageData(), b->ImageData()) && a->ImageData().Bits != b->ImageData().Bits,
                "an assigned image is no independent copy");
      }},
     {"TSingleImage.Image", [](TWorld& W) {
@@ -701,7 +688,7 @@ const TEntry kEntries[] = {
          }
          // (The canvas in use may refuse where the fresh one draws: its image
          // changed since it last looked.)
-         if (drawn && twinDrawn) Check(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
+         if (drawn && twinDrawn) CheckInvariant(SameImages(*image, copy), "the same drawing on equal images gave other pixels");
          twin->Free();
        }
        ReleaseImage(copy);
@@ -732,24 +719,9 @@ const TEntry kEntries[] = {
 
 }  // namespace
 
-void StartApiImagingUnits() {
-  static rtl::TUnitRunner* runner = [] {
-    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-    const auto& imagingUnits = imaging::ImagingUnits();
-    units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
-    TLeakCheckPaused paused;
-    auto* r = new rtl::TUnitRunner(units);
-    r->Initialize();
-    return r;
-  }();
-  (void)runner;
-}
+void StartApiImagingUnits() { StartUnitsForProcess({rtl::RtlUnits(), imaging::ImagingUnits()}); }
 
-std::vector<std::string> ApiImagingVocabulary() {
-  std::vector<std::string> names;
-  for (const TEntry& e : kEntries) names.emplace_back(e.Name);
-  return names;
-}
+std::vector<std::string> ApiImagingVocabulary() { return EntryNames(kEntries); }
 
 int ApiImaging(const uint8_t* data, size_t size) {
   TApiInput in(data, size);
@@ -758,15 +730,7 @@ int ApiImaging(const uint8_t* data, size_t size) {
   TLoadMemoryLimitScope limit(Int64(32) << 20);
   // The options an input sets end with it (a replay shares its process).
   const bool pushed = PushOptions();
-  int steps = 0;
-  while (in.More() && steps++ < 64) {
-    const TEntry& entry = kEntries[in.Byte() % std::size(kEntries)];
-    try {
-      entry.Run(world);
-    } catch (const rtl::Exception&) {
-      // The library's errors, and what a hostile handler raised: expected.
-    }
-  }
+  RunSteps(in, kEntries, world, 64);
   world.FreeAll();
   if (pushed) PopOptions();
   gWorld = nullptr;

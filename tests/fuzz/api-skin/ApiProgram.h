@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/rtl/Object.h"
+#include "tests/fuzz/support/ApiInput.h"
 
 namespace fuzz::api {
 
@@ -32,14 +33,9 @@ class TProgram {
   // An int with the edges weighted: 0, 1, -1, the limits and one inside
   // them, small values, and any.
   int32_t Int() {
-    switch (Byte() % 12) {
-      case 0: return 0;
-      case 1: return 1;
-      case 2: return -1;
-      case 3: return std::numeric_limits<int32_t>::max();
-      case 4: return std::numeric_limits<int32_t>::min();
-      case 5: return std::numeric_limits<int32_t>::max() - 1;
-      case 6: return std::numeric_limits<int32_t>::min() + 1;
+    const uint8_t kind = Byte() % 12;
+    if (kind < kEdgeIntCount) return kEdgeInts[kind];
+    switch (kind) {
       case 7: return int32_t(int8_t(Byte()));
       case 8: return int32_t(Word());
       case 9: return -int32_t(Word());

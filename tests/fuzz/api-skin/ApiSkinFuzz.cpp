@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ApiProgram.h"
+#include "tests/fuzz/support/FuzzStart.h"
+#include "tests/skin/SkinStatePanel.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -59,38 +61,18 @@ void Hostile(rtl::TObject* Sender) {
 
 // A windowed child with skin state: skin commands and common messages go
 // through the engine's handlers, after the hostile caller has had its say.
-class THostilePanel : public gui::TCustomPanel {
+class THostilePanel : public skintest::TSkinStatePanel {
  public:
-  explicit THostilePanel(rtl::TComponent* AOwner) : gui::TCustomPanel(AOwner) {}
-  skin::TsCommonData* SkinData = nullptr;
-
-  void WndProc(rtl::TMessage& Message) override {
-    const rtl::TObjectWatch alive(this);
-    if (Message.Msg == skin::SkinCommandMessage || Message.Msg == win::WM_PAINT || Message.Msg == win::WM_SIZE) {
-      Hostile(this);
-      if (!alive.Alive()) return;
-    }
-    if (Message.Msg == skin::SkinCommandMessage) {
-      if (skin::HandleSkinCommand(Message, SkinData) || !alive.Alive()) return;
-    } else if (SkinData && skin::HandleCommonMessage(Message, SkinData) == 1) {
-      Message.Result = 1;
-      return;
-    }
-    if (alive.Alive()) inherited::WndProc(Message);
-  }
+  using TSkinStatePanel::TSkinStatePanel;
 
  protected:
+  void Heard(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage || Message.Msg == win::WM_PAINT || Message.Msg == win::WM_SIZE)
+      Hostile(this);
+  }
   void CreateWnd() override {
     const api::TMaking making;
-    inherited::CreateWnd();
-  }
-  void Construct() override {
-    inherited::Construct();
-    SkinData = rtl::Create<skin::TsCommonData>(this, true);
-  }
-  void Destruct() override {
-    rtl::FreeAndNil(SkinData);
-    inherited::Destruct();
+    TSkinStatePanel::CreateWnd();
   }
 };
 
@@ -685,9 +667,7 @@ int ApiSkin(const uint8_t* data, size_t size) {
   THostileWorld hostileWorld = MakeHostileWorld(world);
   THostile hostile(program, hostileWorld);
   // Message forms (a failed load) are answered at once.
-  win::display::Headless().SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string&) {
-    if (Class == "TMessageForm" || Class == "#32770") win::display::Headless().InjectKey(win::VK_RETURN);
-  });
+  CloseMessageFormsAsTheyShow(win::VK_RETURN);
   for (int i = 0; i < 3; ++i) world.Bitmaps.emplace_back(skin::CreateBitmap32(64 + 32 * i, 48 + 16 * i));
   // The world every program starts from: a manager with the default skin
   // and a form with three children.
@@ -728,7 +708,7 @@ int ApiSkin(const uint8_t* data, size_t size) {
   world.Managers.Each([](skin::TsSkinManager* m) { m->Free(); });
   ServeMessages(64);
   win::ReleaseCapture();
-  win::display::Headless().SetShowHook(nullptr);
+  CloseMessageFormsAsTheyShow(0);
   gWorld = nullptr;
   return 0;
 }

@@ -7,8 +7,7 @@
 #include "imaging/Imaging.h"
 #include "imaging/ImagingUnits.h"
 #include "platform/rtl/RtlUnits.h"
-#include "platform/rtl/UnitRunner.h"
-#include "tests/fuzz/LeakCheck.h"
+#include "tests/fuzz/support/FuzzStart.h"
 
 namespace fuzz {
 
@@ -46,20 +45,7 @@ int Load(const char* Ext, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-void StartImagingUnits() {
-  // The units stay started until the process ends; what they hold then is
-  // not a leak of any input, so the leak checker is told to pass it over.
-  static rtl::TUnitRunner* runner = [] {
-    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-    const auto& imagingUnits = imaging::ImagingUnits();
-    units.insert(units.end(), imagingUnits.begin(), imagingUnits.end());
-    TLeakCheckPaused paused;
-    auto* r = new rtl::TUnitRunner(units);
-    r->Initialize();
-    return r;
-  }();
-  (void)runner;
-}
+void StartImagingUnits() { StartUnitsForProcess({rtl::RtlUnits(), imaging::ImagingUnits()}); }
 
 int LoadBmp(const uint8_t* data, size_t size) { return Load("bmp", data, size); }
 int LoadJpeg(const uint8_t* data, size_t size) { return Load("jpg", data, size); }

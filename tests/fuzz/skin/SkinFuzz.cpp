@@ -10,7 +10,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "skin/engine/SkinUnits.h"
 #include "skin/engine/acPNG.h"
-#include "tests/fuzz/LeakCheck.h"
+#include "tests/fuzz/support/FuzzStart.h"
 
 namespace fuzz {
 
@@ -20,23 +20,8 @@ volatile uint32_t gSink = 0;
 }  // namespace
 
 void StartSkinUnits() {
-  static rtl::TUnitRunner* runner = [] {
-    std::vector<rtl::TUnitEntry> units = rtl::RtlUnits();
-    for (const auto* more : {&gui::FrameworkUnits(), &skin::SkinUnits()})
-      units.insert(units.end(), more->begin(), more->end());
-    TLeakCheckPaused paused;
-    auto* r = new rtl::TUnitRunner(units);
-    r->Initialize();
-    // The font library reads its configuration when the first text is
-    // measured and keeps (leaking a few bytes of) it for the process: done
-    // here, before any input, rather than inside the first that shows text.
-    win::HDC dc = win::CreateCompatibleDC(nullptr);
-    win::RECT box{0, 0, 100, 20};
-    win::DrawTextA(dc, "A", 1, &box, win::DT_CALCRECT);
-    win::DeleteDC(dc);
-    return r;
-  }();
-  (void)runner;
+  StartUnitsForProcess({rtl::RtlUnits(), gui::FrameworkUnits(), skin::SkinUnits()});
+  MeasureTextOnce();
 }
 
 int LoadSkinPng(const uint8_t* data, size_t size) {
