@@ -287,11 +287,14 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomForm::CreateWnd() {
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   if (FMenu) FMenu->SetWindowHandle(FHandle);
   HICON icon = WindowIcon(FIcon);
   if (!icon && Application) icon = WindowIcon(Application->Icon());
   if (icon) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(icon));
+  if (!alive.Alive()) return;
   UpdateLayeredAttributes();
   if (FFormStyle == fsMDIForm) CreateMDIClient();
 }
