@@ -24,10 +24,15 @@ namespace {
 
 using namespace editors;
 
+// The editor's handlers may free it while it is sized and placed (its
+// window made): then it is no object of the world, and nil.
 template <class T>
 T* Placed(TWorld& W, T* C) {
+  const rtl::TObjectWatch alive(C);
   C->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % 200, 8 + W.In.Byte() % 120);
+  if (!alive.Alive()) return nullptr;
   if (gui::TWinControl* p = W.Parent()) C->SetParent(p);
+  if (!alive.Alive()) return nullptr;
   if (W.In.Byte() % 4) W.HookEvents(C);
   return W.Add(C);
 }

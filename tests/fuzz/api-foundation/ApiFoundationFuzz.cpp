@@ -150,11 +150,15 @@ namespace {
 
 using namespace editors;
 
+// The control's hostile handlers may free it while it is sized and placed
+// (its window made): then it is no object of the world, and nil.
 template <class T>
 T* Placed(TWorld& W, T* C) {
+  const rtl::TObjectWatch alive(C);
   C->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % 160, 8 + W.In.Byte() % 120);
+  if (!alive.Alive()) return nullptr;
   if (gui::TWinControl* p = W.Parent()) C->SetParent(p);
-  return W.Add(C);
+  return alive.Alive() ? W.Add(C) : nullptr;
 }
 
 rtl::TObject* CaptureCandidate(TWorld& W) {
@@ -193,6 +197,7 @@ std::vector<TEntry> MakeVocabulary() {
       {"new TcxCustomInnerListBox",
        [](TWorld& w) {
          auto* lb = Placed(w, rtl::Create<TcxCustomInnerListBox>(w.Owner()));
+         if (!lb) return;
          for (int i = w.In.Byte() % 6; i > 0; --i) lb->Items()->Add(w.In.Text());
          if (w.In.Bool()) lb->SetContainer(w.Pick<TcxContainer>());
        }},
@@ -206,11 +211,13 @@ std::vector<TEntry> MakeVocabulary() {
       {"new TcxPopupWindow",
        [](TWorld& w) {
          auto* p = w.Add(rtl::Create<TcxPopupWindow>());
-         for (int i = w.In.Byte() % 3; i > 0; --i) {
+         const rtl::TObjectWatch popup(p);
+         for (int i = w.In.Byte() % 3; i > 0 && popup.Alive(); --i) {
            auto* c = rtl::Create<TFuzzControl>(p);
+           const rtl::TObjectWatch alive(c);
            c->SetBounds(w.In.Coord(), w.In.Coord(), w.In.Byte(), w.In.Byte());
-           c->SetParent(p);
-           w.Add(c);
+           if (alive.Alive() && popup.Alive()) c->SetParent(p);
+           if (alive.Alive()) w.Add(c);
          }
        }},
       {"new TcxCustomPopupWindow",

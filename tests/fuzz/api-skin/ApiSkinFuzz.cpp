@@ -80,10 +80,6 @@ class THostilePanel : public gui::TCustomPanel {
   }
 
  protected:
-  void CreateWnd() override {
-    const api::TMaking making;
-    inherited::CreateWnd();
-  }
   void Construct() override {
     inherited::Construct();
     SkinData = rtl::Create<skin::TsCommonData>(this, true);
@@ -236,7 +232,6 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       case 0: control->SetVisible(!control->Visible()); break;
       case 1: control->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()); break;
       case 2: {
-        const api::TMaking making;
         control->SetParent(W.Container());
         break;
       }
@@ -277,7 +272,6 @@ void NewManager(TWorld& W) {
 }
 
 void NewControl(TWorld& W) {
-  const api::TMaking making;
   gui::TWinControl* parent = W.Container();
   if (!parent) return;
   gui::TControl* control = nullptr;
@@ -306,7 +300,6 @@ void NewControl(TWorld& W) {
 }
 
 void NewForm(TWorld& W) {
-  const api::TMaking making;
   if (W.Forms.Full()) return;
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   W.Forms.Put(W.Forms.Free(), form);

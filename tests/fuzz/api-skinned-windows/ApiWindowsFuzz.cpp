@@ -246,14 +246,12 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       case 1: control->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()); break;
       case 2:
         if (!dynamic_cast<gui::TCustomForm*>(control)) {
-          const api::TMaking making;
           control->SetParent(W.Container());
         }
         break;
       case 3: control->SetEnabled(!control->Enabled()); break;
       case 4:
         if (auto* w = dynamic_cast<gui::TWinControl*>(control)) {
-          const api::TMaking making;
           w->RecreateWnd();
         }
         break;
@@ -282,7 +280,6 @@ THostileWorld MakeHostileWorld(TWorld& W) {
 // ---------------------------------------------------------------- the world's makers
 
 void NewForm(TWorld& W) {
-  const api::TMaking making;
   if (W.Forms.Full()) return;
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   W.Forms.Put(W.Forms.Free(), form);
@@ -345,7 +342,6 @@ void NewForm(TWorld& W) {
 }
 
 void NewControl(TWorld& W) {
-  const api::TMaking making;
   gui::TWinControl* parent = W.Container();
   if (!parent) return;
   gui::TControl* control = nullptr;
@@ -396,7 +392,6 @@ win::LRESULT ForeignProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::
 }
 
 void NewForeign(TWorld& W) {
-  const api::TMaking making;
   if (W.Foreign.size() >= 3 || !W.Manager()) return;
   static const bool registered = [] {
     win::WNDCLASSA wc{};
@@ -564,7 +559,6 @@ const TEntry kEntries[] = {
            if (c->CanFocus()) c->SetFocus();
            break;
          case 3: {
-           const api::TMaking making;
            c->RecreateWnd();
            break;
          }
