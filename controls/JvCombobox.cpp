@@ -304,7 +304,10 @@ void TJvCustomComboBox::CreateParams(gui::TCreateParams& Params) {
 }
 
 void TJvCustomComboBox::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   if (EditHandle()) win::SendMessageA(EditHandle(), win::EM_SETREADONLY, FReadOnly ? 1 : 0, 0);
   if (FDropDownWidth > 0 && !ComponentState().Contains(rtl::csDesigning))
     win::SendMessageA(Handle(), win::CB_SETDROPPEDWIDTH, win::WPARAM(FDropDownWidth), 0);

@@ -636,7 +636,10 @@ void TcxCustomDropDownEdit::MouseDown(gui::TMouseButton Button, gui::TShiftState
 }
 
 void TcxCustomDropDownEdit::CreateHandle() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateHandle();
+  if (!alive.Alive()) return;
   AttachPopupContent();
 }
 

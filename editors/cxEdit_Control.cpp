@@ -975,7 +975,10 @@ void TcxCustomEdit::SetParent(gui::TWinControl* AParent) {
 }
 
 void TcxCustomEdit::CreateHandle() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateHandle();
+  if (!alive.Alive()) return;
   if (FInnerEdit && Focused()) FInnerEdit->SafeSetFocus();
 }
 

@@ -807,7 +807,10 @@ void TcxCustomButtonGroup::ReadState(rtl::TReader* Reader) {
 }
 
 void TcxCustomButtonGroup::CreateHandle() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateHandle();
+  if (!alive.Alive()) return;
   SynchronizeButtons();
   SynchronizeDisplayValue();
 }

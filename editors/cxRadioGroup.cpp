@@ -77,7 +77,10 @@ void TcxRadioButton::CreateParams(gui::TCreateParams& Params) {
 }
 
 void TcxRadioButton::CreateHandle() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateHandle();
+  if (!alive.Alive()) return;
   RefreshButtonState();
 }
 

@@ -280,18 +280,23 @@ void TcxCustomInnerTextEdit::CreateWindowHandle(const gui::TCreateParams& Params
   gui::TCreateParams params = Params;
   const std::string text = Params.Caption;
   params.Caption.clear();
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWindowHandle(params);
-  if (HandleAllocated() && !text.empty())
+  if (alive.Alive() && HandleAllocated() && !text.empty())
     win::CallWindowProcA(DefWndProc(), Handle(), win::WM_SETTEXT, 0, win::LPARAM(text.c_str()));
 }
 
 void TcxCustomInnerTextEdit::CreateHandle() {
+  const rtl::TObjectWatch alive(this);
   if (TcxCustomTextEdit* container = Container()) container->ResetInnerBounds();
-  inherited::CreateHandle();
+  if (alive.Alive()) inherited::CreateHandle();
 }
 
 void TcxCustomInnerTextEdit::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   UpdateMargins();
 }
 

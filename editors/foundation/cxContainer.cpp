@@ -561,7 +561,10 @@ bool TcxContainer::ForwardKeyMessage(win::TMessage& Msg) {
 // ---------------------------------------------------------------- window
 
 void TcxContainer::CreateHandle() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateHandle();
+  if (!alive.Alive()) return;
   ShortRefreshContainer(false);
 }
 
@@ -578,8 +581,9 @@ void TcxContainer::CreateWindowHandle(const gui::TCreateParams& Params) {
   const std::string text = Text();
   gui::TCreateParams params = Params;
   params.Caption.clear();
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWindowHandle(params);
-  if (!HandleAllocated()) return;
+  if (!alive.Alive() || !HandleAllocated()) return;
   win::DefWindowProcA(Handle(), win::WM_SETTEXT, 0, reinterpret_cast<win::LPARAM>(text.c_str()));
 }
 

@@ -543,7 +543,10 @@ void TcxCustomPopupWindow::CreateParams(gui::TCreateParams& Params) {
 // A non-focus popup's child window moves to the desktop, where it is
 // never activated.
 void TcxCustomPopupWindow::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   if (!FTakesFocus) win::SetParent(Handle(), nullptr);
 }
 

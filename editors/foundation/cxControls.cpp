@@ -231,10 +231,14 @@ void TcxControl::CreateParams(gui::TCreateParams& Params) {
 }
 
 void TcxControl::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   FCreatingWindow = true;
-  rtl::TFinally done([&] { FCreatingWindow = false; });
+  rtl::TFinally done([&] {
+    if (alive.Alive()) FCreatingWindow = false;
+  });
   inherited::CreateWnd();
-  ParentScrollBars();
+  if (alive.Alive()) ParentScrollBars();
 }
 
 void TcxControl::Resize() {

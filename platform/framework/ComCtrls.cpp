@@ -119,7 +119,10 @@ void TStatusBar::CreateParams(TCreateParams& Params) {
 }
 
 void TStatusBar::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   SendMessageA(Handle(), SB_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
   UpdatePanels();
   UpdateSimpleText();

@@ -217,7 +217,10 @@ void TCustomListView::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomListView::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   const HWND h = Handle();
   SendMessageA(h, LVM_SETIMAGELIST, LVSIL_NORMAL, LPARAM(FLargeImages ? FLargeImages->Handle() : nullptr));
   SendMessageA(h, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(FSmallImages ? FSmallImages->Handle() : nullptr));

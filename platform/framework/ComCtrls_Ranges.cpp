@@ -71,7 +71,10 @@ void TUpDown::CreateParams(TCreateParams& Params) {
 }
 
 void TUpDown::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   UpdateWindow();
 }
 
@@ -211,7 +214,10 @@ void TTrackBar::CreateParams(TCreateParams& Params) {
 }
 
 void TTrackBar::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   const HWND h = Handle();
   SendMessageA(h, TBM_SETTHUMBLENGTH, WPARAM(FThumbLength), 0);
   SendMessageA(h, TBM_SETLINESIZE, 0, FLineSize);

@@ -73,7 +73,10 @@ void TCustomTabControl::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomTabControl::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   UpdateTabs();
 }
 

@@ -308,7 +308,10 @@ void TCustomTreeView::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomTreeView::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   const HWND h = Handle();
   SendMessageA(h, TVM_SETIMAGELIST, TVSIL_NORMAL, LPARAM(FImages ? FImages->Handle() : nullptr));
   SendMessageA(h, TVM_SETINDENT, WPARAM(FIndent), 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/ControlsInternal.h"
@@ -157,15 +159,21 @@ void TWinControl::ReleaseControlId() {
 
 // --- the window
 
+// Making a window runs the control's handlers (and its parent's), any of
+// which may free the control: every step of the making below checks that
+// it is still there before it touches it again, and a control freed so has
+// no handle to give.
 HWND TWinControl::Handle() {
+  const rtl::TObjectWatch alive(this);
   HandleNeeded();
-  return FHandle;
+  return alive.Alive() ? FHandle : nullptr;
 }
 
 void TWinControl::HandleNeeded() {
   if (FHandle) return;
+  const rtl::TObjectWatch alive(this);
   if (FParent) FParent->HandleNeeded();
-  CreateHandle();
+  if (alive.Alive()) CreateHandle();
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
@@ -202,12 +210,19 @@ void TWinControl::CreateSubClass(TCreateParams& Params, const char* ControlClass
 }
 
 void TWinControl::CreateWnd() {
+  const rtl::TObjectWatch alive(this);
+  // The parent's window first: CreateParams asks for it, and the making of
+  // it may free this control.
+  if (FParent) FParent->HandleNeeded();
+  if (!alive.Alive()) return;
   TCreateParams params;
   CreateParams(params);
+  if (!alive.Alive()) return;
   if (!params.WndParent && (params.Style & WS_CHILD)) {
-    if (Owner() && Owner()->ComponentState().Contains(rtl::csReading) && Owner()->Is<TWinControl>())
+    if (Owner() && Owner()->ComponentState().Contains(rtl::csReading) && Owner()->Is<TWinControl>()) {
       params.WndParent = static_cast<TWinControl*>(Owner())->Handle();
-    else
+      if (!alive.Alive()) return;
+    } else
       throw rtl::EInvalidOperation("Control '" + Name() + "' has no parent window");
   }
   FDefWndProc = params.WindowClass.lpfnWndProc;
@@ -226,6 +241,7 @@ void TWinControl::CreateWnd() {
     rtl::TFinally created([] { detail::CreationControl = nullptr; });
     CreateWindowHandle(params);
   }
+  if (!alive.Alive()) return;
   if (!FHandle) throw EOutOfResources("Error creating window");
   FText.clear();
   UpdateBounds();
@@ -234,17 +250,23 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   HMENU id = (Params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(uintptr_t(FControlId)) : nullptr;
+  const rtl::TObjectWatch alive(this);
   HWND h = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
                            Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, id,
                            Params.WindowClass.hInstance, Params.Param);
-  if (!h) FHandle = nullptr;
+  // A control its creation messages freed took the window with it.
+  if (!h && alive.Alive()) FHandle = nullptr;
 }
 
 void TWinControl::CreateHandle() {
   if (FHandle) return;
+  const rtl::TObjectWatch alive(this);
   CreateWnd();
-  if (FParent) SetWindowPos(FHandle, FParent->PrecedingWindow(this), 0, 0, 0, 0,
-                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!alive.Alive()) return;
+  // Moving the window in the z-order tells it so.
+  if (FParent && FHandle)
+    SetWindowPos(FHandle, FParent->PrecedingWindow(this), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!alive.Alive()) return;
   for (Integer i = 0; i < ControlCount(); ++i) Controls(i)->UpdateAnchorRules();
 }
 
@@ -257,18 +279,27 @@ HWND TWinControl::PrecedingWindow(TWinControl* Control) {
 }
 
 void TWinControl::DestroyWnd() {
+  // Asking the window for its text runs the control's window method.
+  const rtl::TObjectWatch alive(this);
   FText = GetText();
+  if (!alive.Alive()) return;
   FreeDeviceContexts();
   DestroyWindowHandle();
 }
 
 void TWinControl::DestroyWindowHandle() {
   const HWND going = FHandle;
+  // The window's last messages (WM_DESTROY, the focus leaving) reach the
+  // control's handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
   {
     FControlState.Include(csDestroyingHandle);
-    rtl::TFinally destroyed([this] { FControlState.Exclude(csDestroyingHandle); });
+    rtl::TFinally destroyed([this, &alive] {
+      if (alive.Alive()) FControlState.Exclude(csDestroyingHandle);
+    });
     if (going) DestroyWindow(going);
   }
+  if (!alive.Alive()) return;
   // A handler run while the window went (the focus leaving it) may have
   // made the control's window again: that one is the control's now, not a
   // window left behind that nobody owns.
@@ -279,8 +310,16 @@ void TWinControl::DestroyWindowHandle() {
 
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
-  for (TWinControl* c : FWinControls) c->DestroyHandle();
-  DestroyWnd();
+  // A child's window going runs its handlers, which may free it, another
+  // child or this control.
+  const rtl::TObjectWatch alive(this);
+  std::vector<std::pair<TWinControl*, rtl::TObjectWatch>> children;
+  for (TWinControl* c : FWinControls) children.emplace_back(c, rtl::TObjectWatch(c));
+  for (auto& [c, there] : children) {
+    if (!alive.Alive()) return;
+    if (there.Alive() && c->Parent() == this) c->DestroyHandle();
+  }
+  if (alive.Alive() && FHandle) DestroyWnd();
 }
 
 void TWinControl::RecreateWnd() {
@@ -948,6 +987,7 @@ void TWinControl::UpdateShowing() {
   const rtl::TObjectWatch alive(this);
   if (show) {
     if (!FHandle) CreateHandle();
+    if (!alive.Alive()) return;
     std::vector<std::pair<TWinControl*, rtl::TObjectWatch>> children;
     for (TWinControl* c : FWinControls) children.emplace_back(c, rtl::TObjectWatch(c));
     for (auto& [c, there] : children) {

@@ -287,11 +287,16 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomForm::CreateWnd() {
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
+  // The menu's setting tells the window (WM_SIZE for the menu line).
   if (FMenu) FMenu->SetWindowHandle(FHandle);
+  if (!alive.Alive()) return;
   HICON icon = WindowIcon(FIcon);
   if (!icon && Application) icon = WindowIcon(Application->Icon());
   if (icon) SendMessageA(FHandle, WM_SETICON, ICON_BIG, LPARAM(icon));
+  if (!alive.Alive()) return;
   UpdateLayeredAttributes();
   if (FFormStyle == fsMDIForm) CreateMDIClient();
 }

@@ -58,7 +58,11 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
   cs.cy = Params.Height;
   cs.style = Params.Style;
   cs.lParam = LPARAM(Params.Param);
-  if (!SendMessageA(Params.WndParent, WM_MDICREATE, 0, LPARAM(&cs))) FHandle = nullptr;
+  // The child's creation messages may free the form.
+  const rtl::TObjectWatch alive(this);
+  const LRESULT made = SendMessageA(Params.WndParent, WM_MDICREATE, 0, LPARAM(&cs));
+  if (!alive.Alive()) return;
+  if (!made) FHandle = nullptr;
   else FFormState.Include(fsCreatedMDIChild);
 }
 
@@ -67,10 +71,14 @@ void TCustomForm::CreateMDIClient() {
   ccs.hWindowMenu = FWindowMenu ? FWindowMenu->Handle() : nullptr;
   ccs.idFirstChild = kFirstChildId;
   const TRect r = GetClientRect();
-  FClientHandle = CreateWindowExA(WS_EX_CLIENTEDGE, MDICLIENT_CLASSA, "",
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL |
-                                      MDIS_ALLCHILDSTYLES,
-                                  0, 0, r.right, r.bottom, FHandle, nullptr, nullptr, &ccs);
+  // The client's creation tells the form (its handlers may free it).
+  const rtl::TObjectWatch alive(this);
+  const HWND client = CreateWindowExA(WS_EX_CLIENTEDGE, MDICLIENT_CLASSA, "",
+                                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL |
+                                          WS_VSCROLL | MDIS_ALLCHILDSTYLES,
+                                      0, 0, r.right, r.bottom, FHandle, nullptr, nullptr, &ccs);
+  if (!alive.Alive()) return;
+  FClientHandle = client;
   if (!FClientHandle) throw EOutOfResources("Error creating window");
   // Under the form's own controls, in the room they leave.
   SetWindowPos(FClientHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

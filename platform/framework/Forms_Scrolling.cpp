@@ -169,7 +169,10 @@ void TScrollingWinControl::SetAutoScroll(bool Value) {
 }
 
 void TScrollingWinControl::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   // The bars show for the ranges and positions so far.
   CalcAutoRange();
   UpdateScrollBars();

@@ -212,7 +212,10 @@ void TMenuItem::Changed() {
   TMenuItem* root = this;
   while (root->FParent) root = root->FParent;
   if (root->FHandle) root->Refill();
+  // The menu's window hears of the change: its handlers may free the items.
+  const rtl::TObjectWatch alive(root);
   if (root->FMenu) root->FMenu->MenuChanged();
+  if (!alive.Alive()) return;
   if (TMenuItem* target = root->FMergedWith) {
     if (target->FHandle) target->Refill();
     if (target->FMenu) target->FMenu->MenuChanged();

@@ -76,7 +76,10 @@ void TButton::CreateParams(TCreateParams& Params) {
 }
 
 void TButton::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   FActive = FDefault;
 }
 
@@ -156,7 +159,10 @@ void TCustomCheckBox::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomCheckBox::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   SendMessageA(FHandle, BM_SETCHECK, WPARAM(FState), 0);
 }
 
@@ -217,7 +223,10 @@ void TRadioButton::CreateParams(TCreateParams& Params) {
 }
 
 void TRadioButton::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   SendMessageA(FHandle, BM_SETCHECK, FChecked, 0);
 }
 

@@ -90,7 +90,10 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomComboBox::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   HWND h = FHandle;
   COMBOBOXINFO info;
   GetComboBoxInfo(h, &info);

@@ -45,15 +45,21 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomEdit::CreateWnd() {
+  // The window's making and each message sent to it run the control's
+  // handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
   {
     FCreating = true;
-    rtl::TFinally created([this] { FCreating = false; });
+    rtl::TFinally created([this, &alive] {
+      if (alive.Alive()) FCreating = false;
+    });
     inherited::CreateWnd();
   }
-  SendMessageA(Handle(), EM_LIMITTEXT, WPARAM(FMaxLength), 0);
-  SendMessageA(Handle(), EM_SETMODIFY, FModified, 0);
-  if (FPasswordChar) SendMessageA(Handle(), EM_SETPASSWORDCHAR, WPARAM(BYTE(FPasswordChar)), 0);
-  AdjustHeight();
+  if (!alive.Alive() || !FHandle) return;
+  SendMessageA(FHandle, EM_LIMITTEXT, WPARAM(FMaxLength), 0);
+  if (alive.Alive() && FHandle) SendMessageA(FHandle, EM_SETMODIFY, FModified, 0);
+  if (alive.Alive() && FHandle && FPasswordChar) SendMessageA(FHandle, EM_SETPASSWORDCHAR, WPARAM(BYTE(FPasswordChar)), 0);
+  if (alive.Alive()) AdjustHeight();
 }
 
 void TCustomEdit::DestroyWnd() {

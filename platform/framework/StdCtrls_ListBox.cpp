@@ -123,7 +123,10 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomListBox::CreateWnd() {
+  // The window's making runs handlers, which may free the control.
+  const rtl::TObjectWatch alive(this);
   inherited::CreateWnd();
+  if (!alive.Alive()) return;
   HWND h = FHandle;
   if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) {
     SendMessageA(h, LB_SETCOUNT, WPARAM(FCount), 0);

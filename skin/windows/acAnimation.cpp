@@ -260,9 +260,12 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
     }
     PaintFormToBitmap(Bmp, C, C->Left(), nullptr, C->Top());
   };
+  // Printing runs the control's handlers, which may free it.
+  const rtl::TObjectWatch alive(windowed);
   if (form && form->FormStyle() == gui::fsMDIForm) {
-    for (Integer i = 0; i < form->MDIChildCount(); ++i) Child(form->MDIChildren(i));
+    for (Integer i = 0; alive.Alive() && i < form->MDIChildCount(); ++i) Child(form->MDIChildren(i));
   }
+  if (!alive.Alive()) return;
   if (win::SendMessageA(wnd, SkinCommandMessage, SkinCommandWParam(scIsSkinned), 0) == 1) {
     win::SendMessageA(wnd, SkinCommandMessage, SkinCommandWParam(scPrinting), win::LPARAM(dc));
     win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(dc), win::PRF_NONCLIENT | win::PRF_CLIENT | win::PRF_ERASEBKGND);
@@ -270,6 +273,7 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
   } else {
     win::SendMessageA(wnd, win::WM_PRINT, win::WPARAM(dc), win::PRF_NONCLIENT | win::PRF_CLIENT | win::PRF_ERASEBKGND);
   }
+  if (!alive.Alive()) return;
   const TChildWalk children(windowed);
   for (Integer i = 0; children.ControlAlive() && i < children.Count(); ++i) {
     gui::TControl* c = children.At(i);
@@ -740,7 +744,10 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
   if (!cache || cache->Width() == 0) return;
   const Integer w = cache->Width(), h = cache->Height();
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
+  // Printing may free the form, its provider and border too.
+  const rtl::TObjectWatch formAlive(Form);
   PaintFormToBitmap(image.get(), Form, 0, Provider, 0);
+  if (!formAlive.Alive()) return;
   // The old window, the animation's from here on; the new one the border
   // form's, held until the end.
   rtl::TOwnedPtr<gui::TForm> oldWindow(border->AForm ? border->DetachWindow() : nullptr);

@@ -349,10 +349,12 @@ void TsSkinableMenus::MeasureItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, I
   if (FindMenuWindowInfo(item, 0, info, nullptr, 0)) {
     extraVisible = info.ExtraLineVisible;
   } else {
-    const rtl::TObjectWatch itemAlive(item);
+    // The program's extra-line answer may free the item, or the manager
+    // and these menus with it.
+    const rtl::TObjectWatch itemAlive(item), menusAlive(this);
     if (!DecidingExtraLine && !(Manager && Manager->ComponentState().Contains(rtl::csDesigning)))
       DecideExtraLine(Manager, FirstItemOf(item));
-    if (!itemAlive.Alive()) return;
+    if (!itemAlive.Alive() || !menusAlive.Alive()) return;
     extraVisible = LastExtraLine.Visible;
   }
   SetMenuFont(ACanvas, item);
@@ -387,6 +389,8 @@ win::SIZE TsSkinableMenus::MenuSize(gui::TMenuItem* Parent) {
     columnHeight = columnWidth = 0;
   };
   bool any = false;
+  // Measuring asks the program, which may free the items or these menus.
+  const rtl::TObjectWatch menusAlive(this), parentAlive(Parent);
   for (Integer i = 0; i < Parent->Count(); ++i) {
     gui::TMenuItem* item = Parent->Items(i);
     if (!item->Visible()) continue;
@@ -394,6 +398,7 @@ win::SIZE TsSkinableMenus::MenuSize(gui::TMenuItem* Parent) {
     any = true;
     Integer w = 0, h = 0;
     MeasureItem(item, canvas, w, h);
+    if (!menusAlive.Alive() || !parentAlive.Alive()) return size;
     columnHeight += h;
     columnWidth = std::max(columnWidth, w);
   }
@@ -603,10 +608,17 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
                                    gui::TOwnerDrawState State) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Skinned()) return;
+  // A caller's rectangle beyond 2^29 from the origin paints nothing: its
+  // size and the offsets added to it stay within int.
+  constexpr Integer kFar = 1 << 29;
+  for (const Integer v : {ARect.left, ARect.top, ARect.right, ARect.bottom})
+    if (v < -kFar || v > kFar) return;
   SkinnedPopupShowing = true;
   // The program's answers (the extra line while the menu is measured and
   // its window prepared, the item event) may free the item.
-  const rtl::TObjectWatch itemAlive(item);
+  // Freeing the manager frees these menus too.
+  const rtl::TObjectWatch itemAlive(item), menusAlive(this);
+  const auto alive = [&] { return itemAlive.Alive() && menusAlive.Alive(); };
   gui::TMenu* menu = item->GetParentMenu();
   const win::LONG ex = ExStyleOf(MenuOwnerWindow(menu));
   const bool right = (ex & win::WS_EX_RIGHT) != 0, rtlReading = (ex & win::WS_EX_RTLREADING) != 0;
@@ -628,7 +640,7 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
     h = r.bottom - r.top;
   } else {
     const win::SIZE size = MenuSize(item->Parent());
-    if (!itemAlive.Alive()) return;
+    if (!alive()) return;
     w = size.cx + 2 * FBorderWidth;
     h = size.cy + 2 * FBorderWidth;
   }
@@ -642,7 +654,7 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   }
   TMenuWndInfo info;
   FindMenuWindowInfo(item, w, info, wnd, h);
-  if (!itemAlive.Alive()) return;
+  if (!alive()) return;
   if (info.Bmp && wnd && !info.Wnd) {
     // Measured before its window showed: the record learns its window now.
     for (TMenuWndInfo& rec : MenuWindowInfos)
@@ -662,7 +674,7 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
     default:
       DrawNormalItem(item, ACanvas, ARect, State, info, wnd, right, rtlReading, firstColumn);
   }
-  if (itemAlive.Alive() && item->OnDrawItem())
+  if (alive() && item->OnDrawItem())
     item->OnDrawItem()(item, ACanvas, ARect, State.Contains(gui::odSelected));
 }
 

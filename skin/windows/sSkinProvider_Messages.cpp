@@ -1010,6 +1010,9 @@ void TsSkinProvider::CMMenuChanged(TMessage& Message) {
   // (items with handlers of their own keep them).
   TsSkinManager* manager = Manager();
   TsSkinableMenus* menus = SkinableMenusOf(manager);
+  // Painting the line runs the form's handlers, which may free it and this
+  // provider with it.
+  const rtl::TObjectWatch alive(this);
   if (menus && manager->IsDefault() && !Designing() && Skinned() && manager->SkinnedPopups() && DrawsMenuLine()) {
     gui::TMenuItem* bar = HostForm->Menu()->Items();
     for (Integer i = 0; i < bar->Count(); ++i) menus->AttachItems(bar->Items(i), true);
@@ -1018,7 +1021,7 @@ void TsSkinProvider::CMMenuChanged(TMessage& Message) {
   // from the old image: the line is painted again, on the border window
   // too.
   InvalidateMenuLine();
-  if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
+  if (alive.Alive() && ExtBorder) ExtBorder->UpdateBorder(true, 255);
 }
 
 // ---------------------------------------------------------------- child controls and MDI

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <utility>
+#include <cstdint>
 
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Menus.h"
@@ -298,6 +300,51 @@ TEST_F(SkinMenus, AFirstItemFreedByTheExtraLineQuestionEndsTheWork) {
     Skin->SetOnGetMenuExtraLineData(nullptr);
     EXPECT_GT(Measure(Popup->Items()->Items(0)).cy, 0);
     Skin->SetOnGetMenuExtraLineData({&handler, &TFreeFirstItem::Asked});
+  }
+  skin::ClearMenuWindowInfos();
+}
+
+// A handler of the extra-line question that frees the manager, and its
+// menus with it.
+class TFreeManager : public rtl::TObject {
+ public:
+  skin::TsSkinManager* Manager = nullptr;
+  void Asked(gui::TMenuItem*, std::string&, std::string&, gui::TBitmap*&, bool&) {
+    if (Manager) std::exchange(Manager, nullptr)->Free();
+  }
+};
+
+// The extra-line question may free the manager, and these menus with it:
+// measuring, sizing and drawing end there. A rectangle at the limits of
+// int paints nothing.
+TEST_F(SkinMenus, MenusFreedWithTheirManagerEndTheWorkAndFarRectanglesPaintNothing) {
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    TFreeManager handler;
+    handler.Manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default").release();
+    handler.Manager->SetOnGetMenuExtraLineData({&handler, &TFreeManager::Asked});
+    TsSkinableMenus* menus = skin::SkinableMenusOf(handler.Manager);
+    Popup->Items()->Clear();
+    skin::ClearMenuWindowInfos();
+    gui::TMenuItem* first = Add("Open");
+    Add("Save");
+    TBitmapPtr client = Filled32(200, 100, 0xFF000000);
+    rtl::Integer w = 0, h = 0;
+    if (way == 0) menus->MeasureItem(first, client->Canvas(), w, h);
+    else if (way == 1) menus->MenuSize(Popup->Items());
+    else menus->DrawMenuItem(first, client->Canvas(), {0, 0, 200, 20}, {});
+    EXPECT_EQ(handler.Manager, nullptr);
+    if (handler.Manager) handler.Manager->Free();
+  }
+  skin::ClearMenuWindowInfos();
+  Popup->Items()->Clear();
+  gui::TMenuItem* divider = Add("-");
+  Add("Open");
+  TBitmapPtr client = Filled32(200, 100, 0xFF000000);
+  for (const win::RECT r : {win::RECT{INT32_MIN, 0, 119, 20}, win::RECT{0, INT32_MIN, 200, 20},
+                            win::RECT{INT32_MAX - 1, 0, INT32_MAX, 20}}) {
+    Menus->DrawMenuItem(divider, client->Canvas(), r, {});
+    EXPECT_EQ(At(client.get(), 10, 10), 0xFF000000u);
   }
   skin::ClearMenuWindowInfos();
 }

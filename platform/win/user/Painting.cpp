@@ -513,7 +513,8 @@ void SurfaceResize(TWnd* w) {
   if (s.Buffer->Surf.Width != width || s.Buffer->Surf.Height != height) {
     auto fresh = MakeBuffer(width, height);
     const int cw = std::min(width, s.Buffer->Surf.Width), ch = std::min(height, s.Buffer->Surf.Height);
-    for (int y = 0; y < ch; ++y)
+    // A window of no width keeps no pixels to copy into.
+    for (int y = 0; cw > 0 && y < ch; ++y)
       std::memcpy(fresh->Pixels.data() + size_t(y) * size_t(width),
                   s.Buffer->Pixels.data() + size_t(y) * size_t(s.Buffer->Surf.Width), size_t(cw) * 4);
     s.Buffer = std::move(fresh);

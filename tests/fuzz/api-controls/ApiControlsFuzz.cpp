@@ -163,8 +163,9 @@ struct TWorld {
   IPtr<TFuzzSource> Source;
   int Depth = 0;
   // While a control's window is being made (given a parent, shown), the
-  // handlers free nothing: the framework's window creation does not yet
-  // survive a control freed by its own handler in the middle of it.
+  // handlers free nothing. The framework survives it now, but freeing there
+  // takes a seed (seed-edits-1) to the open consumer leak (open/): the
+  // shield goes when that is mended.
   int Shielded = 0;
   template <class F>
   void Shield(F Work) {

@@ -24,6 +24,8 @@ namespace {
 
 using namespace editors;
 
+// The editor's handlers may free it while it is sized and placed (its
+// window made): then it is no object of the world, and nil.
 template <class T>
 void NewEditor(TWorld& W) {
   // Up to 207 pixels wide, its events hooked three times in four.

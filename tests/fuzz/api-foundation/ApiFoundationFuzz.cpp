@@ -194,6 +194,7 @@ std::vector<TEntry> MakeVocabulary() {
       {"new TcxCustomInnerListBox",
        [](TWorld& w) {
          auto* lb = Placed(w, rtl::Create<TcxCustomInnerListBox>(w.Owner()));
+         if (!lb) return;
          for (int i = w.In.Byte() % 6; i > 0; --i) lb->Items()->Add(w.In.Text());
          if (w.In.Bool()) lb->SetContainer(w.Pick<TcxContainer>());
        }},
@@ -207,11 +208,13 @@ std::vector<TEntry> MakeVocabulary() {
       {"new TcxPopupWindow",
        [](TWorld& w) {
          auto* p = w.Add(rtl::Create<TcxPopupWindow>());
-         for (int i = w.In.Byte() % 3; i > 0; --i) {
+         const rtl::TObjectWatch popup(p);
+         for (int i = w.In.Byte() % 3; i > 0 && popup.Alive(); --i) {
            auto* c = rtl::Create<TFuzzControl>(p);
+           const rtl::TObjectWatch alive(c);
            c->SetBounds(w.In.Coord(), w.In.Coord(), w.In.Byte(), w.In.Byte());
-           c->SetParent(p);
-           w.Add(c);
+           if (alive.Alive() && popup.Alive()) c->SetParent(p);
+           if (alive.Alive()) w.Add(c);
          }
        }},
       {"new TcxCustomPopupWindow",

@@ -169,8 +169,13 @@ void AddCommonEntries(std::vector<TEntry>& V);
 // hooked when Hookable and the input says so, and put in a slot.
 template <class T>
 T* PlacedControl(TWorld& W, T* C, int MaxWidth, bool Hookable) {
+  // Its hostile handlers may free it while it is sized and placed (its
+  // window made): then it is no object of the world, and nil.
+  const rtl::TObjectWatch alive(C);
   C->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % MaxWidth, 8 + W.In.Byte() % 120);
+  if (!alive.Alive()) return nullptr;
   if (gui::TWinControl* p = W.Parent()) C->SetParent(p);
+  if (!alive.Alive()) return nullptr;
   if (Hookable && W.In.Byte() % 4) W.HookEvents(C);
   return W.Add(C);
 }

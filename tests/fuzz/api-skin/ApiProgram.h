@@ -116,11 +116,6 @@ class THostile {
     const uint8_t b = FProgram.Byte();
     // Half the calls do nothing: sequences of calls go on.
     auto action = THostileAction(b < 128 ? haNothing : (b - 128) % haActionCount);
-    // While a window is being made nothing is freed: the framework does
-    // not survive a control freed inside its own window's creation.
-    if (Making > 0 && (action == haFreeSender || action == haFreeOwner || action == haFreeSibling ||
-                       action == haClear || action == haSkinChange))
-      action = haNothing;
     ++FDepth;
     struct TLeave {
       int& D;
@@ -144,22 +139,12 @@ class THostile {
     }
   }
   int Depth() const { return FDepth; }
-  // Windows being made now (see Call).
-  static inline int Making = 0;
 
  private:
   TProgram& FProgram;
   THostileWorld& FWorld;
   int FDepth = 0;
   int FCalls = 0;
-};
-
-// Marks a stretch that makes windows.
-struct TMaking {
-  TMaking() { ++THostile::Making; }
-  ~TMaking() { --THostile::Making; }
-  TMaking(const TMaking&) = delete;
-  TMaking& operator=(const TMaking&) = delete;
 };
 
 // Slots of watched objects: a freed object's slot reads empty.

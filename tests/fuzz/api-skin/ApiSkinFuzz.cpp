@@ -70,10 +70,6 @@ class THostilePanel : public skintest::TSkinStatePanel {
     if (Message.Msg == skin::SkinCommandMessage || Message.Msg == win::WM_PAINT || Message.Msg == win::WM_SIZE)
       Hostile(this);
   }
-  void CreateWnd() override {
-    const api::TMaking making;
-    TSkinStatePanel::CreateWnd();
-  }
 };
 
 // A graphic child, painted flat in the colour of its Tag, that lets the
@@ -218,7 +214,6 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       case 0: control->SetVisible(!control->Visible()); break;
       case 1: control->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()); break;
       case 2: {
-        const api::TMaking making;
         control->SetParent(W.Container());
         break;
       }
@@ -259,7 +254,6 @@ void NewManager(TWorld& W) {
 }
 
 void NewControl(TWorld& W) {
-  const api::TMaking making;
   gui::TWinControl* parent = W.Container();
   if (!parent) return;
   gui::TControl* control = nullptr;
@@ -288,7 +282,6 @@ void NewControl(TWorld& W) {
 }
 
 void NewForm(TWorld& W) {
-  const api::TMaking making;
   if (W.Forms.Full()) return;
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   W.Forms.Put(W.Forms.Free(), form);

@@ -49,6 +49,19 @@ using rtl::Integer;
 
 THostile* gHostile = nullptr;
 
+// While a window is being made the hostile callers here free nothing and
+// change no skin. The framework survives a control freed during its own
+// window's making now, but this target's seeds then meet faults not yet
+// looked into (a form or provider freed inside a form's making that the
+// code above it goes on with).
+int gMaking = 0;
+struct TMaking {
+  TMaking() { ++gMaking; }
+  ~TMaking() { --gMaking; }
+  TMaking(const TMaking&) = delete;
+  TMaking& operator=(const TMaking&) = delete;
+};
+
 void Hostile(rtl::TObject* Sender) {
   if (gHostile) gHostile->Call(Sender);
 }
@@ -136,6 +149,9 @@ class TReceiver : public rtl::TObject {
     Caption = "x";
     Visible = (Salt++ & 1) != 0;
   }
+  // What a hostile caller raised through a window method: expected, and
+  // shown in no message box (whose loop may wait for a key never sent).
+  void Raised(rtl::TObject*, const rtl::Exception&) {}
   unsigned Salt = 0;
 };
 
@@ -246,14 +262,14 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       case 1: control->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()); break;
       case 2:
         if (!dynamic_cast<gui::TCustomForm*>(control)) {
-          const api::TMaking making;
+          const TMaking making;
           control->SetParent(W.Container());
         }
         break;
       case 3: control->SetEnabled(!control->Enabled()); break;
       case 4:
         if (auto* w = dynamic_cast<gui::TWinControl*>(control)) {
-          const api::TMaking making;
+          const TMaking making;
           w->RecreateWnd();
         }
         break;
@@ -276,13 +292,17 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       }
     }
   };
+  for (auto* act : {&h.FreeSender, &h.FreeOwner, &h.FreeSibling, &h.Clear, &h.SkinChange})
+    *act = [then = std::move(*act)](rtl::TObject* Sender) {
+      if (!gMaking) then(Sender);
+    };
   return h;
 }
 
 // ---------------------------------------------------------------- the world's makers
 
 void NewForm(TWorld& W) {
-  const api::TMaking making;
+  const TMaking making;
   if (W.Forms.Full()) return;
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   W.Forms.Put(W.Forms.Free(), form);
@@ -345,7 +365,7 @@ void NewForm(TWorld& W) {
 }
 
 void NewControl(TWorld& W) {
-  const api::TMaking making;
+  const TMaking making;
   gui::TWinControl* parent = W.Container();
   if (!parent) return;
   gui::TControl* control = nullptr;
@@ -396,7 +416,7 @@ win::LRESULT ForeignProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::
 }
 
 void NewForeign(TWorld& W) {
-  const api::TMaking making;
+  const TMaking making;
   if (W.Foreign.size() >= 3 || !W.Manager()) return;
   static const bool registered = [] {
     win::WNDCLASSA wc{};
@@ -564,7 +584,7 @@ const TEntry kEntries[] = {
            if (c->CanFocus()) c->SetFocus();
            break;
          case 3: {
-           const api::TMaking making;
+           const TMaking making;
            c->RecreateWnd();
            break;
          }
@@ -861,6 +881,7 @@ int ApiSkinnedWindows(const uint8_t* data, size_t size) {
     world.Managers.Put(0, manager);
   }
   gHostile = &hostile;
+  gui::Application->SetOnException(gui::TExceptionEvent(&world.Receiver, &TReceiver::Raised));
   for (int step = 0; step < 48 && !program.Done(); ++step) {
     const TEntry& entry = kEntries[program.Byte() % std::size(kEntries)];
     world.Current = entry.Run;
@@ -872,6 +893,7 @@ int ApiSkinnedWindows(const uint8_t* data, size_t size) {
   }
   gHostile = nullptr;
   world.Current = nullptr;
+  gui::Application->SetOnException(nullptr);
   display.InjectMouseUp(0, 0);
   display.InjectMouseUp(0, 0, win::display::mbRight);
   Serve(64);

@@ -289,6 +289,67 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
   for (const TCase& c : cases) Run(c);
 }
 
+// A window's making sends it its first WM_SIZE, which runs OnResize: a
+// handler there that frees the control (or its form) leaves a control the
+// making, and whatever asked for the window, touch no more.
+TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsMadeIsNotTouchedAfterIt) {
+  struct TMakingCase {
+    const char* Name;
+    // The control, not yet with a window; or the form itself.
+    std::function<TWinControl*(TForm*)> Make;
+    // Makes its window.
+    std::function<void(TWinControl*)> Drive;
+    bool Shown = true;      // the form is shown first
+    bool FreeForm = false;  // the handler frees the form, and the control with it
+  };
+  const auto control = [](TForm* form) -> TWinControl* {
+    auto* c = rtl::Create<TTestControl>(form);
+    c->SetBoundsRect(Bounds(10, 10, 60, 20));
+    return c;
+  };
+  const auto edit = [](TForm* form) -> TWinControl* {
+    auto* e = rtl::Create<TEdit>(form);
+    e->SetBoundsRect(Bounds(10, 10, 80, 21));
+    return e;
+  };
+  const auto placed = [](TWinControl* (*make)(TForm*)) {
+    return [make](TForm* form) {
+      TWinControl* c = make(form);
+      c->SetParent(form);
+      return c;
+    };
+  };
+  const auto giveParent = [](TWinControl* c) { c->SetParent(static_cast<TWinControl*>(c->Owner())); };
+  const auto askHandle = [](TWinControl* c) { EXPECT_EQ(c->Handle(), nullptr); };
+  const TMakingCase cases[] = {
+      {"a control given a parent on a shown form", control, giveParent},
+      {"an edit given a parent on a shown form", edit, giveParent},
+      {"a control whose form goes, given a parent on it", control, giveParent, true, true},
+      {"a control asked for its window on a hidden form", placed(+control), askHandle, false},
+      {"an edit asked for its window on a hidden form", placed(+edit), askHandle, false},
+      {"an edit whose window is made again", placed(+edit), [](TWinControl* c) { c->RecreateWnd(); }},
+      {"a form asked for its window", [](TForm* form) -> TWinControl* { return form; }, askHandle, false},
+  };
+  for (const TMakingCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* form = NewForm("Host");
+    const rtl::TObjectWatch formAlive(form);
+    TWinControl* target = c.Make(form);
+    if (c.Shown) {
+      form->Show();
+      Settle();
+    }
+    {
+      TFreeing freeing(c.FreeForm ? form : target);
+      target->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+      c.Drive(target);
+      EXPECT_EQ(freeing.Freed(), 1);
+    }
+    Settle();
+    if (formAlive.Alive()) form->Free();
+  }
+}
+
 // An action's handlers, and its clients', may free the action.
 TEST_F(FreedByOwnEventTest, AnActionFreedByAHandlerIsNotTouchedAfterIt) {
   using TActionFreeing = testsupport::TFreeOnEvent<TAction>;
