@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <random>
 #include <string>
 
@@ -120,23 +119,20 @@ TEST(ImagingResample, R8G8B8PathGivesTheGenericBits) {
 }
 
 // Six columns made many: nearly every group of four output columns has
-// weights of its own, and each group's were once looked for among all those
-// before it, time in the square of the width (67 s for 2^18 columns under
-// the sanitizers, where it now takes one). Judged by how the processor time
-// grows from 2^15 to 2^17 columns, not by a time: four times for work in
-// the width, sixteen for work in its square, whatever the machine's speed.
-// Linear interpolation of rising samples rises from the first to the last.
-TEST(ImagingResample, R8G8B8PathEnlargesARowInTimeLinearInItsWidth) {
+// weights of its own (each group's were once looked for among all those
+// before it, time in the square of the width: bench/ResampleBench.cpp keeps
+// the time linear). Linear interpolation of rising samples rises from the
+// first to the last, and the ends are the source's.
+TEST(ImagingResample, R8G8B8PathEnlargesAWideRowSmoothly) {
   TImage src;
   ASSERT_TRUE(CreateImage(6, 1, ifR8G8B8, src));
   for (Integer i = 0; i < src.Size; ++i) src.Data()[i] = Byte(3 + (i % 3) * 80 + (i / 3) * 15);
-  const auto enlarge = [&](Integer width) {
+  for (Integer width : {Integer(7), Integer(1) << 15}) {
+    SCOPED_TRACE(width);
     TImage dst;
-    EXPECT_TRUE(CreateImage(width, 1, ifR8G8B8, dst));
-    const std::clock_t start = std::clock();
+    ASSERT_TRUE(CreateImage(width, 1, ifR8G8B8, dst));
     ResampleRect(src, 0, 0, 6, 1, dst, 0, 0, width, 1, ResampleFilterKernel(rfTriangle),
                  ResampleFilterRadius(rfTriangle));
-    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     const Byte* out = dst.Data();
     for (Integer c = 0; c < 3; ++c) {
       EXPECT_EQ(out[c], src.Data()[c]);
@@ -145,10 +141,7 @@ TEST(ImagingResample, R8G8B8PathEnlargesARowInTimeLinearInItsWidth) {
     Integer falls = 0;
     for (size_t i = 3; i < size_t(dst.Size); ++i) falls += out[i] < out[i - 3];
     EXPECT_EQ(falls, 0);
-    return seconds;
-  };
-  const double narrow = enlarge(1 << 15), wide = enlarge(1 << 17);
-  EXPECT_LT(wide, 8 * std::max(narrow, 0.01)) << narrow << " s, then " << wide << " s";
+  }
 }
 
 // Halves in.ppm with ScaleImage and returns the result's samples.
