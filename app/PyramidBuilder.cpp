@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -397,6 +398,11 @@ bool TPyramidBuilder::MergeQuad(const TOutputFolder& Output, const std::string& 
                                 const std::string& BL, const std::string& BR, const std::string& Out,
                                 imaging::TStretchFilter Filter) {
   using namespace imaging;
+  // The tiles of a quad fill it from its top left (a finer grid's last
+  // column has no right-hand tiles, its last row no lower ones): any other
+  // set would leave a tile out of the mosaic, or lay it over another.
+  if (TL.empty() ? !TR.empty() || !BL.empty() || !BR.empty() : !BR.empty() && (TR.empty() || BL.empty()))
+    throw std::invalid_argument("The tiles of a merge do not fill it from its top left");
   TMergeImages images;
   const std::string* const names[4] = {&TL, &TR, &BL, &BR};
   // A tile not named (outside the finer grid) stays 0 x 0; every tile

@@ -36,7 +36,8 @@ class TPyramidBuilder : public ILevelBuilder {
   // 0 x 0) into one 24-bit image, halves it (each side at least 1) with
   // Filter and saves it as Out in the format its extension names. False
   // when no tile was named; raises when a tile named is missing or cannot
-  // be read, or the new one cannot be saved. Each level built, the folders
+  // be read, or the new one cannot be saved, and std::invalid_argument when
+  // the tiles named do not fill the quad from its top left. Each level built, the folders
   // held are checked (TOutputFolder::CheckHeldFolders).
   static bool MergeQuad(const TOutputFolder& Output, const std::string& TL, const std::string& TR,
                         const std::string& BL, const std::string& BR, const std::string& Out,

@@ -101,6 +101,17 @@ TEST(MergeQuad, ATileThatCannotBeReadOrSavedRaises) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
   EXPECT_TRUE(merge("", dir / "out.jpg"));
   EXPECT_EQ(JpegSize(dir / "out.jpg"), (Size{8, 8}));
+  std::filesystem::remove(dir / "out.jpg");
+  // Tiles that do not fill the quad from its top left (no merge of a
+  // pyramid names such a set) would lose a tile: refused, nothing saved.
+  const std::string a = dir / "a.jpg";
+  const std::string sets[][4] = {{"", "", "", a}, {"", a, "", ""}, {"", "", a, ""}, {a, a, "", a}, {a, "", a, a}};
+  for (const auto& set : sets) {
+    EXPECT_THROW(TPyramidBuilder::MergeQuad(output, set[0], set[1], set[2], set[3], dir / "out.jpg",
+                                            imaging::sfNearest),
+                 std::invalid_argument);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
+  }
 }
 
 // A merge reads only tiles inside the finer level's grid: a stray tile

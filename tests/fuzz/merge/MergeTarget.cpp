@@ -5,7 +5,8 @@
 // byte 1: the filter (mod 4); then each named tile's bytes, a 16-bit
 // little-endian length before each but the last, which takes the rest. The
 // merge either saves a tile that decodes to the halved size of the tiles
-// read, or raises EReadError naming a tile; anything else aborts.
+// read, or raises EReadError naming a tile, or refuses a set of tiles that
+// does not fill the quad from its top left; anything else aborts.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <jpeglib.h>
@@ -113,9 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app::TOutputFolder output;
   Check(output.Open(folder), "the scratch folder does not open");
   bool saved = false, refused = false;
+  // The tiles fill the quad from its top left, as a pyramid's merges name
+  // them; any other set is refused before anything is read.
+  const bool fills = named & 1 ? !(named & 8) || (named & 6) == 6 : named == 0;
   try {
     saved = app::TPyramidBuilder::MergeQuad(output, names[0], names[1], names[2], names[3], out, filter);
+  } catch (const std::invalid_argument&) {
+    Check(!fills, "a quad filled from its top left was refused");
+    refused = true;
   } catch (const rtl::EReadError& e) {
+    Check(fills, "a quad not filled from its top left was read");
     refused = true;
     Check(std::string(e.what()).rfind("Cannot read tile \"" + folder + "t", 0) == 0, "a refusal names no tile");
   }
