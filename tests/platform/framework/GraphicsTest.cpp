@@ -8,18 +8,10 @@
 #include "platform/framework/Jpeg.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/kernel/PixelPool.h"
 #include "support/ExternalTool.h"
 #include "support/FileSizeLimit.h"
 
-// Under AddressSanitizer the pixel pool hands a kept buffer out as a fresh
-// copy of itself (its old pixels included), so only the pixels say it was reused.
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_HANDS_OUT_COPIES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_HANDS_OUT_COPIES 1
-#endif
-#endif
 
 namespace {
 
@@ -150,9 +142,9 @@ TEST(Bitmap, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
   Owned<TBitmap> fresh;
   fresh->SetPixelFormat(gui::pf24bit);
   fresh->SetSize(kW, kH);
-#ifndef POOL_HANDS_OUT_COPIES
-  EXPECT_EQ(fresh->ScanLine(0), before);
-#endif
+  // Under AddressSanitizer a buffer handed back stays in quarantine, and
+  // only the pixels say whether it was reused.
+  if (win::PixelPoolQuarantine() == 0) EXPECT_EQ(fresh->ScanLine(0), before);
   EXPECT_TRUE(blackFrom(fresh.Obj, 0));
   paint(fresh.Obj);
   fresh->Dormant();  // back to its own pixels

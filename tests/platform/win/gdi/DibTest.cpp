@@ -14,16 +14,8 @@
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Resources.h"
+#include "platform/win/kernel/PixelPool.h"
 
-// Under AddressSanitizer the pixel pool hands a kept buffer out as a fresh
-// copy of itself (its old pixels included), so only the pixels say it was reused.
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_HANDS_OUT_COPIES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_HANDS_OUT_COPIES 1
-#endif
-#endif
 
 using namespace win;
 using gditest::SurfaceDC;
@@ -362,9 +354,9 @@ TEST(Dib, ALargeBitmapMadeWhereAPaintedOneWentStartsBlack) {
   DeleteObject(first);
   HBITMAP second = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(second, nullptr);
-#ifndef POOL_HANDS_OUT_COPIES
-  EXPECT_EQ(bits, firstBits);
-#endif
+  // Under AddressSanitizer a buffer handed back stays in quarantine, and
+  // only the bits say whether it was reused.
+  if (PixelPoolQuarantine() == 0) EXPECT_EQ(bits, firstBits);
   const auto* b = static_cast<const uint8_t*>(bits);
   EXPECT_TRUE(std::all_of(b, b + size, [](uint8_t v) { return v == 0; }));
   DeleteObject(second);
