@@ -18,3 +18,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # full debug information made the largest units a fifth slower to build.
   add_compile_options(-gline-tables-only)
 endif()
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # lld links the sanitized programs in under half the time of the default
+  # linker; the stage links some forty of them.
+  find_program(TESSELOR_LLD ld.lld)
+  if(TESSELOR_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()

@@ -42,6 +42,13 @@ function(tesselor_tests name)
   target_compile_definitions(${name} PRIVATE
     TESSELOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSELOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(TESSELOR_SANITIZE)
+    # The tests' own code unoptimised under the sanitizers: optimising and
+    # instrumenting their long test bodies took most of the sanitized
+    # build's time, while the tests' run is spent in the libraries, which
+    # keep the build type's optimisation.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   set(variables)
   set(environment)
   # Time limits are for a test that never ends; the sanitizer build runs

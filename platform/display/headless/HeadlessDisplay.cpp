@@ -542,7 +542,10 @@ std::vector<uint32_t> THeadlessDisplay::ReadScreen() const {
   return ReadScreen(RECT{0, 0, FScreenWidth, FScreenHeight}, nullptr);
 }
 
-std::vector<uint32_t> THeadlessDisplay::ReadScreen(RECT Area, RECT* Read) const {
+// Flattened so the desktop fill of a whole screen is this file's own loop:
+// an out-of-line copy of the vector's fill from an unoptimised caller (the
+// sanitized tests' code) was what the screen-reading tests spent most on.
+__attribute__((flatten)) std::vector<uint32_t> THeadlessDisplay::ReadScreen(RECT Area, RECT* Read) const {
   std::lock_guard<std::mutex> guard(FLock);
   const int64_t left = std::clamp<int64_t>(Area.left, 0, FScreenWidth);
   const int64_t top = std::clamp<int64_t>(Area.top, 0, FScreenHeight);
