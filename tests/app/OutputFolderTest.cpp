@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <atomic>
 #include <chrono>
@@ -1411,6 +1412,100 @@ TEST(OutputFolder, APageTheRunMayNotRemoveIsNamedInTheStatus) {
   EXPECT_EQ(said.rfind("Tiling completed", 0), 0u) << said;
   EXPECT_NE(said.find(". The PanoJS page over these tiles could not be removed: "), std::string::npos) << said;
   EXPECT_TRUE(fs::exists(out / "PanoJS.html"));
+}
+
+// A new user's races, scripted: at every status text of a Split over an
+// earlier Split's output, in every layout, another process moves one of the
+// output's folders out of it, or puts a folder or a file of its own in that
+// folder's place (a folder each step, in turn). What it moved keeps what it
+// held at that moment, what it put is left as it was put, and the run
+// either completes over a whole pyramid or fails naming the folder (or one
+// above or below it).
+TEST(OutputFolder, AFolderMovedOrReplacedAtAnyStatusChangesNothingOfTheUsers) {
+  enum TAct { acMove, acFolder, acFile };
+  const char* const acts[] = {"moved out", "replaced by a folder", "replaced by a file"};
+  ScratchFolder in;
+  apptest::WriteKro(in / "photo.kro", 400, 300);
+  const auto split = [&](TTileLayout layout, const std::string& out, auto onStatus) {
+    TRun run(layout, in / "photo.kro", out);
+    run.Host.TileSize = "128";
+    run.Host.OnStatus = onStatus;
+    run.Engine.Split();
+    return std::pair{run.Completed(), WithoutElapsed(run.Host.LastStatus())};
+  };
+  const auto nothing = [](RecordingHost&, const std::string&) {};
+  for (const TTileLayout layout : {tlPanoJs, tlNone, tlOpenZoom, tlDeepZoom}) {
+    // A run undisturbed: how many statuses it gives, which folders the
+    // earlier output has, and what a whole output holds.
+    ScratchFolder probe;
+    ASSERT_TRUE(split(layout, probe.Path(), nothing).first);
+    std::vector<std::string> folders;
+    for (const auto& [name, state] : Snapshot(probe.Path()))
+      if (state == "/") folders.push_back(name);
+    ASSERT_FALSE(folders.empty());
+    // The steps: each status whose text, its figures aside, is not the one
+    // before it, up to the run's end.
+    std::vector<std::string> texts;
+    const auto [whole, said] =
+        split(layout, probe.Path(), [&](RecordingHost&, const std::string& text) { texts.push_back(text); });
+    ASSERT_TRUE(whole) << said;
+    const auto complete = Snapshot(probe.Path());
+    std::vector<int> steps;
+    std::string last;
+    for (size_t i = 0; i < texts.size() && texts[i].rfind("Tiling completed", 0) != 0; ++i) {
+      std::string kind = texts[i];
+      std::erase_if(kind, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+      if (kind != last) steps.push_back(int(i) + 1);
+      last = kind;
+    }
+    for (size_t k = 0; k < steps.size(); ++k) {
+      const int step = steps[k];
+      const std::string folder = folders[k % folders.size()];
+      const TAct act = TAct((k / folders.size() + k) % 3);
+      SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", status " << step << ": " << folder << " "
+                                      << acts[act]);
+      ScratchFolder out, elsewhere;
+      ASSERT_TRUE(split(layout, out.Path(), nothing).first);
+      const std::string at = out / folder, movedTo = elsewhere / "moved";
+      std::map<std::string, std::string> heldThen, putThen;
+      int seen = 0;
+      bool done = false;
+      const auto [completed, status] = split(layout, out.Path(), [&](RecordingHost&, const std::string&) {
+        if (++seen != step || !fs::is_directory(fs::symlink_status(at))) return;
+        done = true;
+        heldThen = Snapshot(at);
+        fs::rename(at, movedTo);
+        if (act == acFolder) {
+          fs::create_directory(at);
+          WriteFileBytes(at + "/the user's", "the user's file");
+        } else if (act == acFile) {
+          WriteFileBytes(at, "the user's file");
+        }
+        if (act != acMove) putThen = Target(at);
+      });
+      if (!done) continue;  // no such folder at that moment
+      // What it held then is as it was (a tile the run was writing as the
+      // folder went may follow it: the run then fails).
+      const auto movedNow = Snapshot(movedTo);
+      for (const auto& [name, state] : heldThen)
+        if (!movedNow.count(name) || movedNow.at(name) != state) ADD_FAILURE() << status << ": moved " << name << " changed";
+      if (completed && movedNow != heldThen) ADD_FAILURE() << status << ": completed, written into the moved folder";
+      if (act == acFile) EXPECT_EQ(Target(at), putThen);
+      if (act == acFolder) EXPECT_EQ(ReadFileBytes(at + "/the user's"), "the user's file");
+      if (completed) {
+        // Whole: every file an undisturbed run leaves is there.
+        const auto now = Snapshot(out.Path());
+        for (const auto& [name, state] : complete)
+          if (!now.count(name)) ADD_FAILURE() << status << ": " << name << " missing";
+        continue;
+      }
+      ASSERT_TRUE(status.rfind("Tiling failed: ", 0) == 0 || status.rfind("Tiling not started: ", 0) == 0) << status;
+      const size_t from = status.find('"') + 1;
+      const std::string named = status.substr(from, status.find('"', from) - from);
+      const bool related = named == at || at.rfind(named + "/", 0) == 0 || named.rfind(at + "/", 0) == 0;
+      EXPECT_TRUE(related) << status;
+    }
+  }
 }
 
 }  // namespace
