@@ -209,8 +209,10 @@ while read -r object; do
 done < <(find "$out" -type f -perm -u+x -not -path '*/CMakeFiles/*' -not -path "$out/compiler/*" | sort)
 object_args=("${objects[0]}")
 for object in "${objects[@]:1}"; do object_args+=(-object "$object"); done
-sources=()
-for dir in platform imaging controls editors skin app; do sources+=("$root/$dir"); done
+# The product's own sources: what the system gives, the tests, the tools,
+# the viewers and what the build generates are left out (llvm-cov names a
+# file as the compiler was given it: "<build>/../platform/...").
+sources=(-ignore-filename-regex="^/usr/|(^|/)(tests|tools|bench|viewers)/|$(basename "$out")/[^.]")
 write_report() {
   "$cov" report -instr-profile="$report/coverage.profdata" "${object_args[@]}" "${sources[@]}" >"$report/report.txt"
   "$cov" report -instr-profile="$report/tests.profdata" "${object_args[@]}" "${sources[@]}" >"$report/report-tests.txt"
