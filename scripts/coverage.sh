@@ -25,9 +25,11 @@
 # the report 2 minutes; 95 processor-minutes in all. Its last lines give
 # each step's wall and processor time.
 #
-# llvm-cov warns of functions with "mismatched data": copies of an inline or
-# template function that one program's units hash differently; it skips
-# those copies, and a function any program's copy matches is counted.
+# llvm-cov warns of about 10,900 functions with "mismatched data" over the
+# 57 programs (the same name with another hash in the profile; most are the
+# system's and the test framework's templates): it leaves those records out.
+# Summed by hand over the functions of coverage.json, the product's totals
+# come out as report.txt gives them.
 #
 # The folder is configured as the sanitizer stage configures build-sanitize
 # (tests and fuzz targets, the sanitizer stage's time limits), but the
