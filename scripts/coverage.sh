@@ -26,8 +26,8 @@
 # each step's wall and processor time.
 #
 # llvm-cov warns of about 10,900 functions with "mismatched data" over the
-# 57 programs (the same name with another hash in the profile; most are the
-# system's and the test framework's templates): it leaves those records out.
+# 57 programs (a record whose hash is not the profile's for that name):
+# it leaves those records out.
 # Summed by hand over the functions of coverage.json, the product's totals
 # come out as report.txt gives them.
 #
