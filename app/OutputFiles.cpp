@@ -344,6 +344,10 @@ THeldFile TOutputFolder::CreateFile(const std::string& File, rtl::TFileIdentity*
     }
     RaiseCreateError(File, error);
   }
+  // A folder moved or replaced since the run opened it is left alone from
+  // then on: an earlier file of this name in it stays, and nothing new goes
+  // in (the check after the write named the move, but the file had gone in).
+  if (const std::string moved = MovedOnTheWay(folder); !moved.empty()) throw rtl::EInOutError(moved);
   THeldFile file(rtl::FileCreateAt(folder.Fd, name, 0666, Read));
   if (!file) {
     const int error = errno;
@@ -428,9 +432,14 @@ bool TOutputFolder::Identity(const std::string& File, rtl::TFileIdentity& Identi
   return folder && rtl::FileIdentityAt(folder.Fd, name, Identity);
 }
 
-bool TOutputFolder::InPlace(const TFolderRef& Folder) const {
+std::string TOutputFolder::MovedOnTheWay(const TFolderRef& Folder) const {
   for (const THeld* held = Folder.Held.get(); held; held = held->Parent.get())
-    if (!Moved(*held).empty()) return errno = ESTALE, false;
+    if (std::string moved = Moved(*held); !moved.empty()) return moved;
+  return std::string();
+}
+
+bool TOutputFolder::InPlace(const TFolderRef& Folder) const {
+  if (!MovedOnTheWay(Folder).empty()) return errno = ESTALE, false;
   return true;
 }
 

@@ -226,7 +226,9 @@ class TOutputFolder {
   TFolderRef FolderOf(const std::string& File, std::string& Name, bool Raise, std::string* Link = nullptr) const;
   // "" when Held is still where it was opened, else why not.
   std::string Moved(const THeld& Held) const;
-  // Folder and those on its way are still where the run opened them.
+  // "" when Folder and those on its way are still where the run opened
+  // them, else why not (the folder moved named).
+  std::string MovedOnTheWay(const TFolderRef& Folder) const;
   bool InPlace(const TFolderRef& Folder) const;
   // Folder (the program's name) could not be made or opened with Error:
   // raises naming what stands there, or with the system's reason.
