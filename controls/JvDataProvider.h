@@ -217,6 +217,25 @@ class TJvDataItemRef {
   rtl::TObjectWatch FAlive;
 };
 
+// The source of an announcement (an item, a list or a context) as the
+// calls it is handed to leave it. Any of them (a listener, an event, a
+// consumer's extension) may free what it names, a list that does not count
+// its items freeing the item at once: those after are then handed none,
+// never the freed object. Take it while the source is known to be there,
+// before the first call.
+class TJvAnnouncedSource {
+ public:
+  explicit TJvAnnouncedSource(rtl::IInterface* Source);
+  TJvAnnouncedSource(const TJvAnnouncedSource&) = delete;
+  TJvAnnouncedSource& operator=(const TJvAnnouncedSource&) = delete;
+  rtl::IInterface* Get() const noexcept { return FWatched && !FAlive.Alive() ? nullptr : FSource; }
+
+ private:
+  rtl::IInterface* FSource;
+  bool FWatched = false;
+  rtl::TObjectWatch FAlive;
+};
+
 // --------------------------------------------------------- items and lists
 
 class TJvBaseDataItemSubItems;

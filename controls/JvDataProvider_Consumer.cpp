@@ -109,39 +109,49 @@ void TJvDataConsumer::BeginAccess() {
 
 void TJvDataConsumer::EndAccess() { LeaveConsumerContext(FProvider.Get()); }
 
+// The item, and each announcement's source, is handed on as the calls
+// before left it (TJvAnnouncedSource): any of them may delete it.
 void TJvDataConsumer::ReportSelection(IJvDataItem* Item) {
-  const rtl::TObjectWatch alive(this);
-  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->SelectionReported(Item); });
-  if (!alive.Alive()) return;
+  const rtl::TObjectWatch alive(this), there(Item ? Item->Implementor() : nullptr);
+  ForEachExtension(this,
+                   [&](TJvDataConsumerAggregatedObject* ext) { ext->SelectionReported(there.Alive() ? Item : nullptr); });
+  if (!alive.Alive() || !there.Alive()) return;
   IPtr<IJvDataItemExecute> execute;
-  if (Item && rtl::Supports(Item, execute)) execute->Execute(FOwner);
+  if (rtl::Supports(Item, execute)) execute->Execute(FOwner);
 }
 
 void TJvDataConsumer::ChangePending(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                                     rtl::IInterface* Source) {
   // Each callback and extension may free the consumer (with its owner).
   const rtl::TObjectWatch alive(this);
+  const TJvAnnouncedSource source(Source);
   if (BeforeProviderChange) BeforeProviderChange(Provider, Reason, Source);
   if (!alive.Alive()) return;
-  ForEachExtension(this,
-                   [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanging(Provider, Reason, Source); });
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    ext->ProviderNoteChanging(Provider, Reason, source.Get());
+  });
   if (alive.Alive() && Reason == prcProviderDestroying) AssignProvider(nullptr);
 }
 
 void TJvDataConsumer::ChangeApplied(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                                     rtl::IInterface* Source) {
   const rtl::TObjectWatch alive(this);
+  const TJvAnnouncedSource source(Source);
   if (AfterProviderChange) AfterProviderChange(Provider, Reason, Source);
   if (!alive.Alive()) return;
-  ForEachExtension(this,
-                   [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanged(Provider, Reason, Source); });
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    ext->ProviderNoteChanged(Provider, Reason, source.Get());
+  });
   if (!alive.Alive()) return;
   if (Reason == prcViewsRebuild) BroadcastViewChange(nullptr);
   else FinishChange(crcData);
 }
 
 void TJvDataConsumer::LinkedItemChanged(IJvDataConsumerServer* Server, IJvDataItem* Item) {
-  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->LinkedItemChanged(Server, Item); });
+  const rtl::TObjectWatch there(Item ? Item->Implementor() : nullptr);
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    ext->LinkedItemChanged(Server, there.Alive() ? Item : nullptr);
+  });
 }
 
 void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) { FServers.emplace_back(Server); }
@@ -561,12 +571,26 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvPr
 
 void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                         rtl::IInterface* Source) {
-  if (Reason != prcItemAdded) return;
+  if (Reason != prcItemAdded && Reason != prcItemsUpdated) return;
   if (Walking()) {
     FStale = true;
     return;
   }
   const TWalk walk(this);
+  if (Reason == prcItemsUpdated) {
+    // A clear deletes its items without a word for each: the rows of items
+    // gone go (from the last, so a row's children go before it).
+    TAccess access(ConsumerImpl());
+    const rtl::TObjectWatch alive(this);
+    bool changed = false;
+    for (Integer row = RowCount() - 1; alive.Alive() && row >= 0; --row)
+      if (row < RowCount() && !TJvDataItemRef(RowItem(row))) {
+        DeleteRow(row);
+        changed = true;
+      }
+    if (changed && alive.Alive()) ReportViewChange();
+    return;
+  }
   TJvDataItemRef item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());

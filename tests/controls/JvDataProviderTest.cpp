@@ -1071,6 +1071,46 @@ TEST_F(DataProviderTest, ViewListFollowsAddedAndDeletedItems) {
   EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 E1 F1 H1 S0 T0 DUP0 DUP0 ");
 }
 
+struct TFreeOnNotice : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  bool Clear = false;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason != prcItemDeleted || !Edit) return;
+    IJvDataItemsEditing* edit = std::exchange(Edit, nullptr);
+    if (Clear) edit->ClearItems();
+    else edit->DeleteItem(1);
+  }
+};
+
+// A listener told of a deletion may free the item first (delete it, clear
+// its list): what is told after it (its consumer's extensions, the
+// listeners after it) is handed no item rather than the freed one, and
+// holds no row or selection of it either way.
+TEST_F(DataProviderTest, AnItemFreedWhileItsDeletionIsAnnouncedIsNotHandedOn) {
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "clearing its list" : "deleting it");
+    TTree t;
+    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+    IPtr<IJvDataItemsEditing> edit;
+    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    TView view(t.Provider.Get(), 0);
+    TFreeOnNotice freeing;
+    freeing.Edit = edit.Get();
+    freeing.Clear = clear;
+    view.Consumer->BeforeProviderChange = {&freeing, &TFreeOnNotice::Before};
+    t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+    TJvDataConsumer* other = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    other->AssignProvider(t.Provider.Get());
+    auto* select = other->FindExtension<TJvDataConsumerItemSelect>();
+    ASSERT_NE(select, nullptr);
+    select->SetItem("S");
+    edit->DeleteItem(1);  // S
+    EXPECT_EQ(select->Item(), "");
+    EXPECT_EQ(view.Rows(), clear ? "" : "A0 T0 DUP0 DUP0 ");
+    other->Free();
+  }
+}
+
 // ------------------------------------------------------------ texts and renderer
 
 TEST_F(DataProviderTest, ContextTextsFallBackAlongAncestorsAndGoWithTheirContext) {
