@@ -734,6 +734,10 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
     int FExceptions;
   };
   bool Walking() const noexcept { return FWalking > 0; }
+  // An item's visibility asked for the rows: whether it takes a row. The
+  // answer may free the item (it takes none then) or this view with its
+  // consumer (none either): callers watch the view and stop touching it.
+  bool TakesRow(IJvDataItem* Item);
 
  private:
   Integer FWalking = 0;

@@ -526,12 +526,22 @@ void TJvCustomDataConsumerViewList::Reload() {
   ReportViewChange();
 }
 
+bool TJvCustomDataConsumerViewList::TakesRow(IJvDataItem* Item) {
+  if (!Item) return false;
+  const rtl::TObjectWatch alive(this);
+  // An item freed by the answer is answered hidden.
+  const bool hidden = ItemVisibility(Item) == kVisibilityHidden;
+  return alive.Alive() && !hidden;
+}
+
 void TJvCustomDataConsumerViewList::RevealItem(IJvDataItem* Item) {
-  if (!Item || ItemVisibility(Item) == kVisibilityHidden || RowOfItem(Item) >= 0) return;
+  const rtl::TObjectWatch alive(this);
+  if (!TakesRow(Item) || RowOfItem(Item) >= 0) return;
   IPtr<IJvDataItems> list = Item->OwnerList();
   TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) return;
   RevealItem(parent.Get());
+  if (!alive.Alive() || !parent) return;
   const Integer row = RowOfItem(parent.Get());
   if (row < 0) return;
   if (RowExpanded(row)) throw EJvLibDataConsumer("ViewList out of sync");
@@ -594,22 +604,25 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvPro
   TJvDataItemRef item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
+  // Each visibility answer may free the item, its parent or this view.
+  const rtl::TObjectWatch alive(this);
   IPtr<IJvDataItems> list = item->OwnerList();
   TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) {
     AddChildRow(-1, item.Get());
-    ReportViewChange();
+    if (alive.Alive()) ReportViewChange();
     return;
   }
   Integer row = RowOfItem(parent.Get());
   if (row < 0 && RevealNewItems()) {
     RevealItem(parent.Get());
+    if (!alive.Alive() || !parent || !item) return;
     row = RowOfItem(parent.Get());
   }
   if (row < 0) return;
   if (RowExpanded(row)) {
     AddChildRow(row, item.Get());
-    ReportViewChange();
+    if (alive.Alive()) ReportViewChange();
   } else if (RevealNewItems()) {
     if (!RowHasChildren(row)) SetRowFlags(row, vlfHasList | vlfHasChildren, vlfHasList | vlfHasChildren);
     ToggleExpanded(row);
@@ -651,6 +664,7 @@ Cardinal TJvDataConsumerViewList::ItemFlags(IJvDataItem* Item, IPtr<IJvDataItems
 }
 
 void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integer Depth) {
+  const rtl::TObjectWatch alive(this);
   const Integer count = List->ItemCount();
   FViewItems.insert(FViewItems.begin() + Pos, size_t(count), TViewListItem{});
   Cardinal level = 0;
@@ -664,8 +678,9 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
   Integer shown = 0;
   for (Integer i = 0; i < count && i < List->ItemCount(); ++i) {
     const TJvDataItemRef item = List->ItemAt(i);
-    const bool hidden = ItemVisibility(item.Get()) == kVisibilityHidden;
-    if (!item || hidden) continue;
+    const bool takes = TakesRow(item.Get());
+    if (!alive.Alive()) return;
+    if (!takes) continue;
     ++shown;
     IPtr<IJvDataItems> sub;
     const Cardinal flags = level | ItemFlags(item.Get(), &sub);
@@ -673,6 +688,7 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
     if ((flags & vlfHasChildren) && Depth != 0) {
       Integer childPos = Pos + 1;
       InsertList(childPos, sub.Get(), Depth - 1);
+      if (!alive.Alive()) return;
       Pos = childPos - 1;
     }
     ++Pos;
@@ -681,7 +697,7 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
 }
 
 void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataItem* Item) {
-  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  if (!TakesRow(Item)) return;
   const Cardinal level = ParentRow < 0 ? 0 : Cardinal(RowLevel(ParentRow) + 1);
   const Cardinal flags = level | ItemFlags(Item, nullptr);
   Pos = std::clamp(Pos, 0, RowCount());
@@ -691,7 +707,8 @@ void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataI
 }
 
 void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) {
-  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  const rtl::TObjectWatch alive(this), there(Item ? Item->Implementor() : nullptr);
+  if (!TakesRow(Item)) return;
   if (ParentRow < 0) {
     InsertRow(RowCount(), -1, Item);
     return;
@@ -700,6 +717,7 @@ void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) 
   if (!RowExpanded(ParentRow)) {
     if (!RowHasChildren(ParentRow)) SetRowFlags(ParentRow, vlfHasList | vlfHasChildren, vlfHasList | vlfHasChildren);
     ToggleExpanded(ParentRow);
+    if (!alive.Alive() || !there.Alive() || !ValidRow(ParentRow)) return;
   }
   if (RowOfItem(Item) >= 0) return;
   const Integer level = RowLevel(ParentRow);
@@ -709,7 +727,7 @@ void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) 
 }
 
 void TJvDataConsumerViewList::AddItemBelow(Integer ParentRow, IJvDataItem* Item, Integer Depth) {
-  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  if (!TakesRow(Item)) return;
   if (ParentRow >= 0 && !ValidRow(ParentRow)) return;
   if (ParentRow >= 0 && RowHasChildren(ParentRow) && !RowExpanded(ParentRow)) {
     ToggleExpanded(ParentRow);
@@ -760,8 +778,10 @@ void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
     TJvDataItemRef item = RowItem(Row);
     IPtr<IJvDataItems> sub;
     if (item && rtl::Supports(item.Get(), sub)) {
+      const rtl::TObjectWatch alive(this);
       Integer pos = Row + 1;
       InsertList(pos, sub.Get(), 0);
+      if (!alive.Alive()) return;
     }
   }
   ReportViewChange();

@@ -994,6 +994,30 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
   }
 }
 
+// A visibility answer asked for the rows may free the view with its
+// consumer, while it loads or while a row expands: the rows' walk does not
+// touch the view after.
+TEST_F(DataProviderTest, AVisibilityAnswerMayFreeTheView) {
+  for (const bool expanding : {false, true}) {
+    SCOPED_TRACE(expanding ? "while a row expands" : "while it loads");
+    TTree t;
+    auto* asker = AddItem<TAskingItem>(expanding ? t.ASub : t.Top, "Q");
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+    consumer->AssignProvider(t.Provider.Get());
+    auto* view = consumer->FindExtension<TJvDataConsumerViewList>();
+    ASSERT_NE(view, nullptr);
+    view->SetInitialExpandDepth(0);
+    view->Reload();
+    const rtl::TObjectWatch alive(consumer);
+    asker->OnAsk = [consumer, &alive] {
+      if (alive.Alive()) consumer->Free();
+    };
+    if (expanding) view->ToggleExpanded(0);  // A
+    else view->Reload();
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
 // A reload asked for inside a load (here by an answer of a sub-list's item
 // that deletes a top item first) loaded the rows under the outer load,
 // which then went on at its own positions and cut rows the inner load had
