@@ -654,6 +654,8 @@ class TJvDataConsumerItemSelect : public TJvDataConsumerAggregatedObject, public
   void ApplyFixup() override;
   void ProviderNoteChanging(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                             rtl::IInterface* Source) override;
+  void ProviderNoteChanged(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
+                           rtl::IInterface* Source) override;
 
  private:
   TJvDataItemRef FItem;
@@ -714,6 +716,20 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
 
  protected:
   void Construct() override;
+  // The view and its consumer, watched across a call that may free them
+  // (an item's visibility answer, a handler): a consumer frees its views
+  // with it, but not one still being made, which then has no consumer to
+  // ask for anything.
+  class TViewWatch {
+   public:
+    explicit TViewWatch(TJvCustomDataConsumerViewList* View);
+    bool ViewAlive() const noexcept { return FView.Alive(); }
+    bool Alive() const noexcept { return FView.Alive() && (!FHasConsumer || FConsumer.Alive()); }
+
+   private:
+    rtl::TObjectWatch FView, FConsumer;
+    bool FHasConsumer;
+  };
   // While the rows are being built or changed, the provider's answers (an
   // item's visibility) may announce changes of the items: those are not
   // applied in the middle, which would move rows under the walk; the rows
@@ -730,13 +746,13 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
 
    private:
     TJvCustomDataConsumerViewList* FView;
-    rtl::TObjectWatch FAlive;
+    TViewWatch FAlive;
     int FExceptions;
   };
   bool Walking() const noexcept { return FWalking > 0; }
   // An item's visibility asked for the rows: whether it takes a row. The
-  // answer may free the item (it takes none then) or this view with its
-  // consumer (none either): callers watch the view and stop touching it.
+  // answer may free the item (it takes none then) or this view or its
+  // consumer (none either): callers watch them (TViewWatch) and stop.
   bool TakesRow(IJvDataItem* Item);
 
  private:

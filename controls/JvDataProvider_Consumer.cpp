@@ -461,6 +461,30 @@ void TJvDataConsumerItemSelect::ProviderNoteChanging(IJvDataProvider*, TJvProvid
   if (item.Get() == FItem.Get() || item->IsAncestorOf(FItem.Get(), false)) FItem.Reset();
 }
 
+// A clear says nothing of each item it deletes, and an item that a sub-list
+// someone holds keeps alive loses its place with its ancestor (so does one
+// whose deletion was announced after a listener had freed it): a selection
+// that no longer leads up to the provider's top list is dropped.
+void TJvDataConsumerItemSelect::ProviderNoteChanged(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
+                                                    rtl::IInterface*) {
+  if ((Reason != prcItemsUpdated && Reason != prcItemDeleted) || !FItem.Get() || !Provider) return;
+  IPtr<IJvDataItems> top = Provider->TopItems();
+  IPtr<IJvDataItem> item = FItem.Held();
+  // Lists nest without a cycle; the bound only keeps a broken one finite.
+  for (int depth = 0; item && depth < 4096; ++depth) {
+    IPtr<IJvDataItems> list = item->OwnerList();
+    if (!list) break;
+    IPtr<IJvDataItem> parent = list->ParentItem();
+    if (!parent) {
+      if (top && list->Implementor() == top->Implementor()) return;
+      break;
+    }
+    item = parent;
+  }
+  item.Reset();
+  FItem.Reset();
+}
+
 // ------------------------------------------------------------------ view list
 
 bool TJvCustomDataConsumerViewList::OwnInterface(const TGUID& IID, void** Obj) {
@@ -483,13 +507,16 @@ void TJvCustomDataConsumerViewList::ClearRows() {
   while (RowCount() > 0) DeleteRow(0);
 }
 
+TJvCustomDataConsumerViewList::TViewWatch::TViewWatch(TJvCustomDataConsumerViewList* View)
+    : FView(View), FConsumer(View->ConsumerImpl()), FHasConsumer(View->ConsumerImpl() != nullptr) {}
+
 TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View)
     : FView(View), FAlive(View), FExceptions(std::uncaught_exceptions()) {
   ++FView->FWalking;
 }
 
 TJvCustomDataConsumerViewList::TWalk::~TWalk() noexcept(false) {
-  if (!FAlive.Alive() || --FView->FWalking > 0 || !FView->FStale) return;
+  if (!FAlive.ViewAlive() || --FView->FWalking > 0 || !FView->FStale || !FAlive.Alive()) return;
   if (std::uncaught_exceptions() > FExceptions) return;
   FView->Reload();
 }
@@ -505,12 +532,12 @@ void TJvCustomDataConsumerViewList::Reload() {
   // A provider whose answers change its items on every load is loaded a
   // few times, never without end.
   constexpr int kMostLoads = 16;
-  const rtl::TObjectWatch alive(this);
+  const TViewWatch alive(this);
   for (int load = 0; load < kMostLoads; ++load) {
     FStale = false;
     ++FWalking;
     rtl::TFinally walked([&] {
-      if (alive.Alive()) --FWalking;
+      if (alive.ViewAlive()) --FWalking;
     });
     ClearRows();
     TJvDataConsumer* consumer = ConsumerImpl();
@@ -528,14 +555,14 @@ void TJvCustomDataConsumerViewList::Reload() {
 
 bool TJvCustomDataConsumerViewList::TakesRow(IJvDataItem* Item) {
   if (!Item) return false;
-  const rtl::TObjectWatch alive(this);
+  const TViewWatch alive(this);
   // An item freed by the answer is answered hidden.
   const bool hidden = ItemVisibility(Item) == kVisibilityHidden;
   return alive.Alive() && !hidden;
 }
 
 void TJvCustomDataConsumerViewList::RevealItem(IJvDataItem* Item) {
-  const rtl::TObjectWatch alive(this);
+  const TViewWatch alive(this);
   if (!TakesRow(Item) || RowOfItem(Item) >= 0) return;
   IPtr<IJvDataItems> list = Item->OwnerList();
   TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
@@ -591,7 +618,7 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvPro
     // A clear deletes its items without a word for each: the rows of items
     // gone go (from the last, so a row's children go before it).
     TAccess access(ConsumerImpl());
-    const rtl::TObjectWatch alive(this);
+    const TViewWatch alive(this);
     bool changed = false;
     for (Integer row = RowCount() - 1; alive.Alive() && row >= 0; --row)
       if (row < RowCount() && !TJvDataItemRef(RowItem(row))) {
@@ -605,7 +632,7 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvPro
   if (!item) return;
   TAccess access(ConsumerImpl());
   // Each visibility answer may free the item, its parent or this view.
-  const rtl::TObjectWatch alive(this);
+  const TViewWatch alive(this);
   IPtr<IJvDataItems> list = item->OwnerList();
   TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) {
@@ -664,7 +691,7 @@ Cardinal TJvDataConsumerViewList::ItemFlags(IJvDataItem* Item, IPtr<IJvDataItems
 }
 
 void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integer Depth) {
-  const rtl::TObjectWatch alive(this);
+  const TViewWatch alive(this);
   const Integer count = List->ItemCount();
   FViewItems.insert(FViewItems.begin() + Pos, size_t(count), TViewListItem{});
   Cardinal level = 0;
@@ -707,7 +734,8 @@ void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataI
 }
 
 void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) {
-  const rtl::TObjectWatch alive(this), there(Item ? Item->Implementor() : nullptr);
+  const TViewWatch alive(this);
+  const rtl::TObjectWatch there(Item ? Item->Implementor() : nullptr);
   if (!TakesRow(Item)) return;
   if (ParentRow < 0) {
     InsertRow(RowCount(), -1, Item);
@@ -778,7 +806,7 @@ void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
     TJvDataItemRef item = RowItem(Row);
     IPtr<IJvDataItems> sub;
     if (item && rtl::Supports(item.Get(), sub)) {
-      const rtl::TObjectWatch alive(this);
+      const TViewWatch alive(this);
       Integer pos = Row + 1;
       InsertList(pos, sub.Get(), 0);
       if (!alive.Alive()) return;

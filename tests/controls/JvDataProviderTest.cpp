@@ -544,6 +544,18 @@ TEST_F(DataProviderTest, ReferencesEndWithTheItemsAListFrees) {
   kept.Reset();
 
   // A clear frees the selected item: "items updated" alone said nothing of it.
+  // Nor of an item it left alive in a sub-list someone keeps, which then
+  // leads up to no item of the provider.
+  TJvDataItemsList* bSub = SubList(t.B);
+  AddItem(bSub, "H");
+  kept = static_cast<IJvDataItems*>(bSub);
+  select->SetItem("H");
+  ASSERT_EQ(select->Item(), "H");
+  subEdit->ClearItems();
+  EXPECT_EQ(kept->ItemCount(), 1);
+  EXPECT_FALSE(select->SelectedItem());
+  kept.Reset();
+  t.B = AddItem(t.ASub, "B");
   select->SetItem("B");
   ASSERT_EQ(select->Item(), "B");
   subEdit->ClearItems();
@@ -995,24 +1007,31 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
 }
 
 // A visibility answer asked for the rows may free the view with its
-// consumer, while it loads or while a row expands: the rows' walk does not
-// touch the view after.
+// consumer, while it loads, while a row expands, or while the view is made
+// (its consumer given a provider): the rows' walk touches neither after.
 TEST_F(DataProviderTest, AVisibilityAnswerMayFreeTheView) {
-  for (const bool expanding : {false, true}) {
-    SCOPED_TRACE(expanding ? "while a row expands" : "while it loads");
+  enum TWhen { kLoading, kExpanding, kMade };
+  const std::pair<TWhen, const char*> cases[] = {
+      {kLoading, "while it loads"}, {kExpanding, "while a row expands"}, {kMade, "while it is made"}};
+  for (const auto& [when, name] : cases) {
+    SCOPED_TRACE(name);
     TTree t;
-    auto* asker = AddItem<TAskingItem>(expanding ? t.ASub : t.Top, "Q");
+    auto* asker = AddItem<TAskingItem>(when == kExpanding ? t.ASub : t.Top, "Q");
     auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+    const rtl::TObjectWatch alive(consumer);
+    bool armed = when == kMade;
+    asker->OnAsk = [consumer, &alive, &armed] {
+      if (armed && alive.Alive()) consumer->Free();
+    };
     consumer->AssignProvider(t.Provider.Get());
+    if (when == kMade) {
+      EXPECT_FALSE(alive.Alive());
+      continue;
+    }
     auto* view = consumer->FindExtension<TJvDataConsumerViewList>();
     ASSERT_NE(view, nullptr);
-    view->SetInitialExpandDepth(0);
-    view->Reload();
-    const rtl::TObjectWatch alive(consumer);
-    asker->OnAsk = [consumer, &alive] {
-      if (alive.Alive()) consumer->Free();
-    };
-    if (expanding) view->ToggleExpanded(0);  // A
+    armed = true;
+    if (when == kExpanding) view->ToggleExpanded(0);  // A
     else view->Reload();
     EXPECT_FALSE(alive.Alive());
   }
