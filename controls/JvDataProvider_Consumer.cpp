@@ -441,7 +441,8 @@ void TJvDataConsumerItemSelect::SetItem(const std::string& Value) {
   TAccess access(consumer);
   IPtr<IJvDataIDLookup> lookup;
   if (!rtl::Supports(consumer->Provider(), lookup)) throw rtl::EIntfCastError("Interface not supported");
-  IPtr<IJvDataItem> found = lookup->FindID(Value, true);
+  // Selecting it runs handlers, which may delete it.
+  const TJvDataItemRef found = lookup->FindID(Value, true);
   if (!found) throw EJvLibDataConsumer("Item not found in the selected context");
   SelectItem(found.Get());
 }

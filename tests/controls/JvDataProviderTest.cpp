@@ -596,6 +596,34 @@ TEST_F(DataProviderTest, AnItemOfAnotherListIsNeitherRemovedNorAdded) {
   consumer->Free();
 }
 
+struct TClearOnChange : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  void After(TJvDataConsumer*, TJvConsumerChangeReason) {
+    if (Edit) std::exchange(Edit, nullptr)->ClearItems();
+  }
+};
+
+// A handler told of a selection made by ID may delete the item selected
+// (clear its list): the item is not released after it is gone.
+TEST_F(DataProviderTest, AnItemSelectedByIDMayBeDeletedByTheChangeHandler) {
+  TTree t;
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
+  ASSERT_NE(select, nullptr);
+  TClearOnChange clearing;
+  clearing.Edit = edit.Get();
+  consumer->AfterConsumerChange = {&clearing, &TClearOnChange::After};
+  select->SetItem("S");
+  EXPECT_EQ(t.Top->ItemCount(), 0);
+  EXPECT_EQ(select->Item(), "");
+  consumer->Free();
+}
+
 struct TDeleteAddedItem : rtl::TObject {
   IJvDataItemsEditing* Edit = nullptr;
   TJvDataItemsList* List = nullptr;
