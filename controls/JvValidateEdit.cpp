@@ -564,11 +564,16 @@ void TJvCustomValidateEdit::SetDisplayFormat(F Value) {
   const F old = FDisplayFormat;
   FDisplayFormat = Value;
   SetCheckCharsFor(Value);
+  // A new alignment makes the window again, and a new length limit may cut
+  // the text: the edit's handlers may free it in either.
+  const rtl::TObjectWatch alive(this);
   if (FAutoAlignment) SetAlignment(IsNumeric() ? gui::taRightJustify : gui::taLeftJustify);
+  if (!alive.Alive()) return;
   if (Value == dfCurrency && FDecimalPlaces == 0 && !IsLoading())
     FDecimalPlaces = rtl::FormatSettings.CurrencyDecimals;
   if (Value == dfYear) SetMaxLength(4);
   else if (old == dfYear) SetMaxLength(0);
+  if (!alive.Alive()) return;
 
   const std::initializer_list<F> floats = {dfCurrency, dfFloat, dfFloatGeneral, dfPercent, dfDecimal, dfFloatFixed};
   const std::initializer_list<F> bases = {dfBinary, dfHex, dfOctal};

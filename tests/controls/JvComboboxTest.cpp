@@ -349,6 +349,29 @@ TEST_F(ComboBoxTest, ABoxFreedByItsOwnResizeAsItFitsItsHeightIsLeftAlone) {
   }
 }
 
+// A box given a provider, or taken out of one, makes its window again: an
+// OnResize there that frees the box is the last the switch does.
+TEST_F(ComboBoxTest, ABoxFreedAsItsProviderModeMakesItsWindowAgainIsLeftAlone) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const bool entering : {true, false}) {
+    SCOPED_TRACE(entering ? "entering" : "leaving");
+    auto* combo = rtl::Create<TJvComboBox>(Form);
+    combo->SetBounds(10, 100, 150, 21);
+    combo->SetParent(Form);
+    if (!entering) combo->Provider()->AssignProvider(provider.Get());
+    Settle();
+    testsupport::TFreeOnEvent<TJvComboBox> freeing(combo);
+    combo->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+    combo->Provider()->AssignProvider(entering ? provider.Get() : nullptr);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_EQ(Form->ControlCount(), 2);  // the fixture's box and edit
+  }
+  provider->Top.Reset();  // the list holds the provider: break the cycle
+}
+
 TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
   const std::string text =
       "object Holder: TForm\n"

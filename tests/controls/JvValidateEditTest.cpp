@@ -214,6 +214,9 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          e->OnDecimalRounding = f.Handler<TJvCustomDecimalRoundingEvent>();
        },
        [](TJvValidateEdit* e) { e->SetAsFloat(12.5); }},
+      {"OnResize of the window a new format's alignment makes again",
+       [](TJvValidateEdit* e, TEditFreeing& f) { e->SetOnResize(f.Handler<rtl::TNotifyEvent>()); },
+       [](TJvValidateEdit* e) { e->SetDisplayFormat(e->DisplayFormat() == dfAlphabetic ? dfInteger : dfAlphabetic); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
