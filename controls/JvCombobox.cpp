@@ -245,8 +245,11 @@ void TJvCustomComboBox::SetItemHeight(Integer Value) {
 }
 
 void TJvCustomComboBox::Loaded() {
+  // Making the window again runs the box's handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
   inherited::Loaded();
-  RecreateWnd();
+  if (alive.Alive()) RecreateWnd();
+  if (!alive.Alive()) return;
   if (FPendingItemIndex >= -1) SetItemIndex(FPendingItemIndex);
   FPendingItemIndex = -2;
 }
@@ -398,12 +401,15 @@ IPtr<IJvDataItem> TJvCustomComboBox::RowItem(Integer Row) {
 
 void TJvCustomComboBox::ConsumerChanged(TJvDataConsumer*, TJvConsumerChangeReason Reason) {
   if (Reason != crcProvider && FProviderSwitching) return;
+  // Making the window again runs the box's handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
   if (Reason == crcProvider && !FProviderSwitching) {
     auto* strings = static_cast<TJvComboBoxStrings*>(Items());
     const bool entering = !FProviderMode;
     const bool hasWindow = HandleAllocated();
     FProviderSwitching = true;
-    rtl::TFinally undo([this] {
+    rtl::TFinally undo([this, &alive] {
+      if (!alive.Alive()) return;
       FProviderSwitching = false;
       FClearOnDestroy = false;
     });
@@ -413,18 +419,20 @@ void TJvCustomComboBox::ConsumerChanged(TJvDataConsumer*, TJvConsumerChangeReaso
       strings->MoveItemsToList();
       FProviderMode = true;
       if (hasWindow) RecreateWnd();
+      if (!alive.Alive()) return;
     } else {
       FProviderMode = false;
       FClearOnDestroy = true;
       if (hasWindow) RecreateWnd();
+      if (!alive.Alive()) return;
       FClearOnDestroy = false;
       if (strings->UseInternal()) strings->MoveItemsToWindow();
     }
     undo.Dismiss();
   }
   SyncWindowItemCount();
-  if (HandleAllocated()) Refresh();
-  if (Reason == crcProvider) FProviderSwitching = false;
+  if (alive.Alive() && HandleAllocated()) Refresh();
+  if (alive.Alive() && Reason == crcProvider) FProviderSwitching = false;
 }
 
 void TJvCustomComboBox::ViewListCreated(TJvDataConsumer*, TJvDataConsumerAggregatedObject* Extension) {

@@ -217,6 +217,25 @@ class TJvDataItemRef {
   rtl::TObjectWatch FAlive;
 };
 
+// The source of an announcement (an item, a list or a context) as the
+// calls it is handed to leave it. Any of them (a listener, an event, a
+// consumer's extension) may free what it names, a list that does not count
+// its items freeing the item at once: those after are then handed none,
+// never the freed object. Take it while the source is known to be there,
+// before the first call.
+class TJvAnnouncedSource {
+ public:
+  explicit TJvAnnouncedSource(rtl::IInterface* Source);
+  TJvAnnouncedSource(const TJvAnnouncedSource&) = delete;
+  TJvAnnouncedSource& operator=(const TJvAnnouncedSource&) = delete;
+  rtl::IInterface* Get() const noexcept { return FWatched && !FAlive.Alive() ? nullptr : FSource; }
+
+ private:
+  rtl::IInterface* FSource;
+  bool FWatched = false;
+  rtl::TObjectWatch FAlive;
+};
+
 // --------------------------------------------------------- items and lists
 
 class TJvBaseDataItemSubItems;
@@ -635,6 +654,8 @@ class TJvDataConsumerItemSelect : public TJvDataConsumerAggregatedObject, public
   void ApplyFixup() override;
   void ProviderNoteChanging(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                             rtl::IInterface* Source) override;
+  void ProviderNoteChanged(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
+                           rtl::IInterface* Source) override;
 
  private:
   TJvDataItemRef FItem;
@@ -695,6 +716,20 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
 
  protected:
   void Construct() override;
+  // The view and its consumer, watched across a call that may free them
+  // (an item's visibility answer, a handler): a consumer frees its views
+  // with it, but not one still being made, which then has no consumer to
+  // ask for anything.
+  class TViewWatch {
+   public:
+    explicit TViewWatch(TJvCustomDataConsumerViewList* View);
+    bool ViewAlive() const noexcept { return FView.Alive(); }
+    bool Alive() const noexcept { return FView.Alive() && (!FHasConsumer || FConsumer.Alive()); }
+
+   private:
+    rtl::TObjectWatch FView, FConsumer;
+    bool FHasConsumer;
+  };
   // While the rows are being built or changed, the provider's answers (an
   // item's visibility) may announce changes of the items: those are not
   // applied in the middle, which would move rows under the walk; the rows
@@ -711,10 +746,14 @@ class TJvCustomDataConsumerViewList : public TJvDataConsumerAggregatedObject, pu
 
    private:
     TJvCustomDataConsumerViewList* FView;
-    rtl::TObjectWatch FAlive;
+    TViewWatch FAlive;
     int FExceptions;
   };
   bool Walking() const noexcept { return FWalking > 0; }
+  // An item's visibility asked for the rows: whether it takes a row. The
+  // answer may free the item (it takes none then) or this view or its
+  // consumer (none either): callers watch them (TViewWatch) and stop.
+  bool TakesRow(IJvDataItem* Item);
 
  private:
   Integer FWalking = 0;

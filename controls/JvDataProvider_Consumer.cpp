@@ -109,39 +109,49 @@ void TJvDataConsumer::BeginAccess() {
 
 void TJvDataConsumer::EndAccess() { LeaveConsumerContext(FProvider.Get()); }
 
+// The item, and each announcement's source, is handed on as the calls
+// before left it (TJvAnnouncedSource): any of them may delete it.
 void TJvDataConsumer::ReportSelection(IJvDataItem* Item) {
-  const rtl::TObjectWatch alive(this);
-  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->SelectionReported(Item); });
-  if (!alive.Alive()) return;
+  const rtl::TObjectWatch alive(this), there(Item ? Item->Implementor() : nullptr);
+  ForEachExtension(this,
+                   [&](TJvDataConsumerAggregatedObject* ext) { ext->SelectionReported(there.Alive() ? Item : nullptr); });
+  if (!alive.Alive() || !there.Alive()) return;
   IPtr<IJvDataItemExecute> execute;
-  if (Item && rtl::Supports(Item, execute)) execute->Execute(FOwner);
+  if (rtl::Supports(Item, execute)) execute->Execute(FOwner);
 }
 
 void TJvDataConsumer::ChangePending(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                                     rtl::IInterface* Source) {
   // Each callback and extension may free the consumer (with its owner).
   const rtl::TObjectWatch alive(this);
+  const TJvAnnouncedSource source(Source);
   if (BeforeProviderChange) BeforeProviderChange(Provider, Reason, Source);
   if (!alive.Alive()) return;
-  ForEachExtension(this,
-                   [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanging(Provider, Reason, Source); });
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    ext->ProviderNoteChanging(Provider, Reason, source.Get());
+  });
   if (alive.Alive() && Reason == prcProviderDestroying) AssignProvider(nullptr);
 }
 
 void TJvDataConsumer::ChangeApplied(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
                                     rtl::IInterface* Source) {
   const rtl::TObjectWatch alive(this);
+  const TJvAnnouncedSource source(Source);
   if (AfterProviderChange) AfterProviderChange(Provider, Reason, Source);
   if (!alive.Alive()) return;
-  ForEachExtension(this,
-                   [&](TJvDataConsumerAggregatedObject* ext) { ext->ProviderNoteChanged(Provider, Reason, Source); });
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    ext->ProviderNoteChanged(Provider, Reason, source.Get());
+  });
   if (!alive.Alive()) return;
   if (Reason == prcViewsRebuild) BroadcastViewChange(nullptr);
   else FinishChange(crcData);
 }
 
 void TJvDataConsumer::LinkedItemChanged(IJvDataConsumerServer* Server, IJvDataItem* Item) {
-  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) { ext->LinkedItemChanged(Server, Item); });
+  const rtl::TObjectWatch there(Item ? Item->Implementor() : nullptr);
+  ForEachExtension(this, [&](TJvDataConsumerAggregatedObject* ext) {
+    ext->LinkedItemChanged(Server, there.Alive() ? Item : nullptr);
+  });
 }
 
 void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) { FServers.emplace_back(Server); }
@@ -431,7 +441,8 @@ void TJvDataConsumerItemSelect::SetItem(const std::string& Value) {
   TAccess access(consumer);
   IPtr<IJvDataIDLookup> lookup;
   if (!rtl::Supports(consumer->Provider(), lookup)) throw rtl::EIntfCastError("Interface not supported");
-  IPtr<IJvDataItem> found = lookup->FindID(Value, true);
+  // Selecting it runs handlers, which may delete it.
+  const TJvDataItemRef found = lookup->FindID(Value, true);
   if (!found) throw EJvLibDataConsumer("Item not found in the selected context");
   SelectItem(found.Get());
 }
@@ -449,6 +460,30 @@ void TJvDataConsumerItemSelect::ProviderNoteChanging(IJvDataProvider*, TJvProvid
   if (!item) return;
   TAccess access(ConsumerImpl());
   if (item.Get() == FItem.Get() || item->IsAncestorOf(FItem.Get(), false)) FItem.Reset();
+}
+
+// A clear says nothing of each item it deletes, and an item that a sub-list
+// someone holds keeps alive loses its place with its ancestor (so does one
+// whose deletion was announced after a listener had freed it): a selection
+// that no longer leads up to the provider's top list is dropped.
+void TJvDataConsumerItemSelect::ProviderNoteChanged(IJvDataProvider* Provider, TJvProviderChangeReason Reason,
+                                                    rtl::IInterface*) {
+  if ((Reason != prcItemsUpdated && Reason != prcItemDeleted) || !FItem.Get() || !Provider) return;
+  IPtr<IJvDataItems> top = Provider->TopItems();
+  IPtr<IJvDataItem> item = FItem.Held();
+  // Lists nest without a cycle; the bound only keeps a broken one finite.
+  for (int depth = 0; item && depth < 4096; ++depth) {
+    IPtr<IJvDataItems> list = item->OwnerList();
+    if (!list) break;
+    IPtr<IJvDataItem> parent = list->ParentItem();
+    if (!parent) {
+      if (top && list->Implementor() == top->Implementor()) return;
+      break;
+    }
+    item = parent;
+  }
+  item.Reset();
+  FItem.Reset();
 }
 
 // ------------------------------------------------------------------ view list
@@ -473,13 +508,16 @@ void TJvCustomDataConsumerViewList::ClearRows() {
   while (RowCount() > 0) DeleteRow(0);
 }
 
+TJvCustomDataConsumerViewList::TViewWatch::TViewWatch(TJvCustomDataConsumerViewList* View)
+    : FView(View), FConsumer(View->ConsumerImpl()), FHasConsumer(View->ConsumerImpl() != nullptr) {}
+
 TJvCustomDataConsumerViewList::TWalk::TWalk(TJvCustomDataConsumerViewList* View)
     : FView(View), FAlive(View), FExceptions(std::uncaught_exceptions()) {
   ++FView->FWalking;
 }
 
 TJvCustomDataConsumerViewList::TWalk::~TWalk() noexcept(false) {
-  if (!FAlive.Alive() || --FView->FWalking > 0 || !FView->FStale) return;
+  if (!FAlive.ViewAlive() || --FView->FWalking > 0 || !FView->FStale || !FAlive.Alive()) return;
   if (std::uncaught_exceptions() > FExceptions) return;
   FView->Reload();
 }
@@ -495,12 +533,12 @@ void TJvCustomDataConsumerViewList::Reload() {
   // A provider whose answers change its items on every load is loaded a
   // few times, never without end.
   constexpr int kMostLoads = 16;
-  const rtl::TObjectWatch alive(this);
+  const TViewWatch alive(this);
   for (int load = 0; load < kMostLoads; ++load) {
     FStale = false;
     ++FWalking;
     rtl::TFinally walked([&] {
-      if (alive.Alive()) --FWalking;
+      if (alive.ViewAlive()) --FWalking;
     });
     ClearRows();
     TJvDataConsumer* consumer = ConsumerImpl();
@@ -516,12 +554,22 @@ void TJvCustomDataConsumerViewList::Reload() {
   ReportViewChange();
 }
 
+bool TJvCustomDataConsumerViewList::TakesRow(IJvDataItem* Item) {
+  if (!Item) return false;
+  const TViewWatch alive(this);
+  // An item freed by the answer is answered hidden.
+  const bool hidden = ItemVisibility(Item) == kVisibilityHidden;
+  return alive.Alive() && !hidden;
+}
+
 void TJvCustomDataConsumerViewList::RevealItem(IJvDataItem* Item) {
-  if (!Item || ItemVisibility(Item) == kVisibilityHidden || RowOfItem(Item) >= 0) return;
+  const TViewWatch alive(this);
+  if (!TakesRow(Item) || RowOfItem(Item) >= 0) return;
   IPtr<IJvDataItems> list = Item->OwnerList();
   TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) return;
   RevealItem(parent.Get());
+  if (!alive.Alive() || !parent) return;
   const Integer row = RowOfItem(parent.Get());
   if (row < 0) return;
   if (RowExpanded(row)) throw EJvLibDataConsumer("ViewList out of sync");
@@ -561,31 +609,48 @@ void TJvCustomDataConsumerViewList::ProviderNoteChanging(IJvDataProvider*, TJvPr
 
 void TJvCustomDataConsumerViewList::ProviderNoteChanged(IJvDataProvider*, TJvProviderChangeReason Reason,
                                                         rtl::IInterface* Source) {
-  if (Reason != prcItemAdded) return;
+  if (Reason != prcItemAdded && Reason != prcItemsUpdated) return;
   if (Walking()) {
     FStale = true;
     return;
   }
   const TWalk walk(this);
+  if (Reason == prcItemsUpdated) {
+    // A clear deletes its items without a word for each: the rows of items
+    // gone go (from the last, so a row's children go before it).
+    TAccess access(ConsumerImpl());
+    const TViewWatch alive(this);
+    bool changed = false;
+    for (Integer row = RowCount() - 1; alive.Alive() && row >= 0; --row)
+      if (row < RowCount() && !TJvDataItemRef(RowItem(row))) {
+        DeleteRow(row);
+        changed = true;
+      }
+    if (changed && alive.Alive()) ReportViewChange();
+    return;
+  }
   TJvDataItemRef item = ItemOf(Source);
   if (!item) return;
   TAccess access(ConsumerImpl());
+  // Each visibility answer may free the item, its parent or this view.
+  const TViewWatch alive(this);
   IPtr<IJvDataItems> list = item->OwnerList();
   TJvDataItemRef parent = list ? list->ParentItem() : nullptr;
   if (!parent) {
     AddChildRow(-1, item.Get());
-    ReportViewChange();
+    if (alive.Alive()) ReportViewChange();
     return;
   }
   Integer row = RowOfItem(parent.Get());
   if (row < 0 && RevealNewItems()) {
     RevealItem(parent.Get());
+    if (!alive.Alive() || !parent || !item) return;
     row = RowOfItem(parent.Get());
   }
   if (row < 0) return;
   if (RowExpanded(row)) {
     AddChildRow(row, item.Get());
-    ReportViewChange();
+    if (alive.Alive()) ReportViewChange();
   } else if (RevealNewItems()) {
     if (!RowHasChildren(row)) SetRowFlags(row, vlfHasList | vlfHasChildren, vlfHasList | vlfHasChildren);
     ToggleExpanded(row);
@@ -627,6 +692,7 @@ Cardinal TJvDataConsumerViewList::ItemFlags(IJvDataItem* Item, IPtr<IJvDataItems
 }
 
 void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integer Depth) {
+  const TViewWatch alive(this);
   const Integer count = List->ItemCount();
   FViewItems.insert(FViewItems.begin() + Pos, size_t(count), TViewListItem{});
   Cardinal level = 0;
@@ -640,8 +706,9 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
   Integer shown = 0;
   for (Integer i = 0; i < count && i < List->ItemCount(); ++i) {
     const TJvDataItemRef item = List->ItemAt(i);
-    const bool hidden = ItemVisibility(item.Get()) == kVisibilityHidden;
-    if (!item || hidden) continue;
+    const bool takes = TakesRow(item.Get());
+    if (!alive.Alive()) return;
+    if (!takes) continue;
     ++shown;
     IPtr<IJvDataItems> sub;
     const Cardinal flags = level | ItemFlags(item.Get(), &sub);
@@ -649,6 +716,7 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
     if ((flags & vlfHasChildren) && Depth != 0) {
       Integer childPos = Pos + 1;
       InsertList(childPos, sub.Get(), Depth - 1);
+      if (!alive.Alive()) return;
       Pos = childPos - 1;
     }
     ++Pos;
@@ -657,7 +725,7 @@ void TJvDataConsumerViewList::InsertList(Integer& Pos, IJvDataItems* List, Integ
 }
 
 void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataItem* Item) {
-  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  if (!TakesRow(Item)) return;
   const Cardinal level = ParentRow < 0 ? 0 : Cardinal(RowLevel(ParentRow) + 1);
   const Cardinal flags = level | ItemFlags(Item, nullptr);
   Pos = std::clamp(Pos, 0, RowCount());
@@ -667,7 +735,9 @@ void TJvDataConsumerViewList::InsertRow(Integer Pos, Integer ParentRow, IJvDataI
 }
 
 void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) {
-  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  const TViewWatch alive(this);
+  const rtl::TObjectWatch there(Item ? Item->Implementor() : nullptr);
+  if (!TakesRow(Item)) return;
   if (ParentRow < 0) {
     InsertRow(RowCount(), -1, Item);
     return;
@@ -676,6 +746,7 @@ void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) 
   if (!RowExpanded(ParentRow)) {
     if (!RowHasChildren(ParentRow)) SetRowFlags(ParentRow, vlfHasList | vlfHasChildren, vlfHasList | vlfHasChildren);
     ToggleExpanded(ParentRow);
+    if (!alive.Alive() || !there.Alive() || !ValidRow(ParentRow)) return;
   }
   if (RowOfItem(Item) >= 0) return;
   const Integer level = RowLevel(ParentRow);
@@ -685,7 +756,7 @@ void TJvDataConsumerViewList::AddChildRow(Integer ParentRow, IJvDataItem* Item) 
 }
 
 void TJvDataConsumerViewList::AddItemBelow(Integer ParentRow, IJvDataItem* Item, Integer Depth) {
-  if (ItemVisibility(Item) == kVisibilityHidden) return;
+  if (!TakesRow(Item)) return;
   if (ParentRow >= 0 && !ValidRow(ParentRow)) return;
   if (ParentRow >= 0 && RowHasChildren(ParentRow) && !RowExpanded(ParentRow)) {
     ToggleExpanded(ParentRow);
@@ -736,8 +807,10 @@ void TJvDataConsumerViewList::ToggleExpanded(Integer Row) {
     TJvDataItemRef item = RowItem(Row);
     IPtr<IJvDataItems> sub;
     if (item && rtl::Supports(item.Get(), sub)) {
+      const TViewWatch alive(this);
       Integer pos = Row + 1;
       InsertList(pos, sub.Get(), 0);
+      if (!alive.Alive()) return;
     }
   }
   ReportViewChange();

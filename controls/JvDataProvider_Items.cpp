@@ -90,6 +90,18 @@ void TJvDataItemRef::Reset() {
   FAlive = rtl::TObjectWatch();
 }
 
+TJvAnnouncedSource::TJvAnnouncedSource(rtl::IInterface* Source) : FSource(Source) {
+  if (!Source) return;
+  rtl::TObject* object = nullptr;
+  if (IPtr<IJvDataItem> item; rtl::Supports(Source, item)) object = item->Implementor();
+  else if (IPtr<IJvDataItems> list; rtl::Supports(Source, list)) object = list->Implementor();
+  else if (IPtr<IJvDataContext> context; rtl::Supports(Source, context)) object = context->Implementor();
+  // Anything else (the provider itself) is the announcer's to keep.
+  if (!object) return;
+  FWatched = true;
+  FAlive = rtl::TObjectWatch(object);
+}
+
 TJvBaseDataItem::TJvBaseDataItem(IJvDataItems* AOwner) : FOwnerList(AOwner) {
   if (!FOwnerList) return;
   FOwnerListAlive = rtl::TObjectWatch(FOwnerList->Implementor());

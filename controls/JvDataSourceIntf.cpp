@@ -148,9 +148,19 @@ void TJvDataConnector::Destruct() {
   inherited::Destruct();
 }
 
-void TJvDataConnectorField::Resolve(IJvDataSource* Source) {
-  FSource = Source;
-  FField = FSource && FSource->IsConnected() ? FSource->FieldByName(FName) : nullptr;
+bool TJvDataConnectorField::Resolve(IJvDataSource* Source) {
+  const rtl::TObjectWatch alive(this);
+  const rtl::IPtr<IJvDataSource> source = Source;
+  FSource = source;
+  FField = nullptr;
+  if (!source) return true;
+  const std::string name = FName;
+  const bool connected = source->IsConnected();
+  if (!alive.Alive()) return false;
+  void* field = connected ? source->FieldByName(name) : nullptr;
+  if (!alive.Alive()) return false;
+  FField = field;
+  return true;
 }
 
 void TJvDataConnectorField::Rename(const std::string& Value) {
@@ -159,20 +169,48 @@ void TJvDataConnectorField::Rename(const std::string& Value) {
   Resolve(FSource.Get());
 }
 
-bool TJvDataConnectorField::IsValid() {
-  if (FSource && !FField) Resolve(FSource.Get());
-  return FSource && FField;
+bool TJvDataConnectorField::Valid(rtl::IPtr<IJvDataSource>& Source, void*& Field) {
+  if (FSource && !FField && !Resolve(FSource.Get())) return false;
+  Source = FSource;
+  Field = FField;
+  return Source && Field;
 }
 
-bool TJvDataConnectorField::CanModify() { return IsValid() && FSource->FieldCanModify(FField); }
-bool TJvDataConnectorField::IsNull() { return !IsValid() || FSource->FieldIsNull(FField); }
-rtl::Variant TJvDataConnectorField::Value() { return IsValid() ? FSource->GetFieldValue(FField) : rtl::Null(); }
-void TJvDataConnectorField::SetValue(const rtl::Variant& Value) {
-  if (IsValid()) FSource->SetFieldValue(FField, Value);
+bool TJvDataConnectorField::IsValid() {
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  return Valid(source, field);
 }
-std::string TJvDataConnectorField::Text() { return IsValid() ? FSource->GetFieldText(FField) : std::string(); }
+
+bool TJvDataConnectorField::CanModify() {
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  return Valid(source, field) && source->FieldCanModify(field);
+}
+bool TJvDataConnectorField::IsNull() {
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  return !Valid(source, field) || source->FieldIsNull(field);
+}
+rtl::Variant TJvDataConnectorField::Value() {
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  return Valid(source, field) ? source->GetFieldValue(field) : rtl::Null();
+}
+void TJvDataConnectorField::SetValue(const rtl::Variant& Value) {
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  if (Valid(source, field)) source->SetFieldValue(field, Value);
+}
+std::string TJvDataConnectorField::Text() {
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  return Valid(source, field) ? source->GetFieldText(field) : std::string();
+}
 void TJvDataConnectorField::SetText(const std::string& Value) {
-  if (IsValid()) FSource->SetFieldText(FField, Value);
+  rtl::IPtr<IJvDataSource> source;
+  void* field;
+  if (Valid(source, field)) source->SetFieldText(field, Value);
 }
 
 void TJvFieldDataConnector::Construct() {
@@ -186,27 +224,27 @@ void TJvFieldDataConnector::Destruct() {
 }
 
 void TJvFieldDataConnector::SetDataField(const std::string& Value) {
+  const rtl::TObjectWatch alive(this);
   FField->Rename(Value);
-  NotifyConnector(DCN_RECORDCHANGED);
+  if (alive.Alive()) NotifyConnector(DCN_RECORDCHANGED);
 }
 
-void TJvFieldDataConnector::ResolveField() { FField->Resolve(FDataSource.Get()); }
+bool TJvFieldDataConnector::ResolveField() {
+  const rtl::TObjectWatch alive(this);
+  return FField->Resolve(FDataSource.Get()) && alive.Alive();
+}
 
 void TJvFieldDataConnector::SourceAttached() {
-  ResolveField();
-  inherited::SourceAttached();
+  if (ResolveField()) inherited::SourceAttached();
 }
 void TJvFieldDataConnector::SourceDetached() {
-  ResolveField();
-  inherited::SourceDetached();
+  if (ResolveField()) inherited::SourceDetached();
 }
 void TJvFieldDataConnector::ActivityChanged() {
-  ResolveField();
-  inherited::ActivityChanged();
+  if (ResolveField()) inherited::ActivityChanged();
 }
 void TJvFieldDataConnector::FieldsChanged() {
-  ResolveField();
-  inherited::FieldsChanged();
+  if (ResolveField()) inherited::FieldsChanged();
 }
 
 bool TJvFieldDataConnector::EditAllowed() { return inherited::EditAllowed() && FField->CanModify(); }

@@ -94,10 +94,14 @@ class TJvDataConnector : public rtl::TPersistent {
   bool FDetaching = false;
 };
 
+// A field of a data source, by name. Every answer of the source may free
+// the field (with its connector and control): each routine holds the source
+// itself and touches the field no more once it is gone; Resolve answers
+// whether the field is still there.
 class TJvDataConnectorField : public rtl::TObject {
   RTL_DECLARE_CLASS(TJvDataConnectorField, rtl::TObject)
  public:
-  void Resolve(IJvDataSource* Source);
+  bool Resolve(IJvDataSource* Source);
   const std::string& Name() const noexcept { return FName; }
   void Rename(const std::string& Value);
   bool IsValid();
@@ -109,6 +113,9 @@ class TJvDataConnectorField : public rtl::TObject {
   void SetText(const std::string& Value);
 
  private:
+  // The source and the field resolved, held by the caller; false when there
+  // is none (or the field went while it was resolved).
+  bool Valid(rtl::IPtr<IJvDataSource>& Source, void*& Field);
   rtl::IPtr<IJvDataSource> FSource;
   std::string FName;
   void* FField = nullptr;
@@ -127,7 +134,8 @@ class TJvFieldDataConnector : public TJvDataConnector {
  protected:
   void Construct() override;
   void Destruct() override;
-  virtual void ResolveField();
+  // Whether the connector is still there afterwards.
+  virtual bool ResolveField();
   void SourceAttached() override;
   void SourceDetached() override;
   void ActivityChanged() override;

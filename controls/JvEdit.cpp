@@ -19,10 +19,17 @@ RTL_IMPLEMENT_CLASS(controls::TJvCustomEdit)
 
 namespace controls {
 
+// Every answer of the source may free the edit, and this connector with it.
 void TJvCustomEditDataConnector::ShowFieldValue() {
-  if (Field()->IsValid()) {
-    FEdit->SetReadOnly(!Field()->CanModify());
-    FEdit->SetText(Field()->Text());
+  const rtl::TObjectWatch alive(this);
+  const bool valid = Field()->IsValid();
+  if (!alive.Alive()) return;
+  if (valid) {
+    const bool canModify = Field()->CanModify();
+    if (!alive.Alive()) return;
+    FEdit->SetReadOnly(!canModify);
+    const std::string text = Field()->Text();
+    if (alive.Alive()) FEdit->SetText(text);
   } else {
     // Read-only first: the text fires OnChange, whose handler may free the
     // edit.
@@ -32,8 +39,11 @@ void TJvCustomEditDataConnector::ShowFieldValue() {
 }
 
 void TJvCustomEditDataConnector::StoreControlValue() {
+  const rtl::TObjectWatch alive(this);
   Field()->SetText(FEdit->Text());
-  FEdit->SetText(Field()->Text());
+  if (!alive.Alive()) return;
+  const std::string text = Field()->Text();
+  if (alive.Alive()) FEdit->SetText(text);
 }
 
 void TJvCustomEdit::Construct() {

@@ -138,25 +138,36 @@ void TJvValidateEditDataConnector::Assign(rtl::TPersistent* Source) {
   if (auto* other = dynamic_cast<TJvValidateEditDataConnector*>(Source)) SetNullValue(other->NullValue());
 }
 
+// Every answer of the source may free the edit, and this connector with it.
 void TJvValidateEditDataConnector::ShowFieldValue() {
-  if (!Field()->IsValid()) {
+  const rtl::TObjectWatch alive(this);
+  const bool valid = Field()->IsValid();
+  if (!alive.Alive()) return;
+  if (!valid) {
     // Read-only first: the text fires OnChange, whose handler may free the
     // edit.
     FEdit->SetReadOnly(false);
     FEdit->SetText("");
     return;
   }
-  FEdit->SetReadOnly(!Field()->CanModify());
-  if (Field()->IsNull()) {
+  const bool canModify = Field()->CanModify();
+  if (!alive.Alive()) return;
+  FEdit->SetReadOnly(!canModify);
+  const bool null = Field()->IsNull();
+  if (!alive.Alive()) return;
+  if (null) {
     if (!FNullValue.IsNull()) FEdit->SetValue(FNullValue);
     else FEdit->SetText("");
   } else {
-    FEdit->SetValue(Field()->Value());
+    const rtl::Variant value = Field()->Value();
+    if (alive.Alive()) FEdit->SetValue(value);
   }
 }
 
 void TJvValidateEditDataConnector::StoreControlValue() {
-  if (!Field()->IsValid() || !Field()->CanModify()) return;
+  const rtl::TObjectWatch alive(this);
+  const bool valid = Field()->IsValid() && alive.Alive() && Field()->CanModify();
+  if (!valid || !alive.Alive()) return;
   const rtl::Variant value = FEdit->Value();
   if (!value.IsNull()) Field()->SetValue(value);
   else if (!FNullValue.IsNull()) Field()->SetValue(FNullValue);
@@ -564,11 +575,16 @@ void TJvCustomValidateEdit::SetDisplayFormat(F Value) {
   const F old = FDisplayFormat;
   FDisplayFormat = Value;
   SetCheckCharsFor(Value);
+  // A new alignment makes the window again, and a new length limit may cut
+  // the text: the edit's handlers may free it in either.
+  const rtl::TObjectWatch alive(this);
   if (FAutoAlignment) SetAlignment(IsNumeric() ? gui::taRightJustify : gui::taLeftJustify);
+  if (!alive.Alive()) return;
   if (Value == dfCurrency && FDecimalPlaces == 0 && !IsLoading())
     FDecimalPlaces = rtl::FormatSettings.CurrencyDecimals;
   if (Value == dfYear) SetMaxLength(4);
   else if (old == dfYear) SetMaxLength(0);
+  if (!alive.Alive()) return;
 
   const std::initializer_list<F> floats = {dfCurrency, dfFloat, dfFloatGeneral, dfPercent, dfDecimal, dfFloatFixed};
   const std::initializer_list<F> bases = {dfBinary, dfHex, dfOctal};

@@ -712,8 +712,9 @@ void TWinControl::Remove(TControl* AControl) {
 void TWinControl::InsertControl(TControl* AControl) {
   Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), 1);
   Insert(AControl);
-  // The notifications reach the control's handlers, which may free it.
-  const rtl::TObjectWatch alive(AControl);
+  // The notifications reach the control's handlers, which may free it or
+  // this control.
+  const rtl::TObjectWatch alive(AControl), self(this);
   if (!AControl->ComponentState().Contains(rtl::csReading)) {
     for (UINT msg : {CM_PARENTCOLORCHANGED, CM_PARENTFONTCHANGED, CM_PARENTSHOWHINTCHANGED, CM_PARENTBIDIMODECHANGED})
       if (alive.Alive()) AControl->Perform(msg, 0, 0);
@@ -726,7 +727,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     }
     if (!alive.Alive()) return;
     AlignControl(AControl);
-    if (!alive.Alive()) return;
+    if (!alive.Alive() || !self.Alive()) return;
   }
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 1);
 }
@@ -829,8 +830,12 @@ void TWinControl::Realign() { AlignControl(nullptr); }
 void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
   if (DeltaX == 0 && DeltaY == 0) return;
   DisableAlign();
-  rtl::TFinally aligned([this] { EnableAlign(); });
-  for (Integer i = 0; i < ControlCount(); ++i) {
+  // A moved child's handlers may free it, another child or this control.
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally aligned([this, &alive] {
+    if (alive.Alive()) EnableAlign();
+  });
+  for (Integer i = 0; alive.Alive() && i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     auto* wc = dynamic_cast<TWinControl*>(c);
     if (wc && wc->FHandle) {
@@ -843,7 +848,7 @@ void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
       c->FTop += DeltaY;
     }
   }
-  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+  if (alive.Alive() && FHandle) InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TWinControl::AlignControl(TControl* AControl) {
@@ -853,7 +858,10 @@ void TWinControl::AlignControl(TControl* AControl) {
     return;
   }
   DisableAlign();
-  rtl::TFinally aligned([this] {
+  // A child's OnResize may free this control while it aligns.
+  const rtl::TObjectWatch alive(this);
+  rtl::TFinally aligned([this, &alive] {
+    if (!alive.Alive()) return;
     FControlState.Exclude(csAlignmentNeeded);
     --FAlignLevel;
   });
@@ -874,11 +882,18 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       default: return false;
     }
   };
-  // Moves made here leave the control's anchor rules as they are.
-  auto place = [](TControl* c, Integer l, Integer t, Integer w, Integer h) {
+  // Moves made here leave the control's anchor rules as they are. A move
+  // runs the control's OnResize, which may free it or this control: placing
+  // answers whether both are still there, and nothing touches the one gone.
+  const rtl::TObjectWatch self(this);
+  auto place = [&self](TControl* c, Integer l, Integer t, Integer w, Integer h) {
+    const rtl::TObjectWatch there(c);
     c->FAnchorMove = true;
-    rtl::TFinally placed([c] { c->FAnchorMove = false; });
+    rtl::TFinally placed([c, &there] {
+      if (there.Alive()) c->FAnchorMove = false;
+    });
     c->SetBounds(l, t, w, h);
+    return there.Alive() && self.Alive();
   };
   auto position = [&](TControl* c, TAlign a) {
     if (a == alNone || c->Anchors() != [&] {
@@ -913,7 +928,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         } else if (!an.Contains(akTop)) {
           t = MulDiv(c->FAnchorRules.y, parentSize.y, c->FOriginalParentSize.y) - h / 2;
         }
-        place(c, l, t, w, h);
+        if (!place(c, l, t, w, h)) return;
       }
       if (a == alNone) return;
     }
@@ -939,7 +954,7 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
         break;
       default: break;
     }
-    place(c, l, t, w, h);
+    if (!place(c, l, t, w, h)) return;
     // The control may not have taken the size it was given.
     if (c->Width() != w || c->Height() != h) {
       switch (a) {
@@ -955,8 +970,13 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       }
     }
   };
+  // A child's OnResize may free it, another child (AControl among them) or
+  // this control: each kind's walk takes the children that are there then.
   std::vector<TControl*> list;
+  const rtl::TObjectWatch given(AControl);
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) {
+    if (!self.Alive()) return;
+    if (!given.Alive()) AControl = nullptr;
     list.clear();
     if (AControl && AControl->Parent() == this && AControl->Align() == a && (a == alNone || AControl->Visible()))
       list.push_back(AControl);
@@ -967,11 +987,9 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
       while (j < list.size() && !insertBefore(c, list[j], a)) ++j;
       list.insert(list.begin() + long(j), c);
     }
-    // A child's OnResize may free it, another child or this control.
     std::vector<rtl::TObjectWatch> there(list.begin(), list.end());
-    const rtl::TObjectWatch alive(this);
     for (size_t i = 0; i < list.size(); ++i) {
-      if (!alive.Alive()) return;
+      if (!self.Alive()) return;
       if (there[i].Alive() && list[i]->Parent() == this) position(list[i], a);
     }
   }

@@ -86,8 +86,9 @@ void TCustomForm::CreateMDIClient() {
 }
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
+  const rtl::TObjectWatch alive(this);  // a child's OnResize may free the form
   inherited::AlignControls(AControl, Rect);
-  if (FClientHandle)
+  if (alive.Alive() && FClientHandle)
     SetWindowPos(FClientHandle, nullptr, Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -186,9 +186,11 @@ void TScrollingWinControl::CalcAutoRange() {
 }
 
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  // A child's OnResize may free this control while it aligns.
+  const rtl::TObjectWatch alive(this);
   inherited::AlignControls(AControl, Rect);
   // With the children in their places, the ranges they need.
-  CalcAutoRange();
+  if (alive.Alive()) CalcAutoRange();
 }
 
 void TScrollingWinControl::AdjustClientRect(TRect& Rect) {

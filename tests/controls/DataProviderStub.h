@@ -44,13 +44,17 @@ class TDataProviderStub : public rtl::TInterfacedObject, public controls::IJvDat
     if (at != Listeners.end()) Listeners.erase(at);
   }
   IPtr<controls::IJvDataItems> TopItems() override { return Top; }
+  // A listener may free the source (delete the item): those after it are
+  // handed none.
   void BeforeChange(TReason R, rtl::IInterface* Source) override {
     Changes.push_back({true, R});
-    Tell([&](controls::IJvDataChangeListener* l) { l->ChangePending(this, R, Source); });
+    const controls::TJvAnnouncedSource source(Source);
+    Tell([&](controls::IJvDataChangeListener* l) { l->ChangePending(this, R, source.Get()); });
   }
   void AfterChange(TReason R, rtl::IInterface* Source) override {
     Changes.push_back({false, R});
-    Tell([&](controls::IJvDataChangeListener* l) { l->ChangeApplied(this, R, Source); });
+    const controls::TJvAnnouncedSource source(Source);
+    Tell([&](controls::IJvDataChangeListener* l) { l->ChangeApplied(this, R, source.Get()); });
   }
   controls::TClassArray ExtensionClasses() override { return Wanted; }
   void PushConsumer(controls::IJvDataConsumer* C) override { Consumers.push_back(C); }

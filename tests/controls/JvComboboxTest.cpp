@@ -10,6 +10,7 @@
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/controls/ComboBox.h"
+#include "support/FreeOnEvent.h"
 
 using namespace controls;
 
@@ -317,6 +318,58 @@ TEST_F(ComboBoxTest, ASelectHandlerMayDeleteTheSelectedItem) {
   EXPECT_EQ(select(), 0);
   EXPECT_EQ(list->ItemCount(), 2);
   provider->Top.Reset();
+}
+
+// A combo box fits its height to its field, and its parent hears of the
+// new size: an OnResize there that frees the box (while its window is
+// made, when its font changes) is the last the box does.
+TEST_F(ComboBoxTest, ABoxFreedByItsOwnResizeAsItFitsItsHeightIsLeftAlone) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TJvComboBox*, gui::TForm*);
+  };
+  const TCase cases[] = {
+      {"its window made", [](TJvComboBox* c, gui::TForm* f) { c->SetParent(f); }},
+      {"its font", [](TJvComboBox* c, gui::TForm*) { c->Font()->SetSize(c->Font()->Size() + 8); }},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    auto* combo = rtl::Create<TJvComboBox>(Form);
+    combo->SetBounds(10, 100, 150, 80);
+    if (k.Change != cases[0].Change) {
+      combo->SetParent(Form);
+      Settle();
+    }
+    testsupport::TFreeOnEvent<TJvComboBox> freeing(combo);
+    combo->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+    k.Change(combo, Form);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_EQ(Form->ControlCount(), 2);  // the fixture's box and edit
+  }
+}
+
+// A box given a provider, or taken out of one, makes its window again: an
+// OnResize there that frees the box is the last the switch does.
+TEST_F(ComboBoxTest, ABoxFreedAsItsProviderModeMakesItsWindowAgainIsLeftAlone) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const bool entering : {true, false}) {
+    SCOPED_TRACE(entering ? "entering" : "leaving");
+    auto* combo = rtl::Create<TJvComboBox>(Form);
+    combo->SetBounds(10, 100, 150, 21);
+    combo->SetParent(Form);
+    if (!entering) combo->Provider()->AssignProvider(provider.Get());
+    Settle();
+    testsupport::TFreeOnEvent<TJvComboBox> freeing(combo);
+    combo->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+    combo->Provider()->AssignProvider(entering ? provider.Get() : nullptr);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_EQ(Form->ControlCount(), 2);  // the fixture's box and edit
+  }
+  provider->Top.Reset();  // the list holds the provider: break the cycle
 }
 
 TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {

@@ -544,6 +544,18 @@ TEST_F(DataProviderTest, ReferencesEndWithTheItemsAListFrees) {
   kept.Reset();
 
   // A clear frees the selected item: "items updated" alone said nothing of it.
+  // Nor of an item it left alive in a sub-list someone keeps, which then
+  // leads up to no item of the provider.
+  TJvDataItemsList* bSub = SubList(t.B);
+  AddItem(bSub, "H");
+  kept = static_cast<IJvDataItems*>(bSub);
+  select->SetItem("H");
+  ASSERT_EQ(select->Item(), "H");
+  subEdit->ClearItems();
+  EXPECT_EQ(kept->ItemCount(), 1);
+  EXPECT_FALSE(select->SelectedItem());
+  kept.Reset();
+  t.B = AddItem(t.ASub, "B");
   select->SetItem("B");
   ASSERT_EQ(select->Item(), "B");
   subEdit->ClearItems();
@@ -581,6 +593,34 @@ TEST_F(DataProviderTest, AnItemOfAnotherListIsNeitherRemovedNorAdded) {
   // Its own item, added a second time, is held once.
   edit->AddItem(t.S);
   EXPECT_EQ(t.Top->ItemCount(), 5);
+  consumer->Free();
+}
+
+struct TClearOnChange : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  void After(TJvDataConsumer*, TJvConsumerChangeReason) {
+    if (Edit) std::exchange(Edit, nullptr)->ClearItems();
+  }
+};
+
+// A handler told of a selection made by ID may delete the item selected
+// (clear its list): the item is not released after it is gone.
+TEST_F(DataProviderTest, AnItemSelectedByIDMayBeDeletedByTheChangeHandler) {
+  TTree t;
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+  IPtr<IJvDataItemsEditing> edit;
+  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
+  ASSERT_NE(select, nullptr);
+  TClearOnChange clearing;
+  clearing.Edit = edit.Get();
+  consumer->AfterConsumerChange = {&clearing, &TClearOnChange::After};
+  select->SetItem("S");
+  EXPECT_EQ(t.Top->ItemCount(), 0);
+  EXPECT_EQ(select->Item(), "");
   consumer->Free();
 }
 
@@ -994,6 +1034,37 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
   }
 }
 
+// A visibility answer asked for the rows may free the view with its
+// consumer, while it loads, while a row expands, or while the view is made
+// (its consumer given a provider): the rows' walk touches neither after.
+TEST_F(DataProviderTest, AVisibilityAnswerMayFreeTheView) {
+  enum TWhen { kLoading, kExpanding, kMade };
+  const std::pair<TWhen, const char*> cases[] = {
+      {kLoading, "while it loads"}, {kExpanding, "while a row expands"}, {kMade, "while it is made"}};
+  for (const auto& [when, name] : cases) {
+    SCOPED_TRACE(name);
+    TTree t;
+    auto* asker = AddItem<TAskingItem>(when == kExpanding ? t.ASub : t.Top, "Q");
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{3});
+    const rtl::TObjectWatch alive(consumer);
+    bool armed = when == kMade;
+    asker->OnAsk = [consumer, &alive, &armed] {
+      if (armed && alive.Alive()) consumer->Free();
+    };
+    consumer->AssignProvider(t.Provider.Get());
+    if (when == kMade) {
+      EXPECT_FALSE(alive.Alive());
+      continue;
+    }
+    auto* view = consumer->FindExtension<TJvDataConsumerViewList>();
+    ASSERT_NE(view, nullptr);
+    armed = true;
+    if (when == kExpanding) view->ToggleExpanded(0);  // A
+    else view->Reload();
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
 // A reload asked for inside a load (here by an answer of a sub-list's item
 // that deletes a top item first) loaded the rows under the outer load,
 // which then went on at its own positions and cut rows the inner load had
@@ -1069,6 +1140,46 @@ TEST_F(DataProviderTest, ViewListFollowsAddedAndDeletedItems) {
   h->SetID("H");
   edit->AddItem(h);
   EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 E1 F1 H1 S0 T0 DUP0 DUP0 ");
+}
+
+struct TFreeOnNotice : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  bool Clear = false;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason != prcItemDeleted || !Edit) return;
+    IJvDataItemsEditing* edit = std::exchange(Edit, nullptr);
+    if (Clear) edit->ClearItems();
+    else edit->DeleteItem(1);
+  }
+};
+
+// A listener told of a deletion may free the item first (delete it, clear
+// its list): what is told after it (its consumer's extensions, the
+// listeners after it) is handed no item rather than the freed one, and
+// holds no row or selection of it either way.
+TEST_F(DataProviderTest, AnItemFreedWhileItsDeletionIsAnnouncedIsNotHandedOn) {
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "clearing its list" : "deleting it");
+    TTree t;
+    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
+    IPtr<IJvDataItemsEditing> edit;
+    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    TView view(t.Provider.Get(), 0);
+    TFreeOnNotice freeing;
+    freeing.Edit = edit.Get();
+    freeing.Clear = clear;
+    view.Consumer->BeforeProviderChange = {&freeing, &TFreeOnNotice::Before};
+    t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+    TJvDataConsumer* other = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    other->AssignProvider(t.Provider.Get());
+    auto* select = other->FindExtension<TJvDataConsumerItemSelect>();
+    ASSERT_NE(select, nullptr);
+    select->SetItem("S");
+    edit->DeleteItem(1);  // S
+    EXPECT_EQ(select->Item(), "");
+    EXPECT_EQ(view.Rows(), clear ? "" : "A0 T0 DUP0 DUP0 ");
+    other->Free();
+  }
 }
 
 // ------------------------------------------------------------ texts and renderer

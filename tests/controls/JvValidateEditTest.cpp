@@ -3,6 +3,8 @@
 // and its other formats, decorations, bounds and clipboard rules.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ExtendedControlsFixture.h"
 #include "support/FreeOnEvent.h"
 #include "controls/JvCaret.h"
@@ -37,10 +39,16 @@ class TOneFieldSource : public rtl::TInterfacedObject, public IJvDataSource, pub
   }
   void BeginEdit() override { ++Edits; }
   bool IsConnected() override { return true; }
-  void* FieldByName(const std::string& Name) override { return Name == "TileSize" ? &Value : nullptr; }
-  bool FieldIsNull(void*) override { return false; }
-  bool FieldCanModify(void*) override { return true; }
-  rtl::Variant GetFieldValue(void*) override { return rtl::Variant(Value); }
+  void* FieldByName(const std::string& Name) override {
+    Asked("FieldByName");
+    return Name == "TileSize" ? &Value : nullptr;
+  }
+  bool FieldIsNull(void*) override { return Asked("FieldIsNull"), false; }
+  bool FieldCanModify(void*) override { return Asked("FieldCanModify"), true; }
+  rtl::Variant GetFieldValue(void*) override {
+    Asked("GetFieldValue");
+    return rtl::Variant(Value);
+  }
   void SetFieldValue(void*, const rtl::Variant& V) override { Value = V.AsInteger(); }
   std::string GetFieldText(void*) override { return std::to_string(Value); }
   void SetFieldText(void*, const std::string& T) override { Value = std::stoi(T); }
@@ -52,6 +60,11 @@ class TOneFieldSource : public rtl::TInterfacedObject, public IJvDataSource, pub
       rtl::TMessage m{DCN_RECORDCHANGED, 0, 0, 0};
       c->Dispatch(m);
     }
+  }
+  // Runs before an answer, told which.
+  std::function<void(const std::string&)> OnAsk;
+  void Asked(const std::string& What) {
+    if (OnAsk) OnAsk(What);
   }
   bool Handles = true;
   int Edits = 0;
@@ -214,6 +227,9 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          e->OnDecimalRounding = f.Handler<TJvCustomDecimalRoundingEvent>();
        },
        [](TJvValidateEdit* e) { e->SetAsFloat(12.5); }},
+      {"OnResize of the window a new format's alignment makes again",
+       [](TJvValidateEdit* e, TEditFreeing& f) { e->SetOnResize(f.Handler<rtl::TNotifyEvent>()); },
+       [](TJvValidateEdit* e) { e->SetDisplayFormat(e->DisplayFormat() == dfAlphabetic ? dfInteger : dfAlphabetic); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -230,6 +246,27 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
     Tile->SetFocus();
     Settle();
     EXPECT_EQ(Tile->Text(), "256");
+  }
+}
+
+// Any answer of a data source may free the edit its connector serves (the
+// source's own handlers may): the connector touches nothing of the edit,
+// nor of itself, after that answer.
+TEST_F(ValidateEditTest, AnEditFreedByAnAnswerOfItsDataSourceIsNotTouchedAfter) {
+  for (const std::string answer : {"FieldByName", "FieldCanModify", "FieldIsNull", "GetFieldValue"}) {
+    SCOPED_TRACE(answer);
+    rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+    TJvValidateEdit* e = NewEdit(0, 2048, "12");
+    e->DataConnector()->SetDataField("TileSize");
+    TEditFreeing freeing(e);
+    source->OnAsk = [&](const std::string& what) {
+      if (what == answer) freeing.Fired();
+    };
+    e->DataConnector()->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+    if (freeing.Freed() == 0) source->RecordChanged();
+    EXPECT_EQ(freeing.Freed(), 1);
+    EXPECT_TRUE(source->Connectors.empty());
+    EXPECT_EQ(Form->ControlCount(), 2);
   }
 }
 

@@ -290,6 +290,52 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
   }
 }
 
+// A child freed by its own OnResize while its parent aligns it, or freeing
+// that parent, is not touched after; the walk places the children left.
+TEST_F(XPPanelTest, AChildFreedWhileItsParentAlignsItIsNotTouchedAfter) {
+  struct TCase {
+    const char* Name;
+    gui::TAlign Align;
+    bool FreesParent;
+  };
+  const TCase cases[] = {
+      {"a top child freeing itself", gui::alTop, false},
+      {"a client child freeing itself", gui::alClient, false},
+      {"an anchored child freeing itself", gui::alNone, false},
+      {"a top child freeing its parent", gui::alTop, true},
+      {"an anchored child freeing its parent", gui::alNone, true},
+  };
+  Form->Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TxpPanel* host = MainWindowPanel(10, 10, 200, 150);
+    auto* child = rtl::Create<TxpPanel>(host);
+    child->SetBounds(5, 25, 50, 20);
+    child->SetAlign(c.Align);
+    if (c.Align == gui::alNone) child->SetAnchors({gui::akLeft, gui::akTop, gui::akRight, gui::akBottom});
+    child->SetParent(host);
+    auto* bottom = rtl::Create<TxpPanel>(host);
+    bottom->SetHeight(20);
+    bottom->SetAlign(gui::alBottom);
+    bottom->SetParent(host);
+    Settle();
+    const int bottomEdge = bottom->Top() + bottom->Height();
+    testsupport::TFreeOnEvent<gui::TControl> freeing(c.FreesParent ? static_cast<gui::TControl*>(host) : child);
+    child->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+    host->SetBounds(10, 10, 260, 180);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    if (c.FreesParent) {
+      EXPECT_EQ(Form->ControlCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(host->ControlCount(), 1);
+    EXPECT_EQ(bottom->Top() + bottom->Height(), bottomEdge + 30);
+    EXPECT_EQ(bottom->Width(), host->ClientWidth() - 2 * (bottom->Left()));
+    host->Free();
+  }
+}
+
 TEST_F(XPPanelTest, HitTestsAndTitleButtons) {
   TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
   p->SetTitleButtons({tbClose, tbMinimize});

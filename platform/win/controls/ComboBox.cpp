@@ -109,12 +109,15 @@ void Layout(HWND h, TComboData* c) {
 
 // Drop-down styles are as tall as their field; the height asked for is the
 // list's.
-void FitHeight(HWND h, TComboData* c) {
-  if (TypeOf(h) == CBS_SIMPLE) return;
+// The new size reaches the parent, which may destroy the box there: the
+// answer is whether it is still there.
+[[nodiscard]] bool FitHeight(HWND h, TComboData* c) {
+  if (TypeOf(h) == CBS_SIMPLE) return true;
   RECT w;
   GetWindowRect(h, &w);
   if (w.bottom - w.top != FieldHeight(c))
     SetWindowPos(h, nullptr, 0, 0, w.right - w.left, FieldHeight(c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return Alive(h);
 }
 
 void SetEditText(HWND h, TComboData* c, const std::string& text) {
@@ -344,8 +347,7 @@ void Create(HWND h, TComboData* c, const CREATESTRUCTA* cs) {
     c->Edit = edit;
     c->EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(c->Edit, GWLP_WNDPROC, LONG_PTR(&ComboEditProc)));
   }
-  FitHeight(h, c);
-  Layout(h, c);
+  if (FitHeight(h, c)) Layout(h, c);
 }
 
 void Paint(HWND h, HDC dc, TComboData* c) {
@@ -462,8 +464,7 @@ void FontChanged(HWND h, TComboData* c, bool redraw) {
   if (c->Edit) SendMessageA(c->Edit, WM_SETFONT, WPARAM(c->Font), again);
   if (c->List) SendMessageA(c->List, WM_SETFONT, WPARAM(c->Font), again);
   if (!OwnerDraw(h) && !MeasureField(h, c)) return;
-  FitHeight(h, c);
-  Layout(h, c);
+  if (FitHeight(h, c)) Layout(h, c);
 }
 
 // The window coming and going, its size, children, text and colours.
@@ -683,8 +684,7 @@ std::optional<LRESULT> FieldMessage(HWND h, TComboData* c, UINT msg, WPARAM wPar
         const int height = int(lParam);
         if (height <= 0 || height > 255) return CB_ERR;
         c->FieldItemHeight = height;
-        FitHeight(h, c);
-        Layout(h, c);
+        if (FitHeight(h, c)) Layout(h, c);
         return CB_OKAY;
       }
       return SendMessageA(c->List, LB_SETITEMHEIGHT, wParam, lParam);

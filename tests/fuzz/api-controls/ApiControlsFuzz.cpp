@@ -162,17 +162,6 @@ struct TWorld {
   rtl::TObjectWatch ConsumerAlive[kConsumers];
   IPtr<TFuzzSource> Source;
   int Depth = 0;
-  // While a control is given a parent or shown, the handlers free nothing:
-  // a control freed by its own OnResize while its parent aligns it is
-  // written after it is freed (TWinControl::AlignControls, kept in
-  // open/control-freed-while-its-parent-aligns-it); the shield goes when
-  // that is mended.
-  int Shielded = 0;
-  template <class F>
-  void Shield(F Work) {
-    const TDeeper shielded(Shielded);
-    Work();
-  }
   explicit TWorld(TApiInput& Input) : In(Input) {}
 
   gui::TControl* Control(int* Slot = nullptr) {
@@ -275,8 +264,7 @@ enum THostility : uint8_t {
 void TWorld::Hostile(rtl::TObject* Sender) {
   if (Depth > 3) return;
   const TDeeper deeper(Depth);
-  THostility what = THostility(In.Pick(hCount));
-  if (Shielded && (what == hFreeSender || what == hFreeSibling || what == hFreeForm)) what = hNothing;
+  const THostility what = THostility(In.Pick(hCount));
   switch (what) {
     case hFreeSender:
       if (!Sender) break;
@@ -317,7 +305,7 @@ void TWorld::Hostile(rtl::TObject* Sender) {
           case 0: c->SetEnabled(In.Bool()); break;
           case 1: {
             const bool visible = In.Bool();
-            Shield([&] { c->SetVisible(visible); });
+            c->SetVisible(visible);
             break;
           }
           case 2: c->SetBounds(In.Small(200), In.Small(150), In.Small(120), In.Small(60)); break;
@@ -705,7 +693,7 @@ const TEntry kEntries[] = {
        if (!alive.Alive() || !W.FormAlive.Alive()) return;
        gui::TWinControl* parent = W.Form;
        if (auto* panel = W.ControlOf<TxpPanel>(); panel && panel != c) parent = panel;
-       W.Shield([&] { c->SetParent(parent); });
+       c->SetParent(parent);
      }},
     {"Control.Free", [](TWorld& W) {
        int slot;
@@ -718,14 +706,14 @@ const TEntry kEntries[] = {
          case 0: c->SetEnabled(W.In.Bool()); break;
          case 1: {
            const bool visible = W.In.Bool();
-           W.Shield([&] { c->SetVisible(visible); });
+           c->SetVisible(visible);
            break;
          }
          case 2: c->SetBounds(W.In.Int(), W.In.Int(), W.In.Small(300), W.In.Small(200)); break;
          case 3: c->SetText(W.In.Text()); break;
          case 4: {
            gui::TWinControl* parent = W.In.Bool() && W.FormAlive.Alive() ? W.Form : nullptr;
-           W.Shield([&] { c->SetParent(parent); });
+           c->SetParent(parent);
            break;
          }
          case 5: c->Invalidate(); break;
