@@ -86,26 +86,11 @@ class TAnimForm : public gui::TForm {
 }  // namespace
 
 void AnimationPause(Integer Ms) {
-  static bool done;
-  done = false;
-  const win::UINT_PTR timer =
-      win::SetTimer(nullptr, 0, win::UINT(std::max<Integer>(Ms, 1)), [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
-        done = true;
-      });
-  rtl::TFinally kill([timer] { win::KillTimer(nullptr, timer); });
-  win::MSG m;
-  while (!done) {
-    if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-      if (m.message == win::WM_QUIT) {
-        win::PostQuitMessage(int(m.wParam));
-        return;
-      }
-      win::TranslateMessage(&m);
-      win::DispatchMessageA(&m);
-    } else {
-      win::WaitMessage();
-    }
-  }
+  // Bounded by the clock, not by a timer's message: one pause inside
+  // another (a frame's message starting another animation) ends at its own
+  // time, and a window that keeps needing paint, whose WM_PAINT comes before
+  // any timer, cannot hold the pause for ever.
+  (void)ServeMessagesFor(win::DWORD(std::max<Integer>(Ms, 1)));
 }
 
 gui::TForm* CreateAnimForm(bool Owned) {
