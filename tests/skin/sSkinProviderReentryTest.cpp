@@ -18,6 +18,7 @@
 #include "skin/windows/sTitleButtons.h"
 #include "platform/rtl/Scope.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinCommands.h"
 #include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -287,6 +288,24 @@ namespace {
 // skin was removed and loaded again (its menu line measured anew for the
 // skin), after it was maximized and restored, after it was hidden and
 // shown again.
+// A program's window method that frees the form when the provider being
+// made asks the form for a provider it may have: the making stops with the
+// silent exception, and nothing of the freed form is touched.
+TEST(ProviderMaking, AFormFreedWhileItsProviderIsMadeStopsTheMaking) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->HandleNeeded();
+  TFormFreer freer;
+  freer.Form = form;
+  freer.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&freer, &TFormFreer::Proc));
+  freer.FreeOn = skin::SkinCommandMessage;
+  const rtl::TObjectWatch alive(form);
+  EXPECT_THROW(rtl::Create<TsSkinProvider>(form), rtl::EAbort);
+  EXPECT_FALSE(alive.Alive());
+  if (freer.Form) freer.Form->Free();
+}
+
 TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   const auto make = [] {
