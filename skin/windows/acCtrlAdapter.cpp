@@ -207,7 +207,10 @@ bool TacCtrlAdapter::IsControlSupported(rtl::TComponent* Component) {
   auto* control = dynamic_cast<gui::TControl*>(Component);
   if (!control || control->Tag() == kNeverAdapted || !control->Parent()) return false;
   if (auto* windowed = dynamic_cast<gui::TWinControl*>(control)) {
-    if (!windowed->HandleAllocated() || AnswersSkinned(windowed)) return false;
+    if (!windowed->HandleAllocated()) return false;
+    // The control's answer runs its handlers, which may free it.
+    const rtl::TObjectWatch alive(windowed);
+    if (AnswersSkinned(windowed) || !alive.Alive()) return false;
     return ThirdPartyKindOf(Manager(), windowed->ClassName()) >= 0;
   }
   std::string section;

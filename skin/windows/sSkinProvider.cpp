@@ -606,7 +606,12 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
   RemoveAdapter();
   HandleSkinCommand(Message, FSkinData);
   MenuLineCountCache = TitleSectionIndex = CaptionSectionIndex = -1;
-  BroadcastToChildControls(HostForm, Message);
+  {
+    // The children's handlers may free the form with this provider.
+    const rtl::TObjectWatch alive(this);
+    BroadcastToChildControls(HostForm, Message);
+    if (!alive.Alive()) return;
+  }
   if (FormDestroying()) return;
   if (Manager() && HostForm->HandleAllocated()) {
     SkinFormMenus(false);

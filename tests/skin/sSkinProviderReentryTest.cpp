@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -304,6 +306,52 @@ TEST(ProviderMaking, AFormFreedWhileItsProviderIsMadeStopsTheMaking) {
   EXPECT_THROW(rtl::Create<TsSkinProvider>(form), rtl::EAbort);
   EXPECT_FALSE(alive.Alive());
   if (freer.Form) freer.Form->Free();
+}
+
+// A child whose window method frees the form when the provider asks it
+// something, as the provider asks every child when a control is added to
+// the shown form and again when that control's window is made: the
+// provider stops there, whichever question freed it.
+TEST(ProviderMaking, AChildAskedOfAnAddedControlMayFreeTheForm) {
+  struct TFreeOnState : rtl::TObject {
+    gui::TForm* Form = nullptr;
+    win::TWndMethod Prev;
+    int Tellings = 0;  // the skin command that frees the form, counted down
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (Message.Msg == skin::SkinCommandMessage && Form && --Tellings == 0) {
+        gui::TForm* form = Form;
+        Form = nullptr;
+        form->Free();
+      }
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  int freed = 0;
+  for (int telling = 1; telling <= 6; ++telling) {
+    SCOPED_TRACE(telling);
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetBounds(100, 80, 300, 200);
+    rtl::Create<TsSkinProvider>(form);
+    auto* child = rtl::Create<gui::TPanel>(form);
+    child->SetParent(form);
+    form->Show();
+    Pump();
+    TFreeOnState freer;
+    freer.Form = form;
+    freer.Tellings = telling;
+    freer.Prev = child->WindowProc();
+    child->SetWindowProc(win::TWndMethod(&freer, &TFreeOnState::Proc));
+    const rtl::TObjectWatch alive(form);
+    rtl::Create<gui::TButton>(form)->SetParent(form);
+    if (alive.Alive())
+      form->Free();
+    else
+      ++freed;
+  }
+  // The questions of the adding and of the window's making (the sanitizers
+  // tell what was touched after the form was gone).
+  EXPECT_GE(freed, 2);
 }
 
 TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
