@@ -756,11 +756,14 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
                          Mode, wnd, fadeOld))
     return;
   AnimationRunning = false;
+  // The frames served messages, and redrawing runs the form's handlers:
+  // either may have freed the form with its provider and border.
+  if (!formAlive.Alive()) return;
   if (Form->AlphaBlend()) Form->SetAlphaBlendValue(FinalAlpha);
   win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
   win::RedrawWindow(wnd, nullptr, nullptr,
                     win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
-  if (Provider->ExtBorder != border || !border->AForm) return;
+  if (!formAlive.Alive() || Provider->ExtBorder != border || !border->AForm) return;
   border->Showing = false;
   win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
   win::SetWindowPos(animWnd, wnd, r.left, r.top, 0, 0, win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER);
@@ -776,6 +779,9 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   auto* provider = dynamic_cast<TsSkinProvider*>(FormProvider(Form));
   AnimationRunning = true;
   rtl::TFinally running([] { AnimationRunning = false; });
+  // Printing the form, the frames' pauses and redrawing run its handlers,
+  // which may free it with its provider.
+  const rtl::TObjectWatch formAlive(Form);
   const auto Redraw = [wnd] {
     win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
     win::RedrawWindow(wnd, nullptr, nullptr,
@@ -794,6 +800,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
     const Integer h = cache && cache->Width() > 0 ? cache->Height() : Form->Height();
     rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
     PaintFormToBitmap(image.get(), Form, 0, provider, 0);
+    if (!formAlive.Alive()) return;
     SetRectAlpha(image.get(), win::RECT{0, 0, w, h}, 255, false);
     {
       rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(false));
@@ -815,6 +822,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
         }
       }
       AnimationRunning = false;
+      if (!formAlive.Alive()) return;
       if (Form->AlphaBlend()) Form->SetAlphaBlendValue(FinalAlpha);
       Redraw();
     }
@@ -831,6 +839,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   const Integer w = ScreenCopy->Width(), h = ScreenCopy->Height();
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
   PaintFormToBitmap(image.get(), Form, 0, provider, 0);
+  if (!formAlive.Alive()) return;
   rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
   if (provider) {
     provider->BuildRegionRects();
@@ -862,7 +871,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   }
   Put(image.get());
   AnimationRunning = false;
-  if (Form->Visible()) {
+  if (formAlive.Alive() && Form->Visible()) {
     Redraw();
     if (!(ExStyleOf(wnd) & win::WS_EX_LAYERED))
       win::SetWindowPos(cover, nullptr, 0, 0, 0, 0,

@@ -626,6 +626,56 @@ TEST(SkinChangeAnimation, WithExtendedBordersTheOldBorderWindowCrossFadesWithANe
   EXPECT_TRUE(win::IsWindowVisible(newBorder));
 }
 
+// A form freed by its own painting during a skin change's animation (its
+// picture printed, the frames' pauses, the redraw at the end), with and
+// without extended borders: the animation stops there and touches nothing
+// of the form, its provider or border (the sanitizers tell).
+TEST(SkinChangeAnimation, AFormFreedByItsPaintingEndsTheAnimation) {
+  struct TFreeOnPaint : rtl::TObject {
+    gui::TForm* Form = nullptr;
+    win::TWndMethod Prev;
+    int Left = 0;  // paint messages until the form goes
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      const bool paint = Message.Msg == win::WM_PAINT || Message.Msg == win::WM_NCPAINT ||
+                         Message.Msg == win::WM_ERASEBKGND || Message.Msg == win::WM_PRINT ||
+                         Message.Msg == win::WM_PRINTCLIENT;
+      if (paint && Form && --Left == 0) {
+        gui::TForm* form = Form;
+        Form = nullptr;
+        form->Free();
+      }
+    }
+  };
+  int freed = 0;
+  for (const bool borders : {false, true}) {
+    skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    skin->SetExtendedBorders(borders);
+    for (int left = 1; left <= 8; ++left) {
+      SCOPED_TRACE(testing::Message() << (borders ? "borders, " : "") << "paint " << left);
+      gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      form->SetBounds(100, 80, 300, 200);
+      rtl::Create<TsSkinProvider>(form);
+      form->Show();
+      Pump();
+      TFreeOnPaint freer;
+      freer.Form = form;
+      freer.Left = left;
+      freer.Prev = form->WindowProc();
+      form->SetWindowProc(win::TWndMethod(&freer, &TFreeOnPaint::Proc));
+      const rtl::TObjectWatch alive(form);
+      skin::AnimateSkinChange(form, left % 2 ? 0 : 24, 255, skin::atFading);
+      if (alive.Alive()) {
+        form->SetWindowProc(freer.Prev);
+        form->Free();
+      } else {
+        ++freed;
+      }
+    }
+  }
+  EXPECT_GT(freed, 4);
+}
+
 // ---------------------------------------------------------------- painting a form into a bitmap
 
 // A hidden child painted on its own shows what lies behind it at the place
