@@ -337,13 +337,14 @@ TEST(ProviderMaking, AChildAskedOfAnAddedControlMayFreeTheForm) {
     child->SetParent(form);
     form->Show();
     Pump();
+    auto* added = rtl::Create<gui::TButton>(form);
     TFreeOnState freer;
     freer.Form = form;
     freer.Tellings = telling;
     freer.Prev = child->WindowProc();
     child->SetWindowProc(win::TWndMethod(&freer, &TFreeOnState::Proc));
     const rtl::TObjectWatch alive(form);
-    rtl::Create<gui::TButton>(form)->SetParent(form);
+    added->SetParent(form);
     if (alive.Alive())
       form->Free();
     else
