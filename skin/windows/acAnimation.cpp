@@ -723,8 +723,10 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
     win::BitBlt(old->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
                 win::SRCCOPY);
   }
-  // The painting may free the form, its provider and border.
-  if (!Provider->PaintFormCache()) return;
+  // The painting may free the form, its provider and border (the border
+  // alone too: the form's handlers may turn extended borders off).
+  const rtl::TObjectWatch borderAlive(border);
+  if (!Provider->PaintFormCache() || !borderAlive.Alive()) return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   const Integer w = cache->Width(), h = cache->Height();
@@ -732,14 +734,14 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
   // Printing may free the form, its provider and border too.
   const rtl::TObjectWatch formAlive(Form);
   PaintFormToBitmap(image.get(), Form, 0, Provider, 0);
-  if (!formAlive.Alive()) return;
+  if (!formAlive.Alive() || !borderAlive.Alive()) return;
   // The old window, the animation's from here on; the new one the border
   // form's, held until the end.
   rtl::TOwnedPtr<gui::TForm> oldWindow(border->AForm ? border->DetachWindow() : nullptr);
   border->CreateBorderWindow();
   border->Showing = true;
-  rtl::TFinally release([border, Provider, wnd] {
-    if (win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
+  rtl::TFinally release([&borderAlive, border, Provider, wnd] {
+    if (borderAlive.Alive() && win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
   });
   const win::HWND animWnd = border->AForm->Handle();
   const win::POINT offset = border->OwnerOffset();
@@ -763,7 +765,7 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
   win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
   win::RedrawWindow(wnd, nullptr, nullptr,
                     win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
-  if (!formAlive.Alive() || Provider->ExtBorder != border || !border->AForm) return;
+  if (!formAlive.Alive() || !borderAlive.Alive() || Provider->ExtBorder != border || !border->AForm) return;
   border->Showing = false;
   win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
   win::SetWindowPos(animWnd, wnd, r.left, r.top, 0, 0, win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER);

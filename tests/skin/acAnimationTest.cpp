@@ -676,6 +676,45 @@ TEST(SkinChangeAnimation, AFormFreedByItsPaintingEndsTheAnimation) {
   EXPECT_GT(freed, 4);
 }
 
+// The form's painting during a border cross-fade turns extended borders
+// off, freeing the border window the animation holds: it stops there.
+TEST(SkinChangeAnimation, ABorderTakenAwayByTheFormsPaintingEndsTheAnimation) {
+  struct TBordersOffOnPaint : rtl::TObject {
+    skin::TsSkinManager* Manager = nullptr;
+    win::TWndMethod Prev;
+    int Left = 0;  // paint messages until the borders go
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      const bool paint = Message.Msg == win::WM_PAINT || Message.Msg == win::WM_NCPAINT ||
+                         Message.Msg == win::WM_ERASEBKGND || Message.Msg == win::WM_PRINT ||
+                         Message.Msg == win::WM_PRINTCLIENT;
+      if (paint && Left > 0 && --Left == 0) Manager->SetExtendedBorders(false);
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  int taken = 0;
+  for (int left = 1; left <= 6; ++left) {
+    SCOPED_TRACE(left);
+    skin->SetExtendedBorders(true);
+    gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    rtl::TFinally freeForm([form] { form->Free(); });
+    form->SetBounds(100, 80, 300, 200);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    ASSERT_NE(provider->ExtBorder, nullptr);
+    TBordersOffOnPaint off;
+    off.Manager = skin.get();
+    off.Left = left;
+    off.Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(&off, &TBordersOffOnPaint::Proc));
+    skin::AnimateSkinChange(form, 24, 255, skin::atFading);
+    form->SetWindowProc(off.Prev);
+    if (!skin->ExtendedBorders()) ++taken;
+  }
+  EXPECT_GT(taken, 0);
+}
+
 // ---------------------------------------------------------------- painting a form into a bitmap
 
 // A hidden child painted on its own shows what lies behind it at the place
