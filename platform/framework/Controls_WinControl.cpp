@@ -348,9 +348,15 @@ void TWinControl::SetParentWindow(HWND Value) {
 }
 
 void TWinControl::MainWndProc(TMessage& Message) {
+  // The handler may free the control: its window is remembered.
+  const HWND wnd = FHandle;
   try {
     WindowProc()(Message);
   } catch (...) {
+    // A paint that raised is not asked for again: left invalid, the window
+    // would get WM_PAINT before every timer and idle turn for ever, and a
+    // loop waiting for a timer (an animation's pause) would never end.
+    if (Message.Msg == WM_PAINT && wnd && IsWindow(wnd)) ValidateAfterFailedPaint(wnd);
     if (Application) Application->HandleException(this);
     else throw;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "platform/framework/Buttons.h"
@@ -117,6 +118,21 @@ gui::TBitmap* SourceApart(gui::TBitmap* Dst, gui::TBitmap* Src, rtl::TOwnedPtr<g
   return Copy.get();
 }
 
+namespace {
+
+// No bitmap reaches 2^29 pixels from its origin: a rectangle (or a strip's
+// width) beyond that shows nothing anyone sees, and the sums over it (its
+// size, the strips' and tiles' edges) stay within 32 bits.
+constexpr Integer kFar = Integer(1) << 29;
+bool OutOfReach(std::initializer_list<Integer> Values) {
+  for (const Integer v : Values)
+    if (v < -kFar || v > kFar) return true;
+  return false;
+}
+bool OutOfReach(const win::RECT& R) { return OutOfReach({R.left, R.top, R.right, R.bottom}); }
+
+}  // namespace
+
 void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
   if (!Dst || !Src || D.right <= D.left || D.bottom <= D.top) return;
   // Only what the source has is copied (the rest of D stays as it is): the
@@ -133,6 +149,7 @@ void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, In
 
 void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
   const win::RECT& s = SrcRect;
+  if (!Dst || !Src || OutOfReach(D) || OutOfReach(s)) return;
   if (D.right <= D.left || D.bottom <= D.top || s.right <= s.left || s.bottom <= s.top) return;
   const win::HDC dc = Dst->Canvas()->Handle();
   const int oldMode = win::SetStretchBltMode(dc, win::COLORONCOLOR);
@@ -142,6 +159,7 @@ void StretchBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src,
 }
 
 void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, const win::RECT& SrcRect) {
+  if (!Dst || !Src || OutOfReach(D) || OutOfReach(SrcRect)) return;
   const Integer tw = SrcRect.right - SrcRect.left, th = SrcRect.bottom - SrcRect.top;
   if (tw <= 0 || th <= 0) return;
   // Tiles laid over their own source would copy tiles already laid.
@@ -150,8 +168,12 @@ void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, co
     TileBitmapRect(Dst, D, copy.get(), SrcRect);
     return;
   }
-  for (Integer y = D.top; y < D.bottom; y += th)
-    for (Integer x = D.left; x < D.right; x += tw)
+  // Only the tiles that reach into the bitmap are laid: D may be far larger.
+  const Integer firstX = D.left + std::max<Integer>(0, -D.left) / tw * tw;
+  const Integer firstY = D.top + std::max<Integer>(0, -D.top) / th * th;
+  const Integer endX = std::min<Integer>(D.right, Dst->Width()), endY = std::min<Integer>(D.bottom, Dst->Height());
+  for (Integer y = firstY; y < endY; y += th)
+    for (Integer x = firstX; x < endX; x += tw)
       CopyBitmapRect(Dst, win::RECT{x, y, std::min(x + tw, D.right), std::min(y + th, D.bottom)}, Src, SrcRect.left,
                      SrcRect.top);
 }
@@ -175,6 +197,7 @@ void FillRectOnDC(win::HDC DC, const win::RECT& R, Integer Color) {
 
 void FillFrameOnDC(win::HDC DC, const win::RECT& R, Integer Left, Integer Top, Integer Right, Integer Bottom,
                    Integer Color) {
+  if (OutOfReach(R) || OutOfReach({Left, Top, Right, Bottom})) return;
   win::HBRUSH brush = win::CreateSolidBrush(gui::ColorToRGB(Color));
   const int saved = win::SaveDC(DC);
   rtl::TFinally restore([&] {
@@ -190,6 +213,7 @@ void FillFrameOnDC(win::HDC DC, const win::RECT& R, Integer Left, Integer Top, I
 
 void FillBitmapFrame(gui::TBitmap* Bmp, const win::RECT& R, Integer Left, Integer Top, Integer Right, Integer Bottom,
                      Integer Color) {
+  if (OutOfReach(R) || OutOfReach({Left, Top, Right, Bottom})) return;
   FillBitmapRect(Bmp, {R.left, R.top, R.right, R.top + Top}, Color);
   FillBitmapRect(Bmp, {R.left, R.top + Top, R.left + Left, R.bottom}, Color);
   FillBitmapRect(Bmp, {R.left + Left, R.bottom - Bottom, R.right, R.bottom}, Color);

@@ -3,6 +3,7 @@
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -228,6 +229,10 @@ bool ServeMessagesFor(win::DWORD Milliseconds) {
   // spinning: a clock that moves only while its thread waits (the headless
   // display's) would never reach the end of a busy loop.
   const win::UINT_PTR timer = Milliseconds ? win::SetTimer(nullptr, 0, Milliseconds, nullptr) : 0;
+  // Killed however the wait ends: a message's handler may raise through it.
+  rtl::TFinally kill([timer] {
+    if (timer) win::KillTimer(nullptr, timer);
+  });
   bool quit = false;
   win::MSG m;
   for (bool first = true;; first = false) {
@@ -246,7 +251,6 @@ bool ServeMessagesFor(win::DWORD Milliseconds) {
     win::TranslateMessage(&m);
     win::DispatchMessageA(&m);
   }
-  if (timer) win::KillTimer(nullptr, timer);
   return !quit;
 }
 
@@ -258,12 +262,14 @@ void DelayWithMessages(win::DWORD Milliseconds) {
   const win::DWORD start = win::GetTickCount();
   // A timer due at the end wakes the waits between rounds (see above).
   const win::UINT_PTR timer = Milliseconds ? win::SetTimer(nullptr, 0, Milliseconds, nullptr) : 0;
+  rtl::TFinally kill([timer] {
+    if (timer) win::KillTimer(nullptr, timer);
+  });
   for (;;) {
     gui::Application->ProcessMessages();
     if (win::GetTickCount() - start >= Milliseconds) break;
     win::WaitMessage();
   }
-  if (timer) win::KillTimer(nullptr, timer);
 }
 
 bool DwmCompositionEnabled() {

@@ -86,26 +86,11 @@ class TAnimForm : public gui::TForm {
 }  // namespace
 
 void AnimationPause(Integer Ms) {
-  static bool done;
-  done = false;
-  const win::UINT_PTR timer =
-      win::SetTimer(nullptr, 0, win::UINT(std::max<Integer>(Ms, 1)), [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
-        done = true;
-      });
-  rtl::TFinally kill([timer] { win::KillTimer(nullptr, timer); });
-  win::MSG m;
-  while (!done) {
-    if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-      if (m.message == win::WM_QUIT) {
-        win::PostQuitMessage(int(m.wParam));
-        return;
-      }
-      win::TranslateMessage(&m);
-      win::DispatchMessageA(&m);
-    } else {
-      win::WaitMessage();
-    }
-  }
+  // Bounded by the clock, not by a timer's message: one pause inside
+  // another (a frame's message starting another animation) ends at its own
+  // time, and a window that keeps needing paint, whose WM_PAINT comes before
+  // any timer, cannot hold the pause for ever.
+  (void)ServeMessagesFor(win::DWORD(std::max<Integer>(Ms, 1)));
 }
 
 gui::TForm* CreateAnimForm(bool Owned) {
@@ -738,8 +723,10 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
     win::BitBlt(old->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
                 win::SRCCOPY);
   }
-  // The painting may free the form, its provider and border.
-  if (!Provider->PaintFormCache()) return;
+  // The painting may free the form, its provider and border (the border
+  // alone too: the form's handlers may turn extended borders off).
+  const rtl::TObjectWatch borderAlive(border);
+  if (!Provider->PaintFormCache() || !borderAlive.Alive()) return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   const Integer w = cache->Width(), h = cache->Height();
@@ -747,14 +734,14 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
   // Printing may free the form, its provider and border too.
   const rtl::TObjectWatch formAlive(Form);
   PaintFormToBitmap(image.get(), Form, 0, Provider, 0);
-  if (!formAlive.Alive()) return;
+  if (!formAlive.Alive() || !borderAlive.Alive()) return;
   // The old window, the animation's from here on; the new one the border
   // form's, held until the end.
   rtl::TOwnedPtr<gui::TForm> oldWindow(border->AForm ? border->DetachWindow() : nullptr);
   border->CreateBorderWindow();
   border->Showing = true;
-  rtl::TFinally release([border, Provider, wnd] {
-    if (win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
+  rtl::TFinally release([&borderAlive, border, Provider, wnd] {
+    if (borderAlive.Alive() && win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
   });
   const win::HWND animWnd = border->AForm->Handle();
   const win::POINT offset = border->OwnerOffset();
@@ -771,11 +758,14 @@ void AnimateBorderSkinChange(gui::TCustomForm* Form, TsSkinProvider* Provider, I
                          Mode, wnd, fadeOld))
     return;
   AnimationRunning = false;
+  // The frames served messages, and redrawing runs the form's handlers:
+  // either may have freed the form with its provider and border.
+  if (!formAlive.Alive()) return;
   if (Form->AlphaBlend()) Form->SetAlphaBlendValue(FinalAlpha);
   win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
   win::RedrawWindow(wnd, nullptr, nullptr,
                     win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_ERASE | win::RDW_INVALIDATE);
-  if (Provider->ExtBorder != border || !border->AForm) return;
+  if (!formAlive.Alive() || !borderAlive.Alive() || Provider->ExtBorder != border || !border->AForm) return;
   border->Showing = false;
   win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
   win::SetWindowPos(animWnd, wnd, r.left, r.top, 0, 0, win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER);
@@ -791,6 +781,9 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   auto* provider = dynamic_cast<TsSkinProvider*>(FormProvider(Form));
   AnimationRunning = true;
   rtl::TFinally running([] { AnimationRunning = false; });
+  // Printing the form, the frames' pauses and redrawing run its handlers,
+  // which may free it with its provider.
+  const rtl::TObjectWatch formAlive(Form);
   const auto Redraw = [wnd] {
     win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
     win::RedrawWindow(wnd, nullptr, nullptr,
@@ -809,6 +802,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
     const Integer h = cache && cache->Width() > 0 ? cache->Height() : Form->Height();
     rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
     PaintFormToBitmap(image.get(), Form, 0, provider, 0);
+    if (!formAlive.Alive()) return;
     SetRectAlpha(image.get(), win::RECT{0, 0, w, h}, 255, false);
     {
       rtl::TOwnedPtr<gui::TForm> anim(CreateAnimForm(false));
@@ -830,6 +824,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
         }
       }
       AnimationRunning = false;
+      if (!formAlive.Alive()) return;
       if (Form->AlphaBlend()) Form->SetAlphaBlendValue(FinalAlpha);
       Redraw();
     }
@@ -846,6 +841,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   const Integer w = ScreenCopy->Width(), h = ScreenCopy->Height();
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
   PaintFormToBitmap(image.get(), Form, 0, provider, 0);
+  if (!formAlive.Alive()) return;
   rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
   if (provider) {
     provider->BuildRegionRects();
@@ -877,7 +873,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   }
   Put(image.get());
   AnimationRunning = false;
-  if (Form->Visible()) {
+  if (formAlive.Alive() && Form->Visible()) {
     Redraw();
     if (!(ExStyleOf(wnd) & win::WS_EX_LAYERED))
       win::SetWindowPos(cover, nullptr, 0, 0, 0, 0,

@@ -131,9 +131,10 @@ void TacAdapterItem::Destruct() {
 }
 
 void TacAdapterItem::DoHook(gui::TWinControl* AControl) {
-  if (!AControl || AControl->Tag() == kNeverAdapted || !AControl->HandleAllocated() || !AControl->Parent() ||
-      AnswersSkinned(AControl))
-    return;
+  if (!AControl || AControl->Tag() == kNeverAdapted || !AControl->HandleAllocated() || !AControl->Parent()) return;
+  // The control's answer runs its handlers, which may free it.
+  const rtl::TObjectWatch alive(AControl);
+  if (AnswersSkinned(AControl) || !alive.Alive()) return;
   Control = AControl;
   CommonData->OwnerControl = AControl;
   CommonData->OwnerObject = AControl;
@@ -207,7 +208,10 @@ bool TacCtrlAdapter::IsControlSupported(rtl::TComponent* Component) {
   auto* control = dynamic_cast<gui::TControl*>(Component);
   if (!control || control->Tag() == kNeverAdapted || !control->Parent()) return false;
   if (auto* windowed = dynamic_cast<gui::TWinControl*>(control)) {
-    if (!windowed->HandleAllocated() || AnswersSkinned(windowed)) return false;
+    if (!windowed->HandleAllocated()) return false;
+    // The control's answer runs its handlers, which may free it.
+    const rtl::TObjectWatch alive(windowed);
+    if (AnswersSkinned(windowed) || !alive.Alive()) return false;
     return ThirdPartyKindOf(Manager(), windowed->ClassName()) >= 0;
   }
   std::string section;
@@ -226,8 +230,10 @@ TacGraphItem* TacCtrlAdapter::GetGraphItem(Integer Index) {
 }
 
 void TacCtrlAdapter::AddNewItem(gui::TWinControl* Control, const std::string& Section) {
-  if (NeverAdapted(Control)) return;
+  // Asking the control whether it is skinned runs its handlers, which may
+  // free it.
   const rtl::TObjectWatch alive(Control);
+  if (NeverAdapted(Control) || !alive.Alive()) return;
   std::string section = Section;
   // OnSkinItem is the program's: it may free the control.
   if (!AskSkinItem(Control, section) || !alive.Alive()) return;

@@ -158,7 +158,17 @@ void TacMDIWnd::WndProc(TMessage& Message) {
   }
   switch (Message.Msg) {
     case win::WM_PAINT:
-      if (AnimationRunning) return;
+      if (AnimationRunning) {
+        // Nothing is drawn while an animation runs (the form is redrawn
+        // whole at its end), but the paint is taken: left waiting, it would
+        // come before every timer and the animation's pause never end.
+        if (!Message.WParam) {
+          win::PAINTSTRUCT ps{};
+          win::BeginPaint(WndHandle, &ps);
+          win::EndPaint(WndHandle, &ps);
+        }
+        return;
+      }
       break;
     case win::WM_ERASEBKGND:
       if (FormSkinned() && Message.WParam) {

@@ -215,8 +215,12 @@ TsSkinProvider::TsSkinProvider(rtl::TComponent* AOwner) : rtl::TComponent(AOwner
         throw rtl::EAbort("Only one instance of the TsSkinProvider component is allowed!");
       }
   } else {
+    // Asking the form and freeing a provider made for it run the program's
+    // handlers, which may free the form: nothing is made for it then.
+    const rtl::TObjectWatch formAlive(form);
     TMessage m = SkinCommand(scGetProvider, 0);
     DispatchToControl(form, m);
+    if (!formAlive.Alive()) throw rtl::EAbort("The form was freed while its skin provider was made");
     auto* link = reinterpret_cast<TacProviderLink*>(m.Result);
     if (auto* existing = dynamic_cast<TsSkinProvider*>(link); existing && existing != this) {
       if (existing->InitPending)
@@ -224,6 +228,7 @@ TsSkinProvider::TsSkinProvider(rtl::TComponent* AOwner) : rtl::TComponent(AOwner
       else
         Inactive = true;
     }
+    if (!formAlive.Alive()) throw rtl::EAbort("The form was freed while its skin provider was made");
   }
 }
 
@@ -601,7 +606,12 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
   RemoveAdapter();
   HandleSkinCommand(Message, FSkinData);
   MenuLineCountCache = TitleSectionIndex = CaptionSectionIndex = -1;
-  BroadcastToChildControls(HostForm, Message);
+  {
+    // The children's handlers may free the form with this provider.
+    const rtl::TObjectWatch alive(this);
+    BroadcastToChildControls(HostForm, Message);
+    if (!alive.Alive()) return;
+  }
   if (FormDestroying()) return;
   if (Manager() && HostForm->HandleAllocated()) {
     SkinFormMenus(false);

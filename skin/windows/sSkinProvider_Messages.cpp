@@ -277,8 +277,13 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
   if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
   SkinFormMenus(Skinned());
-  // Controls added while the form was hidden are walked now.
-  if (Adapter) Adapter->AddAllItems(nullptr);
+  // Controls added while the form was hidden are walked now (their
+  // handlers may free the form with this provider).
+  if (Adapter) {
+    const rtl::TObjectWatch alive(this);
+    Adapter->AddAllItems(nullptr);
+    if (!alive.Alive()) return;
+  }
   // A show animation without frames would show the final picture at once:
   // the form is then shown as it is.
   TsSkinManager* manager = Manager();
@@ -739,7 +744,12 @@ bool TsSkinProvider::PrepareShownByWindow() {
   FSkinData->BgChanged = true;
   RegionOutdated = true;
   SkinFormMenus(Skinned());
-  if (Adapter) Adapter->AddAllItems(nullptr);
+  if (Adapter) {
+    // The controls' handlers may free the form with this provider.
+    const rtl::TObjectWatch alive(this);
+    Adapter->AddAllItems(nullptr);
+    if (!alive.Alive()) return false;
+  }
   TsSkinManager* manager = Manager();
   // The border window's painting may free the form with this provider.
   if (!UpdateExtBorders(manager && manager->ExtendedBorders())) return false;
@@ -1035,10 +1045,14 @@ void TsSkinProvider::WMParentNotify(TMessage& Message) {
   // A control whose window was just made (one added to the shown form, or
   // the children of a page shown for the first time) gets its adapter
   // now: it had none at the first walk.
+  // Adapting and telling the children run their handlers, which may free
+  // the form and this provider with it.
+  const rtl::TObjectWatch alive(this);
   if (event == win::WM_CREATE && Adapter) Adapter->AddAllItems(nullptr);
+  if (!alive.Alive()) return;
   TMessage state{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
   BroadcastToChildControls(HostForm, state);
-  if (FDrawNonClientArea && ScrollAdapter) ScrollAdapter->UpdateScrollBars(true);
+  if (alive.Alive() && FDrawNonClientArea && ScrollAdapter) ScrollAdapter->UpdateScrollBars(true);
 }
 
 void TsSkinProvider::WMNotify(TMessage& Message) {
@@ -1049,13 +1063,20 @@ void TsSkinProvider::WMNotify(TMessage& Message) {
 }
 
 void TsSkinProvider::CMControlListChange(TMessage& Message) {
-  if (!PassOn(Message)) return;
+  // The control named is the framework's, alive as it is told; the handlers
+  // run from here on (the program's, the adapter's, the children's) may
+  // free it, or the form and this provider.
   auto* control = reinterpret_cast<gui::TControl*>(Message.WParam);
-  if (!control || Has(control, rtl::csDestroying)) return;
+  const rtl::TObjectWatch controlAlive(control);
+  const rtl::TObjectWatch alive(this);
+  if (!PassOn(Message)) return;
+  if (!control || !controlAlive.Alive() || Has(control, rtl::csDestroying)) return;
   if (auto* windowed = dynamic_cast<gui::TWinControl*>(control); windowed && Adapter) {
     Adapter->AddItem(windowed);
+    if (!alive.Alive() || !controlAlive.Alive()) return;
     TMessage state{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
     BroadcastToChildControls(windowed, state);
+    if (!alive.Alive() || !controlAlive.Alive()) return;
   }
   TMessage state{SkinCommandMessage, SkinCommandWParam(scSkinState), 1, 0};
   control->Dispatch(state);

@@ -626,6 +626,95 @@ TEST(SkinChangeAnimation, WithExtendedBordersTheOldBorderWindowCrossFadesWithANe
   EXPECT_TRUE(win::IsWindowVisible(newBorder));
 }
 
+// A form freed by its own painting during a skin change's animation (its
+// picture printed, the frames' pauses, the redraw at the end), with and
+// without extended borders: the animation stops there and touches nothing
+// of the form, its provider or border (the sanitizers tell).
+TEST(SkinChangeAnimation, AFormFreedByItsPaintingEndsTheAnimation) {
+  struct TFreeOnPaint : rtl::TObject {
+    gui::TForm* Form = nullptr;
+    win::TWndMethod Prev;
+    int Left = 0;  // paint messages until the form goes
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      const bool paint = Message.Msg == win::WM_PAINT || Message.Msg == win::WM_NCPAINT ||
+                         Message.Msg == win::WM_ERASEBKGND || Message.Msg == win::WM_PRINT ||
+                         Message.Msg == win::WM_PRINTCLIENT;
+      if (paint && Form && --Left == 0) {
+        gui::TForm* form = Form;
+        Form = nullptr;
+        form->Free();
+      }
+    }
+  };
+  int freed = 0;
+  for (const bool borders : {false, true}) {
+    skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    skin->SetExtendedBorders(borders);
+    for (int left = 1; left <= 8; ++left) {
+      SCOPED_TRACE(testing::Message() << (borders ? "borders, " : "") << "paint " << left);
+      gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      form->SetBounds(100, 80, 300, 200);
+      rtl::Create<TsSkinProvider>(form);
+      form->Show();
+      Pump();
+      TFreeOnPaint freer;
+      freer.Form = form;
+      freer.Left = left;
+      freer.Prev = form->WindowProc();
+      form->SetWindowProc(win::TWndMethod(&freer, &TFreeOnPaint::Proc));
+      const rtl::TObjectWatch alive(form);
+      skin::AnimateSkinChange(form, left % 2 ? 0 : 24, 255, skin::atFading);
+      if (alive.Alive()) {
+        form->SetWindowProc(freer.Prev);
+        form->Free();
+      } else {
+        ++freed;
+      }
+    }
+  }
+  EXPECT_GT(freed, 4);
+}
+
+// The form's painting during a border cross-fade turns extended borders
+// off, freeing the border window the animation holds: it stops there.
+TEST(SkinChangeAnimation, ABorderTakenAwayByTheFormsPaintingEndsTheAnimation) {
+  struct TBordersOffOnPaint : rtl::TObject {
+    skin::TsSkinManager* Manager = nullptr;
+    win::TWndMethod Prev;
+    int Left = 0;  // paint messages until the borders go
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      const bool paint = Message.Msg == win::WM_PAINT || Message.Msg == win::WM_NCPAINT ||
+                         Message.Msg == win::WM_ERASEBKGND || Message.Msg == win::WM_PRINT ||
+                         Message.Msg == win::WM_PRINTCLIENT;
+      if (paint && Left > 0 && --Left == 0) Manager->SetExtendedBorders(false);
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  int taken = 0;
+  for (int left = 1; left <= 6; ++left) {
+    SCOPED_TRACE(left);
+    skin->SetExtendedBorders(true);
+    gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    rtl::TFinally freeForm([form] { form->Free(); });
+    form->SetBounds(100, 80, 300, 200);
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    ASSERT_NE(provider->ExtBorder, nullptr);
+    TBordersOffOnPaint off;
+    off.Manager = skin.get();
+    off.Left = left;
+    off.Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(&off, &TBordersOffOnPaint::Proc));
+    skin::AnimateSkinChange(form, 24, 255, skin::atFading);
+    form->SetWindowProc(off.Prev);
+    if (!skin->ExtendedBorders()) ++taken;
+  }
+  EXPECT_GT(taken, 0);
+}
+
 // ---------------------------------------------------------------- painting a form into a bitmap
 
 // A hidden child painted on its own shows what lies behind it at the place
@@ -668,3 +757,123 @@ TEST(PaintFormToBitmap, AHiddenChildShowsItsParentsBackground) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the pause between frames
+
+// A window whose paint raises every time, in front of the framework (a
+// program's hook on a form's window method) or as a plain window class's
+// procedure. After FailLimit failures it paints normally, so that a pause
+// the failures would hold for ever still ends and the test can count them.
+constexpr int FailLimit = 40;
+int gFailedPaints = 0;
+
+class TFailingPaint : public rtl::TObject {
+ public:
+  gui::TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == win::WM_PAINT && gFailedPaints < FailLimit) {
+      ++gFailedPaints;
+      throw rtl::Exception("paint failed");
+    }
+    Prev(Message);
+  }
+};
+
+win::LRESULT FailingPaintProc(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == win::WM_PAINT && gFailedPaints < FailLimit) {
+    ++gFailedPaints;
+    throw rtl::Exception("paint failed");
+  }
+  return win::DefWindowProcA(Wnd, Msg, W, L);
+}
+
+class TSwallow : public rtl::TObject {
+ public:
+  void OnException(rtl::TObject*, const rtl::Exception&) { ++Count; }
+  int Count = 0;
+};
+
+// A failed paint is not asked for again: left invalid, its WM_PAINT would
+// come before the pause's timer on every turn (a skin change's frames wait
+// so) and the program would hang in the pause.
+TEST(AnimationPause, AWindowWhosePaintRaisesIsPaintedOnceAndThePauseEnds) {
+  static const bool registered = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = FailingPaintProc;
+    wc.lpszClassName = "FailingPaintWindow";
+    return win::RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  TSwallow swallow;
+  gui::Application->SetOnException(gui::TExceptionEvent(&swallow, &TSwallow::OnException));
+  rtl::TFinally noCatcher([] { gui::Application->SetOnException(nullptr); });
+  for (const bool framework : {true, false}) {
+    SCOPED_TRACE(framework ? "a form's window method" : "a plain window procedure");
+    gui::TForm* form = nullptr;
+    TFailingPaint hook;
+    win::HWND wnd = nullptr;
+    if (framework) {
+      form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      form->SetBounds(40, 40, 200, 150);
+      hook.Prev = form->WindowProc();
+      form->SetWindowProc(win::TWndMethod(&hook, &TFailingPaint::Proc));
+      form->Show();
+      wnd = form->Handle();
+    } else {
+      wnd = win::CreateWindowExA(0, "FailingPaintWindow", "", win::WS_POPUP | win::WS_VISIBLE, 40, 40, 200, 150, nullptr,
+                                 nullptr, nullptr, nullptr);
+    }
+    ASSERT_TRUE(wnd);
+    rtl::TFinally freeWindow([form, wnd] {
+      if (form) form->Free();
+      else win::DestroyWindow(wnd);
+    });
+    gFailedPaints = 0;
+    win::InvalidateRect(wnd, nullptr, win::TRUE);
+    const uint64_t start = Now();
+    // The plain window's failure comes out of the pause (no framework
+    // catches it there); the pause after it has nothing left to fail.
+    for (int k = 0; k < 2; ++k) {
+      try {
+        skin::AnimationPause(12);
+      } catch (const rtl::Exception&) {
+        EXPECT_FALSE(framework);
+      }
+    }
+    EXPECT_EQ(gFailedPaints, 1);
+    win::RECT update{};
+    EXPECT_FALSE(win::GetUpdateRect(wnd, &update, win::FALSE));
+    EXPECT_GE(Now() - start, 12u);
+    // Invalidated again, it is asked again: the failure dropped one paint,
+    // not the window's later ones.
+    win::InvalidateRect(wnd, nullptr, win::FALSE);
+    try {
+      skin::AnimationPause(12);
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_EQ(gFailedPaints, 2);
+  }
+  EXPECT_EQ(swallow.Count, 2);  // the form's two failures, told to the application
+}
+
+// A pause begun inside another (a message served by the first starts an
+// animation) lasts its own time, and the outer one ends after it.
+TEST(AnimationPause, APauseInsideAnotherLastsItsOwnTime) {
+  static uint64_t innerStart, innerEnd;
+  innerStart = innerEnd = 0;
+  static win::UINT_PTR starter;
+  starter = win::SetTimer(nullptr, 0, 4, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+    win::KillTimer(nullptr, starter);
+    if (innerStart) return;
+    innerStart = Now();
+    skin::AnimationPause(100);
+    innerEnd = Now();
+  });
+  const uint64_t start = Now();
+  skin::AnimationPause(12);
+  win::KillTimer(nullptr, starter);
+  ASSERT_NE(innerStart, 0u);
+  EXPECT_GE(innerEnd - innerStart, 100u);
+  EXPECT_GE(Now() - start, 12u);
+}

@@ -3,6 +3,8 @@
 // glyphs and the unit's start-up.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -262,6 +264,41 @@ TEST(BitmapUtils, StartUpFindsTheLayeredWindowFunctionsAndTheCheckBoxSize) {
   EXPECT_FALSE(LayeredWindowsAvailable());
   InitializesBitmapUtils();
   EXPECT_TRUE(LayeredWindowsAvailable());
+}
+
+}  // namespace
+
+namespace {
+
+// Rectangles from callers that lie at the integer limits (a scroll offset
+// added to a far origin, say): the copies, tilings and frames paint nothing
+// there and compute no size that overflows; a tiling over a rectangle far
+// larger than the bitmap lays the tiles that show.
+TEST(BitmapUtils, RectanglesAtTheIntegerLimitsPaintNothing) {
+  constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+  const win::RECT far[] = {{kMin, 0, 0, 8}, {0, kMin, 8, 0}, {0, 0, kMax, 8}, {kMin, kMin, kMax, kMax},
+                           {kMax - 4, 0, kMax, 8}};
+  const auto src = MakeBitmap32(4, 4, [](int X, int Y) { return 0x100u * uint32_t(X) + uint32_t(Y) + 1; });
+  for (const win::RECT& r : far) {
+    SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+    auto dst = Filled32(8, 8, 0x123456);
+    StretchBitmapRect(dst.get(), r, src.get(), win::RECT{0, 0, 4, 4});
+    StretchBitmapRect(dst.get(), win::RECT{0, 0, 8, 8}, src.get(), r);
+    TileBitmapRect(dst.get(), r, src.get(), win::RECT{0, 0, 4, 4});
+    TileBitmapRect(dst.get(), win::RECT{0, 0, 8, 8}, src.get(), r);
+    FillBitmapFrame(dst.get(), r, 1, 1, 1, 1, 0xFF0000);
+    FillBitmapFrame(dst.get(), win::RECT{0, 0, 8, 8}, kMin, kMax, kMin, kMax, 0xFF0000);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(At(dst.get(), x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
+  }
+  // A 2x2 tile from the source's corner laid from far above and left: the
+  // bitmap shows the tiles in their places (the grid starts at D's corner).
+  auto dst = Filled32(8, 8, 0);
+  constexpr int kStart = -(1 << 28) - 1;  // odd: the grid is off by one
+  TileBitmapRect(dst.get(), win::RECT{kStart, kStart, 1 << 28, 1 << 28}, src.get(), win::RECT{0, 0, 2, 2});
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(At(dst.get(), x, y) & 0xFFFFFF, At(src.get(), (x + 1) % 2, (y + 1) % 2) & 0xFFFFFF) << x << "," << y;
 }
 
 }  // namespace

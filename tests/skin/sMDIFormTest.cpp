@@ -17,6 +17,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/controls/MDIClient.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
@@ -26,11 +27,13 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/SystemMetrics.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMaskData.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/engine/sVclUtils.h"
 #include "skin/windows/acMDIWnd.h"
 #include "skin/windows/sMDIForm.h"
 #include "skin/windows/sSkinMenus.h"
@@ -444,6 +447,31 @@ TEST_F(SkinnedMDI, WithoutMDIAreaTheClientTakesTheFormsColour) {
   EXPECT_EQ(shot.At(c.left, c.top + 30), rgb);
   EXPECT_EQ(shot.At(c.left + 1, c.bottom - 10), rgb);
   EXPECT_EQ(shot.At(c.left + 30, c.top + 20), rgb);
+}
+
+// While an animation runs (a skin change's frames) the client paints
+// nothing, the form being redrawn whole at the end; but its paint is taken:
+// left waiting, its WM_PAINT would come before every timer, and the
+// animation's pause between frames would never end.
+TEST_F(SkinnedMDI, WhileAnAnimationRunsTheClientsPaintIsHeldBackAndTaken) {
+  Make();
+  bool& running = skin::AnimationFlag();
+  running = true;
+  rtl::TFinally stop([&running] { running = false; });
+  win::InvalidateRect(Client(), nullptr, win::TRUE);
+  // A loop as the pause's, a few turns of it: waiting when nothing is
+  // there, for a timer at most.
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 10, nullptr);
+  win::MSG m;
+  for (int turn = 0; turn < 50; ++turn) {
+    if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE))
+      win::DispatchMessageA(&m);
+    else
+      win::WaitMessage();
+  }
+  win::KillTimer(nullptr, timer);
+  win::RECT update{};
+  EXPECT_FALSE(win::GetUpdateRect(Client(), &update, win::FALSE));
 }
 
 TEST_F(SkinnedMDI, NothingIsPaintedBehindAMaximizedChild) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -18,6 +20,7 @@
 #include "skin/windows/sTitleButtons.h"
 #include "platform/rtl/Scope.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinCommands.h"
 #include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
 
@@ -287,6 +290,71 @@ namespace {
 // skin was removed and loaded again (its menu line measured anew for the
 // skin), after it was maximized and restored, after it was hidden and
 // shown again.
+// A program's window method that frees the form when the provider being
+// made asks the form for a provider it may have: the making stops with the
+// silent exception, and nothing of the freed form is touched.
+TEST(ProviderMaking, AFormFreedWhileItsProviderIsMadeStopsTheMaking) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->HandleNeeded();
+  TFormFreer freer;
+  freer.Form = form;
+  freer.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&freer, &TFormFreer::Proc));
+  freer.FreeOn = skin::SkinCommandMessage;
+  const rtl::TObjectWatch alive(form);
+  EXPECT_THROW(rtl::Create<TsSkinProvider>(form), rtl::EAbort);
+  EXPECT_FALSE(alive.Alive());
+  if (freer.Form) freer.Form->Free();
+}
+
+// A child whose window method frees the form when the provider asks it
+// something, as the provider asks every child when a control is added to
+// the shown form and again when that control's window is made: the
+// provider stops there, whichever question freed it.
+TEST(ProviderMaking, AChildAskedOfAnAddedControlMayFreeTheForm) {
+  struct TFreeOnState : rtl::TObject {
+    gui::TForm* Form = nullptr;
+    win::TWndMethod Prev;
+    int Tellings = 0;  // the skin command that frees the form, counted down
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (Message.Msg == skin::SkinCommandMessage && Form && --Tellings == 0) {
+        gui::TForm* form = Form;
+        Form = nullptr;
+        form->Free();
+      }
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  int freed = 0;
+  for (int telling = 1; telling <= 6; ++telling) {
+    SCOPED_TRACE(telling);
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetBounds(100, 80, 300, 200);
+    rtl::Create<TsSkinProvider>(form);
+    auto* child = rtl::Create<gui::TPanel>(form);
+    child->SetParent(form);
+    form->Show();
+    Pump();
+    auto* added = rtl::Create<gui::TButton>(form);
+    TFreeOnState freer;
+    freer.Form = form;
+    freer.Tellings = telling;
+    freer.Prev = child->WindowProc();
+    child->SetWindowProc(win::TWndMethod(&freer, &TFreeOnState::Proc));
+    const rtl::TObjectWatch alive(form);
+    added->SetParent(form);
+    if (alive.Alive())
+      form->Free();
+    else
+      ++freed;
+  }
+  // The questions of the adding and of the window's making (the sanitizers
+  // tell what was touched after the form was gone).
+  EXPECT_GE(freed, 2);
+}
+
 TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   const auto make = [] {

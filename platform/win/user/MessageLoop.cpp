@@ -6,6 +6,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/WindowInternal.h"
 
 namespace win {
@@ -476,8 +477,16 @@ LRESULT DispatchMessageA(const MSG* msg) {
   TWnd* w = FromHandle(msg->hwnd);
   if (!w) return 0;
   TDepthGuard depth;
-  const LRESULT result = w->Proc ? w->Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
-  return result;
+  if (!w->Proc) return 0;
+  if (msg->message != WM_PAINT) return w->Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  try {
+    return w->Proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  } catch (...) {
+    // A window procedure whose paint raised is not asked again (see
+    // ValidateAfterFailedPaint); the exception goes on to the loop.
+    if (IsWindow(msg->hwnd)) ValidateAfterFailedPaint(msg->hwnd);
+    throw;
+  }
 }
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -607,6 +607,11 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
+BOOL ValidateAfterFailedPaint(HWND hwnd) {
+  return RedrawWindow(hwnd, nullptr, nullptr,
+                      RDW_VALIDATE | RDW_NOERASE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_NOCHILDREN);
+}
+
 BOOL ValidateRgn(HWND hwnd, HRGN region) {
   return RedrawWindow(hwnd, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN);
 }

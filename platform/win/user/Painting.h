@@ -48,6 +48,11 @@ constexpr DWORD DCX_VALIDATE = 0x00200000;
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
+// What a WM_PAINT whose handler raised leaves: the window's update region,
+// erase, frame and internal paint are dropped (not its children's), so the
+// failed paint is not handed out again before every timer and idle turn. A
+// program whose paint always fails then shows what it last drew and goes on.
+BOOL ValidateAfterFailedPaint(HWND hwnd);
 BOOL ValidateRgn(HWND hwnd, HRGN region);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);

@@ -49,19 +49,6 @@ using rtl::Integer;
 
 THostile* gHostile = nullptr;
 
-// While a window is being made the hostile callers here free nothing and
-// change no skin. The framework survives a control freed during its own
-// window's making now, but this target's seeds then meet faults not yet
-// looked into (a form or provider freed inside a form's making that the
-// code above it goes on with).
-int gMaking = 0;
-struct TMaking {
-  TMaking() { ++gMaking; }
-  ~TMaking() { --gMaking; }
-  TMaking(const TMaking&) = delete;
-  TMaking& operator=(const TMaking&) = delete;
-};
-
 void Hostile(rtl::TObject* Sender) {
   if (gHostile) gHostile->Call(Sender);
 }
@@ -100,9 +87,12 @@ class THook : public rtl::TObject {
   void Proc(rtl::TMessage& Message) {
     const rtl::TObjectWatch alive(Control);
     switch (Message.Msg) {
-      // Not the messages a window hears while it is made (sizes, showing,
-      // activation): the framework does not survive a control freed
-      // inside its own window's creation.
+      // The messages a window hears while it is made among them: a control
+      // or form freed inside its own window's making is survived.
+      case win::WM_SIZE:
+      case win::WM_SHOWWINDOW:
+      case win::WM_ACTIVATE:
+      case win::WM_SETFOCUS:
       case win::WM_PAINT:
       case win::WM_LBUTTONDOWN:
       case win::WM_LBUTTONUP:
@@ -261,17 +251,11 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       case 0: control->SetVisible(!control->Visible()); break;
       case 1: control->SetBounds(W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()); break;
       case 2:
-        if (!dynamic_cast<gui::TCustomForm*>(control)) {
-          const TMaking making;
-          control->SetParent(W.Container());
-        }
+        if (!dynamic_cast<gui::TCustomForm*>(control)) control->SetParent(W.Container());
         break;
       case 3: control->SetEnabled(!control->Enabled()); break;
       case 4:
-        if (auto* w = dynamic_cast<gui::TWinControl*>(control)) {
-          const TMaking making;
-          w->RecreateWnd();
-        }
+        if (auto* w = dynamic_cast<gui::TWinControl*>(control)) w->RecreateWnd();
         break;
       default: control->SetColor(gui::TColor(W.P.Long() & 0xFFFFFF)); break;
     }
@@ -292,17 +276,12 @@ THostileWorld MakeHostileWorld(TWorld& W) {
       }
     }
   };
-  for (auto* act : {&h.FreeSender, &h.FreeOwner, &h.FreeSibling, &h.Clear, &h.SkinChange})
-    *act = [then = std::move(*act)](rtl::TObject* Sender) {
-      if (!gMaking) then(Sender);
-    };
   return h;
 }
 
 // ---------------------------------------------------------------- the world's makers
 
 void NewForm(TWorld& W) {
-  const TMaking making;
   if (W.Forms.Full()) return;
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
   W.Forms.Put(W.Forms.Free(), form);
@@ -318,6 +297,7 @@ void NewForm(TWorld& W) {
   if (style % 4 == 2 && mdiParent) form->SetFormStyle(gui::fsMDIChild);
   if ((style >> 2) % 3 == 1) form->SetBorderStyle(gui::bsDialog);
   if ((style >> 2) % 3 == 2) form->SetBorderStyle(gui::bsToolWindow);
+  if (!alive.Alive()) return;
   form->SetOnPaint(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
   form->SetOnResize(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
   form->SetOnActivate(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
@@ -345,12 +325,15 @@ void NewForm(TWorld& W) {
       W.Items.Put(W.Items.Free(W.P.Byte()), top);
     }
     form->SetMenu(menu);
-    if (form->FormStyle() == gui::fsMDIForm) form->SetWindowMenu(menu->Items()->Items(1));
+    if (alive.Alive() && form->FormStyle() == gui::fsMDIForm && menu->Items()->Count() > 1)
+      form->SetWindowMenu(menu->Items()->Items(1));
   }
   if (!alive.Alive()) return;
   W.Hook(form);
   if (W.P.Byte() < 220) {
     auto* provider = rtl::Create<skin::TsSkinProvider>(form);
+    // Its preparing runs the form's handlers: the form (and it) may be gone.
+    if (!alive.Alive()) return;
     provider->SetOnSkinItem(skin::TAddItemEvent(&W.Receiver, &TReceiver::SkinItem));
     for (int k = W.P.Byte() % 3; k > 0; --k) {
       skin::TsTitleButton* button = provider->TitleButtons()->Add();
@@ -365,7 +348,6 @@ void NewForm(TWorld& W) {
 }
 
 void NewControl(TWorld& W) {
-  const TMaking making;
   gui::TWinControl* parent = W.Container();
   if (!parent) return;
   gui::TControl* control = nullptr;
@@ -416,7 +398,6 @@ win::LRESULT ForeignProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::
 }
 
 void NewForeign(TWorld& W) {
-  const TMaking making;
   if (W.Foreign.size() >= 3 || !W.Manager()) return;
   static const bool registered = [] {
     win::WNDCLASSA wc{};
@@ -583,11 +564,7 @@ const TEntry kEntries[] = {
          case 2:
            if (c->CanFocus()) c->SetFocus();
            break;
-         case 3: {
-           const TMaking making;
-           c->RecreateWnd();
-           break;
-         }
+         case 3: c->RecreateWnd(); break;
          default: c->BringToFront(); break;
        }
      }},
