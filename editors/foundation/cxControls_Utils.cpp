@@ -607,7 +607,11 @@ bool GetContextMenuPoint(gui::TControl* Control, gui::TWMContextMenu& Message, T
   P = {Message.XPos(), Message.YPos()};
   if (P.x == -1 && P.y == -1) return true;
   if (!Control) return false;
+  // Finding the point may make the control's window, whose handlers may
+  // free it.
+  const rtl::TObjectWatch alive(Control);
   P = Control->ScreenToClient(P);
+  if (!alive.Alive()) return false;
   const TRect client = Control->ClientRect();
   return win::PtInRect(&client, P) != 0;
 }

@@ -24,6 +24,7 @@
 #include "editors/cxRegExpr.h"
 #include "editors/cxStandardMask.h"
 #include "editors/cxTextEdit.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/MessageLoop.h"
@@ -84,15 +85,25 @@ void FormatsChanged(TWorld& W) {
 }
 
 // An editor's view data and view info made apart from it, as a grid paints
-// a cell: calculated at a rectangle and a point, painted, the view data's
-// requests (button widths, display text) answered by the hostile handler.
+// a cell: from properties and styles of their own (a copy of the editor's,
+// as a grid's column keeps them; the handlers may free the editor),
+// calculated at a rectangle and a point, painted, the view data's requests
+// (button widths, display text) answered by the hostile handler.
 void StandaloneView(TWorld& W) {
   auto* e = W.Pick<TcxCustomEdit>();
   if (!e) return;
-  TcxCustomEditProperties* props = e->ActiveProperties();
-  if (!props) return;
+  TcxCustomEditProperties* source = e->ActiveProperties();
+  if (!source) return;
+  const TcxCustomEditPropertiesClass cls = source->PropertiesClass();
+  const rtl::TOwnedPtr<TcxCustomEditProperties> props(source->CreateSameClass());
+  const rtl::TOwnedPtr<TcxContainerStyles> styles(rtl::Create<TcxContainerStyles>(nullptr, cls->StyleClassOf()));
+  try {
+    props->Assign(source);
+  } catch (const rtl::Exception&) {
+  }
   TScratchCanvas canvas;
-  TcxCustomEditViewData* data = props->CreateViewData(e->Style(), W.In.Bool(), W.In.Bool());
+  TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxCustomEditStyle*>(styles->NormalStyle()),
+                                                      W.In.Bool(), W.In.Bool());
   if (!data) return;
   const rtl::TObjectWatch dataAlive(data);
   if (W.In.Bool()) data->OnGetDefaultButtonWidth = HostileHandler<TcxEditGetDefaultButtonWidthEvent>();
@@ -102,7 +113,7 @@ void StandaloneView(TWorld& W) {
   data->SelStart = W.In.Int();
   data->SelLength = W.In.Int();
   data->CapturedButton = W.In.Int();
-  auto* info = static_cast<TcxCustomEditViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+  auto* info = static_cast<TcxCustomEditViewInfo*>(cls->GetViewInfoClass()());
   const rtl::TObjectWatch infoAlive(info);
   try {
     data->Calculate(canvas.Canvas(), W.In.Rect(), W.In.Point(), W.In.Int(), Make<gui::TShiftState>(W), info,

@@ -504,7 +504,9 @@ std::vector<TEntry> MakeVocabulary() {
          TcxObjectLink* link = CreateObjectLink(o);
          if (w.In.Bool()) w.Free(w.AnyObject());
          if (w.In.Bool()) ClearObjectLinks(w.AnyObject());
-         if (link && link->LinkedObject) (void)link->LinkedObject->ClassName();
+         // A link is cleared by the objects that clear their links as they
+         // go (the look and feels); of any other it names a live one only.
+         if (link && link->LinkedObject && w.IsWorldObject(link->LinkedObject)) (void)link->LinkedObject->ClassName();
          ReleaseObjectLink(link);
        }},
       {"registered classes",
