@@ -523,14 +523,16 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
       MoveWindowOrg(dc, frame.left, frame.top);
     }
   }
+  const rtl::TObjectWatch paintedAlive(C);
   {
     Canvas->Canvas()->Lock();
     rtl::TFinally unlock([&] { Canvas->Canvas()->Unlock(); });
     C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
-    C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+    if (paintedAlive.Alive()) C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
   }
-  if (!PaintSiblings) return;
-  for (Integer i = 0; i < C->ControlCount(); ++i) {
+  // The painting may free the control painted, or its children.
+  if (!PaintSiblings || !paintedAlive.Alive()) return;
+  for (Integer i = 0; paintedAlive.Alive() && i < C->ControlCount(); ++i) {
     TControl* child = C->Controls(i);
     if (child == Target) break;
     auto* windowed = dynamic_cast<TWinControl*>(child);
@@ -556,13 +558,16 @@ void PaintParentInto(TControl* Control, TcxCanvas* Canvas, const TRect& R, bool 
 void DrawParentBackground(TControl* Control, TcxCanvas* Canvas, const TRect& R) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   if (!parent) return;
+  // Asking for the control's window may make it, whose handlers may free
+  // the control.
+  const rtl::TObjectWatch alive(Control);
   if (!parent->DoubleBuffered()) {
     auto* windowed = dynamic_cast<TWinControl*>(Control);
     TRect r = R;
     // Without the theme library (or its entry) the parent paints itself.
     if (windowed && win::SUCCEEDED(DrawThemeParentBackground(windowed->Handle(), Canvas->Handle(), &r))) return;
   }
-  PaintParentInto(Control, Canvas, R, false);
+  if (alive.Alive()) PaintParentInto(Control, Canvas, R, false);
 }
 
 }  // namespace editors

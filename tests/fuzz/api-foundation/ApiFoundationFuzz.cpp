@@ -581,7 +581,17 @@ std::vector<TEntry> MakeVocabulary() {
       FUNCTION(editors::MouseButtonToCode),
       FUNCTION(editors::GetCurrentShiftState),
       FUNCTION(editors::GetDefaultContainerStyleController),
-      FUNCTION(editors::SetDefaultContainerStyleController),
+      {"editors::SetDefaultContainerStyleController",
+       [](TWorld& w) {
+         // A default of the process: set for one more operation, then put
+         // back, so that no input (nor a test after the replay) starts from
+         // another's.
+         TcxStyleController* old = GetDefaultContainerStyleController();
+         const rtl::TObjectWatch oldAlive(old);
+         SetDefaultContainerStyleController(Make<TcxStyleController*>(w));
+         w.RunOne();
+         SetDefaultContainerStyleController(oldAlive.Alive() ? old : nullptr);
+       }},
       FUNCTION(editors::GetRootLookAndFeel),
       FUNCTION(editors::GetDoubleClickInterval),
       FUNCTION(editors::GetCursorPosition),
