@@ -26,7 +26,10 @@ void LoadSmartDateWords() {
   for (int i = 0; i < cxSmartDateWordCount; ++i) SetLocalizedResString(kSmartDateWordTexts[i], words[size_t(i)]);
 }
 
-const std::string& SmartDateWord(int Index) { return Words().at(size_t(Index)); }
+const std::string& SmartDateWord(int Index) {
+  static const std::string none;
+  return Index >= 0 && Index < cxSmartDateWordCount ? Words()[size_t(Index)] : none;
+}
 
 void QuoteForRegExpr(std::string& Dest, const std::string& S) {
   bool open = false;

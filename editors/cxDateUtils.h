@@ -15,7 +15,8 @@ constexpr int cxSmartDateWordNow = 19;
 
 // Loads every word again through SetLocalizedResString.
 void LoadSmartDateWords();
-// The word at Index as last loaded; empty before the first load.
+// The word at Index as last loaded; empty before the first load and for an
+// index outside the table.
 const std::string& SmartDateWord(int Index);
 
 // Mask becomes "(Mask)|(word|word|...)" followed by an optional offset of a

@@ -14,6 +14,15 @@ using rtl::Integer;
 
 namespace {
 
+// A caller's rectangle may span more than int holds: text is laid out
+// within the part of it 2^29 each way of the origin (the drawing layer
+// reaches less), so every extent and offset of the layout fits in int.
+gui::TRect Reachable(const gui::TRect& R) {
+  constexpr Integer kFar = Integer(1) << 29;
+  return {std::clamp(R.left, -kFar, kFar), std::clamp(R.top, -kFar, kFar), std::clamp(R.right, -kFar, kFar),
+          std::clamp(R.bottom, -kFar, kFar)};
+}
+
 constexpr char kEllipsis[] = "...";
 constexpr Integer kEllipsisLength = 3;
 
@@ -274,8 +283,9 @@ void MakeCanvasTextParams(gui::TCanvas* Canvas, TcxTextOutFlags Flags, TcxTextLa
   MakeTextParams(Canvas->Handle(), Flags, Params);
 }
 
-bool CalcTextRows(TcxTextMetrics& Metrics, std::string_view Text, const gui::TRect& Rect, Integer MaxLineCount,
+bool CalcTextRows(TcxTextMetrics& Metrics, std::string_view Text, const gui::TRect& ARect, Integer MaxLineCount,
                   Integer& RowCount, TcxTextRows& Rows, const TcxTextLayoutParams& Params) {
+  const gui::TRect Rect = Reachable(ARect);
   Rows.clear();
   RowCount = 0;
   Text = UpToZero(Text);
@@ -317,7 +327,8 @@ bool CalcCanvasTextRows(gui::TCanvas* Canvas, std::string_view Text, const gui::
   return CalcTextRows(Canvas->Handle(), Text, Rect, MaxLineCount, RowCount, Rows, Params);
 }
 
-void PlaceTextRows(const gui::TRect& Rect, TcxTextLayoutParams& Params, Integer RowCount, TcxTextRows& Rows) {
+void PlaceTextRows(const gui::TRect& ARect, TcxTextLayoutParams& Params, Integer RowCount, TcxTextRows& Rows) {
+  const gui::TRect Rect = Reachable(ARect);
   RowCount = std::min(RowCount, Integer(Rows.size()));
   const Integer width = Rect.right - Rect.left, height = Rect.bottom - Rect.top;
   Integer extra = 0;
@@ -354,9 +365,10 @@ void PlaceTextRows(const gui::TRect& Rect, TcxTextLayoutParams& Params, Integer 
 
 // ---------------------------------------------------------------- drawing
 
-void DrawTextRows(win::HDC DC, TcxTextMetrics& Metrics, std::string_view Text, const gui::TRect& Rect,
+void DrawTextRows(win::HDC DC, TcxTextMetrics& Metrics, std::string_view Text, const gui::TRect& ARect,
                   const TcxTextLayoutParams& Params, TcxTextRows& Rows, Integer RowCount, Integer SelStart,
                   Integer SelLength, gui::TColor SelBkColor, gui::TColor SelTextColor, bool Truncated) {
+  const gui::TRect Rect = Reachable(ARect);
   Text = UpToZero(Text);
   RowCount = std::min(RowCount, Integer(Rows.size()));
   const int oldMode = win::SetBkMode(DC, win::TRANSPARENT);
@@ -415,7 +427,8 @@ Integer MaxRowWidth(const TcxTextRows& Rows, Integer Count) {
 }
 
 gui::TRect ApplyTextIndents(const gui::TRect& Rect, Integer LeftIndent, Integer RightIndent) {
-  return {Rect.left + LeftIndent, Rect.top, Rect.right - RightIndent, Rect.bottom};
+  // Indents a caller gives at the limits of int hold the edges there.
+  return {cxMovedEdge(Rect.left, LeftIndent), Rect.top, cxMovedEdge(Rect.right, -int64_t(RightIndent)), Rect.bottom};
 }
 
 win::HRGN SaveAndIntersectClip(win::HDC DC, const gui::TRect& Rect) {

@@ -364,9 +364,11 @@ Integer EditButtonVerticalMargins(TcxCanvas* ACanvas, TcxCustomEditViewInfo* AVi
 }
 
 void DrawThreeDots(TcxCanvas* ACanvas, Integer X, Integer Y, TColor AColor, Integer ASize) {
+  // Each dot's edges held at the limits of int (a caller's place and size
+  // may be any values).
   for (Integer i = 0; i < 3; ++i) {
-    const Integer x = X + i * (ASize + 2);
-    FillRectWithColor(ACanvas, {x, Y, x + ASize, Y + ASize}, AColor);
+    const Integer x = cxMovedEdge(X, i * (int64_t(ASize) + 2));
+    FillRectWithColor(ACanvas, {x, Y, cxMovedEdge(x, ASize), cxMovedEdge(Y, ASize)}, AColor);
   }
 }
 

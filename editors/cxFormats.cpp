@@ -7,6 +7,7 @@
 
 #include "editors/cxDateUtils.h"
 #include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxHeldInterface.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/SysUtils.h"
@@ -459,8 +460,9 @@ void TcxFormatController::WndProc(win::TMessage& Message) {
     for (IcxFormatControllerListener* listener : listeners) {
       if (!self.Alive()) return;
       if (std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end()) continue;
-      rtl::IPtr<IcxFormatControllerListener2> timeListener;
-      if (rtl::Supports(listener, timeListener)) timeListener->TimeChanged();
+      // Its answer may free the listener.
+      if (const TcxHeldInterface<IcxFormatControllerListener2> timeListener(listener); timeListener)
+        timeListener->TimeChanged();
     }
     return;
   }

@@ -206,8 +206,12 @@ void TcxCustomTextEditProperties::AssignAlignment(TcxEditAlignment* Value) {
 }
 
 void TcxCustomTextEditProperties::FormatChanged() {
+  // The editor's change events may free it, and these properties with it.
+  const rtl::TObjectWatch self(this);
   FFormatChanging = true;
-  rtl::TFinally done([&] { FFormatChanging = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FFormatChanging = false;
+  });
   Changed();
 }
 

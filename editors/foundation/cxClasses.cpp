@@ -89,6 +89,8 @@ Integer TcxRegisteredClasses::IndexOfClass(TClass AClass) const {
 }
 
 std::string TcxRegisteredClasses::GetDescription(Integer Index) const {
+  // An index outside the list names no class.
+  if (Index < 0 || Index >= Count()) return {};
   return GetDescriptionText(Descriptions(Index));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "editors/foundation/cxHeldInterface.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/controls/DialogManager.h"
@@ -156,6 +157,13 @@ void TcxControlChildComponent::Construct() {
 void TcxControlChildComponent::Destruct() {
   if (FControl) FControl->RemoveChildComponent(this);
   inherited::Destruct();
+}
+
+void TcxControlChildComponent::SetControl(TcxControl* Value) { ReplaceFreeNotified<TcxControl>(this, FControl, Value); }
+
+void TcxControlChildComponent::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FControl) FControl = nullptr;
 }
 
 rtl::TComponent* TcxControlChildComponent::GetParentComponent() { return FControl; }
@@ -310,12 +318,7 @@ void TcxControl::SetMouseCaptureObject(rtl::TObject* AObject) {
   SetMouseCapture(AObject != nullptr);
   if (!self.Alive()) return;
   if (oldObject) {
-    const rtl::TObjectWatch oldAlive(oldObject);
-    rtl::IPtr<IcxMouseCaptureObject> old;
-    if (rtl::Supports(oldObject, old)) {
-      old->DoCancelMode();
-      if (!oldAlive.Alive()) old.Detach();
-    }
+    if (const TcxHeldInterface<IcxMouseCaptureObject> old(oldObject); old) old->DoCancelMode();
     if (!self.Alive() || FMouseCaptureObject != AObject) return;
   }
   if (hadCapture && !MouseCapture() && FDragAndDropState == ddsStarting && HandleAllocated())
@@ -473,8 +476,12 @@ void TcxControl::SetScrollBarInfo(gui::TScrollBarKind Kind, rtl::Integer Min, rt
 // meanwhile (by the descendant's description) counts as a hidden one.
 void TcxControl::CalculateScrollBars() {
   if (FCalculatingScrollBarsParams) return;
+  // The descendant's description may free this control.
+  const rtl::TObjectWatch self(this);
   FCalculatingScrollBarsParams = true;
-  rtl::TFinally done([&] { FCalculatingScrollBarsParams = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FCalculatingScrollBarsParams = false;
+  });
   const auto shown = [](TcxControlScrollBar* ABar) { return ABar && ABar->Data.Visible; };
   for (TcxControlScrollBar* bar : {FHScrollBar, FVScrollBar})
     if (bar) bar->Data.Visible = false;
@@ -483,6 +490,7 @@ void TcxControl::CalculateScrollBars() {
     h = shown(FHScrollBar);
     v = shown(FVScrollBar);
     InitScrollBarsParameters();
+    if (!self.Alive()) return;
   } while (h != shown(FHScrollBar) || v != shown(FVScrollBar));
   ReduceMutualScrollBars();
 }
@@ -496,12 +504,15 @@ void TcxControl::ReduceMutualScrollBars() {
   const auto needless = [](const TcxControlScrollBarData& d, rtl::Integer OtherThickness) {
     return int64_t(OtherThickness) + d.PageSize >= int64_t(d.Max) - d.Min + 1;
   };
-  // The hooks are a descendant's: they may free a bar.
-  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && needless(h, VScrollBarWidth());
-  const bool vFlag = ScrollBarsHook(gui::sbVertical) && needless(v, HScrollBarHeight());
-  if (!hFlag || !vFlag) return;
+  // The hooks are a descendant's: they may free a bar, or this control.
+  const rtl::TObjectWatch self(this);
+  const bool hFlag = ScrollBarsHook(gui::sbHorizontal) && self.Alive() && needless(h, VScrollBarWidth());
+  if (!self.Alive()) return;
+  const bool vFlag = ScrollBarsHook(gui::sbVertical) && self.Alive() && needless(v, HScrollBarHeight());
+  if (!self.Alive() || !hFlag || !vFlag) return;
   SetScrollBarInfo(gui::sbHorizontal, h.Min, h.Max, h.SmallChange, gui::OffsetEdge(h.PageSize, VScrollBarWidth()),
                    h.Position, h.AllowShow, h.AllowHide);
+  if (!self.Alive()) return;
   SetScrollBarInfo(gui::sbVertical, v.Min, v.Max, v.SmallChange, gui::OffsetEdge(v.PageSize, HScrollBarHeight()),
                    v.Position, v.AllowShow, v.AllowHide);
 }
@@ -517,27 +528,38 @@ void TcxControl::UpdateScrollBars() {
     FHScrollBarVisible = shown(FHScrollBar);
     FVScrollBarVisible = shown(FVScrollBar);
   }
+  // The description, the bars' changes and BoundsChanged may free this
+  // control: nothing of it is touched after that.
+  const rtl::TObjectWatch self(this);
   FUpdatingScrollBars = true;
   rtl::TFinally done([&] {
+    if (!self.Alive()) return;
     FUpdatingScrollBars = nested;
     if (!nested) FScrollBarsStable = false;
   });
   const bool h0 = shown(FHScrollBar), v0 = shown(FVScrollBar);
   if (!FScrollBarsStable) {
     CalculateScrollBars();
+    if (!self.Alive()) return;
     const auto described = [](TcxControlScrollBar* ABar) { return ABar && ABar->Data.Visible; };
     FScrollBarsStable = nested && described(FHScrollBar) == FHScrollBarVisible &&
                         described(FVScrollBar) == FVScrollBarVisible;
     if (FScrollBarsStable) {
       // The bars would flip for ever: the one that changed stays, disabled.
-      for (auto [bar, saved] : {std::pair{FHScrollBar, FHScrollBarVisible}, {FVScrollBar, FVScrollBarVisible}})
-        if (bar && bar->Visible() != saved) {
+      for (const gui::TScrollBarKind kind : {gui::sbHorizontal, gui::sbVertical}) {
+        const bool saved = kind == gui::sbHorizontal ? FHScrollBarVisible : FVScrollBarVisible;
+        if (TcxControlScrollBar* bar = ScrollBarOf(kind); bar && bar->Visible() != saved) {
           bar->SetEnabled(false);
-          bar->SetVisible(true);
+          if (!self.Alive()) return;
+          if ((bar = ScrollBarOf(kind))) bar->SetVisible(true);
+          if (!self.Alive()) return;
         }
+      }
     } else {
       if (FHScrollBar) FHScrollBar->ApplyData();
+      if (!self.Alive()) return;
       if (FVScrollBar) FVScrollBar->ApplyData();
+      if (!self.Alive()) return;
     }
   }
   if (shown(FHScrollBar) != h0 || shown(FVScrollBar) != v0) {
@@ -545,8 +567,10 @@ void TcxControl::UpdateScrollBars() {
     return;
   }
   if (FSizeGrip) FSizeGrip->SetVisible(shown(FHScrollBar) && shown(FVScrollBar));
+  if (!self.Alive()) return;
   PlaceScrollBars();
-  if (ScrollBarsEnabled()) BringScrollBarsToFront();
+  if (!self.Alive()) return;
+  if (ScrollBarsEnabled() && self.Alive()) BringScrollBarsToFront();
 }
 
 // The bars follow the system's scroll-bar size.

@@ -314,7 +314,8 @@ class TcxControlChildComponent : public TcxComponent {
   // Owned by the control's owner (AOwnerFromControl) or by nobody.
   TcxControlChildComponent(TcxControl* AControl, bool AOwnerFromControl);
   TcxControl* Control() const { return FControl; }
-  virtual void SetControl(TcxControl* Value) { FControl = Value; }
+  // The control is free-notified: one freed first is forgotten.
+  virtual void SetControl(TcxControl* Value);
   rtl::TComponent* GetParentComponent() override;
   bool HasParent() override { return FControl != nullptr; }
   void SetParentComponent(rtl::TComponent* Value) override;
@@ -322,6 +323,7 @@ class TcxControlChildComponent : public TcxComponent {
  protected:
   void Construct() override;
   void Destruct() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
   bool IsDestroying() const { return ComponentState().Contains(rtl::csDestroying); }
   // Called by the constructor.
   virtual void Initialize() {}

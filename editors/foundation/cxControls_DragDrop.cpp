@@ -63,7 +63,8 @@ void TcxDragControlObject::Finished(rtl::TObject* Target, rtl::Integer X, rtl::I
 
 bool InDragThreshold(const TPoint& Origin, rtl::Integer X, rtl::Integer Y) {
   const rtl::Integer t = gui::Mouse ? gui::Mouse->DragThreshold() : 5;
-  return std::abs(X - Origin.x) < t && std::abs(Y - Origin.y) < t;
+  // In 64 bits: a point and an origin at opposite limits of int are far apart.
+  return std::abs(int64_t(X) - Origin.x) < t && std::abs(int64_t(Y) - Origin.y) < t;
 }
 
 rtl::Integer DetectDragStart(win::HWND Wnd) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editors/foundation/cxControls.h"
+#include "editors/foundation/cxHeldInterface.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Scope.h"
@@ -160,8 +161,9 @@ class TMouseTrackingTimer : public TcxTimer {
 
  private:
   bool MouseInside(const TPoint& P) {
-    rtl::IPtr<IcxMouseTrackingCaller2> caller2;
-    if (rtl::Supports(Caller, caller2)) {
+    // The hit test may free the caller.
+    const TcxHeldInterface<IcxMouseTrackingCaller2> caller2(Caller);
+    if (caller2) {
       gui::TWinControl* control = LiveControl();
       return control && control->HandleAllocated() && caller2->PtInCaller(control->ScreenToClient(P));
     }
@@ -266,16 +268,15 @@ bool IsPopupMenu(rtl::TComponent* AComponent) {
 // it is asked whenever it is one.
 bool IsPopupMenuShortCut(rtl::TComponent* APopupMenu, gui::TWMKey& Message) {
   if (!APopupMenu) return false;
-  rtl::IPtr<IcxPopupMenu> menu;
-  if (rtl::Supports(APopupMenu, menu)) return menu->IsShortCut(Message);
+  // The menu's answers may free it.
+  if (const TcxHeldInterface<IcxPopupMenu> menu(APopupMenu); menu) return menu->IsShortCut(Message);
   if (auto* popup = dynamic_cast<gui::TPopupMenu*>(APopupMenu)) return popup->WindowHandle() && popup->IsShortCut(Message);
   return false;
 }
 
 bool ShowPopupMenu(gui::TControl* AControl, rtl::TComponent* APopupMenu, rtl::Integer X, rtl::Integer Y) {
   if (!APopupMenu) return false;
-  rtl::IPtr<IcxPopupMenu> menu;
-  if (rtl::Supports(APopupMenu, menu)) {
+  if (const TcxHeldInterface<IcxPopupMenu> menu(APopupMenu); menu) {
     menu->Popup(X, Y);
     return true;
   }
@@ -547,7 +548,7 @@ bool HasParentWithHandle(gui::TControl* AControl) {
 }
 
 bool IsComponentLoading(rtl::TComponent* AComponent) {
-  return AComponent->ComponentState().Contains(rtl::csLoading);
+  return AComponent && AComponent->ComponentState().Contains(rtl::csLoading);
 }
 
 rtl::Integer GetDoubleClickInterval() { return rtl::Integer(win::GetDoubleClickTime()); }
@@ -605,7 +606,12 @@ rtl::Word MapKeyCode(rtl::Word Key) { return Key; }
 bool GetContextMenuPoint(gui::TControl* Control, gui::TWMContextMenu& Message, TPoint& P) {
   P = {Message.XPos(), Message.YPos()};
   if (P.x == -1 && P.y == -1) return true;
+  if (!Control) return false;
+  // Finding the point may make the control's window, whose handlers may
+  // free it.
+  const rtl::TObjectWatch alive(Control);
   P = Control->ScreenToClient(P);
+  if (!alive.Alive()) return false;
   const TRect client = Control->ClientRect();
   return win::PtInRect(&client, P) != 0;
 }
@@ -617,6 +623,8 @@ TPoint ContextPopupScreenPoint(gui::TControl* Control, TPoint MousePos) {
 
 std::optional<TPoint> RaiseContextPopup(gui::TWinControl* Control, TPoint MousePos, bool& Handled,
                                         const std::function<void()>& Raise) {
+  // No control: no event to raise and nowhere to show a menu.
+  if (!Control) return std::nullopt;
   const rtl::TObjectWatch alive(Control);
   const bool windowed = Control->HandleAllocated();
   Raise();

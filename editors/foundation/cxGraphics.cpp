@@ -62,6 +62,12 @@ bool TcxRegion::IsEmpty() const {
 }
 
 void TcxRegion::Combine(TcxRegion* ARegion, TcxRegionCombineMode AOperation, bool ADestroyRegion) {
+  // A caller's region may be nil, and its mode any byte: nothing changes.
+  if (!ARegion) return;
+  if (AOperation > rcmIntersect) {
+    if (ADestroyRegion && ARegion != this) ARegion->Free();
+    return;
+  }
   if (AOperation == rcmCopy)
     win::CombineRgn(FHandle, ARegion->Handle(), nullptr, win::RGN_COPY);
   else
@@ -115,7 +121,7 @@ Integer TcxCanvas::TextHeight(const std::string& Text) const {
 }
 
 Integer TcxCanvas::FontHeight(TFont* AFont) {
-  SetFont(AFont);
+  if (AFont) SetFont(AFont);
   return TextHeight("Qq");
 }
 
@@ -178,10 +184,10 @@ void TcxCanvas::FillFramedArea(const TRect& R, const TcxViewParams& ViewParams, 
                                Integer BorderWidth, bool ExcludeRect) {
   FrameSides(R, BorderColor, BorderWidth, Borders, ExcludeRect);
   TRect inner = R;
-  if (Borders.Contains(bLeft)) inner.left += BorderWidth;
-  if (Borders.Contains(bTop)) inner.top += BorderWidth;
-  if (Borders.Contains(bRight)) inner.right -= BorderWidth;
-  if (Borders.Contains(bBottom)) inner.bottom -= BorderWidth;
+  if (Borders.Contains(bLeft)) inner.left = Moved(inner.left, BorderWidth);
+  if (Borders.Contains(bTop)) inner.top = Moved(inner.top, BorderWidth);
+  if (Borders.Contains(bRight)) inner.right = Moved(inner.right, -int64_t(BorderWidth));
+  if (Borders.Contains(bBottom)) inner.bottom = Moved(inner.bottom, -int64_t(BorderWidth));
   SetBrushColor(ViewParams.Color);
   FillArea(inner, ViewParams.Bitmap, ExcludeRect);
 }
@@ -267,11 +273,13 @@ void TcxCanvas::CalcTextRect(const std::string& Text, TRect& R, TcxDrawTextFlags
 void TcxCanvas::AlignMultiLineTextTop(const std::string& Text, TRect& R, TcxDrawTextFlags Flags, Integer Indent) {
   TcxDrawTextFlags measure = dtfAlignLeft | dtfAlignTop;
   measure |= Flags & (dtfWordBreak | dtfShowPrefix | dtfDontBreakChars);
-  TRect m{0, 0, R.right - R.left - Indent, 0};
+  // A caller's rectangle and indent may be any values: the sums are taken
+  // in 64 bits and held within int.
+  TRect m{0, 0, Moved(0, int64_t(R.right) - R.left - Indent), 0};
   CalcTextRect(Text, m, measure);
-  const Integer height = m.bottom - m.top;
-  if (Flags & dtfAlignBottom) R.top = R.bottom - height - Indent;
-  else R.top = (R.top + R.bottom - height) / 2;
+  const int64_t height = int64_t(m.bottom) - m.top;
+  if (Flags & dtfAlignBottom) R.top = Moved(R.bottom, -height - Indent);
+  else R.top = Moved(0, (int64_t(R.top) + R.bottom - height) / 2);
 }
 
 void TcxCanvas::DrawTextInRect(const std::string& Text, const TRect& Rect, TcxDrawTextFlags Flags, bool Enabled) {
@@ -329,7 +337,7 @@ void TcxCanvas::DrawTextInRect(const std::string& Text, const TRect& Rect, TcxDr
 // ---------------------------------------------------------- bitmap turning
 
 void TcxCanvas::TurnBitmap(TBitmap* ABitmap, TcxBitmapTurn ATurn, bool AMirror) {
-  if (ATurn == btNone && !AMirror) return;
+  if (!ABitmap || (ATurn == btNone && !AMirror)) return;
   const Integer w = ABitmap->Width(), h = ABitmap->Height();
   if (w <= 0 || h <= 0) return;
   win::BITMAPINFO info{};
@@ -381,6 +389,11 @@ TcxRegion* TcxCanvas::CopyClipRegion(bool AConsiderOrigin) {
 
 void TcxCanvas::ApplyClipRegion(TcxRegion* ARegion, TcxRegionCombineMode AMode, bool ADestroyRegion,
                                 bool AConsiderOrigin) {
+  // No region is no clip to combine with; copied, it ends the clipping.
+  if (!ARegion) {
+    if (AMode == rcmCopy) win::SelectClipRgn(Handle(), nullptr);
+    return;
+  }
   if (AMode != rcmCopy) {
     TcxRegion* clip = CopyClipRegion(AConsiderOrigin);
     clip->Combine(ARegion, AMode, ADestroyRegion);
@@ -422,10 +435,11 @@ void TcxScreenCanvas::Destruct() {
 // ------------------------------------------------------------ free routines
 
 TRect& DeflateRectBy(TRect& R, const TRect& Margins) {
-  R.left += Margins.left;
-  R.top += Margins.top;
-  R.right -= Margins.right;
-  R.bottom -= Margins.bottom;
+  // Each edge held at the limits of int rather than wrapping.
+  R.left = cxMovedEdge(R.left, Margins.left);
+  R.top = cxMovedEdge(R.top, Margins.top);
+  R.right = cxMovedEdge(R.right, -int64_t(Margins.right));
+  R.bottom = cxMovedEdge(R.bottom, -int64_t(Margins.bottom));
   return R;
 }
 
@@ -509,14 +523,16 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
       MoveWindowOrg(dc, frame.left, frame.top);
     }
   }
+  const rtl::TObjectWatch paintedAlive(C);
   {
     Canvas->Canvas()->Lock();
     rtl::TFinally unlock([&] { Canvas->Canvas()->Unlock(); });
     C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
-    C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
+    if (paintedAlive.Alive()) C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
   }
-  if (!PaintSiblings) return;
-  for (Integer i = 0; i < C->ControlCount(); ++i) {
+  // The painting may free the control painted, or its children.
+  if (!PaintSiblings || !paintedAlive.Alive()) return;
+  for (Integer i = 0; paintedAlive.Alive() && i < C->ControlCount(); ++i) {
     TControl* child = C->Controls(i);
     if (child == Target) break;
     auto* windowed = dynamic_cast<TWinControl*>(child);
@@ -542,13 +558,16 @@ void PaintParentInto(TControl* Control, TcxCanvas* Canvas, const TRect& R, bool 
 void DrawParentBackground(TControl* Control, TcxCanvas* Canvas, const TRect& R) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   if (!parent) return;
+  // Asking for the control's window may make it, whose handlers may free
+  // the control.
+  const rtl::TObjectWatch alive(Control);
   if (!parent->DoubleBuffered()) {
     auto* windowed = dynamic_cast<TWinControl*>(Control);
     TRect r = R;
     // Without the theme library (or its entry) the parent paints itself.
     if (windowed && win::SUCCEEDED(DrawThemeParentBackground(windowed->Handle(), Canvas->Handle(), &r))) return;
   }
-  PaintParentInto(Control, Canvas, R, false);
+  if (alive.Alive()) PaintParentInto(Control, Canvas, R, false);
 }
 
 }  // namespace editors

@@ -99,7 +99,7 @@ class TcxCanvas : public rtl::TObject {
   void SetFont(gui::TFont* Value) { FCanvas->SetFont(Value); }
   void SetPixel(rtl::Integer X, rtl::Integer Y, TColor Color) { FCanvas->SetPixels(X, Y, Color); }
   void CopyArea(const TRect& DestRect, gui::TCanvas* SourceCanvas, const TRect& SourceRect) {
-    FCanvas->CopyRect(DestRect, SourceCanvas, SourceRect);
+    if (SourceCanvas) FCanvas->CopyRect(DestRect, SourceCanvas, SourceRect);
   }
   void DrawGraphic(rtl::Integer X, rtl::Integer Y, gui::TGraphic* Graphic) { FCanvas->Draw(X, Y, Graphic); }
   void LineTo(rtl::Integer X, rtl::Integer Y) { FCanvas->LineTo(X, Y); }
@@ -181,8 +181,14 @@ class TcxScreenCanvas : public TcxCanvas {
 // Rectangles as the painters use them: empty when it has no width or no
 // height; each side moved inward by D (outward when D is negative).
 inline bool cxRectIsEmpty(const TRect& R) { return R.right <= R.left || R.bottom <= R.top; }
+// Edge + By, held at the limits of int rather than wrapping.
+inline rtl::Integer cxMovedEdge(rtl::Integer Edge, int64_t By) {
+  const int64_t v = Edge + By;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : rtl::Integer(v);
+}
 inline TRect cxRectDeflate(const TRect& R, rtl::Integer D) {
-  return {R.left + D, R.top + D, R.right - D, R.bottom - D};
+  return {cxMovedEdge(R.left, D), cxMovedEdge(R.top, D), cxMovedEdge(R.right, -int64_t(D)),
+          cxMovedEdge(R.bottom, -int64_t(D))};
 }
 // The library's bitmap resource of that name, loaded into Into (made when
 // nil); EResNotFound when there is none.

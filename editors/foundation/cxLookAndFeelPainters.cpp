@@ -168,8 +168,11 @@ void TcxCustomLookAndFeelPainter::DrawMonthArrows(TcxCanvas* ACanvas, const TRec
     const TPoint points[3] = {{baseX, y0}, {baseX, y0 + h + 1}, {baseX + outward * (h / 2 + 1), y0 + h / 2 + 1}};
     DrawPolygon(ACanvas, points, AColor);
   };
-  if (AArrows == haLeft || AArrows == haBoth) arrow(r.left + (AArrowIndent - 1), -1);
-  if (AArrows == haRight || AArrows == haBoth) arrow(r.right - (AArrowIndent - 1), 1);
+  // A caller's indent may be any value: the arrows' base is held within
+  // the coordinates the drawing layer reaches.
+  const auto based = [](int64_t X) { return Integer(std::clamp<int64_t>(X, -(int64_t(1) << 27), int64_t(1) << 27)); };
+  if (AArrows == haLeft || AArrows == haBoth) arrow(based(int64_t(r.left) + AArrowIndent - 1), -1);
+  if (AArrows == haRight || AArrows == haBoth) arrow(based(int64_t(r.right) - AArrowIndent + 1), 1);
 }
 
 void TcxCustomLookAndFeelPainter::DrawSortTriangle(TcxCanvas* ACanvas, const TRect& R, TColor ADarkColor,

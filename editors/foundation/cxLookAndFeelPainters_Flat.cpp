@@ -198,7 +198,7 @@ TRect TcxUltraFlatLookAndFeelPainter::ButtonFocusArea(TcxCanvas*, const TRect& R
 TRect TcxUltraFlatLookAndFeelPainter::GroupButtonEdgeWidths(Integer AButtonCount, Integer AButtonIndex) const {
   TRect widths{1, 2, 1, 2};
   if (AButtonIndex == 0) widths.left = 2;
-  if (AButtonIndex == AButtonCount - 1 && AButtonIndex != 0) widths.right = 2;
+  if (AButtonIndex == int64_t(AButtonCount) - 1 && AButtonIndex != 0) widths.right = 2;
   return widths;
 }
 
@@ -217,7 +217,7 @@ TcxPainterButtonState TcxUltraFlatLookAndFeelPainter::ButtonGlyphState(TcxPainte
 void TcxUltraFlatLookAndFeelPainter::PaintGroupButton(TcxCanvas* ACanvas, const TRect& Rect,
                                                       TcxPainterButtonState AState, Integer AButtonCount,
                                                       Integer AButtonIndex, TColor ABorderColor) const {
-  const bool first = AButtonIndex == 0, last = AButtonIndex == AButtonCount - 1;
+  const bool first = AButtonIndex == 0, last = AButtonIndex == int64_t(AButtonCount) - 1;
   TRect r{Rect.left, Rect.top + 1, Rect.right, Rect.bottom - 1};
   if (first) ++r.left;
   if (last) --r.right;

@@ -151,6 +151,9 @@ TColor MixColorsByPercent(TColor Color1, TColor Color2, Integer Percent) {
   const COLORREF c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
   // A percentage outside 0..100 reaches past the two colours: a channel
   // stops at black or white rather than wrapping round.
+  // Past +-100000 % every channel that differs is already at black or
+  // white; the percentage is held there so that 100 - Percent stays in range.
+  Percent = std::clamp<Integer>(Percent, -100000, 100000);
   const auto mix = [Percent](Integer a, Integer b) {
     return Clamp255(MulDiv(b, 100 - Percent, 100) + MulDiv(a, Percent, 100));
   };

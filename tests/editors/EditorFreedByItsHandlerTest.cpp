@@ -11,12 +11,14 @@
 
 #include "editors/cxCheckBox.h"
 #include "editors/cxDropDownEdit.h"
+#include "editors/cxFormats.h"
 #include "editors/cxMaskEdit.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/cxTextEdit.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
 namespace freedtest {
@@ -207,6 +209,11 @@ TcxCustomEdit* Masked(T& t, TcxEditMaskKind AKind, const char* AMask) {
   return e;
 }
 TcxCustomEdit* StandardMask(T& t) { return Masked(t, emkStandard, "000;1;_"); }
+TcxCustomEdit* StandardMaskWithSentText(T& t) {
+  TcxCustomEdit* e = StandardMask(t);
+  static_cast<TcxCustomMaskEdit*>(e)->SendOwnText("12");
+  return e;
+}
 TcxCustomEdit* FocusedStandardMask(T& t) {
   TcxCustomEdit* e = StandardMask(t);
   e->SetEditValueProp(rtl::Variant(std::string("123")));
@@ -341,6 +348,12 @@ void SetTextFromCode(T&, TcxCustomEdit* E) { static_cast<TcxTextEdit*>(E)->SetTe
 void InsertFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCustomTextEdit*>(E)->InsertText("789"); }
 void SendTextFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCustomMaskEdit*>(E)->SendOwnText("12"); }
 void Enter(T& t, TcxCustomEdit* E) { t.Focus(E); }
+// The regional settings changed, as the system tells the format controller
+// (whose listeners the text editors' properties are).
+void ChangeTheRegionalSettings(T&, TcxCustomEdit*) {
+  char intl[] = "intl";
+  win::SendMessageA(GetFormatController()->WindowHandle(), win::WM_SETTINGCHANGE, 0, win::LPARAM(intl));
+}
 void Leave(T& t, TcxCustomEdit*) { t.Focus(t.Other); }
 void PressEnter(T& t, TcxCustomEdit*) { t.Key(win::VK_RETURN); }
 void PressEscape(T& t, TcxCustomEdit*) { t.Key(win::VK_ESCAPE); }
@@ -430,6 +443,7 @@ const TFreeCase kCases[] = {
     {"MaskValueSetFromCode_OnChange", StandardMask, OnChange, SetValue},
     {"MaskTextSentFromCode_OnChange", StandardMask, OnChange, SendTextFromCode},
     {"MaskValueSetFromCode_OnEditValueChanged", StandardMask, OnEditValueChanged, SetValue},
+    {"MaskReappliedForNewRegionalSettings_OnChange", StandardMaskWithSentText, OnChange, ChangeTheRegionalSettings},
     // Freed inside the mode's step, by the first of the changes it sends
     // the inner control: the step sends nothing more.
     {"MaskTypedWithTheLiteralAfter_OnInnerChange", InnerChangeMask<LiteralMask>, OnInnerChange, TypeOne},

@@ -58,6 +58,8 @@ TEST(cxDateUtils, SmartWordsWithOffsets) {
   EXPECT_TRUE(mask.starts_with("(\\d\\d)|('today'|'yesterday'|")) << mask;
   EXPECT_TRUE(mask.ends_with("'bom'|'eom')((\\+|-)\\d(\\d(\\d\\d?)?)?)?")) << mask;
   EXPECT_EQ(SmartDateWord(cxSmartDateWordNow), "now");
+  // An index outside the table names no word.
+  for (int outside : {-1, cxSmartDateWordCount, INT32_MIN, INT32_MAX}) EXPECT_EQ(SmartDateWord(outside), "") << outside;
   TcxRegExpr* r = rtl::Create<TcxRegExpr>();
   r->Compile(mask);
   struct {

@@ -181,6 +181,14 @@ TEST(TextLayout, TextOutDataAppliesTheLineLimitAndClampsTheSelection) {
   // Indents narrow the rectangle; an empty one lays nothing out.
   PrepareTextOutData(font, data, "abc", 40, 60, 0, gui::clWhite, gui::clNavy, 0, 0, 0, {0, 0, 100, 100});
   EXPECT_EQ(data.RowCount, 0);
+  // Indents at the limits of int hold the edges there.
+  EXPECT_EQ(ApplyTextIndents({10, 1, 20, 2}, INT32_MAX, INT32_MIN), (gui::TRect{INT32_MAX, 1, INT32_MAX, 2}));
+  EXPECT_EQ(ApplyTextIndents({-10, 1, 20, 2}, INT32_MIN, INT32_MAX), (gui::TRect{INT32_MIN, 1, -2147483627, 2}));
+  PrepareTextOutData(font, data, "abc", INT32_MIN, INT32_MAX, 0, gui::clWhite, gui::clNavy, 0, 0, 0, {0, 0, 100, 100});
+  EXPECT_EQ(data.RowCount, 0);
+  // Indents that widen the rectangle past what int spans: laid out within it.
+  PrepareTextOutData(font, data, "abc", INT32_MIN, INT32_MIN, 0, gui::clWhite, gui::clNavy, 0, 0, 0, {0, 0, 100, 100});
+  EXPECT_EQ(data.RowCount, 1);
 }
 
 // Drawing with a real fixed-pitch face on a white bitmap.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "editors/cxEditPaintUtils.h"
 #include "editors/cxEditUtils.h"
@@ -259,6 +260,18 @@ TEST_F(EditDrawingTest, ADisabledEllipsisDrawsSixSquares) {
   AddButton({0, 0, 20, 12}, btsUltraFlat, bkEllipsis, ebsNormal);
   FViewInfo->DrawButtons(wide.Canvas());
   ExpectMap(wide, 0, 5, {"WWFFFTTFFTTFFTTFFFWW", "WWFFFTTFFTTFFTTFFFWW", "WWFFFFFFFFFFFFFFFFWW"}, FLegend, "wide");
+}
+
+// Dots placed and sized at the limits of int stay off the bitmap.
+TEST_F(EditDrawingTest, ThreeDotsAtTheLimitsOfIntDrawNothing) {
+  TPixelBitmap bmp(8, 8);
+  for (const auto& [x, y, size] : {std::tuple{INT32_MAX - 1, 0, 4}, std::tuple{0, 0, INT32_MAX},
+                                   std::tuple{INT32_MIN, INT32_MIN, INT32_MAX}, std::tuple{-4, 0, INT32_MIN}}) {
+    bmp.Fill(fdtest::kSentinel);
+    DrawThreeDots(bmp.Canvas(), x, y, gui::clBtnText, size);
+    if (size == INT32_MAX) continue;  // a dot that large covers the bitmap
+    EXPECT_EQ(bmp.At(0, 0), fdtest::kSentinel) << x << " " << size;
+  }
 }
 
 TEST_F(EditDrawingTest, TheDownArrowCentresOnTheWholeButton) {

@@ -256,7 +256,11 @@ class TTimeListener : public TTestListener, public IcxFormatControllerListener2 
     if (rtl::GetInterfaces<IcxFormatControllerListener2>(this, iid, obj)) return rtl::S_OK;
     return inherited::QueryInterface(iid, obj);
   }
-  void TimeChanged() override { gHeard.push_back(Name + " time"); }
+  void TimeChanged() override {
+    gHeard.push_back(Name + " time");
+    if (OnTime) OnTime();
+  }
+  std::function<void()> OnTime;
 };
 
 }  // namespace
@@ -350,6 +354,30 @@ TEST_F(cxFormatsListeners, AListenerMayFreeTheControllerOrAnotherListener) {
       }
     if (fc) fc->Free();
   }
+}
+
+// A listener freed by its own answer to a change of the clock: the others
+// still hear, and the freed one is touched no more (under the sanitizers,
+// a release into freed memory is reported).
+TEST_F(cxFormatsListeners, AListenerFreedByItsTimeAnswerIsTouchedNoMore) {
+  TcxFormatController* fc = rtl::Create<TcxFormatController>();
+  rtl::TFinally freeController([&] { fc->Free(); });
+  auto* first = rtl::Create<TTimeListener>();
+  auto* second = rtl::Create<TTimeListener>();
+  first->Name = "first";
+  second->Name = "second";
+  fc->AddListener(first);
+  fc->AddListener(second);
+  first->OnTime = [&] {
+    fc->RemoveListener(first);
+    first->Free();
+  };
+  gHeard.clear();
+  win::SendMessageA(fc->WindowHandle(), win::WM_TIMECHANGE, 0, 0);
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"first time", "second time"}));
+  EXPECT_EQ(fc->ListenerCount(), 1);
+  fc->RemoveListener(second);
+  second->Free();
 }
 
 TEST(cxFormats, OneControllerPerProcess) {

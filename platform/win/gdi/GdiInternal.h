@@ -33,7 +33,9 @@ class Region {
   }
   bool Contains(int x, int y) const;
   bool Intersects(const RECT& rc) const;
-  void Offset(int dx, int dy);
+  // Moves every rectangle; false, and nothing moved, when an edge would
+  // pass the limits of int.
+  bool Offset(int dx, int dy);
   bool operator==(const Region& o) const { return FRects == o.FRects; }
 
   // dst = a op b (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF); dst may be a or b.

@@ -43,13 +43,19 @@ bool Region::Intersects(const RECT& rc) const {
   return false;
 }
 
-void Region::Offset(int dx, int dy) {
+bool Region::Offset(int dx, int dy) {
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  for (const RECT& r : FRects)
+    if (!fits(int64_t(r.left) + dx) || !fits(int64_t(r.right) + dx) || !fits(int64_t(r.top) + dy) ||
+        !fits(int64_t(r.bottom) + dy))
+      return false;
   for (RECT& r : FRects) {
     r.left += dx;
     r.right += dx;
     r.top += dy;
     r.bottom += dy;
   }
+  return true;
 }
 
 void Region::Builder::AddRow(int y0, int y1, std::vector<int>& spans) {
@@ -366,7 +372,9 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
 int OffsetRgn(HRGN rgn, int dx, int dy) {
   RegionObj* r = Rgn(rgn);
   if (!r) return ERROR;
-  r->Rgn.Offset(dx, dy);
+  // As the system does, an offset that would move the region out of the
+  // coordinate space fails and leaves it where it was.
+  if (!r->Rgn.Offset(dx, dy)) return ERROR;
   return r->Rgn.Complexity();
 }
 

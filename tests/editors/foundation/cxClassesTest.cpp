@@ -67,6 +67,8 @@ TEST(cxRegisteredClasses, SortedByTheNameBeforeTheBarWithoutRegardToCase) {
   EXPECT_EQ(registry->Descriptions(1), "Beta|b");
   EXPECT_EQ(registry->Descriptions(2), "Zeta|z");
   EXPECT_EQ(registry->GetDescription(1), "Beta");
+  for (rtl::Integer outside : {-1, registry->Count(), INT32_MIN, INT32_MAX})
+    EXPECT_EQ(registry->GetDescription(outside), "") << outside;
   EXPECT_EQ(registry->Items(2), A());
   EXPECT_EQ(registry->IndexOfClass(C()), 1);
   registry->Unregister(C());

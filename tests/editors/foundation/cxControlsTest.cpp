@@ -46,6 +46,7 @@ class TScrollingControl : public editors::TcxControl {
   std::vector<TScroll> Scrolls;
   std::function<void()> OnScrolled;
   std::function<void()> OnBoundsChanged;
+  std::function<void()> OnDescribed;
 
   using editors::TcxControl::MiddleButtonScroll;
   void Describe() { UpdateScrollBars(); }
@@ -56,6 +57,8 @@ class TScrollingControl : public editors::TcxControl {
     GetClientBounds(r);
     SetScrollBarInfo(gui::sbHorizontal, 0, Content.x - 1, 1, Pages.x ? Pages.x : r.right - r.left, 0, true, AllowHide);
     SetScrollBarInfo(gui::sbVertical, 0, Content.y - 1, 1, Pages.y ? Pages.y : r.bottom - r.top, 0, true, AllowHide);
+    // A copy: the handler may free this control.
+    if (const std::function<void()> described = OnDescribed) described();
   }
   bool ScrollBarsHook(gui::TScrollBarKind Kind) override { return Hooks[Kind]; }
   void DoScroll(gui::TScrollBarKind Kind, gui::TScrollCode Code, rtl::Integer&) override {
@@ -493,6 +496,42 @@ TEST_F(ControlBaseTest, ABarOrTheGripFreedByAProgramIsForgotten) {
     EXPECT_EQ(Control->Scrolls.size() - before, Control->HScrollBar() && Control->VScrollBar() ? 4u : 2u);
     Control->Invalidate();
     Settle();
+  }
+}
+
+// A descendant's description of its bars may free the control: the update
+// touches it no more.
+TEST_F(ControlBaseTest, AControlFreedWhileItDescribesItsBarsIsLeftAlone) {
+  TScrollingControl* control = Control;
+  control->Content = {150, 150};
+  control->OnDescribed = [&] {
+    if (Control) std::exchange(Control, nullptr)->Free();
+  };
+  const rtl::TObjectWatch alive(control);
+  control->Describe();
+  EXPECT_FALSE(alive.Alive());
+  Settle();
+}
+
+// A child component outlives its control: the control freed first is
+// forgotten, and the child's own end touches it no more.
+TEST_F(ControlBaseTest, AChildComponentForgetsItsControlFreedFirst) {
+  for (const bool throughParent : {false, true}) {
+    SCOPED_TRACE(throughParent ? "given as its parent component" : "made for the control");
+    auto* control = rtl::Create<TScrollingControl>(FForm);
+    TcxControlChildComponent* child = nullptr;
+    if (throughParent) {
+      child = rtl::Create<TcxControlChildComponent>(static_cast<rtl::TComponent*>(nullptr));
+      child->SetParentComponent(control);
+    } else {
+      child = rtl::Create<TcxControlChildComponent>(control, false);
+    }
+    EXPECT_EQ(child->Control(), control);
+    EXPECT_EQ(child->GetParentComponent(), control);
+    control->Free();
+    EXPECT_EQ(child->Control(), nullptr);
+    EXPECT_FALSE(child->HasParent());
+    child->Free();
   }
 }
 

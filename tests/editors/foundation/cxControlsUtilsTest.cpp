@@ -101,8 +101,43 @@ class TApartCaller : public rtl::TComponent, public editors::IcxMouseTrackingCal
   }
 };
 
+// A caller of the suite's interfaces (a popup menu, a tracking caller that
+// answers hit tests) whose answer frees it: a shortcut asked for, a popup,
+// or a hit test of the tracking timer. What comes after is counted outside
+// it.
+int gAnsweredAfterFree = 0;
+class TFreedByItsAnswer : public rtl::TComponent, public editors::IcxPopupMenu,
+                          public editors::IcxMouseTrackingCaller2 {
+  RTL_DECLARE_CLASS(TFreedByItsAnswer, rtl::TComponent)
+ public:
+  explicit TFreedByItsAnswer(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    if (rtl::GetInterfaces<editors::IcxPopupMenu, editors::IcxMouseTrackingCaller2,
+                           editors::IcxMouseTrackingCaller>(this, IID, Obj))
+      return rtl::S_OK;
+    return inherited::QueryInterface(IID, Obj);
+  }
+  bool IsShortCut(gui::TWMKey&) override {
+    Free();
+    return true;
+  }
+  void Popup(rtl::Integer, rtl::Integer) override { Free(); }
+  bool PtInCaller(const gui::TPoint&) override {
+    Free();
+    return false;
+  }
+  void MouseLeave() override { ++gAnsweredAfterFree; }
+
+ protected:
+  void Destruct() override {
+    editors::EndMouseTracking(this);
+    inherited::Destruct();
+  }
+};
+
 }  // namespace fdtest
 
+RTL_IMPLEMENT_CLASS(fdtest::TFreedByItsAnswer)
 RTL_IMPLEMENT_CLASS(fdtest::TApartCaller)
 RTL_IMPLEMENT_CLASS(fdtest::TTrackedControl)
 RTL_IMPLEMENT_CLASS(fdtest::TFreedOnLeave)
@@ -288,6 +323,34 @@ TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
   }
 }
 
+// The interface asked for is given back only while its object lives: a
+// caller freed by its own answer is touched no more (under the sanitizers,
+// a release into freed memory is reported).
+TEST_F(ControlsUtilsTest, ACallerFreedByItsOwnAnswerIsLetGoUntouched) {
+  {
+    win::TMessage m{win::WM_KEYDOWN, 'Q', 0, 0};
+    gui::TWMKey key(m);
+    EXPECT_TRUE(IsPopupMenuShortCut(rtl::Create<fdtest::TFreedByItsAnswer>(nullptr), key));
+    EXPECT_TRUE(ShowPopupMenu(nullptr, rtl::Create<fdtest::TFreedByItsAnswer>(nullptr), 1, 2));
+  }
+  auto* control = UnderTheMouse<fwtest::TTestControl>();
+  fdtest::gAnsweredAfterFree = 0;
+  auto* caller = rtl::Create<fdtest::TFreedByItsAnswer>(nullptr);
+  const rtl::TObjectWatch alive(caller);
+  BeginMouseTracking(control, control->ClientRect(), caller);
+  Display->InjectMouseMove(Outside.x, Outside.y);
+  Drain();
+  Display->AdvanceClock(10);
+  Drain();
+  Display->AdvanceClock(30);
+  Drain();
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(fdtest::gAnsweredAfterFree, 0);
+  EXPECT_FALSE(IsMouseTracked(nullptr));
+  Form->Free();
+  Display->SetAutoAdvance(true);
+}
+
 TEST_F(ControlsUtilsTest, ShutdownFreesTrackingLeftBehindAndSaysSo) {
   gui::TForm* form = NewForm("LeftForm");
   auto* tracked = rtl::Create<TTrackedControl>(form);
@@ -354,6 +417,24 @@ TEST_F(ControlsUtilsTest, SmallUtilities) {
   EXPECT_TRUE(IsTextChar(' '));
   EXPECT_TRUE(IsTextChar(char(0xE9)));
   EXPECT_FALSE(IsTextChar('\t'));
+  EXPECT_FALSE(IsComponentLoading(nullptr));
+  // No control: the keyboard's point stands, a mouse point is outside, and
+  // nothing is raised or shown.
+  {
+    win::TMessage keyboard{win::WM_CONTEXTMENU, 0, -1, 0}, mouse{win::WM_CONTEXTMENU, 0, win::MAKELPARAM(5, 5), 0};
+    gui::TWMContextMenu fromKeyboard(keyboard), fromMouse(mouse);
+    TPoint p{};
+    EXPECT_TRUE(GetContextMenuPoint(nullptr, fromKeyboard, p));
+    EXPECT_FALSE(GetContextMenuPoint(nullptr, fromMouse, p));
+    bool handled = false, raised = false;
+    EXPECT_FALSE(RaiseContextPopup(nullptr, {1, 1}, handled, [&] { raised = true; }).has_value());
+    EXPECT_FALSE(raised);
+  }
+  // Within the threshold of the origin only; opposite limits of int are far apart.
+  EXPECT_TRUE(InDragThreshold({10, 10}, 11, 9));
+  EXPECT_FALSE(InDragThreshold({10, 10}, 10, 40));
+  EXPECT_FALSE(InDragThreshold({INT32_MIN, 0}, INT32_MAX, 0));
+  EXPECT_FALSE(InDragThreshold({0, INT32_MAX}, 0, INT32_MIN));
 }
 
 // The popup's placement in a work area of 1024 x 768: a popup 200 x 300.

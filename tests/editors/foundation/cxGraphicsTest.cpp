@@ -165,6 +165,76 @@ TEST_F(cxCanvasTest, ClipRegionsCombineInEveryMode) {
   }
 }
 
+// What a caller gives may be nil or out of range: nothing is drawn or
+// changed, and no region is lost or freed twice.
+TEST_F(cxCanvasTest, NilArgumentsAndUnknownModesChangeNothing) {
+  TPixelBitmap bmp(6, 4, 0x102030);
+  TcxCanvas* canvas = bmp.Canvas();
+  canvas->CopyArea({0, 0, 6, 4}, nullptr, {0, 0, 6, 4});
+  canvas->TurnBitmap(nullptr, btLeft90, true);
+  const rtl::Integer height = canvas->FontHeight(nullptr);
+  EXPECT_GT(height, 0);
+  canvas->ApplyClipRegion(rtl::Create<TcxRegion>(0, 0, 2, 2));
+  canvas->ApplyClipRegion(nullptr, rcmUnion);
+  canvas->SetBrushColor(gui::clBtnFace);
+  canvas->FillArea({0, 0, 6, 4});
+  EXPECT_EQ(bmp.At(3, 3), 0x102030u) << "the clip held";
+  canvas->ApplyClipRegion(nullptr);  // copied: the clipping ends
+  canvas->FillArea({0, 0, 6, 4});
+  EXPECT_NE(bmp.At(3, 3), 0x102030u);
+
+  TcxRegion* region = rtl::Create<TcxRegion>(0, 0, 4, 4);
+  region->Combine(nullptr, rcmUnion);
+  TcxRegion* other = rtl::Create<TcxRegion>(8, 8, 9, 9);
+  const rtl::TObjectWatch otherAlive(other);
+  region->Combine(other, TcxRegionCombineMode(7), false);
+  EXPECT_TRUE(otherAlive.Alive());
+  region->Combine(other, TcxRegionCombineMode(200));
+  EXPECT_FALSE(otherAlive.Alive());
+  TcxRegion* expected = rtl::Create<TcxRegion>(0, 0, 4, 4);
+  EXPECT_TRUE(win::EqualRgn(region->Handle(), expected->Handle()));
+  expected->Free();
+  region->Free();
+}
+
+// A border width or an indent at the limits of int: the inner rectangle and
+// the text's top are held at the limits.
+TEST_F(cxCanvasTest, FramedAreasAndAlignedTextAtTheLimitsOfInt) {
+  TPixelBitmap bmp(6, 4, 0x102030);
+  TcxViewParams params;
+  params.Color = gui::clBtnFace;
+  for (const rtl::Integer width : {INT32_MAX, INT32_MIN, INT32_MAX - 1}) {
+    bmp.Canvas()->FillFramedArea({0, 0, 6, 4}, params, cxBordersAll, gui::clBtnShadow, width);
+    TRect r{-5, 0, 100, 40};
+    bmp.Canvas()->AlignMultiLineTextTop("two\nlines", r, dtfWordBreak | dtfAlignBottom, width);
+    if (width == INT32_MIN) EXPECT_EQ(r.top, INT32_MAX) << "held at the limit";
+    r = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    bmp.Canvas()->AlignMultiLineTextTop("text", r, dtfAlignVCenter, width);
+  }
+}
+
+// Moved past the limits of int, a region stays where it was.
+TEST_F(cxCanvasTest, ARegionMovedPastTheLimitsOfIntStaysWhereItWas) {
+  const struct {
+    rtl::Integer DX, DY;
+    TRect Box;
+  } cases[] = {
+      {INT32_MAX, 0, {1, 2, 5, 6}},
+      {0, INT32_MAX, {1, 2, 5, 6}},
+      {0, INT32_MIN, {1, INT32_MIN + 2, 5, INT32_MIN + 6}},
+      {INT32_MAX - 5, 10, {INT32_MAX - 4, 12, INT32_MAX, 16}},
+      {-3, INT32_MIN + 2, {-2, INT32_MIN + 4, 2, INT32_MIN + 8}},
+  };
+  for (const auto& c : cases) {
+    TcxRegion* region = rtl::Create<TcxRegion>(1, 2, 5, 6);
+    region->Offset(c.DX, c.DY);
+    TRect box{};
+    win::GetRgnBox(region->Handle(), &box);
+    EXPECT_EQ(box, c.Box) << c.DX << " " << c.DY;
+    region->Free();
+  }
+}
+
 TEST_F(cxCanvasTest, ClipRegionsFollowTheWindowOrigin) {
   TPixelBitmap bmp(8, 6);
   TcxCanvas* canvas = bmp.Canvas();
@@ -343,6 +413,11 @@ TEST_F(cxCanvasTest, TextFlagsAndColourMixes) {
   EXPECT_FALSE(IsComplexScriptText(136, "a"));
   TRect r{1, 2, 10, 20};
   EXPECT_EQ(DeflateRectBy(r, {1, 2, 3, 4}), (TRect{2, 4, 7, 16}));
+  // Margins and edges at the limits of int hold the edges there.
+  TRect wide{-10, INT32_MIN, 10, INT32_MAX};
+  EXPECT_EQ(DeflateRectBy(wide, {INT32_MIN, -1, INT32_MIN, -1}), (TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+  EXPECT_EQ(cxRectDeflate({0, INT32_MIN, 0, INT32_MAX}, INT32_MIN), (TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+  EXPECT_EQ(cxRectDeflate({0, 0, 10, 10}, INT32_MAX), (TRect{INT32_MAX, INT32_MAX, -2147483637, -2147483637}));
 }
 
 TEST_F(cxCanvasTest, TheScreenCanvasMeasuresText) {

@@ -517,6 +517,8 @@ TEST_F(cxPaintersTest, MetricsOfEachPainter) {
   // A group of one ultra-flat button: left edge 2, right edge 1.
   EXPECT_EQ(UltraFlat()->GroupButtonEdgeWidths(1, 0), (TRect{2, 2, 1, 2}));
   EXPECT_EQ(UltraFlat()->GroupButtonEdgeWidths(3, 2), (TRect{1, 2, 2, 2}));
+  // A count at the limit of int has no last button before it.
+  EXPECT_EQ(UltraFlat()->GroupButtonEdgeWidths(INT32_MIN, INT32_MAX), (TRect{1, 2, 1, 2}));
   EXPECT_EQ(Standard()->GroupButtonEdgeWidths(2, 0), (TRect{2, 2, 2, 2}));
   EXPECT_EQ(Default()->ButtonGlyphColor(pbsDisabled, gui::clRed), gui::clBtnShadow);
   EXPECT_EQ(Default()->ButtonGlyphColor(pbsNormal), gui::clBtnText);

@@ -81,6 +81,11 @@ TEST_F(dxOffice11Test, MixingByPercent) {
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clBlack, gui::clWhite, 150)), win::RGB(0, 0, 0));
   EXPECT_EQ(RGBOf(MixColorsByPercent(gui::clWhite, gui::clBlack, -50)), win::RGB(0, 0, 0));
   EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(200, 100, 0), win::RGB(0, 100, 200), 150)), win::RGB(255, 100, 0));
+  // At the limits of int too (100 - Percent stays in range).
+  EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(200, 100, 0), win::RGB(0, 100, 200), INT32_MIN)), win::RGB(0, 100, 255));
+  EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(200, 100, 0), win::RGB(0, 100, 200), INT32_MIN + 1)),
+            win::RGB(0, 100, 255));
+  EXPECT_EQ(RGBOf(MixColorsByPercent(win::RGB(200, 100, 0), win::RGB(0, 100, 200), INT32_MAX)), win::RGB(255, 100, 0));
 }
 
 TEST_F(dxOffice11Test, WithoutTheThemeLibraryEverythingFallsBack) {

@@ -6,23 +6,155 @@
 // messages, take the mouse, raise, nothing).
 #include "ApiEditorsFuzz.h"
 
+#include <cstring>
+
 #include "editors/cxCheckBox.h"
+#include "editors/cxDateUtils.h"
 #include "editors/cxDropDownEdit.h"
 #include "editors/cxEdit.h"
+#include "editors/cxEditPaintUtils.h"
+#include "editors/cxEditTextUtils.h"
+#include "editors/cxEditUtils.h"
+#include "editors/cxFilterControlUtils.h"
+#include "editors/cxFormats.h"
 #include "editors/cxGroupBox.h"
 #include "editors/cxLabel.h"
 #include "editors/cxMaskEdit.h"
 #include "editors/cxRadioGroup.h"
 #include "editors/cxRegExpr.h"
+#include "editors/cxStandardMask.h"
 #include "editors/cxTextEdit.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 #include "tests/fuzz/api-foundation/ApiCall.h"
+
+namespace fuzz::api {
+
+// A listener of the format controller (dates, times, currency) whose
+// answers are hostile. It takes itself off the controller as it goes: the
+// controller holds listeners as interfaces.
+class THostileFormatListener : public rtl::TComponent, public editors::IcxFormatControllerListener,
+                               public editors::IcxFormatControllerListener2 {
+  RTL_DECLARE_CLASS(THostileFormatListener, rtl::TComponent)
+ public:
+  explicit THostileFormatListener(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<editors::IcxFormatControllerListener, editors::IcxFormatControllerListener2>(
+               this, IID, Obj)
+               ? rtl::S_OK
+               : inherited::QueryInterface(IID, Obj);
+  }
+  void FormatChanged() override { Hostile(); }
+  void TimeChanged() override { Hostile(); }
+
+ protected:
+  void Destruct() override {
+    if (editors::TcxFormatController* c = editors::FindFormatController()) c->RemoveListener(this);
+    inherited::Destruct();
+  }
+
+ private:
+  void Hostile() {
+    if (TWorld* w = CurrentWorld()) w->Hostile(this);
+  }
+};
+
+}  // namespace fuzz::api
+
+RTL_IMPLEMENT_CLASS(fuzz::api::THostileFormatListener)
 
 namespace fuzz::api {
 
 namespace {
 
 using namespace editors;
+
+// A change of the regional settings or of the clock, as the system sends it
+// to the format controller's window.
+void FormatsChanged(TWorld& W) {
+  TcxFormatController* c = FindFormatController();
+  if (!c || !c->WindowHandle()) return;
+  if (W.In.Bool())
+    win::SendMessageA(c->WindowHandle(), win::WM_TIMECHANGE, 0, 0);
+  else
+    win::SendMessageA(c->WindowHandle(), win::WM_SETTINGCHANGE, 0, win::LPARAM("intl"));
+  W.Pump(16);
+}
+
+// An editor's view data and view info made apart from it, as a grid paints
+// a cell: from properties and styles of their own (a copy of the editor's,
+// as a grid's column keeps them; the handlers may free the editor),
+// calculated at a rectangle and a point, painted, the view data's requests
+// (button widths, display text) answered by the hostile handler.
+void StandaloneView(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  TcxCustomEditProperties* source = e->ActiveProperties();
+  if (!source) return;
+  const TcxCustomEditPropertiesClass cls = source->PropertiesClass();
+  const rtl::TOwnedPtr<TcxCustomEditProperties> props(source->CreateSameClass());
+  const rtl::TOwnedPtr<TcxContainerStyles> styles(rtl::Create<TcxContainerStyles>(nullptr, cls->StyleClassOf()));
+  try {
+    props->Assign(source);
+  } catch (const rtl::Exception&) {
+  }
+  TScratchCanvas canvas;
+  TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxCustomEditStyle*>(styles->NormalStyle()),
+                                                      W.In.Bool(), W.In.Bool());
+  if (!data) return;
+  const rtl::TObjectWatch dataAlive(data);
+  if (W.In.Bool()) data->OnGetDefaultButtonWidth = HostileHandler<TcxEditGetDefaultButtonWidthEvent>();
+  if (W.In.Bool()) data->OnGetDisplayText = HostileHandler<TcxEditGetDisplayTextEvent>();
+  data->Focused = W.In.Bool();
+  data->Selected = W.In.Bool();
+  data->SelStart = W.In.Int();
+  data->SelLength = W.In.Int();
+  data->CapturedButton = W.In.Int();
+  auto* info = static_cast<TcxCustomEditViewInfo*>(cls->GetViewInfoClass()());
+  const rtl::TObjectWatch infoAlive(info);
+  try {
+    data->Calculate(canvas.Canvas(), W.In.Rect(), W.In.Point(), W.In.Int(), Make<gui::TShiftState>(W), info,
+                    W.In.Bool());
+    if (infoAlive.Alive()) {
+      if (W.In.Bool()) info->MoveBy(W.In.Coord(), W.In.Coord());
+      info->Paint(canvas.Canvas());
+      rtl::Integer hot = 0;
+      (void)info->FindHotButton(hot);
+      (void)info->IsPointOverButton(W.In.Point());
+    }
+  } catch (const rtl::Exception&) {
+  }
+  if (infoAlive.Alive()) info->Free();
+  if (dataAlive.Alive()) data->Free();
+}
+
+// Text laid out in rows, measured and drawn, with the caller's own row
+// count now and then.
+void TextRows(TWorld& W) {
+  TScratchCanvas canvas;
+  gui::TCanvas* c = canvas.Canvas()->Canvas();
+  const std::string text = W.In.Text();
+  const TRect r = W.In.Rect();
+  TcxTextLayoutParams params;
+  MakeCanvasTextParams(c, W.In.U32(), params);
+  TcxTextRows rows;
+  rtl::Integer count = 0;
+  (void)CalcCanvasTextRows(c, text, r, W.In.Int(), count, rows, params);
+  if (W.In.Byte() % 4 == 0) count = W.In.Int();
+  PlaceTextRows(r, params, count, rows);
+  (void)MaxRowWidth(rows, count);
+  DrawTextRows(c->Handle(), text, r, params, rows, count, W.In.Int(), W.In.Int(), Make<TColor>(W), Make<TColor>(W),
+               W.In.Bool());
+  TcxTextOutData data;
+  PrepareTextOutData(c, data, text, W.In.Int(), W.In.Int(), W.In.Int(), Make<TColor>(W), Make<TColor>(W),
+                     W.In.Int(), W.In.Int(), W.In.U32(), r);
+  (void)ApplyTextIndents(r, W.In.Int(), W.In.Int());
+  win::HRGN saved = SaveAndIntersectClip(c->Handle(), r);
+  RestoreClip(c->Handle(), saved);
+}
 
 // The editor's handlers may free it while it is sized and placed (its
 // window made): then it is no object of the world, and nil.
@@ -149,6 +281,116 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxRadioButton, SetTransparent),
       ROUTINE(TcxCustomLabel, SetFocusControl),
       ROUTINE(TcxCustomGroupBox, SetAlignment),
+
+
+      // View data and view infos; painting and text routines; formats,
+      // masks and date words.
+      {"view data calculated and painted", StandaloneView},
+      {"text rows", TextRows},
+      {"new THostileFormatListener",
+       [](TWorld& w) {
+         auto* l = w.Add(rtl::Create<THostileFormatListener>(w.Owner()));
+         if (w.In.Bool()) GetFormatController()->AddListener(l);
+       }},
+      {"TcxFormatController::AddListener",
+       [](TWorld& w) {
+         if (auto* l = w.Pick<THostileFormatListener>()) GetFormatController()->AddListener(l);
+       }},
+      {"TcxFormatController::RemoveListener",
+       [](TWorld& w) {
+         if (auto* l = w.Pick<THostileFormatListener>()) GetFormatController()->RemoveListener(l);
+       }},
+      {"TcxFormatController::RefreshFormats", [](TWorld&) { GetFormatController()->RefreshFormats(); }},
+      {"regional settings or clock changed", FormatsChanged},
+      {"editors::BuildFormatInfo",
+       [](TWorld& w) {
+         TcxDateTimeFormatInfo info;
+         (void)BuildFormatInfo(w.In.Text(), info);
+       }},
+      {"TcxStandardMask",
+       [](TWorld& w) {
+         TcxStandardMask* m = rtl::Create<TcxStandardMask>();
+         m->SetMask(w.In.Text());
+         std::string t = w.In.Text();
+         m->FitText(t, w.In.Bool(), w.In.Bool());
+         (void)m->IsComplete(t);
+         m->ExtractValue(t);
+         (void)m->EmptyValue();
+         (void)m->EmptyText();
+         m->Free();
+       }},
+      FUNCTION(editors::SmartDateWord),
+      FUNCTION(editors::LoadSmartDateWords),
+      FUNCTION(editors::AppendSmartDateWords),
+      FUNCTION(editors::QuoteForRegExpr),
+      {"editors::TranslateText",
+       [](TWorld& w) {
+         std::string out;
+         TranslateText(w.In.Text(), out);
+       }},
+      {"TcxFilterEditsController::FindHelper",
+       [](TWorld& w) {
+         if (auto* e = w.Pick<TcxCustomEdit>())
+           if (TcxCustomEditProperties* p = e->ActiveProperties())
+             (void)FilterEditsController()->FindHelper(p->PropertiesClass());
+       }},
+      {"TcxSolidBrushCache",
+       [](TWorld& w) {
+         auto* cache = rtl::Create<TcxSolidBrushCache>(w.In.Int() % 64);
+         for (int i = w.In.Byte() % 8; i > 0; --i) (void)cache->GetBrush(Make<TColor>(w));
+         if (w.In.Bool()) cache->ReleaseAll();
+         cache->Free();
+       }},
+      {"editors::GetSolidBrush", [](TWorld& w) { (void)GetSolidBrush(Make<TColor>(w)); }},
+      FUNCTION(editors::FillRectWithColor),
+      {"editors::FillRectWithBrush",
+       [](TWorld& w) {
+         const TRect r = w.In.Rect();
+         FillRectWithBrush(Make<win::HDC>(w), r, w.In.Bool() ? GetSolidBrush(Make<TColor>(w)) : nullptr);
+       }},
+      {"editors::FillRectExceptInner",
+       [](TWorld& w) {
+         const TRect a = w.In.Rect(), b = w.In.Rect();
+         FillRectExceptInner(Scratch().Canvas(), a, b, w.In.Bool() ? GetSolidBrush(Make<TColor>(w)) : nullptr);
+       }},
+      FUNCTION(editors::DrawRectSides),
+      {"editors::DrawAxisPolyline",
+       [](TWorld& w) {
+         TPoint points[6];
+         for (TPoint& p : points) p = w.In.Point();
+         DrawAxisPolyline(Scratch().Canvas(), points, rtl::Integer(w.In.Below(7)) - 1, w.In.Bool(), Make<TColor>(w));
+       }},
+      FUNCTION(editors::IsGlyphUsable),
+      {"editors::DrawTransparentGlyph",
+       [](TWorld& w) {
+         const int x = w.In.Coord(), y = w.In.Coord();
+         gui::TBitmap* glyph = ScratchBitmap(w.In.Byte());
+         const bool enabled = w.In.Bool();
+         const TColor bk = w.In.Bool() ? gui::clNone : Make<TColor>(w);
+         gui::TBitmap* background = w.In.Bool() ? ScratchBitmap(w.In.Byte()) : nullptr;
+         if (background == glyph) background = nullptr;
+         if (w.In.Bool())
+           DrawTransparentGlyph(Scratch().Canvas(), x, y, glyph, enabled, bk, background);
+         else
+           DrawTransparentGlyph(Scratch().Bitmap()->Canvas(), x, y, glyph, enabled, bk, background);
+       }},
+      FUNCTION(editors::CenterSizeInRect),
+      FUNCTION(editors::PainterForKind),
+      FUNCTION(editors::HighlightFrameColor),
+      FUNCTION(editors::HotButtonFaceColor),
+      FUNCTION(editors::TextOutFlagsToDrawTextFlags),
+      FUNCTION(editors::DrawTextFlagsToTextOutFlags),
+      FUNCTION(editors::DrawThreeDots),
+      {"editors::GetCanvasLogFont, SetCanvasFontIndirect",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         win::LOGFONTA font{};
+         GetCanvasLogFont(canvas.Canvas(), font);
+         if (w.In.Bool()) font.lfHeight = w.In.Int();
+         if (w.In.Bool()) std::memset(font.lfFaceName, 'x', sizeof font.lfFaceName);  // no end
+         SetCanvasFontIndirect(canvas.Canvas(), font);
+         canvas.Canvas()->DrawTextInRect(w.In.Text(), w.In.Rect(), w.In.Int());
+       }},
 
       // Repositories.
       ROUTINE(TcxEditRepository, Clear),

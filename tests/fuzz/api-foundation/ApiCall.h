@@ -32,17 +32,15 @@ class TScratchCanvas {
 };
 TScratchCanvas& Scratch();
 gui::TFont* ScratchFont();
+// Nil, an empty bitmap, or one of a few sizes and pixel formats (drawn
+// into by the routines that take one, so each is made again per input).
+gui::TBitmap* ScratchBitmap(uint8_t Choice);
+// A window handle: nil, one no window has, a form's or a control's of the
+// world, or the broadcast handle.
+win::HWND AWindow(TWorld& W);
 
 template <class T>
 struct TMaker;
-
-// Set while a painter routine's arguments are made: its integers are
-// positions, indents and sizes, kept to the coordinates' range.
-inline bool gGeometryInts = false;
-struct TGeometryInts {
-  TGeometryInts() { gGeometryInts = true; }
-  ~TGeometryInts() { gGeometryInts = false; }
-};
 
 template <class E>
 int64_t EnumSpan() {
@@ -67,7 +65,7 @@ std::remove_cvref_t<T> Make(TWorld& W) {
   } else if constexpr (std::is_integral_v<U> && sizeof(U) <= 2) {
     return static_cast<U>(in.Int());
   } else if constexpr (std::is_integral_v<U> && sizeof(U) == 4) {
-    return static_cast<U>(gGeometryInts ? in.Coord() : in.Int());
+    return static_cast<U>(in.Int());
   } else if constexpr (std::is_integral_v<U>) {
     return static_cast<U>(in.Int64());
   } else if constexpr (std::is_floating_point_v<U>) {
@@ -99,6 +97,12 @@ std::remove_cvref_t<T> Make(TWorld& W) {
     return Scratch().Bitmap()->Canvas();
   } else if constexpr (std::is_same_v<U, gui::TFont*>) {
     return in.Bool() ? ScratchFont() : nullptr;
+  } else if constexpr (std::is_same_v<U, gui::TBitmap*>) {
+    return ScratchBitmap(in.Byte());
+  } else if constexpr (std::is_same_v<U, win::HWND>) {
+    return AWindow(W);
+  } else if constexpr (std::is_same_v<U, win::HDC>) {
+    return in.Byte() % 4 == 0 ? nullptr : Scratch().Bitmap()->Canvas()->Handle();
   } else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<rtl::TObject, std::remove_pointer_t<U>>) {
     using O = std::remove_pointer_t<U>;
     return in.Byte() % 4 == 0 ? nullptr : W.Pick<O>();
@@ -109,6 +113,12 @@ std::remove_cvref_t<T> Make(TWorld& W) {
   } else {
     static_assert(sizeof(U) == 0, "no maker for this argument type");
   }
+}
+
+// The hostile handler as an event of type E.
+template <class E>
+E HostileHandler() {
+  return E::FromRaw(TWorld::HandlerFor(rtl::SignatureId<typename rtl::detail::IsMethod<E>::Signature>()));
 }
 
 // The routine on an object of class T of the world (nothing when there is
@@ -142,7 +152,6 @@ editors::TcxCustomLookAndFeelPainterClass PickPainter(TWorld& W);
 #define PAINTER(M)                                                                                         \
   {"painter::" #M, [](fuzz::api::TWorld& w) {                                                              \
      auto* p = const_cast<editors::TcxCustomLookAndFeelPainter*>(fuzz::api::PickPainter(w));               \
-     const fuzz::api::TGeometryInts geometry;                                                              \
      fuzz::api::CallOn(w, p, &editors::TcxCustomLookAndFeelPainter::M);                                    \
    }}
 #define FUNCTION(F) {#F, [](fuzz::api::TWorld& w) { fuzz::api::CallFree(w, &F); }}

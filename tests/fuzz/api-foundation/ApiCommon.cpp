@@ -3,6 +3,7 @@
 #include "ApiCall.h"
 #include "ApiWorld.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
@@ -30,6 +31,37 @@ TScratchCanvas& Scratch() {
 gui::TFont* ScratchFont() {
   static gui::TFont* font = rtl::Create<gui::TFont>();
   return font;
+}
+
+gui::TBitmap* ScratchBitmap(uint8_t Choice) {
+  static gui::TBitmap* bitmaps[4] = {};
+  const int i = Choice % 5;
+  if (i == 4) return nullptr;
+  if (!bitmaps[i]) bitmaps[i] = rtl::Create<gui::TBitmap>();
+  gui::TBitmap* b = bitmaps[i];
+  static constexpr int kSizes[4][2] = {{0, 0}, {1, 1}, {16, 16}, {40, 7}};
+  b->SetPixelFormat(i == 3 ? gui::pf24bit : gui::pf32bit);
+  b->SetSize(kSizes[i][0], kSizes[i][1]);
+  if (i > 0) {
+    b->Canvas()->Brush()->SetColor(gui::TColor(0x00FF00FF));
+    b->Canvas()->FillRect({0, 0, kSizes[i][0], kSizes[i][1]});
+  }
+  return b;
+}
+
+win::HWND AWindow(TWorld& W) {
+  switch (W.In.Byte() % 6) {
+    case 0: return nullptr;
+    case 1: return reinterpret_cast<win::HWND>(uintptr_t(0x7FFF0000u + W.In.Byte()));
+    case 2: return win::HWND_BROADCAST;
+    case 3:
+      if (gui::TForm* f = W.Form(W.In.Below(2))) return f->HandleAllocated() ? f->Handle() : nullptr;
+      return nullptr;
+    default: {
+      auto* c = W.Pick<gui::TWinControl>();
+      return c && c->HandleAllocated() ? c->Handle() : nullptr;
+    }
+  }
 }
 
 editors::TcxCustomLookAndFeelPainterClass PickPainter(TWorld& W) {
@@ -73,7 +105,7 @@ void AddCommonEntries(std::vector<TEntry>& V) {
          const int x = w.In.Byte() * 4, y = w.In.Byte() * 3;
          switch (w.In.Byte() % 3) {
            case 0: d.InjectMouseMove(x, y); break;
-           case 1: d.InjectMouseDown(x, y); break;
+           case 1: w.Press({x, y}, win::display::mbLeft); break;
            default: d.InjectMouseUp(x, y); break;
          }
          w.Pump(32);

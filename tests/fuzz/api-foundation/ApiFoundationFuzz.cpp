@@ -7,15 +7,23 @@
 
 #include "ApiCall.h"
 #include "ApiWorld.h"
+#include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxControls.h"
+#include "editors/foundation/cxGraphics.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
 #include "editors/foundation/cxScrollBar.h"
+#include "editors/foundation/dxOffice11.h"
+#include "editors/foundation/dxThemeManager.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Messages.h"
 
 namespace fuzz::api {
 
@@ -92,12 +100,14 @@ class TFuzzControl : public editors::TcxControl, public editors::IcxMouseTrackin
 
 class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingCaller2,
                        public editors::IcxMouseCaptureObject, public editors::IcxPopupMenu,
-                       public editors::IcxFontListener {
+                       public editors::IcxFontListener, public editors::IcxLookAndFeelListener {
   RTL_DECLARE_CLASS(THostileCaller, rtl::TComponent)
  public:
   explicit THostileCaller(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
-    return CallerInterfaces<editors::IcxPopupMenu>(this, IID, Obj) ? rtl::S_OK : inherited::QueryInterface(IID, Obj);
+    return CallerInterfaces<editors::IcxPopupMenu, editors::IcxLookAndFeelListener>(this, IID, Obj)
+               ? rtl::S_OK
+               : inherited::QueryInterface(IID, Obj);
   }
   void MouseLeave() override { Hostile(); }
   bool PtInCaller(const gui::TPoint&) override {
@@ -113,6 +123,25 @@ class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingC
   }
   void Popup(rtl::Integer, rtl::Integer) override { Hostile(); }
   void FontChanged(editors::TcxControl*, gui::TFont*) override { Hostile(); }
+  rtl::TObject* GetListener() override { return this; }
+  void MasterChanged(editors::TcxLookAndFeel*, editors::TcxLookAndFeelValues) override { Hostile(); }
+  void MasterDestroying(editors::TcxLookAndFeel* Sender) override {
+    // Told as its master goes: it stops listening there, most of the time
+    // after its act (which may free that master, or this listener).
+    const rtl::TObjectWatch self(this);
+    Hostile();
+    if (self.Alive()) std::erase_if(FLooks, [Sender](const auto& h) { return h.first == Sender; });
+  }
+  // A look and feel holds its listeners as interfaces too: the caller takes
+  // itself off as it goes.
+  void ListenToLook(editors::TcxLookAndFeel* L) {
+    L->AddChangeListener(this);
+    FLooks.push_back({L, rtl::TObjectWatch(L)});
+  }
+  void StopListeningToLook(editors::TcxLookAndFeel* L) {
+    L->RemoveChangeListener(this);
+    std::erase_if(FLooks, [L](const auto& h) { return h.first == L; });
+  }
   // A font listener takes itself off the controls it listens to as it goes
   // (the interface is no object the control could watch).
   void ListenTo(editors::TcxControl* C) {
@@ -128,6 +157,8 @@ class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingC
   void Destruct() override {
     for (auto& [c, alive] : FHeard)
       if (alive.Alive()) c->RemoveFontListener(this);
+    for (auto& [l, alive] : FLooks)
+      if (alive.Alive()) l->RemoveChangeListener(this);
     // A well-behaved caller ends its tracking, most of the time.
     TWorld* w = CurrentWorld();
     if (!w || w->In.Byte() % 4) editors::EndMouseTracking(this);
@@ -139,6 +170,7 @@ class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingC
     if (TWorld* w = CurrentWorld()) w->Hostile(this);
   }
   std::vector<std::pair<editors::TcxControl*, rtl::TObjectWatch>> FHeard;
+  std::vector<std::pair<editors::TcxLookAndFeel*, rtl::TObjectWatch>> FLooks;
 };
 
 }  // namespace fuzz::api
@@ -183,6 +215,50 @@ void TrackingCall(TWorld& W, int Kind) {
   } else {
     (void)IsMouseTracked(caller);
   }
+}
+
+
+// A canvas of its own for each call: clip regions, origins and fonts set
+// by one routine stay out of the next input.
+template <class M>
+void OnFreshCanvas(TWorld& W, M Method) {
+  TScratchCanvas canvas;
+  CallOn(W, canvas.Canvas(), Method);
+}
+
+// A few points, and a last index anywhere in them (or none).
+template <class F>
+void WithPoints(TWorld& W, F Draw) {
+  TPoint points[6];
+  for (TPoint& p : points) p = W.In.Point();
+  Draw(points, rtl::Integer(W.In.Below(7)) - 1);
+}
+
+void LookListenerCall(TWorld& W, int Kind) {
+  auto* look = W.Pick<TcxLookAndFeel>();
+  auto* caller = W.Pick<THostileCaller>();
+  if (!look) return;
+  switch (Kind) {
+    case 0:
+      if (caller) caller->ListenToLook(look);
+      break;
+    case 1:
+      if (caller) caller->StopListeningToLook(look);
+      break;
+    default: (void)look->IsChangeListener(caller); break;
+  }
+}
+
+// The hidden windows that hear of a palette or theme change are no windows
+// of the world: the change is sent to every top-level window, and to every
+// window the world holds.
+void SystemChange(TWorld& W) {
+  const win::UINT msg = W.In.Bool() ? win::WM_SYSCOLORCHANGE : win::WM_THEMECHANGED;
+  if (W.In.Bool())
+    win::SendMessageA(win::HWND_BROADCAST, msg, 0, 0);
+  else
+    win::PostMessageA(win::HWND_BROADCAST, msg, 0, 0);
+  W.Pump(32);
 }
 
 std::vector<TEntry> MakeVocabulary() {
@@ -370,6 +446,319 @@ std::vector<TEntry> MakeVocabulary() {
        }},
       ROUTINE(TcxCustomInnerListBox, SetAutoCompleteDelay),
       ROUTINE(TcxCustomInnerListBox, SetContainer),
+
+
+      // Look-and-feel listeners, controllers, palette and theme notifiers,
+      // free notifiers: each event answered by the hostile handler.
+      {"TcxLookAndFeel::AddChangeListener", [](TWorld& w) { LookListenerCall(w, 0); }},
+      {"TcxLookAndFeel::RemoveChangeListener", [](TWorld& w) { LookListenerCall(w, 1); }},
+      {"TcxLookAndFeel::IsChangeListener", [](TWorld& w) { LookListenerCall(w, 2); }},
+      ROUTINE(TcxLookAndFeel, Assign),
+      ROUTINE(TcxLookAndFeel, Reset),
+      ROUTINE(TcxLookAndFeel, SelectPainter),
+      ROUTINE(TcxLookAndFeel, SelectPainterForClasses),
+      ROUTINE(TcxLookAndFeel, Master),
+      {"new TcxLookAndFeelController",
+       [](TWorld& w) { w.HookEvents(w.Add(rtl::Create<TcxLookAndFeelController>(w.Owner()))); }},
+      ROUTINE(TcxLookAndFeelController, SetKind),
+      ROUTINE(TcxLookAndFeelController, SetNativeStyle),
+      {"new TcxSystemPaletteChangedNotifier",
+       [](TWorld& w) {
+         auto* n = w.Add(rtl::Create<TcxSystemPaletteChangedNotifier>(w.In.Bool()));
+         n->OnChanged = HostileHandler<rtl::TNotifyEvent>();
+       }},
+      FUNCTION(editors::PaletteListenerExists),
+      {"new TdxThemeChangedNotificator",
+       [](TWorld& w) {
+         auto* n = w.Add(rtl::Create<TdxThemeChangedNotificator>());
+         n->OnThemeChanged = HostileHandler<rtl::TNotifyEvent>();
+       }},
+      {"system colours or theme changed", SystemChange},
+      FUNCTION(editors::ThemesUsable),
+      {"editors::IsThemeClassUsable",
+       [](TWorld& w) { (void)IsThemeClassUsable(TdxThemeClass(w.In.Below(dxThemeClassCount))); }},
+      {"editors::AcquireThemeHandle",
+       [](TWorld& w) { (void)AcquireThemeHandle(TdxThemeClass(w.In.Below(dxThemeClassCount))); }},
+      {"editors::CloseThemeEntry",
+       [](TWorld& w) { (void)CloseThemeEntry(TdxThemeClass(w.In.Below(dxThemeClassCount))); }},
+      FUNCTION(editors::CloseAllThemeHandles),
+      FUNCTION(editors::ThemesActive),
+      {"new TcxFreeNotificator",
+       [](TWorld& w) {
+         auto* n = w.Add(rtl::Create<TcxFreeNotificator>(w.Owner()));
+         n->OnComponentFreed = HostileHandler<rtl::TMethod<rtl::TComponent*>>();
+       }},
+      ROUTINE(TcxFreeNotificator, AddSender),
+      ROUTINE(TcxFreeNotificator, RemoveSender),
+      {"new TcxControlChildComponent",
+       [](TWorld& w) {
+         w.Add(rtl::Create<TcxControlChildComponent>(w.Pick<TcxControl>(), w.In.Bool()));
+       }},
+      ROUTINE(TcxControlChildComponent, SetControl),
+      ROUTINE(TcxControlChildComponent, SetParentComponent),
+      ROUTINE(TcxControlChildComponent, GetParentComponent),
+      {"new TcxSizeGrip", [](TWorld& w) { Placed(w, rtl::Create<TcxSizeGrip>(w.Owner())); }},
+      {"object links",
+       [](TWorld& w) {
+         rtl::TObject* o = w.AnyObject();
+         TcxObjectLink* link = CreateObjectLink(o);
+         if (w.In.Bool()) w.Free(w.AnyObject());
+         if (w.In.Bool()) ClearObjectLinks(w.AnyObject());
+         // A link is cleared by the objects that clear their links as they
+         // go (the look and feels); of any other it names a live one only.
+         if (link && link->LinkedObject && w.IsWorldObject(link->LinkedObject)) (void)link->LinkedObject->ClassName();
+         ReleaseObjectLink(link);
+       }},
+      {"registered classes",
+       [](TWorld& w) {
+         // Objects of the library are made and freed through its protocol.
+         auto* registered = rtl::Create<TcxRegisteredClasses>(w.In.Bool());
+         const rtl::TOwnedPtr<TcxRegisteredClasses> ownClasses(registered);
+         TcxRegisteredClasses& classes = *registered;
+         const rtl::TClass kinds[] = {&TcxControl::StaticClass(), &TcxContainer::StaticClass(),
+                                      &TcxScrollBar::StaticClass(), &TcxTimer::StaticClass(), nullptr};
+         for (int i = w.In.Byte() % 8; i > 0; --i) {
+           const rtl::TClass c = kinds[w.In.Below(std::size(kinds))];
+           switch (w.In.Byte() % 5) {
+             case 0: classes.Unregister(c); break;
+             case 1: classes.SetSorted(w.In.Bool()); break;
+             case 2: (void)classes.GetDescription(w.In.Int()); break;
+             case 3: (void)classes.IndexOfClass(c); break;
+             default: classes.Register(c, w.In.Text()); break;
+           }
+         }
+         const rtl::TOwnedPtr<TcxRegisteredClassList> ownList(rtl::Create<TcxRegisteredClassList>());
+         TcxRegisteredClassList& list = *ownList;
+         for (int i = w.In.Byte() % 6; i > 0; --i) {
+           const rtl::TClass a = kinds[w.In.Below(std::size(kinds))], b = kinds[w.In.Below(std::size(kinds))];
+           rtl::Integer index = 0;
+           switch (w.In.Byte() % 3) {
+             case 0: list.Register(a, b); break;
+             case 1: list.Unregister(a, b); break;
+             default: (void)list.Find(a, index); break;
+           }
+         }
+       }},
+      FUNCTION(editors::GetDescriptionText),
+      FUNCTION(editors::cxGetResourceString),
+      FUNCTION(editors::GetCharByteLength),
+      FUNCTION(editors::CopyCharacters),
+      FUNCTION(editors::HalfSumFloor),
+      FUNCTION(editors::GetPersistentOwner),
+      FUNCTION(editors::IsComponentLoading),
+      FUNCTION(editors::IsCtrlPressed),
+      FUNCTION(editors::ShiftStateToMouseKeys),
+      FUNCTION(editors::InDragThreshold),
+      FUNCTION(editors::CurrentDragObject),
+      FUNCTION(editors::IsPopupMenu),
+      {"editors::IsPopupMenuShortCut",
+       [](TWorld& w) {
+         rtl::TComponent* menu = w.In.Bool() ? static_cast<rtl::TComponent*>(w.Pick<THostileCaller>())
+                                             : w.Pick<gui::TPopupMenu>();
+         win::TMessage m{win::WM_KEYDOWN, uintptr_t(w.In.Byte()), intptr_t(int32_t(w.In.U32())), 0};
+         gui::TWMKey key(m);
+         (void)IsPopupMenuShortCut(menu, key);
+       }},
+      {"editors::GetWorkAreaAtPoint",
+       [](TWorld& w) {
+         TRect r = w.In.Rect();
+         GetWorkAreaAtPoint(w.In.Point(), r);
+       }},
+      FUNCTION(editors::IsShownPopup),
+      {"editors::GetRectBandsExcept",
+       [](TWorld& w) {
+         TRect bands[4];
+         const TRect r = w.In.Rect();
+         (void)GetRectBandsExcept(r, w.In.Rect(), bands);
+       }},
+      {"editors::CreateWindowShapeRegion",
+       [](TWorld& w) {
+         const TRect r = w.In.Rect(), hole = w.In.Rect();
+         const bool none = w.In.Bool();
+         if (win::HRGN rgn = CreateWindowShapeRegion(r, none, hole, w.In.Bool())) win::DeleteObject(rgn);
+       }},
+      FUNCTION(editors::NativeThemeUsable),
+      FUNCTION(editors::MouseButtonToCode),
+      FUNCTION(editors::GetCurrentShiftState),
+      FUNCTION(editors::GetDefaultContainerStyleController),
+      {"editors::SetDefaultContainerStyleController",
+       [](TWorld& w) {
+         // A default of the process: set for one more operation, then put
+         // back, so that no input (nor a test after the replay) starts from
+         // another's.
+         TcxStyleController* old = GetDefaultContainerStyleController();
+         const rtl::TObjectWatch oldAlive(old);
+         SetDefaultContainerStyleController(Make<TcxStyleController*>(w));
+         w.RunOne();
+         SetDefaultContainerStyleController(oldAlive.Alive() ? old : nullptr);
+       }},
+      FUNCTION(editors::GetRootLookAndFeel),
+      FUNCTION(editors::GetDoubleClickInterval),
+      FUNCTION(editors::GetCursorPosition),
+      FUNCTION(editors::IsChildWindow),
+      FUNCTION(editors::MapPointBetweenWindows),
+      FUNCTION(editors::MapRectBetweenWindows),
+      FUNCTION(editors::IsOwnWindow),
+      FUNCTION(editors::IsWindowInsideControl),
+      FUNCTION(editors::IsWindowInControlForm),
+      FUNCTION(editors::GetTopLevelAncestorWindow),
+      FUNCTION(editors::GetMouseScreenPos),
+      FUNCTION(editors::InvalidateRectExcept),
+      {"editors::ApplyWindowShape",
+       [](TWorld& w) {
+         // Only on a window of the world (a shape on the forms stays).
+         auto* c = w.Pick<gui::TWinControl>();
+         if (!c || !c->HandleAllocated() || dynamic_cast<gui::TForm*>(c)) return;
+         const TRect r = w.In.Rect(), hole = w.In.Rect();
+         const bool none = w.In.Bool();
+         ApplyWindowShape(c->Handle(), r, none, hole, w.In.Bool());
+       }},
+      {"editors::FlushMessages",
+       [](TWorld& w) {
+         const win::UINT lo = w.In.U32(), hi = w.In.Bool() ? lo + w.In.Byte() : w.In.U32();
+         (void)FlushMessages(AWindow(w), lo, hi, w.In.Bool());
+       }},
+      {"editors::SwallowNextMessage",
+       [](TWorld& w) {
+         SwallowNextMessage(AWindow(w));
+         w.Pump(8);
+       }},
+      {"editors::GetContextMenuPoint",
+       [](TWorld& w) {
+         win::TMessage m{win::WM_CONTEXTMENU, 0, intptr_t(int32_t(w.In.U32())), 0};
+         if (w.In.Bool()) m.LParam = -1;
+         gui::TWMContextMenu message(m);
+         TPoint p{};
+         (void)GetContextMenuPoint(w.Pick<gui::TControl>(), message, p);
+       }},
+      {"editors::RaiseContextPopup",
+       [](TWorld& w) {
+         auto* c = w.Pick<gui::TWinControl>();
+         bool handled = w.In.Bool();
+         (void)RaiseContextPopup(c, w.In.Point(), handled, [&w, c] { w.Hostile(c); });
+       }},
+      {"editors::MouseMessageControl",
+       [](TWorld& w) {
+         win::TMessage m{w.In.Bool() ? win::CM_MOUSEENTER : win::CM_MOUSELEAVE, 0, 0, 0};
+         if (w.In.Bool()) m.LParam = reinterpret_cast<intptr_t>(w.Pick<gui::TControl>());
+         (void)MouseMessageControl(m, w.Pick<gui::TControl>());
+       }},
+      FUNCTION(editors::IsScrollBarInfoAvailable),
+      {"editors::CallGetScrollBarInfo",
+       [](TWorld& w) {
+         win::SCROLLBARINFO info{};
+         info.cbSize = w.In.Bool() ? sizeof info : w.In.U32();
+         (void)CallGetScrollBarInfo(AWindow(w), win::LONG(w.In.Int()), info);
+       }},
+      FUNCTION(editors::IsFarEastLocale),
+      FUNCTION(editors::MakePoint),
+      FUNCTION(editors::SetLocalizedResString),
+
+      // The suite's canvas and regions, the colour and drawing routines.
+      {"TcxCanvas::FillArea", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::FillArea); }},
+      {"TcxCanvas::FrameSides", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::FrameSides); }},
+      {"TcxCanvas::FillFramedArea", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::FillFramedArea); }},
+      {"TcxCanvas::DrawBorderSides", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::DrawBorderSides); }},
+      {"TcxCanvas::Draw3DEdge", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::Draw3DEdge); }},
+      {"TcxCanvas::DrawFocusFrame", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::DrawFocusFrame); }},
+      {"TcxCanvas::DrawTextInRect", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::DrawTextInRect); }},
+      {"TcxCanvas::CalcTextRect", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::CalcTextRect); }},
+      {"TcxCanvas::AlignMultiLineTextTop", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::AlignMultiLineTextTop); }},
+      {"TcxCanvas::InvertArea", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::InvertArea); }},
+      {"TcxCanvas::TurnBitmap", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::TurnBitmap); }},
+      {"TcxCanvas::ExcludeFromClip", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::ExcludeFromClip); }},
+      {"TcxCanvas::IntersectWithClip", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::IntersectWithClip); }},
+      {"TcxCanvas::TextExtent", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::TextExtent); }},
+      {"TcxCanvas::TextWidth", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::TextWidth); }},
+      {"TcxCanvas::TextHeight", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::TextHeight); }},
+      {"TcxCanvas::FontHeight", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::FontHeight); }},
+      {"TcxCanvas::SetBrushColor", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::SetBrushColor); }},
+      {"TcxCanvas::SetPixel", [](TWorld& w) { OnFreshCanvas(w, &TcxCanvas::SetPixel); }},
+      {"TcxCanvas::DrawGraphic",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         canvas.Canvas()->DrawGraphic(w.In.Coord(), w.In.Coord(), ScratchBitmap(w.In.Byte()));
+       }},
+      {"TcxCanvas::CopyArea",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         gui::TBitmap* from = ScratchBitmap(w.In.Byte());
+         canvas.Canvas()->CopyArea(w.In.Rect(), from ? from->Canvas() : nullptr, w.In.Rect());
+       }},
+      {"TcxCanvas::MoveTo, LineTo",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         canvas.Canvas()->MoveTo(w.In.Coord(), w.In.Coord());
+         canvas.Canvas()->LineTo(w.In.Coord(), w.In.Coord());
+       }},
+      {"TcxCanvas::Polygon, Polyline",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         WithPoints(w, [&](const TPoint* p, rtl::Integer last) {
+           if (w.In.Bool())
+             canvas.Canvas()->Polygon(p, last);
+           else
+             canvas.Canvas()->Polyline(p, last);
+         });
+       }},
+      {"TcxCanvas origins",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         canvas.Canvas()->WriteWindowOrigin(w.In.Point());
+         (void)canvas.Canvas()->ReadWindowOrigin();
+         (void)canvas.Canvas()->ViewportOrigin();
+         (void)canvas.Canvas()->DCOrigin();
+         canvas.Canvas()->FillArea(w.In.Rect());
+       }},
+      {"TcxCanvas clip regions",
+       [](TWorld& w) {
+         TScratchCanvas canvas;
+         TcxCanvas* c = canvas.Canvas();
+         TcxRegion* saved = c->CopyClipRegion(w.In.Bool());
+         c->IntersectWithClip(w.In.Rect());
+         TcxRegion* other = w.In.Bool() ? rtl::Create<TcxRegion>(w.In.Rect()) : rtl::Create<TcxRegion>();
+         const bool destroy = w.In.Bool();
+         c->ApplyClipRegion(other, TcxRegionCombineMode(w.In.Byte() % 4), destroy, w.In.Bool());
+         if (!destroy) other->Free();
+         c->FillArea(w.In.Rect());
+         c->ApplyClipRegion(saved, rcmCopy, true, w.In.Bool());
+       }},
+      {"TcxRegion",
+       [](TWorld& w) {
+         auto* a = w.In.Bool() ? rtl::Create<TcxRegion>(w.In.Rect())
+                               : rtl::Create<TcxRegion>(w.In.Coord(), w.In.Coord(), w.In.Coord(), w.In.Coord());
+         for (int i = w.In.Byte() % 4; i > 0; --i) {
+           if (w.In.Bool()) {
+             a->Offset(w.In.Int(), w.In.Int());
+           } else {
+             auto* b = w.In.Bool() ? rtl::Create<TcxRegion>(w.In.Rect()) : rtl::Create<TcxRegion>();
+             const bool destroy = w.In.Bool();
+             a->Combine(b, TcxRegionCombineMode(w.In.Byte() % 4), destroy);
+             if (!destroy) b->Free();
+           }
+           (void)a->IsEmpty();
+         }
+         a->Free();
+       }},
+      FUNCTION(editors::ConvertTextFlags),
+      FUNCTION(editors::DeflateRectBy),
+      FUNCTION(editors::cxRectDeflate),
+      FUNCTION(editors::cxRectIsEmpty),
+      FUNCTION(editors::GetNearestScreenColor),
+      FUNCTION(editors::MixSystemColors),
+      FUNCTION(editors::GetLightHotColor),
+      FUNCTION(editors::GetLightDownColor),
+      FUNCTION(editors::IsComplexScriptText),
+      FUNCTION(editors::DrawParentBackground),
+      FUNCTION(editors::PaintParentInto),
+      FUNCTION(editors::MixColorsByPercent),
+      FUNCTION(editors::SystemLightMix),
+      FUNCTION(editors::GetNearestSystemColor),
+      FUNCTION(editors::FillSolidRect),
+      FUNCTION(editors::FillGradientRect),
+      FUNCTION(editors::GetOffice11Scheme),
+      FUNCTION(editors::IsOffice11SchemeThemed),
+      FUNCTION(editors::UpdateOffice11Colors),
 
       // Every painter routine, on every painter class.
       PAINTER(DrawArrowGlyph), PAINTER(DrawCaptionCell), PAINTER(FooterCellContentRect), PAINTER(FooterCellTextRect), 

@@ -227,7 +227,8 @@ const std::map<const void*, rtl::TRawMethod>& Handlers() {
                 TcxEditButtonClickEvent, TcxEditAdjustButtonStateEvent, TcxEditDrawEvent,
                 TcxEditDrawButtonBackgroundEvent, TcxEditDrawButtonEvent, TcxEditGetDisplayTextEvent,
                 TcxEditEditingEvent, TcxEditAfterKeyDownEvent, TcxEditValidateEvent, TcxLookAndFeelChangedEvent,
-                TcxDrawBackgroundEvent, TcxEditDrawItemEvent>(m);
+                TcxDrawBackgroundEvent, TcxEditDrawItemEvent, rtl::TMethod<rtl::TComponent*>,
+                TcxEditGetDefaultButtonWidthEvent>(m);
     return m;
   }();
   return handlers;
@@ -394,6 +395,23 @@ void TWorld::Pump(int Max) {
   }
 }
 
+bool OnAFrame(gui::TPoint Screen) {
+  const win::HWND wnd = win::WindowFromPoint(Screen);
+  if (!wnd) return false;
+  const win::LRESULT hit =
+      win::SendMessageA(wnd, win::WM_NCHITTEST, 0, win::MAKELPARAM(win::WORD(Screen.x), win::WORD(Screen.y)));
+  return hit != win::HTCLIENT && hit != win::HTNOWHERE && hit > 0;
+}
+
+void TWorld::Press(gui::TPoint Screen, int Button) {
+  auto& d = win::display::Headless();
+  d.InjectMouseDown(Screen.x, Screen.y, win::display::TMouseButton(Button));
+  // A press on a window's frame or caption starts the system's move or
+  // size loop, which runs until the button is released: the release comes
+  // with it, as a user's would.
+  if (OnAFrame(Screen)) d.InjectMouseUp(Screen.x, Screen.y, win::display::TMouseButton(Button));
+}
+
 void TWorld::Mouse(gui::TControl* C, int Kind, gui::TPoint P) {
   if (!C) return;
   auto* w = dynamic_cast<gui::TWinControl*>(C);
@@ -406,7 +424,7 @@ void TWorld::Mouse(gui::TControl* C, int Kind, gui::TPoint P) {
     case 0: d.InjectMouseMove(s.x, s.y); break;
     case 1:
     case 4:
-    case 6: d.InjectMouseDown(s.x, s.y, button); break;
+    case 6: Press(s, button); break;
     case 2:
     case 5:
     case 7: d.InjectMouseUp(s.x, s.y, button); break;

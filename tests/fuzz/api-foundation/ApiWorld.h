@@ -130,6 +130,8 @@ class TWorld {
   // Input through the display at a control's client point.
   void Mouse(gui::TControl* C, int Kind, gui::TPoint P);
   void Key(uint8_t Vk, bool Down, bool Up);
+  // A press at a screen point (released at once on a window's frame).
+  void Press(gui::TPoint Screen, int Button);
   void AdvanceClock(uint32_t Ms);
 
   // The published properties of an object or of one of its parts (a
