@@ -78,25 +78,36 @@ class Source {
 // coordinates; -1 where the source lies outside its surface. An unscaled,
 // unmirrored axis (every BitBlt) is worked out as asked, without tables:
 // blits are many and mostly small, and the tables were most of their cost.
+// A scaled axis has tables for the columns or rows [First, First + size)
+// that lie on the destination surface only: a destination far larger than
+// its surface asked for tables of gigabytes.
 struct Axis {
   std::vector<int> LoOf, HiOf, NearOf;
+  size_t First = 0;
   bool Shrinks = false;
   bool Identity = false;
   int Start = 0, Limit = 0;
   int Near(size_t i) const {
-    if (!Identity) return NearOf[i];
+    if (!Identity) return Table(NearOf, i);
     const int s = Start + int(i);
     return s >= 0 && s < Limit ? s : -1;
   }
-  int Lo(size_t i) const { return Identity ? Near(i) : LoOf[i]; }
+  int Lo(size_t i) const { return Identity ? Near(i) : Table(LoOf, i); }
   int Hi(size_t i) const {
-    if (!Identity) return HiOf[i];
+    if (!Identity) return Table(HiOf, i);
     const int s = Near(i);
     return s < 0 ? -1 : s + 1;
   }
+
+ private:
+  int Table(const std::vector<int>& t, size_t i) const {
+    return i >= First && i - First < t.size() ? t[i - First] : -1;
+  }
 };
 
-Axis MapAxis(int n, int srcStart, int m, bool mirror, int srcLimit) {
+// n destination columns or rows over m source ones from srcStart; tables
+// for [first, last) of them (within [0, n)).
+Axis MapAxis(int n, int srcStart, int m, bool mirror, int srcLimit, int first, int last) {
   Axis a;
   a.Shrinks = m > n;
   if (m == n && !mirror) {
@@ -105,10 +116,13 @@ Axis MapAxis(int n, int srcStart, int m, bool mirror, int srcLimit) {
     a.Limit = srcLimit;
     return a;
   }
-  a.LoOf.resize(size_t(n));
-  a.HiOf.resize(size_t(n));
-  a.NearOf.resize(size_t(n));
-  for (int i = 0; i < n; ++i) {
+  first = std::clamp(first, 0, n);
+  last = std::clamp(last, first, n);
+  a.First = size_t(first);
+  a.LoOf.resize(size_t(last - first));
+  a.HiOf.resize(size_t(last - first));
+  a.NearOf.resize(size_t(last - first));
+  for (int i = first; i < last; ++i) {
     const int j = mirror ? n - 1 - i : i;
     const int nearest = int((int64_t(2 * j + 1) * m) / (2 * int64_t(n)));
     int lo = int(int64_t(j) * m / n), hi = int(int64_t(j + 1) * m / n);
@@ -119,9 +133,9 @@ Axis MapAxis(int n, int srcStart, int m, bool mirror, int srcLimit) {
     lo = std::max(lo, 0);
     hi = std::min(hi, srcLimit);
     const bool inside = near >= 0 && near < srcLimit && lo < hi;
-    a.LoOf[size_t(i)] = inside ? lo : -1;
-    a.HiOf[size_t(i)] = inside ? hi : -1;
-    a.NearOf[size_t(i)] = inside ? near : -1;
+    a.LoOf[size_t(i - first)] = inside ? lo : -1;
+    a.HiOf[size_t(i - first)] = inside ? hi : -1;
+    a.NearOf[size_t(i - first)] = inside ? near : -1;
   }
   return a;
 }
@@ -193,8 +207,9 @@ BOOL Transfer(DC* dst, const RECT& dr, DC* src, const POINT& srcOrg, int ws, int
   }
   Source s(src, dst, t);
   if (!s.Valid()) return FALSE;
-  const Axis ax = MapAxis(wd, srcOrg.x, ws, mirrorX, s.Width());
-  const Axis ay = MapAxis(hd, srcOrg.y, hs, mirrorY, s.Height());
+  // Only the columns and rows on the destination surface are ever drawn.
+  const Axis ax = MapAxis(wd, srcOrg.x, ws, mirrorX, s.Width(), -dr.left, t.Width() - dr.left);
+  const Axis ay = MapAxis(hd, srcOrg.y, hs, mirrorY, s.Height(), -dr.top, t.Height() - dr.top);
   const bool identity = wd == ws && hd == hs && !mirrorX && !mirrorY;
   {
     // The source area read, for the snapshot.
@@ -273,8 +288,16 @@ BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int ySrc,
   // Both operations run on the original pixels; the mask picks per pixel.
   RECT dr;
   if (!SurfaceRect(dst, x, y, w, h, dr)) return TRUE;
-  const int wd = dr.right - dr.left, hd = dr.bottom - dr.top;
-  if (wd <= 0 || hd <= 0) return TRUE;
+  // Only the part of the rectangle on the surface is kept aside: a
+  // rectangle far larger than its surface asked for buffers of gigabytes.
+  RECT vr{};
+  {
+    Target t(dst, false);
+    if (!t.Valid()) return FALSE;
+    const RECT surface{0, 0, t.Width(), t.Height()};
+    if (!IntersectRect(&vr, &dr, &surface)) return TRUE;
+  }
+  const int wd = vr.right - vr.left, hd = vr.bottom - vr.top;
   std::vector<uint32_t> before(size_t(wd) * hd, 0), backResult(size_t(wd) * hd, 0);
   // Copies the destination rectangle out of (toSurface false) or into the surface.
   auto copy = [&](std::vector<uint32_t>& buf, bool toSurface) {
@@ -282,7 +305,7 @@ BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int ySrc,
     if (!t.Valid()) return false;
     for (int yy = 0; yy < hd; ++yy)
       for (int xx = 0; xx < wd; ++xx) {
-        const int sx = dr.left + xx, sy = dr.top + yy;
+        const int sx = vr.left + xx, sy = vr.top + yy;
         if (sx < 0 || sy < 0 || sx >= t.Width() || sy >= t.Height()) continue;
         uint32_t& px = t.Row(sy)[sx];
         if (toSurface) px = buf[size_t(yy) * wd + xx];
@@ -301,9 +324,9 @@ BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int ySrc,
   Target t(dst);
   for (int yy = 0; yy < hd; ++yy)
     for (int xx = 0; xx < wd; ++xx) {
-      const int sx = dr.left + xx, sy = dr.top + yy;
+      const int sx = vr.left + xx, sy = vr.top + yy;
       if (sx < 0 || sy < 0 || sx >= t.Width() || sy >= t.Height()) continue;
-      const int mx = xMask + xx, my = yMask + yy;
+      const int64_t mx = int64_t(xMask) + (sx - dr.left), my = int64_t(yMask) + (sy - dr.top);
       const bool fore = mx >= 0 && my >= 0 && mx < m->Width && my < m->Height && (maskBits[size_t(my) * m->Width + mx] & 0xFFFFFF);
       if (!fore) t.Row(sy)[sx] = backResult[size_t(yy) * wd + xx];
     }
@@ -321,8 +344,8 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, in
   if (!s.Valid()) return FALSE;
   RECT dr, sr;
   if (!SurfaceRect(dst, x, y, w, h, dr) || !SurfaceRect(src, xSrc, ySrc, wSrc, hSrc, sr)) return TRUE;
-  const Axis ax = MapAxis(w, sr.left, wSrc, false, s.Width());
-  const Axis ay = MapAxis(h, sr.top, hSrc, false, s.Height());
+  const Axis ax = MapAxis(w, sr.left, wSrc, false, s.Width(), -dr.left, t.Width() - dr.left);
+  const Axis ay = MapAxis(h, sr.top, hSrc, false, s.Height(), -dr.top, t.Height() - dr.top);
   RECT need = sr, bounds{0, 0, s.Width(), s.Height()};
   IntersectRect(&need, &need, &bounds);
   s.Snapshot(need);
@@ -355,8 +378,8 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xSrc, int yS
   if (!SurfaceRect(dst, x, y, w, h, dr) || !SurfaceRect(src, xSrc, ySrc, wSrc, hSrc, sr)) return TRUE;
   // The source rectangle must lie inside its surface.
   if (sr.left < 0 || sr.top < 0 || sr.right > s.Width() || sr.bottom > s.Height()) return FALSE;
-  const Axis ax = MapAxis(w, sr.left, wSrc, false, s.Width());
-  const Axis ay = MapAxis(h, sr.top, hSrc, false, s.Height());
+  const Axis ax = MapAxis(w, sr.left, wSrc, false, s.Width(), -dr.left, t.Width() - dr.left);
+  const Axis ay = MapAxis(h, sr.top, hSrc, false, s.Height(), -dr.top, t.Height() - dr.top);
   s.Snapshot(sr);
   const uint32_t k = blend.SourceConstantAlpha;
   const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;

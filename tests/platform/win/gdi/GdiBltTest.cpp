@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <vector>
@@ -229,4 +230,48 @@ TEST(GdiBlt, GradientsKeyColoursAndMasks) {
   EXPECT_EQ(e.At(1, 0), RGB(0, 0, 255));
   EXPECT_EQ(e.At(2, 0), RGB(0, 255, 0));
   DeleteObject(mask);
+}
+
+// A destination far wider than its surface (a control's far rectangle
+// stretched into a small bitmap) draws the columns that show, as a near
+// one does, and takes no memory for the columns that do not (the column
+// tables were made for the whole width: gigabytes).
+TEST(GdiBlt, AFarLargerDestinationDrawsWhatShowsAndHoldsNothingForTheRest) {
+  const auto peakKiB = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return long(u.ru_maxrss);
+  };
+  MemDib src(4, 1);
+  const uint32_t colours[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+  for (int x = 0; x < 4; ++x) src.At(x, 0) = colours[x];
+  // Each source column covers 2^24 destination columns; the 4-pixel target
+  // shows the last two of column 0 and the first two of column 1.
+  const int each = 1 << 24, left = -(each - 2);
+  const long before = peakKiB();
+  for (const char* way : {"StretchBlt", "TransparentBlt", "AlphaBlend", "MaskBlt"}) {
+    SCOPED_TRACE(way);
+    MemDib dst(4, 2, 0xFF777777);
+    const std::string w = way;
+    if (w == "StretchBlt") {
+      EXPECT_TRUE(StretchBlt(dst.DC, left, 0, 4 * each, 1, src.DC, 0, 0, 4, 1, SRCCOPY));
+    } else if (w == "TransparentBlt") {
+      EXPECT_TRUE(TransparentBlt(dst.DC, left, 0, 4 * each, 1, src.DC, 0, 0, 4, 1, 0x00FF00FF));
+    } else if (w == "AlphaBlend") {
+      EXPECT_TRUE(AlphaBlend(dst.DC, left, 0, 4 * each, 1, src.DC, 0, 0, 4, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    } else {
+      // A mask of zeros: the background operation (a copy) everywhere.
+      const uint16_t rows[1] = {0};
+      MemMono mask(1, 1, rows);
+      EXPECT_TRUE(MaskBlt(dst.DC, left, 0, 4 * each, 1 << 20, src.DC, left, 0, mask.Bitmap, 0, 0,
+                          MAKEROP4(SRCCOPY, SRCCOPY)));
+      // Read unscaled from the same far place: the source as it is.
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 0) & 0xFFFFFF, colours[x] & 0xFFFFFF) << x;
+      continue;
+    }
+    const uint32_t expected[4] = {colours[0], colours[0], colours[1], colours[1]};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 0) & 0xFFFFFF, expected[x] & 0xFFFFFF) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 1), 0xFF777777u) << x;
+  }
+  EXPECT_LT(peakKiB() - before, 256L * 1024);
 }
