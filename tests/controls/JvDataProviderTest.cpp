@@ -172,6 +172,19 @@ struct TTree {
     Provider->Top.Reset();  // the list holds the provider: break the cycle
     Provider->Contexts.Reset();
   }
+  // List given list management, and its editing.
+  static IPtr<IJvDataItemsEditing> Editable(TJvDataItemsList* List) {
+    rtl::Create<TJvBaseDataItemsListManagement>(List);
+    IPtr<IJvDataItemsEditing> edit;
+    EXPECT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(List), edit));
+    return edit;
+  }
+  // A consumer of the provider, with no extension of its own.
+  TJvDataConsumer* NewConsumer() const {
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    consumer->AssignProvider(Provider.Get());
+    return consumer;
+  }
 };
 
 std::string IdOf(const IPtr<IJvDataItem>& item) { return item ? item->ReadID() : "<none>"; }
@@ -266,9 +279,8 @@ TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
 
 TEST_F(DataProviderTest, ListEditingAnnouncesAndRefusesUndeletableItems) {
   TTree t;
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
   t.Provider->Changes.clear();
   edit->DeleteItem(1);  // S
   ASSERT_EQ(t.Provider->Changes.size(), 2u);
@@ -495,11 +507,9 @@ TEST_F(DataProviderTest, ADeletionDeletesTheItemItAnnounced) {
     const Integer other = run % 2;
     SCOPED_TRACE(remove ? "RemoveItem" : "DeleteItem");
     TTree t;
-    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-    IPtr<IJvDataItemsEditing> edit;
-    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
-    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-    consumer->AssignProvider(t.Provider.Get());
+    IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+    ASSERT_TRUE(edit);
+    auto* consumer = t.NewConsumer();
     TDeleteOnNotice notice;
     notice.Edit = edit.Get();
     notice.Index = other;
@@ -529,8 +539,7 @@ TEST_F(DataProviderTest, ReferencesEndWithTheItemsAListFrees) {
   IPtr<IJvDataItemsEditing> topEdit, subEdit;
   ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), topEdit));
   ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.ASub), subEdit));
-  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-  consumer->AssignProvider(t.Provider.Get());
+  TJvDataConsumer* consumer = t.NewConsumer();
   auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
   ASSERT_NE(select, nullptr);
 
@@ -574,11 +583,9 @@ TEST_F(DataProviderTest, ReferencesEndWithTheItemsAListFrees) {
 TEST_F(DataProviderTest, AnItemOfAnotherListIsNeitherRemovedNorAdded) {
   TTree t;
   t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
-  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-  consumer->AssignProvider(t.Provider.Get());
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
+  TJvDataConsumer* consumer = t.NewConsumer();
   auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
   select->SetItem("B");
   t.Provider->Changes.clear();
@@ -608,11 +615,9 @@ struct TClearOnChange : rtl::TObject {
 TEST_F(DataProviderTest, AnItemSelectedByIDMayBeDeletedByTheChangeHandler) {
   TTree t;
   t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
-  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-  consumer->AssignProvider(t.Provider.Get());
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
+  TJvDataConsumer* consumer = t.NewConsumer();
   auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
   ASSERT_NE(select, nullptr);
   TClearOnChange clearing;
@@ -636,11 +641,9 @@ struct TDeleteAddedItem : rtl::TObject {
 // then answers no item, rather than the freed one.
 TEST_F(DataProviderTest, AnItemDeletedWhenItsAdditionIsAnnouncedIsNotAnswered) {
   TTree t;
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
-  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-  consumer->AssignProvider(t.Provider.Get());
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
+  TJvDataConsumer* consumer = t.NewConsumer();
   TDeleteAddedItem deleting;
   deleting.Edit = edit.Get();
   deleting.List = t.Top;
@@ -768,8 +771,7 @@ TEST_F(DataProviderTest, AContextDeletionDeletesTheContextItAnnounced) {
     auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
     t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
     for (const char* name : {"First", "Second", "Third"}) top->AddContext(rtl::Create<TJvDataContext>(top, name));
-    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-    consumer->AssignProvider(t.Provider.Get());
+    auto* consumer = t.NewConsumer();
     TDeleteContextOnNotice notice;
     notice.List = top;
     notice.Index = other;
@@ -897,8 +899,7 @@ TEST_F(DataProviderTest, AConsumerBeingFreedTellsItsOwnHandlersNothing) {
 TEST_F(DataProviderTest, AConsumerFreedInsideItsProviderAccessIsNotAskedForAfter) {
   TTree t;
   t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
-  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-  consumer->AssignProvider(t.Provider.Get());
+  auto* consumer = t.NewConsumer();
   TFreeingConsumer freeing(consumer);
   consumer->AfterConsumerChange = freeing.Handler<TJvDataConsumerChangeEvent>();
   t.Provider->Gone = static_cast<IJvDataConsumer*>(consumer);
@@ -916,8 +917,7 @@ TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
   top->AddContext(rtl::Create<TJvDataContext>(top, "Second"));
   t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
 
-  TJvDataConsumer* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
-  consumer->AssignProvider(t.Provider.Get());
+  TJvDataConsumer* consumer = t.NewConsumer();
   EXPECT_EQ(consumer->Context(), "First");
   EXPECT_FALSE(consumer->IsContextStored());
   consumer->SetContext("second");
@@ -937,9 +937,8 @@ TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
   EXPECT_THROW(select->SetItem("Nope"), EJvLibDataConsumer);
   EXPECT_EQ(select->Item(), "G");
   // Deleting an ancestor of the selection clears it.
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
   edit->DeleteItem(0);
   EXPECT_EQ(select->Item(), "");
   EXPECT_TRUE(t.Provider->Consumers.empty() && t.Provider->ContextStack.empty());
@@ -1021,9 +1020,8 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayChangeTheListBeingLoaded) {
   for (const TCase& k : cases) {
     TTree t;
     auto* asker = AddItem<TAskingItem>(t.Top, "Q", "Quebec");
-    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-    IPtr<IJvDataItemsEditing> edit;
-    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+    ASSERT_TRUE(edit);
     TView v(t.Provider.Get(), 0);
     bool asked = false;
     asker->OnAsk = [&] {
@@ -1073,9 +1071,8 @@ TEST_F(DataProviderTest, AVisibilityAnswerMayFreeTheView) {
 TEST_F(DataProviderTest, AReloadAskedForInsideALoadComesAfterIt) {
   TTree t;
   auto* asker = AddItem<TAskingItem>(t.ASub, "Q", "Quebec");
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
   TView v(t.Provider.Get(), 1);
   bool asked = false;
   asker->OnAsk = [&] {
@@ -1101,9 +1098,8 @@ TEST_F(DataProviderTest, AnErrorOfTheReloadAfterAWalkGoesToTheCaller) {
     }
   } handler;
   TTree t;
-  rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-  IPtr<IJvDataItemsEditing> edit;
-  ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+  IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+  ASSERT_TRUE(edit);
   TView v(t.Provider.Get(), 0);
   handler.List = v.List;
   v.Consumer->AfterConsumerChange = {&handler, &THandler::After};
@@ -1161,9 +1157,8 @@ TEST_F(DataProviderTest, AnItemFreedWhileItsDeletionIsAnnouncedIsNotHandedOn) {
   for (const bool clear : {false, true}) {
     SCOPED_TRACE(clear ? "clearing its list" : "deleting it");
     TTree t;
-    rtl::Create<TJvBaseDataItemsListManagement>(t.Top);
-    IPtr<IJvDataItemsEditing> edit;
-    ASSERT_TRUE(rtl::Supports(static_cast<IJvDataItems*>(t.Top), edit));
+    IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.Top);
+    ASSERT_TRUE(edit);
     TView view(t.Provider.Get(), 0);
     TFreeOnNotice freeing;
     freeing.Edit = edit.Get();

@@ -61,6 +61,12 @@ win::BOOL RecordUpdate(win::HWND Wnd, win::HDC Screen, win::POINT* Position, win
   return done;
 }
 
+// A message by which a window paints or is printed.
+bool IsPaintMessage(unsigned Msg) {
+  return Msg == win::WM_PAINT || Msg == win::WM_NCPAINT || Msg == win::WM_ERASEBKGND || Msg == win::WM_PRINT ||
+         Msg == win::WM_PRINTCLIENT;
+}
+
 void Pump() {
   for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
   win::GdiFlushToDisplay();
@@ -637,9 +643,7 @@ TEST(SkinChangeAnimation, AFormFreedByItsPaintingEndsTheAnimation) {
     int Left = 0;  // paint messages until the form goes
     void Proc(rtl::TMessage& Message) {
       Prev(Message);
-      const bool paint = Message.Msg == win::WM_PAINT || Message.Msg == win::WM_NCPAINT ||
-                         Message.Msg == win::WM_ERASEBKGND || Message.Msg == win::WM_PRINT ||
-                         Message.Msg == win::WM_PRINTCLIENT;
+      const bool paint = IsPaintMessage(Message.Msg);
       if (paint && Form && --Left == 0) {
         gui::TForm* form = Form;
         Form = nullptr;
@@ -685,9 +689,7 @@ TEST(SkinChangeAnimation, ABorderTakenAwayByTheFormsPaintingEndsTheAnimation) {
     int Left = 0;  // paint messages until the borders go
     void Proc(rtl::TMessage& Message) {
       Prev(Message);
-      const bool paint = Message.Msg == win::WM_PAINT || Message.Msg == win::WM_NCPAINT ||
-                         Message.Msg == win::WM_ERASEBKGND || Message.Msg == win::WM_PRINT ||
-                         Message.Msg == win::WM_PRINTCLIENT;
+      const bool paint = IsPaintMessage(Message.Msg);
       if (paint && Left > 0 && --Left == 0) Manager->SetExtendedBorders(false);
     }
   };

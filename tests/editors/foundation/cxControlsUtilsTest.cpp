@@ -168,6 +168,15 @@ class ControlsUtilsTest : public fdtest::FoundationTest {
     Display->SetAutoAdvance(false);
     return control;
   }
+  // The mouse moves off the control and the tracking timer has its ticks.
+  void LeaveAndLetTheTimerTick() {
+    Display->InjectMouseMove(Outside.x, Outside.y);
+    Drain();
+    Display->AdvanceClock(10);
+    Drain();
+    Display->AdvanceClock(30);
+    Drain();
+  }
   gui::TForm* Form = nullptr;
   win::POINT Inside{}, Outside{};
 };
@@ -309,12 +318,7 @@ TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
       std::exchange(caller, nullptr)->Free();
       EXPECT_FALSE(IsMouseTracked(nullptr));
     }
-    Display->InjectMouseMove(Outside.x, Outside.y);
-    Drain();
-    Display->AdvanceClock(10);
-    Drain();
-    Display->AdvanceClock(30);
-    Drain();
+    LeaveAndLetTheTimerTick();
     EXPECT_EQ(fdtest::gCallerToldAfterFree, 0);
     EXPECT_EQ(leaves, endsOnItsWayOut ? 1 : 0);
     EXPECT_EQ(caller, nullptr);
@@ -338,12 +342,7 @@ TEST_F(ControlsUtilsTest, ACallerFreedByItsOwnAnswerIsLetGoUntouched) {
   auto* caller = rtl::Create<fdtest::TFreedByItsAnswer>(nullptr);
   const rtl::TObjectWatch alive(caller);
   BeginMouseTracking(control, control->ClientRect(), caller);
-  Display->InjectMouseMove(Outside.x, Outside.y);
-  Drain();
-  Display->AdvanceClock(10);
-  Drain();
-  Display->AdvanceClock(30);
-  Drain();
+  LeaveAndLetTheTimerTick();
   EXPECT_FALSE(alive.Alive());
   EXPECT_EQ(fdtest::gAnsweredAfterFree, 0);
   EXPECT_FALSE(IsMouseTracked(nullptr));
