@@ -1484,12 +1484,18 @@ TEST(OutputFolder, AFolderMovedOrReplacedAtAnyStatusChangesNothingOfTheUsers) {
         if (act != acMove) putThen = Target(at);
       });
       if (!done) continue;  // no such folder at that moment
-      // What it held then is as it was (a tile the run was writing as the
-      // folder went may follow it: the run then fails).
+      // What it held then is there as it was. The one thing a run cannot
+      // help: a tile its encoders were writing at that moment goes on
+      // growing where the folder went (the run then fails naming it).
       const auto movedNow = Snapshot(movedTo);
+      int growing = 0;
       for (const auto& [name, state] : heldThen)
-        if (!movedNow.count(name) || movedNow.at(name) != state) ADD_FAILURE() << status << ": moved " << name << " changed";
+        if (!movedNow.count(name))
+          ADD_FAILURE() << status << ": moved " << name << " gone";
+        else if (movedNow.at(name) != state)
+          ++growing;
       if (completed && movedNow != heldThen) ADD_FAILURE() << status << ": completed, written into the moved folder";
+      EXPECT_LE(growing, 2) << status << ": more files changed in the moved folder than were being written";
       if (act == acFile) EXPECT_EQ(Target(at), putThen);
       if (act == acFolder) EXPECT_EQ(ReadFileBytes(at + "/the user's"), "the user's file");
       if (completed) {
