@@ -181,7 +181,13 @@ Integer CutRowForEllipsis(TcxTextMetrics& Metrics, std::string_view Text, const 
   return available;
 }
 
+// Whether a caller's row lies within the text it is said to be of.
+bool RowInText(std::string_view Text, const TcxTextRowInfo& Row) {
+  return Row.TextOffset >= 0 && Row.Length >= 0 && int64_t(Row.TextOffset) + Row.Length <= int64_t(Text.size());
+}
+
 void DrawRowText(win::HDC DC, std::string_view Text, const TcxTextLayoutParams& P, const TcxTextRowInfo& Row) {
+  if (!RowInText(Text, Row)) return;
   const char* text = Text.data() + Row.TextOffset;
   if (P.ExpandTabs)
     win::TabbedTextOut(DC, Row.X, Row.Y, text, Row.Length, 0, nullptr, Row.X);
@@ -193,11 +199,15 @@ void DrawRowText(win::HDC DC, std::string_view Text, const TcxTextLayoutParams& 
 void DrawRowSelection(win::HDC DC, TcxTextMetrics& Metrics, std::string_view Text, const TcxTextLayoutParams& P,
                       const TcxTextRowInfo& Row, Integer SelStart, Integer SelLength, win::HBRUSH Brush,
                       gui::TColor SelTextColor) {
-  // A caller's selection may reach past the largest integer.
-  const Integer s = std::max(SelStart, Row.TextOffset) - Row.TextOffset;
-  const int64_t selEnd = int64_t(SelStart) + SelLength;
-  const Integer e = Integer(std::min<int64_t>(selEnd, Row.TextOffset + Row.Length) - Row.TextOffset);
-  if (s >= e) return;
+  // A caller's row and selection may lie anywhere, past the text or the
+  // largest integer: only the selection's part within the row is drawn.
+  if (!RowInText(Text, Row)) return;
+  const int64_t selEnd = int64_t(SelStart) + SelLength, rowEnd = int64_t(Row.TextOffset) + Row.Length;
+  const int64_t first = std::max<int64_t>(SelStart, Row.TextOffset) - Row.TextOffset;
+  const int64_t last = std::min<int64_t>(selEnd, rowEnd) - Row.TextOffset;
+  if (first >= last) return;
+  // Both within [0, Row.Length] now, so they hold in an Integer.
+  const Integer s = Integer(first), e = Integer(last);
   std::vector<int> dx(size_t(Row.Length));
   Integer fit = 0;
   if (!Metrics.FitCount(Text.data() + Row.TextOffset, Row.Length, 0x7FFFFFFF, fit, dx.data())) return;
