@@ -167,6 +167,10 @@ void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
 void TMenuItem::Insert(Integer Index, TMenuItem* Item) {
   if (!Item) return;
   if (Item->FParent) throw EMenuError("Menu inserted twice");
+  // An item above this one (or this one) as its sub-item would make a ring
+  // that every walk up to the menu goes round for ever.
+  for (const TMenuItem* p = this; p; p = p->FParent)
+    if (p == Item) throw EMenuError("A menu item cannot hold itself or an item above it");
   if (Index < 0 || Index > Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(Index) + ")");
   FItems.insert(FItems.begin() + Index, Item);
   Item->FParent = this;

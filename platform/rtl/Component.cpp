@@ -125,6 +125,11 @@ void TComponent::SetComponentIndex(Integer Value) {
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
+  if (!AComponent) return;
+  // An owner among what the component owns would close a ring of owners,
+  // in which freeing one frees it again.
+  for (const TComponent* o = this; o; o = o->FOwner)
+    if (o == AComponent) throw EComponentError("A component cannot be owned by itself or by a component it owns");
   AComponent->ValidateContainer(this);
   // One name once per owner, also for a named component that moves here.
   if (!AComponent->FName.empty()) {

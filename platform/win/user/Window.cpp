@@ -758,8 +758,13 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         SetParent(hwnd, reinterpret_cast<HWND>(value));
       } else {
         TWnd* o = FromHandle(reinterpret_cast<HWND>(value));
-        w->Owner = (o && o != w) ? TopLevelOf(o) : nullptr;
-        if (w->Owner == w) w->Owner = nullptr;
+        TWnd* owner = (o && o != w) ? TopLevelOf(o) : nullptr;
+        if (owner == w) owner = nullptr;
+        // A window owned, at any remove, by this one cannot own it: the
+        // ring would never end a walk up the owners.
+        for (TWnd* t = owner; t; t = t->Owner)
+          if (t == w) return 0;
+        w->Owner = owner;
       }
       break;
     case GWLP_USERDATA: w->UserData = value; break;

@@ -76,6 +76,15 @@ TEST_F(FrameworkTest, PropertyChangesSendTheirNotificationsInTheFrameworksOrder)
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"color " + std::to_string(clRed), "visible 0 w0", "showing 0",
                                             "visible 1 w1", "showing 1", "showing 1"}));
+  // A parent inside the control itself would make a ring of parents: it is
+  // refused and the controls stay as they were.
+  TTestControl* grandchild = NewControl(child, "G", Bounds(1, 1, 10, 10));
+  for (TWinControl* inside : std::initializer_list<TWinControl*>{parent, child, grandchild}) {
+    EXPECT_THROW(parent->SetParent(inside), rtl::EInvalidOperation);
+    EXPECT_EQ(parent->Parent(), form);
+  }
+  EXPECT_EQ(grandchild->Parent(), child);
+  EXPECT_EQ(GetParentForm(grandchild), form);
   // The parent's font and colour came down; the child did not set its own.
   EXPECT_EQ(child->Font()->Name(), "Courier New");
   EXPECT_EQ(child->Color(), clRed);

@@ -129,6 +129,14 @@ TEST_F(MenusTest, ShortcutsAndRadioGroups) {
   EXPECT_TRUE(b->Checked());
   EXPECT_EQ(win::GetMenuState(Menu->Handle(), b->Command(), win::MF_BYCOMMAND) & win::MF_CHECKED, win::MF_CHECKED);
   EXPECT_EQ(Menu->Items()->Find("cut"), b);
+
+  // An item holds neither itself nor an item above it.
+  auto* sub = rtl::Create<TMenuItem>(Menu);
+  b->Add(sub);
+  for (TMenuItem* below : {b, sub})
+    EXPECT_THROW(below->Add(Menu->Items()), EMenuError);
+  EXPECT_EQ(sub->Parent(), b);
+  EXPECT_EQ(Menu->Items()->Parent(), nullptr);
 }
 
 }  // namespace

@@ -231,6 +231,15 @@ TEST_F(ComponentTest, ComponentMovesBetweenOwners) {
   EXPECT_EQ(two->Components(0), a);
   a->SetComponentIndex(99);
   EXPECT_EQ(two->Components(2), a);
+  // No ring of owners: a component owns neither itself nor what owns it.
+  TLogged* inner = Make(a, "Inner");
+  for (rtl::TComponent* owner : std::initializer_list<rtl::TComponent*>{a, inner}) {
+    EXPECT_THROW(owner->InsertComponent(a), rtl::EComponentError);
+    EXPECT_THROW(owner->InsertComponent(two), rtl::EComponentError);
+  }
+  EXPECT_EQ(a->Owner(), two);
+  EXPECT_EQ(two->Owner(), nullptr);
+  EXPECT_EQ(inner->Owner(), a);
   one->Free();
   two->Free();
 }

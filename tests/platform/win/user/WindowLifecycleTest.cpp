@@ -140,6 +140,14 @@ TEST_F(WindowTest, OwnedWindowsGoFirstAndStayAboveTheirOwner) {
   EXPECT_EQ(GetTopWindow(nullptr), popup);
   EXPECT_EQ(GetWindow(popup, GW_HWNDNEXT), owner);
   EXPECT_EQ(GetWindow(owner, GW_HWNDNEXT), other);
+  // A window owned by this one, at any remove, cannot own it.
+  HWND third = CreateWindowExA(0, kLogClass, "Third", WS_POPUP, 0, 0, 5, 5, popup, nullptr, nullptr, nullptr);
+  for (HWND below : {popup, third}) {
+    EXPECT_EQ(SetWindowLongPtrA(owner, GWLP_HWNDPARENT, LONG_PTR(below)), 0);
+    EXPECT_EQ(GetWindow(owner, GW_OWNER), nullptr);
+  }
+  EXPECT_EQ(GetAncestor(third, GA_ROOTOWNER), owner);
+  DestroyWindow(third);
   gLog.clear();
   DestroyWindow(owner);
   EXPECT_EQ(MessagesWithWindows({WM_DESTROY}),
