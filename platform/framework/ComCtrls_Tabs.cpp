@@ -326,6 +326,7 @@ void TTabSheet::Destruct() {
 // The tabs laid out again ask OnGetImageIndex, which may free the page
 // control, and the sheet with it.
 void TTabSheet::SetParent(TWinControl* AParent) {
+  if (AParent != Parent()) CheckParent(AParent);
   auto* pc = AParent ? dynamic_cast<TPageControl*>(AParent) : nullptr;
   const rtl::TObjectWatch alive(this), target(pc);
   if (FPageControl && FPageControl != pc) {

@@ -64,6 +64,7 @@ Integer TToolButton::Index() const {
 }
 
 void TToolButton::SetParent(TWinControl* AParent) {
+  if (AParent != Parent()) CheckParent(AParent);
   TToolBar* old = ToolBar();
   auto* bar = dynamic_cast<TToolBar*>(AParent);
   if (old && old != bar) old->RemoveButton(this);

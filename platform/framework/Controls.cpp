@@ -601,11 +601,7 @@ void TControl::SendToBack() { SetZOrder(false); }
 
 void TControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
-  if (AParent == this) throw rtl::EInvalidOperation("A control cannot have itself as its parent");
-  // A control inside this one as parent would close the chain of parents
-  // into a ring that every walk up it (the form, the focus) never leaves.
-  for (TControl* p = AParent; p; p = p->Parent())
-    if (p == this) throw rtl::EInvalidOperation("A control cannot have a control inside it as its parent");
+  CheckParent(AParent);
   if (FParent) FParent->RemoveControl(this);
   if (AParent) {
     // The new parent's notifications reach the control's handlers.
@@ -613,6 +609,14 @@ void TControl::SetParent(TWinControl* AParent) {
     AParent->InsertControl(this);
     if (alive.Alive()) UpdateAnchorRules();
   }
+}
+
+void TControl::CheckParent(TWinControl* AParent) const {
+  if (AParent == this) throw rtl::EInvalidOperation("A control cannot have itself as its parent");
+  // A control inside this one as parent would close the chain of parents
+  // into a ring that every walk up it (the form, the focus) never leaves.
+  for (const TControl* p = AParent; p; p = p->Parent())
+    if (p == this) throw rtl::EInvalidOperation("A control cannot have a control inside it as its parent");
 }
 
 TComponent* TControl::GetParentComponent() { return FParent; }

@@ -241,6 +241,9 @@ class TControl : public TComponent {
   // --- parent ---
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  // Throws where AParent cannot be this control's parent (itself, or a
+  // control inside it); a SetParent that does work of its own first asks.
+  void CheckParent(TWinControl* AParent) const;
   bool HasParent() override { return true; }
   TComponent* GetParentComponent() override;
   void SetParentComponent(TComponent* Value) override;

@@ -1063,6 +1063,7 @@ void TWinControl::CMVisibleChanged(TMessage&) {
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {
+  if (AParent != FParent) CheckParent(AParent);
   if (FParent == nullptr && AParent && FParentWindow) {
     // Becoming a child of a framework control ends the foreign parent.
     DestroyHandle();

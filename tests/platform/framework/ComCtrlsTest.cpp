@@ -104,6 +104,16 @@ TEST_F(ComCtrlsTest, PagesAreChosenByTheirTabsAndFillTheDisplayArea) {
   pc->SetActivePage(pc->Pages(2));
   EXPECT_EQ(pc->TabIndex(), 2);
   EXPECT_EQ(Log->Events, (std::vector<std::string>{"show Third", "hide Second"}));
+  // A page control inside a sheet cannot take the sheet: the sheet stays
+  // where it was, a page of its own control.
+  TTabSheet* third = pc->Pages(2);
+  auto* inner = rtl::Create<TPageControl>(form);
+  inner->SetParent(third);
+  EXPECT_THROW(third->SetPageControl(inner), rtl::EInvalidOperation);
+  EXPECT_EQ(third->PageControl(), pc);
+  EXPECT_EQ(third->Parent(), pc);
+  EXPECT_EQ(pc->PageCount(), 3);
+  EXPECT_EQ(inner->PageCount(), 0);
 }
 
 TEST_F(ComCtrlsTest, CtrlTabMovesThroughThePages) {
