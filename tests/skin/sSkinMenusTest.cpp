@@ -207,6 +207,42 @@ TEST_F(SkinMenus, MeasuringItems) {
   EXPECT_EQ(Measure(plain).cx, cases[3].Width + 32);
 }
 
+// The layout's lengths come from the program: any int is taken, kept
+// within what a menu can show, and the items measure by the same formula
+// (a plain item is as tall as its line or glyph plus two margins, as wide
+// as two glyphs, its caption, three margins and the spacing) and draw
+// without their sums overflowing.
+TEST_F(SkinMenus, LayoutLengthsAtTheIntegerLimitsAreKeptWithinAMenu) {
+  const int h = LineHeight(), glyph = 16;
+  gui::TMenuItem* plain = Add("Close");
+  Add("-");
+  const rtl::Integer limit = TsSkinableMenus::kMaxMenuLength;
+  struct TCase {
+    rtl::Integer Given, Kept;
+  } cases[] = {{INT32_MIN, 0}, {-1, 0}, {0, 0}, {7, 7}, {limit, limit}, {limit + 1, limit}, {INT32_MAX, limit}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Given);
+    Menus->SetMargin(c.Given);
+    Menus->SetSpacing(c.Given);
+    Menus->SetBorderWidth(c.Given);
+    Menus->SetBevelWidth(c.Given);
+    Menus->SetSkinBorderWidth(c.Given);
+    EXPECT_EQ(Menus->Margin(), c.Kept);
+    EXPECT_EQ(Menus->Spacing(), c.Kept);
+    EXPECT_EQ(Menus->BorderWidth(), c.Kept);
+    EXPECT_EQ(Menus->BevelWidth(), c.Kept);
+    EXPECT_EQ(Menus->SkinBorderWidth(), c.Given < 0 ? -1 : c.Kept);
+    const win::SIZE size = Measure(plain);
+    EXPECT_EQ(size.cy, std::max(h, glyph) + 2 * c.Kept);
+    EXPECT_EQ(size.cx, 2 * glyph + TextWidth("Close") + 4 * c.Kept);
+    const win::SIZE menu = Menus->MenuSize(Popup->Items());
+    EXPECT_GE(menu.cx, size.cx);
+    TBitmapPtr client = Filled32(64, 32, 0xFF000000);
+    Menus->DrawMenuItem(plain, client->Canvas(), {0, 0, 64, 32}, {});
+    skin::ClearMenuWindowInfos();
+  }
+}
+
 TEST_F(SkinMenus, NormalHotAndDisabledItems) {
   gui::TMenuItem* item = Add("Open");
   Add("Save");
