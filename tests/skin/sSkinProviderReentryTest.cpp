@@ -117,6 +117,24 @@ TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
   }
 }
 
+// A skin refresh told to the forms refreshes a form's main menu, whose
+// change its window hears: the form freed there ends the refresh.
+TEST_F(ProviderReentry, AFormFreedWhenTheRefreshTellsItOfItsMenuEndsTheRefresh) {
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  auto* top = rtl::Create<gui::TMenuItem>(menu);
+  top->SetCaption("&File");
+  menu->Items()->Add(top);
+  Form->SetMenu(menu);
+  Show();
+  const win::HWND wnd = Wnd();
+  FreeAfter(win::CM_MENUCHANGED);
+  Skin->RepaintForms(false);
+  Pump();
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
 // The form's own handling of a command, of the size it brings, frees it.
 TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
   const struct {
