@@ -5,6 +5,8 @@
 // reports any read of the freed provider).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -15,6 +17,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
+#include "skin/windows/acDialogs.h"
 #include "skin/windows/sSkinProvider.h"
 #include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
@@ -187,6 +190,36 @@ TEST_F(ProviderReentry, AFormReleasedWhileItsSystemIconWaitsIsLeftAlone) {
   win::SendMessageA(wnd, win::WM_NCLBUTTONDOWN, win::HTSYSMENU, 0);
   EXPECT_FALSE(win::IsWindow(wnd));
   Freer.Form = nullptr;
+}
+
+// A handler may clear a system menu (the items' own events, an extra line's
+// question): the menu names none of the freed items afterwards, and the
+// form's menu makes them again when it is next brought up to date.
+TEST_F(ProviderReentry, ASystemMenuClearedByAHandlerNamesNoFreedItem) {
+  Show();
+  skin::TsSystemMenu* menu = Provider->SkinnedSysMenu;
+  ASSERT_NE(menu, nullptr);
+  menu->UpdateItems(false);
+  const auto named = [](skin::TsSystemMenu* M) {
+    return std::vector<gui::TMenuItem*>{M->RestoreItem,  M->MoveItem,     M->SizeItem,
+                                        M->MinimizeItem, M->MaximizeItem, M->CloseItem};
+  };
+  for (gui::TMenuItem* item : named(menu)) ASSERT_NE(item, nullptr);
+  menu->MoveItem->Free();
+  EXPECT_EQ(menu->MoveItem, nullptr);
+  menu->Items()->Clear();
+  for (gui::TMenuItem* item : named(menu)) EXPECT_EQ(item, nullptr);
+  menu->UpdateItems(false);
+  for (gui::TMenuItem* item : named(menu)) {
+    ASSERT_NE(item, nullptr);
+    EXPECT_GE(menu->Items()->IndexOf(item), 0);
+  }
+  // The dialogs' system menu alike.
+  rtl::TOwnedPtr<skin::TacSystemMenu> dialogMenu(rtl::Create<skin::TacSystemMenu>(nullptr));
+  dialogMenu->Items()->Clear();
+  for (gui::TMenuItem* item : {dialogMenu->ItemRestore, dialogMenu->ItemMove, dialogMenu->ItemSize,
+                               dialogMenu->ItemMinimize, dialogMenu->ItemMaximize, dialogMenu->ItemClose})
+    EXPECT_EQ(item, nullptr);
 }
 
 // The skinned system menu's items send their commands themselves.
