@@ -351,10 +351,11 @@ class TFreeManager : public rtl::TObject {
 };
 
 // The extra-line question may free the manager, and these menus with it:
-// measuring, sizing and drawing end there. A rectangle at the limits of
-// int paints nothing.
+// measuring, sizing, drawing and preparing a menu window's image (asked
+// for or looked up) end there. A rectangle at the limits of int paints
+// nothing.
 TEST_F(SkinMenus, MenusFreedWithTheirManagerEndTheWorkAndFarRectanglesPaintNothing) {
-  for (int way = 0; way < 3; ++way) {
+  for (int way = 0; way < 5; ++way) {
     SCOPED_TRACE(way);
     TFreeManager handler;
     handler.Manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default").release();
@@ -368,7 +369,12 @@ TEST_F(SkinMenus, MenusFreedWithTheirManagerEndTheWorkAndFarRectanglesPaintNothi
     rtl::Integer w = 0, h = 0;
     if (way == 0) menus->MeasureItem(first, client->Canvas(), w, h);
     else if (way == 1) menus->MenuSize(Popup->Items());
-    else menus->DrawMenuItem(first, client->Canvas(), {0, 0, 200, 20}, {});
+    else if (way == 2) menus->DrawMenuItem(first, client->Canvas(), {0, 0, 200, 20}, {});
+    else if (way == 3) menus->PrepareMenuWindow(first, 120, nullptr, 40);
+    else {
+      skin::TMenuWndInfo info;
+      EXPECT_FALSE(menus->FindMenuWindowInfo(first, 120, info, nullptr, 40));
+    }
     EXPECT_EQ(handler.Manager, nullptr);
     if (handler.Manager) handler.Manager->Free();
   }
