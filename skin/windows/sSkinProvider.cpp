@@ -618,7 +618,9 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     UpdateSysMenuStyle(false);
     SetMDIHelper(false);
     if (HasNonClientArea() && !InMenuLoop) win::SetWindowRgn(HostForm->Handle(), nullptr, win::TRUE);
+    const rtl::TObjectWatch alive(this);
     RefreshMainMenu();
+    if (!alive.Alive()) return;
     // Only an MDI parent has a client window to redraw; any other form is
     // redrawn itself (an empty handle would redraw the whole desktop).
     const win::HWND target = IsMDIForm(HostForm) && HostForm->ClientHandle() ? HostForm->ClientHandle()

@@ -264,6 +264,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void StartSkinning();
   void SkinFormMenus(bool On);
   bool RefreshMainMenu();
+  // The main menu refreshed once (MenusReady): false when the refresh, whose
+  // change the form's window hears, freed the form with this provider.
+  bool MakeMenusReady();
   void InvalidateMenuLine();
   void InitMenuPopup(rtl::TMessage& Message);
   void SetMDIHelper(bool On);

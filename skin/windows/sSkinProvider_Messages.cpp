@@ -443,7 +443,7 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
     if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
   }
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  if (!MakeMenusReady()) return;
   FSkinData->Updating = false;
   const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
   if (!dc) return;
@@ -624,7 +624,7 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     if (!alive.Alive() || (ExtBorder && !ExtBorder->UpdateBorder(true, 255))) return;
   }
   SkinFormMenus(Skinned());
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  MakeMenusReady();
 }
 
 void TsSkinProvider::WMActivate(TMessage& Message) {
@@ -938,7 +938,11 @@ void TsSkinProvider::WMStyleChanged(TMessage& Message) {
 
 void TsSkinProvider::WMChildActivate(TMessage& Message) {
   if (!PassOn(Message)) return;
+  // The refresh may free this form (and with it the MDI parent's provider,
+  // whose global reference it then clears).
+  const rtl::TObjectWatch alive(this);
   RefreshMainMenu();
+  if (!alive.Alive()) return;
   if (MDIParentProvider && MDIParentProvider->MDIHelper) {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
     if (active && active->WindowState() == gui::wsMaximized) MDIParentProvider->MDIHelper->RefreshMenuLine();

@@ -76,7 +76,7 @@ void TsSkinProvider::PrepareForm() {
       !Has(this, rtl::csLoading))
     ApplyGlobalColor();
   SkinFormMenus(Skinned());
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  if (!MakeMenusReady()) return;
   SkinnedSysMenu->AfterSkinning();
   if (!Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
 }
@@ -144,6 +144,15 @@ bool TsSkinProvider::RefreshMainMenu() {
   gui::TMainMenu* menu = HostForm ? HostForm->Menu() : nullptr;
   if (!menu || menu->Items()->Count() == 0) return false;
   menu->Items()->Items(0)->MenuChanged(true);
+  return true;
+}
+
+bool TsSkinProvider::MakeMenusReady() {
+  if (MenusReady) return true;
+  const rtl::TObjectWatch alive(this);
+  const bool refreshed = RefreshMainMenu();
+  if (!alive.Alive()) return false;
+  if (refreshed) MenusReady = true;
   return true;
 }
 

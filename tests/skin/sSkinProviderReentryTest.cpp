@@ -138,6 +138,30 @@ TEST_F(ProviderReentry, AFormFreedWhenTheRefreshTellsItOfItsMenuEndsTheRefresh) 
   Form = nullptr;
 }
 
+// The frame's painting and printing refresh a main menu not yet refreshed,
+// whose change the form's window hears: the form freed there ends them.
+TEST_F(ProviderReentry, AFormFreedByTheMenusFirstRefreshEndsThePainting) {
+  for (const win::UINT msg : {win::UINT(win::WM_NCPAINT), win::UINT(win::WM_PRINT)}) {
+    SCOPED_TRACE(msg);
+    if (!Form) SetUp();
+    auto* menu = rtl::Create<gui::TMainMenu>(Form);
+    auto* top = rtl::Create<gui::TMenuItem>(menu);
+    top->SetCaption("&File");
+    menu->Items()->Add(top);
+    Form->SetMenu(menu);
+    Show();
+    const win::HWND wnd = Wnd();
+    Provider->MenusReady = false;
+    FreeAfter(win::CM_MENUCHANGED);
+    skintest::TBitmapPtr image = skintest::Filled32(400, 300, 0);
+    win::SendMessageA(wnd, msg, msg == win::WM_PRINT ? win::WPARAM(image->Canvas()->Handle()) : 1,
+                      msg == win::WM_PRINT ? win::PRF_NONCLIENT : 0);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
 // The form's own handling of a command, of the size it brings, frees it.
 TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
   const struct {
