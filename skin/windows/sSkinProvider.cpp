@@ -614,7 +614,7 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
   }
   if (FormDestroying()) return;
   if (Manager() && HostForm->HandleAllocated()) {
-    SkinFormMenus(false);
+    if (!SkinFormMenus(false)) return;
     UpdateSysMenuStyle(false);
     SetMDIHelper(false);
     if (HasNonClientArea() && !InMenuLoop) win::SetWindowRgn(HostForm->Handle(), nullptr, win::TRUE);
@@ -662,7 +662,7 @@ void TsSkinProvider::SkinLoadedFirst() {
     if (IsMDIForm(HostForm) && HostForm->ActiveMDIChild() &&
         gui::Screen->ActiveForm() == HostForm->ActiveMDIChild())
       CaptionActive = true;
-    if (!SkinLoading) SkinFormMenus(true);
+    if (!SkinLoading && !SkinFormMenus(true)) return;
     FSkinData->BgChanged = true;
     MenuLineCountCache = -1;
     if (IsMDIForm(HostForm)) SetMDIHelper(true);
@@ -702,8 +702,7 @@ void TsSkinProvider::SkinRefresh() {
   if (!SkinLoading) {
     RefreshMainMenu();
     if (!alive.Alive()) return;
-    SkinFormMenus(Skinned());
-    if (!alive.Alive()) return;
+    if (!SkinFormMenus(Skinned())) return;
   }
   if (HasNonClientArea()) RegionOutdated = true;
   if ((HostForm->Visible() || ShownBehindFramework()) && HostForm->HandleAllocated()) {

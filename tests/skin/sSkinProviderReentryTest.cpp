@@ -162,6 +162,35 @@ TEST_F(ProviderReentry, AFormFreedByTheMenusFirstRefreshEndsThePainting) {
   }
 }
 
+// Attaching the skinned menus to the form's main menu, or taking them off
+// with the skin, changes the menu, which the form's window hears: the form
+// freed there ends the walk over its menus and what follows it.
+TEST_F(ProviderReentry, AFormFreedWhileItsMenusAreAttachedEndsTheWalk) {
+  for (const bool skinOff : {false, true}) {
+    SCOPED_TRACE(skinOff ? "skin taken off" : "skin refreshed");
+    if (!Form) SetUp();
+    auto* menu = rtl::Create<gui::TMainMenu>(Form);
+    for (const char* caption : {"&File", "&Edit"}) {
+      auto* top = rtl::Create<gui::TMenuItem>(menu);
+      top->SetCaption(caption);
+      menu->Items()->Add(top);
+    }
+    Form->SetMenu(menu);
+    Show();
+    const win::HWND wnd = Wnd();
+    FreeAfter(win::CM_MENUCHANGED);
+    if (skinOff)
+      Skin->SetActive(false);
+    else
+      Provider->SkinFormMenus(false);
+    Pump();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+    Skin->SetActive(true);
+  }
+}
+
 // The form's own handling of a command, of the size it brings, frees it.
 TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
   const struct {
