@@ -4,6 +4,7 @@
 #include "platform/framework/Menus.h"
 
 #include <algorithm>
+#include <utility>
 #include <cctype>
 
 #include "platform/framework/Forms.h"
@@ -110,6 +111,14 @@ TShortCut TextToShortCut(const std::string& Text) {
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NewCommand()) {}
 
 void TMenuItem::Destruct() {
+  // Out of its owner's and its parent's lists before anyone hears of its
+  // going: the menu's window is told of every change, and a handler there
+  // that frees the owner or the parent would free this item a second time
+  // from their lists.
+  if (TComponent* owner = Owner()) owner->RemoveComponent(this);
+  TMenuItem* const parent = std::exchange(FParent, nullptr);
+  const rtl::TObjectWatch parentAlive(parent);
+  if (parent) std::erase(parent->FItems, this);
   if (FMergedWith) {
     TMenuItem* target = FMergedWith;
     target->FMerged = nullptr;
@@ -122,9 +131,9 @@ void TMenuItem::Destruct() {
     FMerged = nullptr;
     if (FHandle) Refill();
   }
-  if (FParent) FParent->Remove(this);
+  if (parentAlive.Alive()) parent->Changed();
   while (!FItems.empty()) FItems.back()->Free();
-  if (FHandle && !FParent) win::DestroyMenu(FHandle);
+  if (FHandle) win::DestroyMenu(FHandle);
   FHandle = nullptr;
   rtl::FreeAndNil(FBitmap);
   TComponent::Destruct();

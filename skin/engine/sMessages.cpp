@@ -1,6 +1,7 @@
 #include "skin/engine/sMessages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/framework/Controls.h"
@@ -266,6 +267,12 @@ bool PaintableGraphicChild(gui::TControl* Child, win::HDC DC, const win::POINT& 
   if (designing && Child->ControlStyle().Contains(gui::csNoDesignVisible)) return false;
   if (BeingDestroyed(Child)) return false;
   win::RECT bounds = Child->BoundsRect();
+  // The caller's offset moves the child: one placed beyond 2^29 from the
+  // origin shows nowhere (and its coordinates, moved, would overflow).
+  constexpr int64_t kReach = int64_t(1) << 29;
+  for (const int64_t v : {int64_t(bounds.left) + Offset.x, int64_t(bounds.right) + Offset.x,
+                          int64_t(bounds.top) + Offset.y, int64_t(bounds.bottom) + Offset.y})
+    if (v < -kReach || v > kReach) return false;
   win::OffsetRect(&bounds, Offset.x, Offset.y);
   return win::RectVisible(DC, &bounds);
 }

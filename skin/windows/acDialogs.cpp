@@ -92,25 +92,38 @@ bool TacSystemMenu::VisibleClose() { return DlgWnd && DlgWnd->HasSystemMenu(); }
 void TacSystemMenu::Send(rtl::TObject* Sender) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !DlgWnd) return;
+  const bool sized = item == ItemRestore || item == ItemMaximize;
+  // The dialog's procedure may close the dialog, whose adapter frees this
+  // menu with it.
+  const rtl::TObjectWatch alive(this), dialog(DlgWnd);
   win::SendMessageA(DlgWnd->WndHandle, win::WM_SYSCOMMAND, win::WPARAM(item->Tag()), 0);
-  if (item == ItemRestore || item == ItemMaximize) UpdateItems();
+  if (sized && alive.Alive() && dialog.Alive()) UpdateItems();
+}
+
+void TacSystemMenu::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != rtl::opRemove) return;
+  for (gui::TMenuItem** item : {&ItemRestore, &ItemMove, &ItemSize, &ItemMinimize, &ItemMaximize, &ItemClose})
+    if (*item == AComponent) *item = nullptr;
 }
 
 void TacSystemMenu::UpdateItems() {
-  if (!DlgWnd || !ItemClose) return;
+  if (!DlgWnd) return;
   TacDialogWnd& d = *DlgWnd;
   const bool framed = d.BorderKind == 1 || d.BorderKind == 3;
   const win::HWND wnd = d.WndHandle;
-  ItemRestore->SetVisible(framed && d.HasSystemMenu());
-  ItemRestore->SetEnabled(d.CanRestore());
-  ItemMove->SetEnabled(!win::IsZoomed(wnd));
-  ItemSize->SetVisible(framed);
-  ItemSize->SetEnabled(d.BorderKind != 1 && !win::IsIconic(wnd));
-  ItemMinimize->SetVisible(d.HasMinimizeBox());
-  ItemMinimize->SetEnabled(d.CanMinimize());
-  ItemMaximize->SetVisible(d.HasMaximizeBox());
-  ItemMaximize->SetEnabled(d.CanMaximize());
-  ItemClose->SetVisible(d.HasSystemMenu());
+  // An item a handler freed is left out.
+  const auto set = [](gui::TMenuItem* Item, bool Visible, bool Enabled) {
+    if (!Item) return;
+    Item->SetVisible(Visible);
+    Item->SetEnabled(Enabled);
+  };
+  set(ItemRestore, framed && d.HasSystemMenu(), d.CanRestore());
+  set(ItemMove, true, !win::IsZoomed(wnd));
+  set(ItemSize, framed, d.BorderKind != 1 && !win::IsIconic(wnd));
+  set(ItemMinimize, d.HasMinimizeBox(), d.CanMinimize());
+  set(ItemMaximize, d.HasMaximizeBox(), d.CanMaximize());
+  set(ItemClose, d.HasSystemMenu(), true);
 }
 
 // ---------------------------------------------------------------- routines

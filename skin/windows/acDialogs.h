@@ -48,11 +48,13 @@ class TacSystemMenu : public TsCustomSysMenu {
   void UpdateItems();
 
   TacDialogWnd* DlgWnd = nullptr;
+  // Nil once the item is freed (a handler may clear the menu).
   gui::TMenuItem *ItemRestore = nullptr, *ItemMove = nullptr, *ItemSize = nullptr, *ItemMinimize = nullptr,
                  *ItemMaximize = nullptr, *ItemClose = nullptr;
 
  protected:
   void Construct() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   void Send(rtl::TObject* Sender);

@@ -115,16 +115,36 @@ void TacMainWnd::Construct() {
     CommonData = rtl::Create<TsCommonData>(nullptr, false);
     OwnsCommonData = true;
   }
+  // The section's change tells the control, reading its colours and text
+  // asks its window, and the frame's refresh paints (the background it asks
+  // for runs the form's OnPaint): the program's handlers may free the
+  // control, its window or its skin state at each. What is gone stops being
+  // named, and the adapter is left unhooked for its owner to drop.
+  const rtl::TObjectWatch data(CommonData);
+  gui::TControl* const owner = CommonData->OwnerControl;
+  const rtl::TObjectWatch ownerAlive(owner);
+  const auto lost = [&] {
+    if (!data.Alive()) {
+      CommonData = nullptr;
+      OwnsCommonData = false;
+    } else if (owner && !ownerAlive.Alive()) {
+      if (CommonData->OwnerControl == owner) CommonData->OwnerControl = nullptr;
+      if (CommonData->OwnerObject == owner) CommonData->OwnerObject = nullptr;
+    }
+    if (CommonData && (!owner || ownerAlive.Alive()) && win::IsWindow(WndHandle)) return false;
+    Unhooked = true;
+    return true;
+  };
   if (CommonData->SkinSection().empty()) CommonData->SetSkinSection(FSection);
+  if (lost()) return;
   DialogLook = DialogLookFlag;
   SaveStdColors();
+  if (lost()) return;
   ColorsApplied = false;
   ReadWindowText();
+  if (lost()) return;
   Hook(FRefreshFrame);
-  // The frame's refresh paints, and the background it asks for runs the
-  // form's OnPaint: the control freed or its window gone there, the adapter
-  // is left unhooked for its owner to drop.
-  if (!Serving()) return;
+  if (lost() || !Serving()) return;
   if (CommonData->OwnerControl) {
     auto style = CommonData->OwnerControl->ControlStyle();
     style.Include(gui::csOpaque);

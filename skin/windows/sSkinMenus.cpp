@@ -451,10 +451,11 @@ bool TsSkinableMenus::FindMenuWindowInfo(gui::TMenuItem* Item, Integer Width, TM
 
 void TsSkinableMenus::PrepareMenuWindow(gui::TMenuItem* Item, Integer Width, win::HWND Wnd, Integer Height) {
   gui::TMenuItem* first = FirstItemOf(Item);
-  const rtl::TObjectWatch itemAlive(Item), firstAlive(first);
+  const rtl::TObjectWatch itemAlive(Item), firstAlive(first), menusAlive(this);
   DecideExtraLine(Manager, first);
-  // A menu whose first item went with the question gets no image.
-  if (!itemAlive.Alive() || !firstAlive.Alive()) return;
+  // A menu whose first item went with the question gets no image, nor
+  // one whose answer freed the manager and these menus with it.
+  if (!itemAlive.Alive() || !firstAlive.Alive() || !menusAlive.Alive()) return;
   TBitmapPtr image(CreateBitmap32(std::max<Integer>(Width, 1), std::max<Integer>(Height, 1)));
   image->Canvas()->Lock();
   rtl::TFinally unlock([&] { image->Canvas()->Unlock(); });

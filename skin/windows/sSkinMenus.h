@@ -11,6 +11,7 @@
 // window frames and frees the images when the popups close.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,22 +97,27 @@ class TsSkinableMenus : public TsSkinableMenusBase {
   bool BorderFlag();
 
   // ---- published
+  // The layout's lengths are pixels within 0..kMaxMenuLength: the items'
+  // sizes are sums of them, and a longer one lays out nothing that shows.
+  static constexpr rtl::Integer kMaxMenuLength = 1000;
+  static rtl::Integer MenuLength(rtl::Integer Value) { return std::clamp<rtl::Integer>(Value, 0, kMaxMenuLength); }
   rtl::Integer Margin() const { return FMargin; }
-  void SetMargin(rtl::Integer Value) { FMargin = Value; }
+  void SetMargin(rtl::Integer Value) { FMargin = MenuLength(Value); }
   gui::TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(gui::TAlignment Value) { FAlignment = Value; }
   // DT_LEFT, DT_RIGHT or DT_CENTER, as Alignment says.
   win::UINT AlignmentFlag() const;
   rtl::Integer BevelWidth() const { return FBevelWidth; }
-  void SetBevelWidth(rtl::Integer Value) { FBevelWidth = Value; }
+  void SetBevelWidth(rtl::Integer Value) { FBevelWidth = MenuLength(Value); }
   rtl::Integer BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(rtl::Integer Value) { FBorderWidth = Value; }
+  void SetBorderWidth(rtl::Integer Value) { FBorderWidth = MenuLength(Value); }
   gui::TFont* CaptionFont() const { return FCaptionFont; }
   void SetCaptionFont(gui::TFont* Value);
   rtl::Integer SkinBorderWidth() const { return SkinBorderWidthCache; }
-  void SetSkinBorderWidth(rtl::Integer Value) { SkinBorderWidthCache = Value; }
+  // -1: read from the skin when next asked.
+  void SetSkinBorderWidth(rtl::Integer Value) { SkinBorderWidthCache = Value < 0 ? -1 : MenuLength(Value); }
   rtl::Integer Spacing() const { return FSpacing; }
-  void SetSpacing(rtl::Integer Value) { FSpacing = Value; }
+  void SetSpacing(rtl::Integer Value) { FSpacing = MenuLength(Value); }
   const TsMenuManagerDrawItemEvent& OnDrawItem() const { return FOnDrawItem; }
   void SetOnDrawItem(const TsMenuManagerDrawItemEvent& Value) { FOnDrawItem = Value; }
 

@@ -614,11 +614,13 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
   }
   if (FormDestroying()) return;
   if (Manager() && HostForm->HandleAllocated()) {
-    SkinFormMenus(false);
+    if (!SkinFormMenus(false)) return;
     UpdateSysMenuStyle(false);
     SetMDIHelper(false);
     if (HasNonClientArea() && !InMenuLoop) win::SetWindowRgn(HostForm->Handle(), nullptr, win::TRUE);
+    const rtl::TObjectWatch alive(this);
     RefreshMainMenu();
+    if (!alive.Alive()) return;
     // Only an MDI parent has a client window to redraw; any other form is
     // redrawn itself (an empty handle would redraw the whole desktop).
     const win::HWND target = IsMDIForm(HostForm) && HostForm->ClientHandle() ? HostForm->ClientHandle()
@@ -660,7 +662,7 @@ void TsSkinProvider::SkinLoadedFirst() {
     if (IsMDIForm(HostForm) && HostForm->ActiveMDIChild() &&
         gui::Screen->ActiveForm() == HostForm->ActiveMDIChild())
       CaptionActive = true;
-    if (!SkinLoading) SkinFormMenus(true);
+    if (!SkinLoading && !SkinFormMenus(true)) return;
     FSkinData->BgChanged = true;
     MenuLineCountCache = -1;
     if (IsMDIForm(HostForm)) SetMDIHelper(true);
@@ -687,22 +689,26 @@ void TsSkinProvider::SkinLoadedAgain() {
 
 void TsSkinProvider::SkinRefresh() {
   TsSkinManager* manager = Manager();
+  // Adapting the controls, the menus' refresh, the border's painting, the
+  // repainting and the form's new colour run the program's handlers, which
+  // may free the form with this provider: each is followed by a look.
+  const rtl::TObjectWatch alive(this);
   CreateAdapter();
+  if (!alive.Alive()) return;
   if (FDrawNonClientArea) UpdateScrollAdapter();
+  if (!alive.Alive()) return;
   if (HostForm->Parent() && !IsMDIChild(HostForm)) FSkinData->SkinState &= uint16_t(~ssUniformBg);
   MenuLineCountCache = -1;
   if (!SkinLoading) {
     RefreshMainMenu();
-    SkinFormMenus(Skinned());
+    if (!alive.Alive()) return;
+    if (!SkinFormMenus(Skinned())) return;
   }
   if (HasNonClientArea()) RegionOutdated = true;
   if ((HostForm->Visible() || ShownBehindFramework()) && HostForm->HandleAllocated()) {
     FSkinData->BgChanged = true;
-    // The border's painting and the repainting run OnPaint, which may free
-    // the form with this provider.
     if (!UpdateExtBorders(manager && manager->ExtendedBorders())) return;
     if (!AnimationRunning) {
-      const rtl::TObjectWatch alive(this);
       const win::UINT flags =
           win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_NOCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME;
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, flags);
@@ -712,6 +718,7 @@ void TsSkinProvider::SkinRefresh() {
       if (!alive.Alive()) return;
     }
     ApplyGlobalColor();
+    if (!alive.Alive()) return;
     FSkinData->Updating = false;
     TMessage refresh = SkinCommand(scSkinRefresh, win::LPARAM(manager));
     SendToAdapter(refresh);

@@ -262,8 +262,13 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // ---- set-up, menus, settings
   void PrepareForm();
   void StartSkinning();
-  void SkinFormMenus(bool On);
+  // False when attaching a menu (its items' changes reach the program's
+  // handlers) freed the form with this provider.
+  bool SkinFormMenus(bool On);
   bool RefreshMainMenu();
+  // The main menu refreshed once (MenusReady): false when the refresh, whose
+  // change the form's window hears, freed the form with this provider.
+  bool MakeMenusReady();
   void InvalidateMenuLine();
   void InitMenuPopup(rtl::TMessage& Message);
   void SetMDIHelper(bool On);

@@ -276,7 +276,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   // while that animation's own tick shows it).
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
   if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
-  SkinFormMenus(Skinned());
+  if (!SkinFormMenus(Skinned())) return;
   // Controls added while the form was hidden are walked now (their
   // handlers may free the form with this provider).
   if (Adapter) {
@@ -443,7 +443,7 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
     if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
   }
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  if (!MakeMenusReady()) return;
   FSkinData->Updating = false;
   const win::HDC dc = reinterpret_cast<win::HDC>(Message.WParam);
   if (!dc) return;
@@ -623,8 +623,7 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     SendNCPaint(HostForm);
     if (!alive.Alive() || (ExtBorder && !ExtBorder->UpdateBorder(true, 255))) return;
   }
-  SkinFormMenus(Skinned());
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  if (SkinFormMenus(Skinned())) MakeMenusReady();
 }
 
 void TsSkinProvider::WMActivate(TMessage& Message) {
@@ -632,7 +631,7 @@ void TsSkinProvider::WMActivate(TMessage& Message) {
   if (!ScrollAdapter && FDrawNonClientArea) UpdateScrollAdapter();
   MenuLineCountCache = -1;
   if ((Message.WParam & 0xFFFF) == win::WA_ACTIVE) {
-    SkinFormMenus(true);
+    if (!SkinFormMenus(true)) return;
     if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
     if (HostForm->BorderStyle() == gui::bsNone) RepaintChildControls(HostForm);
   }
@@ -743,7 +742,7 @@ bool TsSkinProvider::PrepareShownByWindow() {
   FSkinData->Updating = false;
   FSkinData->BgChanged = true;
   RegionOutdated = true;
-  SkinFormMenus(Skinned());
+  if (!SkinFormMenus(Skinned())) return false;
   if (Adapter) {
     // The controls' handlers may free the form with this provider.
     const rtl::TObjectWatch alive(this);
@@ -938,7 +937,11 @@ void TsSkinProvider::WMStyleChanged(TMessage& Message) {
 
 void TsSkinProvider::WMChildActivate(TMessage& Message) {
   if (!PassOn(Message)) return;
+  // The refresh may free this form (and with it the MDI parent's provider,
+  // whose global reference it then clears).
+  const rtl::TObjectWatch alive(this);
   RefreshMainMenu();
+  if (!alive.Alive()) return;
   if (MDIParentProvider && MDIParentProvider->MDIHelper) {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
     if (active && active->WindowState() == gui::wsMaximized) MDIParentProvider->MDIHelper->RefreshMenuLine();

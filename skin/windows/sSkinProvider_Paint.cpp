@@ -931,7 +931,7 @@ void TsSkinProvider::PaintNonClient() {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
     if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;
   }
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  if (!MakeMenusReady()) return;
   const win::HWND wnd = HostForm->Handle();
   const rtl::TObjectWatch alive(this);
   rtl::TFinally regionDone([this, &alive] {

@@ -75,8 +75,7 @@ void TsSkinProvider::PrepareForm() {
   if (!HostForm->FormState().Contains(gui::fsCreating) && !HostForm->ControlState().Contains(gui::csReadingState) &&
       !Has(this, rtl::csLoading))
     ApplyGlobalColor();
-  SkinFormMenus(Skinned());
-  if (!MenusReady && RefreshMainMenu()) MenusReady = true;
+  if (!SkinFormMenus(Skinned()) || !MakeMenusReady()) return;
   SkinnedSysMenu->AfterSkinning();
   if (!Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
 }
@@ -111,19 +110,26 @@ void TsSkinProvider::UpdateSysMenuStyle(bool On) {
   }
 }
 
-void TsSkinProvider::SkinFormMenus(bool On) {
+bool TsSkinProvider::SkinFormMenus(bool On) {
   TsSkinManager* manager = Manager();
   TsSkinableMenus* menus = SkinableMenusOf(manager);
-  if (Designing() || !menus || !manager->IsDefault() || !HostForm) return;
+  if (Designing() || !menus || !manager->IsDefault() || !HostForm) return true;
   const bool popups = On && manager->SkinnedPopups();
+  // A menu attached may run the program's handlers, which may free the
+  // manager (and the menus), the form with this provider, or the owner
+  // walked: the walk ends with any of them.
+  const rtl::TObjectWatch alive(this), menusAlive(menus);
   // Every menu the form owns, the items of its main menu walked as the
   // components they own.
   const auto walk = [&](auto&& self, rtl::TComponent* Owner) -> void {
-    for (Integer i = 0; i < Owner->ComponentCount(); ++i) {
+    const rtl::TObjectWatch ownerAlive(Owner);
+    for (Integer i = 0; alive.Alive() && menusAlive.Alive() && ownerAlive.Alive() && i < Owner->ComponentCount(); ++i) {
       rtl::TComponent* c = Owner->Components(i);
       if (auto* main = dynamic_cast<gui::TMainMenu*>(c)) {
+        const rtl::TObjectWatch mainAlive(main);
         menus->AttachMainMenu(main, On && FDrawNonClientArea);
-        for (Integer k = 0; k < main->Items()->Count(); ++k) menus->AttachItems(main->Items()->Items(k), popups);
+        for (Integer k = 0; alive.Alive() && menusAlive.Alive() && mainAlive.Alive() && k < main->Items()->Count(); ++k)
+          menus->AttachItems(main->Items()->Items(k), popups);
       } else if (auto* popup = dynamic_cast<gui::TPopupMenu*>(c)) {
         menus->AttachToMenu(popup, On);
       } else if (auto* item = dynamic_cast<gui::TMenuItem*>(c)) {
@@ -135,6 +141,7 @@ void TsSkinProvider::SkinFormMenus(bool On) {
     }
   };
   walk(walk, HostForm);
+  return alive.Alive();
 }
 
 bool TsSkinProvider::RefreshMainMenu() {
@@ -144,6 +151,15 @@ bool TsSkinProvider::RefreshMainMenu() {
   gui::TMainMenu* menu = HostForm ? HostForm->Menu() : nullptr;
   if (!menu || menu->Items()->Count() == 0) return false;
   menu->Items()->Items(0)->MenuChanged(true);
+  return true;
+}
+
+bool TsSkinProvider::MakeMenusReady() {
+  if (MenusReady) return true;
+  const rtl::TObjectWatch alive(this);
+  const bool refreshed = RefreshMainMenu();
+  if (!alive.Alive()) return false;
+  if (refreshed) MenusReady = true;
   return true;
 }
 

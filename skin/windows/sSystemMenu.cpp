@@ -167,9 +167,19 @@ void TsSystemMenu::Generate() {
     CloseItem->SetShortCut(gui::TextToShortCut(shortcut));
 }
 
+void TsSystemMenu::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation != rtl::opRemove) return;
+  for (gui::TMenuItem** item : {&RestoreItem, &MoveItem, &SizeItem, &MinimizeItem, &MaximizeItem, &CloseItem})
+    if (*item == AComponent) *item = nullptr;
+}
+
 void TsSystemMenu::UpdateItems(bool Rebuild) {
-  if (Rebuild || !CloseItem) Generate();
-  if (!CloseItem || !Form) return;
+  // An item a handler freed (one may clear the menu) is made again with
+  // the others.
+  const bool whole = RestoreItem && MoveItem && SizeItem && MinimizeItem && MaximizeItem && CloseItem;
+  if (Rebuild || !whole) Generate();
+  if (!RestoreItem || !MoveItem || !SizeItem || !MinimizeItem || !MaximizeItem || !CloseItem || !Form) return;
   RestoreItem->SetVisible(VisibleRestore());
   RestoreItem->SetEnabled(EnabledRestore());
   MoveItem->SetVisible(true);

@@ -57,11 +57,13 @@ class TsSystemMenu : public TsCustomSysMenu {
   rtl::Integer ExtraItemCount = 0;
   TsSkinProvider* Provider = nullptr;
   gui::TCustomForm* Form = nullptr;
+  // Nil once the item is freed (a handler may clear the menu).
   gui::TMenuItem *RestoreItem = nullptr, *MoveItem = nullptr, *SizeItem = nullptr, *MinimizeItem = nullptr,
                  *MaximizeItem = nullptr, *CloseItem = nullptr;
 
  protected:
   void Construct() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   void RestoreClick(rtl::TObject* Sender);

@@ -5,7 +5,8 @@
 // transparent in the skin's font colour, one item however often the form
 // is walked, a recreated window adapted again, a control added to the
 // shown form looking as one the form was made with, and the skin's removal
-// giving every control back.
+// giving every control back, and a control freed by its own handlers while
+// its adapter is made.
 #include "skin/windows/acCtrlAdapter.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/framework/Buttons.h"
+#include "platform/framework/ComCtrls.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
@@ -22,6 +24,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acButtonWnd.h"
+#include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
 
@@ -299,6 +302,68 @@ TEST_F(CtrlAdapterTest, AControlAddedToTheShownFormLooksAsOneItWasMadeWith) {
   added->SetFocus();
   PaintedAll({made->Handle(), added->Handle()});
   EXPECT_TRUE(focused == Screen(added)) << "focused";
+}
+
+// A control whose window method frees it when told its skin state changed
+// (the adapter's making gives its skin state a section and tells it): the
+// adapter is never hooked on the freed control, nor its skin state left
+// naming it; the item goes, and no entry is left behind. One control of
+// each adapter class that reads its control after it is made.
+class TFreeOnSkinChange : public rtl::TObject {
+ public:
+  gui::TControl* Control = nullptr;
+  win::TWndMethod Prev;
+  int Freed = 0;
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == skin::SkinCommandMessage) {
+      const auto command = skin::SkinCommandOf(Message.WParam);
+      if (command == skin::scSkinRefresh || command == skin::scSkinRemoved) {
+        ++Freed;
+        Control->Free();
+        return;
+      }
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(CtrlAdapterTest, AControlFreedWhileItsAdapterIsMadeIsNotHooked) {
+  struct TCase {
+    rtl::Integer Kind;
+    const char* Class;
+    gui::TWinControl* (*Make)(gui::TForm*);
+  };
+  const TCase cases[] = {
+      {skin::tpButton, "TButton", [](gui::TForm* F) -> gui::TWinControl* { return rtl::Create<gui::TButton>(F); }},
+      {skin::tpEdit, "TEdit", [](gui::TForm* F) -> gui::TWinControl* { return rtl::Create<gui::TEdit>(F); }},
+      {skin::tpPanel, "TPanel", [](gui::TForm* F) -> gui::TWinControl* { return rtl::Create<gui::TPanel>(F); }},
+      {skin::tpStatusBar, "TStatusBar",
+       [](gui::TForm* F) -> gui::TWinControl* { return rtl::Create<gui::TStatusBar>(F); }},
+      {skin::tpToolBar, "TToolBar", [](gui::TForm* F) -> gui::TWinControl* { return rtl::Create<gui::TToolBar>(F); }},
+  };
+  Skinned();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Class);
+    SetList(c.Kind, c.Class);
+    const size_t orphans = skin::OrphanedWindowEntries();
+    const rtl::Integer items = Provider->Adapter->Count();
+    gui::TWinControl* control = c.Make(Form);
+    control->SetBounds(10, 10, 80, 24);
+    rtl::TOwnedPtr<TFreeOnSkinChange> hook(rtl::Create<TFreeOnSkinChange>());
+    hook->Control = control;
+    hook->Prev = control->WindowProc();
+    control->SetWindowProc(win::TWndMethod(hook.get(), &TFreeOnSkinChange::Proc));
+    const rtl::TObjectWatch alive(control);
+    // Its window is made on the shown form, which adapts it at once.
+    control->SetParent(Form);
+    if (alive.Alive()) control->HandleNeeded();
+    ASSERT_FALSE(alive.Alive());
+    EXPECT_EQ(hook->Freed, 1);
+    ASSERT_NE(Provider->Adapter, nullptr);
+    EXPECT_EQ(Provider->Adapter->Count(), items);
+    EXPECT_EQ(skin::OrphanedWindowEntries(), orphans);
+    SetList(c.Kind, "-");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -234,6 +236,45 @@ TEST(ChildWalks, AChildFreeingItselfLeavesItsNextSiblingReached) {
   skin::PaintGraphicControls(target->Canvas()->Handle(), panel, {0, 0}, false);
   ASSERT_EQ(panel->ControlCount(), 2);
   for (int k = 1; k < 3; ++k) EXPECT_EQ(skintest::At(target.get(), 15 + 30 * k, 20) & 0xFFFFFF, 0x0000FFu) << k;
+}
+
+// The graphic children painted at an offset the caller gives: within reach
+// they land moved by it, as painted at none; an offset at the limits of
+// int moves them out of reach, and nothing is painted (nor overflows).
+TEST(GraphicChildren, PaintedAtAnOffsetTheyLandMovedByItAndFarOffsetsPaintNothing) {
+  skintest::TTestSkin skinData;
+  skintest::TTestForm form;
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "SOLID", 0, 0, 100, 60);
+  for (int k = 0; k < 2; ++k) {
+    auto* swatch = rtl::Create<TSelfFreeingSwatch>(form.Form);
+    swatch->SetParent(panel);
+    swatch->SetBounds(5 + 30 * k, 10, 20, 20);
+  }
+  const auto paint = [&](win::POINT Offset) {
+    auto target = skintest::Filled32(160, 100, 0xFF000000);
+    skin::PaintGraphicControls(target->Canvas()->Handle(), panel, Offset, false);
+    return target;
+  };
+  const auto home = paint({0, 0});
+  const struct {
+    win::POINT Offset;
+    bool Shows;
+  } cases[] = {{{7, 3}, true},          {{40, 30}, true},         {{INT32_MIN, 0}, false},
+               {{0, INT32_MAX}, false}, {{INT32_MAX - 5, INT32_MAX - 5}, false}, {{-(1 << 30), 1 << 30}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Offset.x) + "," + std::to_string(c.Offset.y));
+    const auto moved = paint(c.Offset);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const int hx = x - (c.Shows ? c.Offset.x : 0), hy = y - (c.Shows ? c.Offset.y : 0);
+        const bool inHome = c.Shows && hx >= 0 && hy >= 0 && hx < 160 && hy < 100;
+        const uint32_t want = inHome ? skintest::At(home.get(), hx, hy) : 0xFF000000u;
+        if (skintest::At(moved.get(), x, y) != want) {
+          ADD_FAILURE() << "pixel " << x << "," << y;
+          return;
+        }
+      }
+  }
 }
 
 // A window that answers every skin command with a set reply; a message of

@@ -207,6 +207,42 @@ TEST_F(SkinMenus, MeasuringItems) {
   EXPECT_EQ(Measure(plain).cx, cases[3].Width + 32);
 }
 
+// The layout's lengths come from the program: any int is taken, kept
+// within what a menu can show, and the items measure by the same formula
+// (a plain item is as tall as its line or glyph plus two margins, as wide
+// as two glyphs, its caption, three margins and the spacing) and draw
+// without their sums overflowing.
+TEST_F(SkinMenus, LayoutLengthsAtTheIntegerLimitsAreKeptWithinAMenu) {
+  const int h = LineHeight(), glyph = 16;
+  gui::TMenuItem* plain = Add("Close");
+  Add("-");
+  const rtl::Integer limit = TsSkinableMenus::kMaxMenuLength;
+  struct TCase {
+    rtl::Integer Given, Kept;
+  } cases[] = {{INT32_MIN, 0}, {-1, 0}, {0, 0}, {7, 7}, {limit, limit}, {limit + 1, limit}, {INT32_MAX, limit}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Given);
+    Menus->SetMargin(c.Given);
+    Menus->SetSpacing(c.Given);
+    Menus->SetBorderWidth(c.Given);
+    Menus->SetBevelWidth(c.Given);
+    Menus->SetSkinBorderWidth(c.Given);
+    EXPECT_EQ(Menus->Margin(), c.Kept);
+    EXPECT_EQ(Menus->Spacing(), c.Kept);
+    EXPECT_EQ(Menus->BorderWidth(), c.Kept);
+    EXPECT_EQ(Menus->BevelWidth(), c.Kept);
+    EXPECT_EQ(Menus->SkinBorderWidth(), c.Given < 0 ? -1 : c.Kept);
+    const win::SIZE size = Measure(plain);
+    EXPECT_EQ(size.cy, std::max(h, glyph) + 2 * c.Kept);
+    EXPECT_EQ(size.cx, 2 * glyph + TextWidth("Close") + 4 * c.Kept);
+    const win::SIZE menu = Menus->MenuSize(Popup->Items());
+    EXPECT_GE(menu.cx, size.cx);
+    TBitmapPtr client = Filled32(64, 32, 0xFF000000);
+    Menus->DrawMenuItem(plain, client->Canvas(), {0, 0, 64, 32}, {});
+    skin::ClearMenuWindowInfos();
+  }
+}
+
 TEST_F(SkinMenus, NormalHotAndDisabledItems) {
   gui::TMenuItem* item = Add("Open");
   Add("Save");
@@ -315,10 +351,11 @@ class TFreeManager : public rtl::TObject {
 };
 
 // The extra-line question may free the manager, and these menus with it:
-// measuring, sizing and drawing end there. A rectangle at the limits of
-// int paints nothing.
+// measuring, sizing, drawing and preparing a menu window's image (asked
+// for or looked up) end there. A rectangle at the limits of int paints
+// nothing.
 TEST_F(SkinMenus, MenusFreedWithTheirManagerEndTheWorkAndFarRectanglesPaintNothing) {
-  for (int way = 0; way < 3; ++way) {
+  for (int way = 0; way < 5; ++way) {
     SCOPED_TRACE(way);
     TFreeManager handler;
     handler.Manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default").release();
@@ -332,7 +369,12 @@ TEST_F(SkinMenus, MenusFreedWithTheirManagerEndTheWorkAndFarRectanglesPaintNothi
     rtl::Integer w = 0, h = 0;
     if (way == 0) menus->MeasureItem(first, client->Canvas(), w, h);
     else if (way == 1) menus->MenuSize(Popup->Items());
-    else menus->DrawMenuItem(first, client->Canvas(), {0, 0, 200, 20}, {});
+    else if (way == 2) menus->DrawMenuItem(first, client->Canvas(), {0, 0, 200, 20}, {});
+    else if (way == 3) menus->PrepareMenuWindow(first, 120, nullptr, 40);
+    else {
+      skin::TMenuWndInfo info;
+      EXPECT_FALSE(menus->FindMenuWindowInfo(first, 120, info, nullptr, 40));
+    }
     EXPECT_EQ(handler.Manager, nullptr);
     if (handler.Manager) handler.Manager->Free();
   }

@@ -5,6 +5,8 @@
 // reports any read of the freed provider).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -15,6 +17,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
+#include "skin/windows/acDialogs.h"
 #include "skin/windows/sSkinProvider.h"
 #include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
@@ -117,6 +120,77 @@ TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
   }
 }
 
+// A skin refresh told to the forms refreshes a form's main menu, whose
+// change its window hears: the form freed there ends the refresh.
+TEST_F(ProviderReentry, AFormFreedWhenTheRefreshTellsItOfItsMenuEndsTheRefresh) {
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  auto* top = rtl::Create<gui::TMenuItem>(menu);
+  top->SetCaption("&File");
+  menu->Items()->Add(top);
+  Form->SetMenu(menu);
+  Show();
+  const win::HWND wnd = Wnd();
+  FreeAfter(win::CM_MENUCHANGED);
+  Skin->RepaintForms(false);
+  Pump();
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+// The frame's painting and printing refresh a main menu not yet refreshed,
+// whose change the form's window hears: the form freed there ends them.
+TEST_F(ProviderReentry, AFormFreedByTheMenusFirstRefreshEndsThePainting) {
+  for (const win::UINT msg : {win::UINT(win::WM_NCPAINT), win::UINT(win::WM_PRINT)}) {
+    SCOPED_TRACE(msg);
+    if (!Form) SetUp();
+    auto* menu = rtl::Create<gui::TMainMenu>(Form);
+    auto* top = rtl::Create<gui::TMenuItem>(menu);
+    top->SetCaption("&File");
+    menu->Items()->Add(top);
+    Form->SetMenu(menu);
+    Show();
+    const win::HWND wnd = Wnd();
+    Provider->MenusReady = false;
+    FreeAfter(win::CM_MENUCHANGED);
+    skintest::TBitmapPtr image = skintest::Filled32(400, 300, 0);
+    win::SendMessageA(wnd, msg, msg == win::WM_PRINT ? win::WPARAM(image->Canvas()->Handle()) : 1,
+                      msg == win::WM_PRINT ? win::PRF_NONCLIENT : 0);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// Attaching the skinned menus to the form's main menu, or taking them off
+// with the skin, changes the menu, which the form's window hears: the form
+// freed there ends the walk over its menus and what follows it.
+TEST_F(ProviderReentry, AFormFreedWhileItsMenusAreAttachedEndsTheWalk) {
+  for (const bool skinOff : {false, true}) {
+    SCOPED_TRACE(skinOff ? "skin taken off" : "skin refreshed");
+    if (!Form) SetUp();
+    auto* menu = rtl::Create<gui::TMainMenu>(Form);
+    for (const char* caption : {"&File", "&Edit"}) {
+      auto* top = rtl::Create<gui::TMenuItem>(menu);
+      top->SetCaption(caption);
+      menu->Items()->Add(top);
+    }
+    Form->SetMenu(menu);
+    Show();
+    const win::HWND wnd = Wnd();
+    FreeAfter(win::CM_MENUCHANGED);
+    if (skinOff)
+      Skin->SetActive(false);
+    else
+      Provider->SkinFormMenus(false);
+    Pump();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+    Skin->SetActive(true);
+  }
+}
+
 // The form's own handling of a command, of the size it brings, frees it.
 TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
   const struct {
@@ -169,6 +243,36 @@ TEST_F(ProviderReentry, AFormReleasedWhileItsSystemIconWaitsIsLeftAlone) {
   win::SendMessageA(wnd, win::WM_NCLBUTTONDOWN, win::HTSYSMENU, 0);
   EXPECT_FALSE(win::IsWindow(wnd));
   Freer.Form = nullptr;
+}
+
+// A handler may clear a system menu (the items' own events, an extra line's
+// question): the menu names none of the freed items afterwards, and the
+// form's menu makes them again when it is next brought up to date.
+TEST_F(ProviderReentry, ASystemMenuClearedByAHandlerNamesNoFreedItem) {
+  Show();
+  skin::TsSystemMenu* menu = Provider->SkinnedSysMenu;
+  ASSERT_NE(menu, nullptr);
+  menu->UpdateItems(false);
+  const auto named = [](skin::TsSystemMenu* M) {
+    return std::vector<gui::TMenuItem*>{M->RestoreItem,  M->MoveItem,     M->SizeItem,
+                                        M->MinimizeItem, M->MaximizeItem, M->CloseItem};
+  };
+  for (gui::TMenuItem* item : named(menu)) ASSERT_NE(item, nullptr);
+  menu->MoveItem->Free();
+  EXPECT_EQ(menu->MoveItem, nullptr);
+  menu->Items()->Clear();
+  for (gui::TMenuItem* item : named(menu)) EXPECT_EQ(item, nullptr);
+  menu->UpdateItems(false);
+  for (gui::TMenuItem* item : named(menu)) {
+    ASSERT_NE(item, nullptr);
+    EXPECT_GE(menu->Items()->IndexOf(item), 0);
+  }
+  // The dialogs' system menu alike.
+  rtl::TOwnedPtr<skin::TacSystemMenu> dialogMenu(rtl::Create<skin::TacSystemMenu>(nullptr));
+  dialogMenu->Items()->Clear();
+  for (gui::TMenuItem* item : {dialogMenu->ItemRestore, dialogMenu->ItemMove, dialogMenu->ItemSize,
+                               dialogMenu->ItemMinimize, dialogMenu->ItemMaximize, dialogMenu->ItemClose})
+    EXPECT_EQ(item, nullptr);
 }
 
 // The skinned system menu's items send their commands themselves.

@@ -147,6 +147,22 @@ struct TTracking {
 
 TTracking* gTracking = nullptr;
 
+// Names the tracking in gTracking while it runs: a handler that raises
+// through the loop leaves the global naming the tracking around it, not
+// one that is gone.
+struct TTrackingScope {
+  explicit TTrackingScope(TTracking& T) : Tracking(T) {
+    T.Outer = gTracking;
+    gTracking = &T;
+  }
+  ~TTrackingScope() {
+    if (gTracking == &Tracking) gTracking = Tracking.Outer;
+  }
+  TTrackingScope(const TTrackingScope&) = delete;
+  TTrackingScope& operator=(const TTrackingScope&) = delete;
+  TTracking& Tracking;
+};
+
 void Notify(TTracking* t, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!(t->Flags & TPM_NONOTIFY) && IsWindow(t->Owner)) SendMessageA(t->Owner, msg, wParam, lParam);
 }
@@ -924,8 +940,7 @@ BOOL Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
   t.System = systemIcon != nullptr;
   if (systemIcon) t.Icon = *systemIcon;
   t.StartTime = GetMessageTime();
-  t.Outer = gTracking;
-  gTracking = &t;
+  const TTrackingScope scope(t);
   Notify(&t, WM_ENTERMENULOOP, t.System ? FALSE : TRUE, 0);
   Notify(&t, WM_INITMENU, WPARAM(menu), 0);
   if (!OpenLevel(&t, menu, POINT{x, y}, flags, exclude)) {
@@ -1041,8 +1056,7 @@ void TrackMenuBar(HWND owner, WPARAM command, LPARAM lParam) {
   t.ByMouse = byMouse;
   const int start = typed ? -1 : BarStartItem(&t, command, lParam);
   if (!typed && start < 0) return;
-  t.Outer = gTracking;
-  gTracking = &t;
+  const TTrackingScope scope(t);
   Notify(&t, WM_ENTERMENULOOP, FALSE, 0);
   Notify(&t, WM_INITMENU, WPARAM(bar), 0);
   if (typed) {

@@ -14,12 +14,14 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/Threads.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/acGlow.h"
 #include "skin/engine/acMenuSupport.h"
@@ -38,6 +40,7 @@
 #include "skin/engine/sSkinText.h"
 #include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
+#include "skin/windows/acAnimation.h"
 
 #ifndef TESSELOR_SOURCE_DIR
 #error "TESSELOR_SOURCE_DIR names the sources (for the default skin)"
@@ -616,11 +619,64 @@ const TEntry kEntries[] = {
          W.Timers.Put(W.Timers.Free(0), t);
          t->SetOnTimer(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
        }
-       switch (W.P.Byte() % 3) {
+       switch (W.P.Byte() % 6) {
          case 0: t->SetEnabled(W.P.Bool()); break;
          case 1: t->SetInterval(1 + W.P.Byte() % 50); break;
+         case 2: t->SetThreadPriority(gui::TThreadPriority(W.P.Byte() % 7)); break;
+         case 3: t->DoTick(); break;
+         case 4: {
+           volatile size_t sink = size_t(t->ThreadPriority()) + t->HasWorker() + t->Busy() + t->Enabled() +
+                                  t->Interval() + bool(t->OnTimer());
+           (void)sink;
+           break;
+         }
          default: t->SetOnTimer(W.P.Bool() ? rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify) : rtl::TNotifyEvent()); break;
        }
+     }},
+    // The timers' workers wait on the display's clock: moved on, their
+    // ticks come to the GUI thread.
+    {"advance the clock",
+     [](TWorld& W) {
+       // Messages served (and the workers' ticks taken) until a timer of the
+       // display's clock fires: waiting moves the clock on.
+       static bool done;
+       done = false;
+       const win::UINT_PTR bound = win::SetTimer(nullptr, 0, 1 + W.P.Byte() % 64,
+                                                 [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { done = true; });
+       win::MSG m;
+       for (int turn = 0; !done && turn < 256; ++turn) {
+         gui::CheckSynchronize();
+         if (win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE))
+           win::DispatchMessageA(&m);
+         else
+           win::WaitMessage();
+       }
+       win::KillTimer(nullptr, bound);
+     }},
+    {"HandleCommonMessage",
+     [](TWorld& W) {
+       skin::TsCommonData* d = W.CommonData();
+       if (!d) return;
+       static const win::UINT messages[] = {win::WM_MOVE,           win::WM_SIZE,           win::WM_SETFOCUS,
+                                            win::WM_KILLFOCUS,      0x1D,                   win::CM_ENABLEDCHANGED,
+                                            win::WM_UPDATEUISTATE,  win::WM_PARENTNOTIFY,   win::WM_CONTEXTMENU,
+                                            win::CM_VISIBLECHANGED, win::CM_MOUSEENTER,     win::CM_MOUSELEAVE,
+                                            win::CM_SHOWINGCHANGED, win::WM_PAINT,          win::WM_ERASEBKGND,
+                                            skin::SkinCommandMessage};
+       const win::UINT msg = messages[W.P.Index(std::size(messages))];
+       rtl::TMessage m{msg,
+                       msg == skin::SkinCommandMessage
+                           ? skin::SkinCommandWParam(skin::TSkinCommand(W.P.Byte() % 64))
+                           : win::WPARAM(W.P.Bool() ? win::WM_CREATE : win::WPARAM(W.P.Int())),
+                       win::LPARAM(W.P.Bool() ? 0 : W.P.Int()), 0};
+       if (msg == win::WM_PAINT || msg == win::WM_ERASEBKGND) m.WParam = 0;
+       skin::HandleCommonMessage(m, d);
+     }},
+    {"MoveAfterSibling",
+     [](TWorld& W) {
+       gui::TControl* a = W.Control();
+       gui::TControl* b = W.Control();
+       if (a && b && a != b && a->Parent() && a->Parent() == b->Parent()) skin::MoveAfterSibling(a, b);
      }},
     {"ClearGlowEffects", [](TWorld&) { skin::ClearGlowEffects(); }},
 };

@@ -13,6 +13,7 @@
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/controls/DialogManager.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Menus.h"
@@ -26,9 +27,13 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
+#include "skin/windows/acAnimation.h"
+#include "skin/windows/acBorderForm.h"
+#include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinMenus.h"
 #include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
 #include "tests/fuzz/api-skin/ApiProgram.h"
 #include "tests/fuzz/api-skin/ApiSkinFuzz.h"
@@ -64,6 +69,9 @@ void EndModalLoopsLater() {
 }
 
 void Serve(int Count) {
+  // Any message served may open a modal loop (a press held over the menu
+  // bar tracks it): the loop ends by the Escapes.
+  EndModalLoopsLater();
   win::MSG m;
   for (int i = 0; i < Count && win::PeekMessageA(&m, nullptr, 0, 0, win::PM_REMOVE); ++i) {
     win::TranslateMessage(&m);
@@ -154,6 +162,7 @@ struct TWorld {
   TSlots<gui::TMenuItem> Items{8};
   TSlots<gui::TPopupMenu> Popups{1};
   std::vector<win::HWND> Foreign;  // windows of their own class with skinned bars
+  std::vector<win::HWND> Dialogs;  // dialogs of the platform's dialog manager, skinned by the hook
   TSlots<skin::TacScrollWnd> ScrollAdapters{3};  // theirs, freed after the windows
   std::vector<rtl::TOwnedPtr<THook>> Hooks;
   TReceiver Receiver;
@@ -179,7 +188,9 @@ struct TWorld {
     return nullptr;
   }
   win::HWND Window() {
-    if (!Foreign.empty() && P.Byte() < 40) return Foreign[P.Index(Foreign.size())];
+    const uint8_t b = P.Byte();
+    if (!Foreign.empty() && b < 40) return Foreign[P.Index(Foreign.size())];
+    if (!Dialogs.empty() && b >= 216) return Dialogs[P.Index(Dialogs.size())];
     gui::TWinControl* w = Windowed();
     return w && w->HandleAllocated() ? w->Handle() : nullptr;
   }
@@ -425,6 +436,43 @@ void NewForeign(TWorld& W) {
   win::ShowWindow(wnd, win::SW_SHOWNA);
 }
 
+win::INT_PTR HostileDialogProc(win::HWND, win::UINT Msg, win::WPARAM, win::LPARAM) {
+  if (Msg == win::WM_SYSCOMMAND || Msg == win::WM_COMMAND || Msg == win::WM_PAINT || Msg == win::WM_SIZE ||
+      Msg == win::WM_DESTROY)
+    Hostile(nullptr);
+  return win::FALSE;
+}
+
+// A dialog of the platform's dialog manager: the manager's hook gives it
+// its adapter (with standard dialogs among the skinning rules).
+void NewDialog(TWorld& W) {
+  skin::TsSkinManager* m = W.Manager();
+  if (W.Dialogs.size() >= 2 || !m) return;
+  m->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty, skin::srStdDialogs});
+  static const win::DWORD styles[] = {
+      win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80 /*DS_MODALFRAME*/,
+      win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX |
+          win::WS_THICKFRAME,
+      win::WS_POPUP | win::WS_BORDER,
+      win::WS_POPUP | win::WS_CAPTION,
+  };
+  win::TDialogTemplate t;
+  t.Caption = W.P.Text();
+  t.Style = styles[W.P.Index(std::size(styles))];
+  t.ExStyle = W.P.Bool() ? win::WS_EX_TOOLWINDOW : 0;
+  // Within the screen's coordinates: the dialog manager's own limits are
+  // the platform's.
+  t.X = std::clamp(api::SaturatingAdd(W.P.Coord(), 60), -30000, 30000);
+  t.Y = std::clamp(api::SaturatingAdd(W.P.Coord(), 60), -30000, 30000);
+  t.ClientWidth = 60 + W.P.Byte();
+  t.ClientHeight = 40 + W.P.Byte();
+  t.Items = {{"Button", "OK", 1, 0, 0, {10, 10, 70, 34}}, {"Edit", "text", 2, 0, 0, {10, 40, 90, 60}}};
+  win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, HostileDialogProc, 0);
+  if (!h) return;
+  W.Dialogs.push_back(h);
+  if (win::IsWindow(h)) win::ShowWindow(h, win::SW_SHOW);
+}
+
 // A point on a window of the world (screen coordinates), the edges and the
 // caption weighted.
 bool PointOn(TWorld& W, win::POINT& At) {
@@ -577,7 +625,9 @@ const TEntry kEntries[] = {
            win::WM_ACTIVATE,  win::WM_SETTEXT,    win::WM_ENABLE,       win::WM_SIZE,       win::WM_NCCALCSIZE,
            win::WM_PRINT,     win::WM_SETCURSOR,  win::WM_MOUSELEAVE,   win::WM_CAPTURECHANGED,
            win::WM_SETFONT,   win::WM_STYLECHANGED, win::WM_GETMINMAXINFO, win::WM_ENTERMENULOOP,
-           win::WM_EXITMENULOOP, win::WM_TIMER,   win::WM_SETREDRAW};
+           win::WM_EXITMENULOOP, win::WM_TIMER,   win::WM_SETREDRAW,   win::WM_CHILDACTIVATE, win::WM_QUERYENDSESSION,
+           win::WM_SYSCOLORCHANGE, win::WM_MOUSEMOVE, win::WM_NCRBUTTONDOWN, win::WM_NCRBUTTONUP,
+           win::WM_NCLBUTTONDBLCLK, win::WM_NCMOUSEMOVE, win::WM_NCLBUTTONDOWN, win::WM_NCLBUTTONUP};
        const win::UINT msg = messages[W.P.Index(std::size(messages))];
        win::LPARAM l = win::LPARAM(W.P.Int());
        win::WPARAM w = win::WPARAM(W.P.Int());
@@ -753,14 +803,16 @@ const TEntry kEntries[] = {
        skin::TsSkinableMenus* menus = m ? skin::SkinableMenusOf(m) : nullptr;
        gui::TMenuItem* item = W.Items.At(W.P.Byte());
        if (!menus || !item) return;
-       const rtl::TObjectWatch alive(item);
+       // The menus go with their manager, which a handler may free.
+       const rtl::TObjectWatch alive(item), menusAlive(menus);
        Integer w = 0, h = 0;
        menus->MeasureItem(item, W.Canvas->Canvas(), w, h);
-       if (!alive.Alive()) return;
+       if (!alive.Alive() || !menusAlive.Alive()) return;
        const win::RECT r{W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()};
        menus->DrawMenuItem(item, W.Canvas->Canvas(), r, gui::TOwnerDrawState::FromBits(W.P.Byte()));
+       if (!menusAlive.Alive()) return;
        if (alive.Alive() && item->Parent()) menus->MenuSize(item->Parent());
-       if (alive.Alive() && W.P.Bool()) {
+       if (alive.Alive() && menusAlive.Alive() && W.P.Bool()) {
          skin::TMenuWndInfo info;
          menus->FindMenuWindowInfo(item, W.P.Coord(), info, nullptr, W.P.Coord());
        }
@@ -806,6 +858,217 @@ const TEntry kEntries[] = {
        auto* adapter = dynamic_cast<skin::TacScrollWnd*>(skin::GetAdapterOfWindow(wnd));
        if (adapter) skin::UnhookScrollAdapter(wnd, W.P.Bool(), W.P.Bool(), adapter);
      }},
+    // ---- dialogs skinned by the hook, their system menus and borders
+    {"new dialog", NewDialog},
+    {"dialog adapter",
+     [](TWorld& W) {
+       if (W.Dialogs.empty()) return;
+       win::HWND wnd = W.Dialogs[W.P.Index(W.Dialogs.size())];
+       if (!win::IsWindow(wnd)) return;
+       auto* d = dynamic_cast<skin::TacDialogWnd*>(skin::GetAdapterOfWindow(wnd));
+       if (!d) return;
+       const rtl::TObjectWatch alive(d);
+       volatile Integer sink = 0;
+       switch (W.P.Byte() % 6) {
+         case 0: sink = d->IsFramedDialog(); break;
+         case 1: win::SendMessageA(wnd, win::WM_USER + 302, win::WPARAM(W.P.Int()), win::LPARAM(W.P.Int())); break;
+         case 2:
+           EndModalLoopsLater();
+           d->PopupSystemMenu(W.P.Coord(), W.P.Coord());
+           break;
+         case 3:
+           if (d->SystemMenu) d->SystemMenu->UpdateItems();
+           break;
+         case 4:
+           if (skin::TacSystemMenu* menu = d->SystemMenu) {
+             sink = menu->VisibleClose() + menu->VisibleMax() + menu->VisibleMin() + menu->EnabledMax() +
+                    menu->EnabledMin() + menu->EnabledRestore();
+             if (menu->Items()->Count()) menu->Items()->Items(W.P.Index(menu->Items()->Count()))->Click();
+           }
+           break;
+         default:
+           if (d->BorderForm) {
+             rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(W.P.Coord(), W.P.Coord()), 0};
+             sink = d->BorderForm->BorderHitTest(m) + d->BorderForm->OwnerMenuHeight();
+           }
+           break;
+       }
+       (void)sink;
+     }},
+    {"system menus",
+     [](TWorld& W) {
+       // The base's questions are abstract: each raises.
+       if (W.P.Bool()) {
+         rtl::TOwnedPtr<skin::TsCustomSysMenu> base(rtl::Create<skin::TsCustomSysMenu>(nullptr));
+         switch (W.P.Byte() % 6) {
+           case 0: base->TsCustomSysMenu::VisibleClose(); break;
+           case 1: base->TsCustomSysMenu::VisibleMax(); break;
+           case 2: base->TsCustomSysMenu::VisibleMin(); break;
+           case 3: base->TsCustomSysMenu::EnabledMax(); break;
+           case 4: base->TsCustomSysMenu::EnabledMin(); break;
+           default: base->TsCustomSysMenu::EnabledRestore(); break;
+         }
+         return;
+       }
+       skin::TsSkinProvider* p = W.Provider();
+       if (!p) return;
+       if (W.P.Bool()) {
+         EndModalLoopsLater();
+         p->ShowSystemMenu(W.P.Coord(), W.P.Coord());
+         return;
+       }
+       skin::TsSystemMenu* menu = p->SkinnedSysMenu;
+       if (!menu) return;
+       const rtl::TObjectWatch alive(menu);
+       volatile Integer sink = menu->VisibleClose() + menu->VisibleMax() + menu->VisibleMin() + menu->EnabledMax() +
+                               menu->EnabledMin() + menu->EnabledRestore() + menu->VisibleRestore() +
+                               menu->VisibleSize() + menu->EnabledMove() + menu->EnabledSize();
+       (void)sink;
+       EndModalLoopsLater();
+       if (alive.Alive() && menu->Items()->Count()) menu->Items()->Items(W.P.Index(menu->Items()->Count()))->Click();
+     }},
+    {"border window",
+     [](TWorld& W) {
+       skin::TsSkinProvider* p = W.Provider();
+       skin::TacBorderForm* border = p ? p->ExtBorder : nullptr;
+       if (!border) return;
+       volatile Integer sink = border->OwnerMenuHeight();
+       (void)sink;
+       if (!border->AForm || !border->AForm->HandleAllocated()) return;
+       const win::HWND wnd = border->AForm->Handle();
+       win::RECT r{};
+       win::GetWindowRect(wnd, &r);
+       // A point on the border window, the shadow's edges weighted.
+       const int64_t w = std::max<int64_t>(int64_t(r.right) - r.left, 1), h = std::max<int64_t>(int64_t(r.bottom) - r.top, 1);
+       const int x = int(std::clamp<int64_t>(r.left + (W.P.Bool() ? W.P.Byte() % 16 : int64_t(W.P.Byte()) * w / 256), -30000, 30000));
+       const int y = int(std::clamp<int64_t>(r.top + (W.P.Bool() ? W.P.Byte() % 16 : int64_t(W.P.Byte()) * h / 256), -30000, 30000));
+       static const win::UINT messages[] = {win::WM_NCHITTEST, win::WM_MOUSEMOVE, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP,
+                                            win::WM_LBUTTONDBLCLK, win::WM_NCLBUTTONDBLCLK, win::WM_NCMOUSEMOVE,
+                                            win::WM_NCLBUTTONDOWN, win::WM_RBUTTONDOWN, win::WM_SETCURSOR};
+       const win::UINT msg = messages[W.P.Index(std::size(messages))];
+       const bool client = msg == win::WM_MOUSEMOVE || msg == win::WM_LBUTTONDOWN || msg == win::WM_LBUTTONUP ||
+                           msg == win::WM_LBUTTONDBLCLK || msg == win::WM_RBUTTONDOWN;
+       EndModalLoopsLater();
+       win::SendMessageA(wnd, msg, msg == win::WM_SETCURSOR ? win::WPARAM(wnd) : win::WPARAM(W.P.Byte() % 21),
+                         client ? win::MAKELPARAM(x - r.left, y - r.top)
+                                : msg == win::WM_SETCURSOR ? win::MAKELPARAM(W.P.Byte() % 21, win::WM_MOUSEMOVE)
+                                                           : win::MAKELPARAM(x, y));
+     }},
+    // ---- skinned menus' settings, bar items and menu windows
+    {"menus settings",
+     [](TWorld& W) {
+       skin::TsSkinManager* m = W.Manager();
+       skin::TsSkinableMenus* menus = m ? skin::SkinableMenusOf(m) : nullptr;
+       if (!menus) return;
+       volatile Integer sink = 0;
+       switch (W.P.Byte() % 12) {
+         case 0: menus->SetMargin(W.P.Coord()); break;
+         case 1: menus->SetAlignment(gui::TAlignment(W.P.Byte() % 3)); break;
+         case 2: menus->SetBevelWidth(W.P.Coord()); break;
+         case 3: menus->SetBorderWidth(W.P.Coord()); break;
+         case 4: menus->SetCaptionFont(W.P.Bool() ? W.Canvas->Canvas()->Font() : nullptr); break;
+         case 5: menus->SetSkinBorderWidth(W.P.Coord()); break;
+         case 6: menus->SetSpacing(W.P.Coord()); break;
+         case 7: menus->UpdateActive(); break;
+         case 8: menus->SetActive(W.P.Bool()); break;
+         case 9:
+           if (gui::TMenuItem* item = W.Items.At(W.P.Byte()))
+             if (win::HWND wnd = W.Window(); wnd && win::IsWindow(wnd)) menus->CutMenuWindowRegion(wnd, item);
+           break;
+         case 10: menus->DropSkinImages(); break;
+         default:
+           sink = menus->Margin() + Integer(menus->Alignment()) + Integer(menus->AlignmentFlag()) +
+                  menus->BevelWidth() + menus->BorderWidth() + (menus->CaptionFont() != nullptr) +
+                  menus->SkinBorderWidth() + menus->Spacing() + menus->GetSkinBorderWidth() + menus->BorderFlag() +
+                  skin::TsSkinableMenus::IconLineWidth();
+           break;
+       }
+       (void)sink;
+     }},
+    {"menus bar items and windows",
+     [](TWorld& W) {
+       skin::TsSkinManager* m = W.Manager();
+       skin::TsSkinableMenus* menus = m ? skin::SkinableMenusOf(m) : nullptr;
+       gui::TMenuItem* item = W.Items.At(W.P.Byte());
+       if (!menus || !item) return;
+       const rtl::TObjectWatch alive(item);
+       switch (W.P.Byte() % 7) {
+         case 0: {
+           Integer w = 0, h = 0;
+           menus->MeasureMenuBarItem(item, W.Canvas->Canvas(), w, h);
+           break;
+         }
+         case 1:
+           menus->DrawMenuBarItem(item, W.Canvas->Canvas(), {W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()},
+                                  gui::TOwnerDrawState::FromBits(W.P.Byte()));
+           break;
+         case 2: {
+           volatile Integer sink = menus->ItemHeight(W.Canvas->Canvas(), item);
+           (void)sink;
+           break;
+         }
+         case 3:
+           if (win::HWND wnd = W.Window(); wnd && win::IsWindow(wnd))
+             menus->PrepareMenuWindow(item, W.P.Coord(), wnd, W.P.Coord());
+           break;
+         case 4:
+           if (win::HWND wnd = W.Window(); wnd && win::IsWindow(wnd)) menus->SetMenuWindowRegion(wnd, W.P.Bool() ? W.Canvas.get() : nullptr);
+           break;
+         case 5: menus->AttachMenuItem(item, W.P.Bool()); break;
+         default:
+           if (gui::TForm* f = W.Form(); f && f->Menu()) menus->AttachMainMenu(f->Menu(), W.P.Bool());
+           break;
+       }
+     }},
+    // ---- the provider's frame routines and the skin's window helpers
+    {"provider frame",
+     [](TWorld& W) {
+       skin::TsSkinProvider* p = W.Provider();
+       if (!p) return;
+       switch (W.P.Byte() % 7) {
+         case 0:
+           if (gui::TMenuItem* item = W.Items.At(W.P.Byte()))
+             p->RepaintMenuItem(item, {W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()}, uint32_t(W.P.Byte()));
+           break;
+         case 1: p->ShowWholeOnBorder(); break;
+         case 2: p->ShowRestored(); break;
+         case 3: p->AnimateHideNow(); break;
+         case 4: p->ReleaseBorderWindow(); break;
+         case 5: {
+           volatile Integer sink = p->MaximizedTitleShift();
+           (void)sink;
+           break;
+         }
+         default: p->UpdateRegion(W.P.Bool()); break;
+       }
+     }},
+    {"window helpers",
+     [](TWorld& W) {
+       switch (W.P.Byte() % 4) {
+         case 0:
+           if (win::HWND wnd = W.Window(); wnd && win::IsWindow(wnd)) skin::SetDwmTransitionsDisabled(wnd, W.P.Bool());
+           break;
+         case 1:
+           if (win::HWND wnd = W.Window(); wnd && win::IsWindow(wnd)) skin::SetIconicLivePreview(wnd, W.Provider());
+           break;
+         case 2: skin::CorrectCaptionBand(W.Canvas.get(), {W.P.Coord(), W.P.Coord(), W.P.Coord(), W.P.Coord()}); break;
+         default: {
+           gui::TControl* a = W.Control();
+           gui::TControl* b = W.Control();
+           if (a && b && a != b && a->Parent() && a->Parent() == b->Parent()) skin::MoveAfterSibling(a, b);
+           break;
+         }
+       }
+     }},
+    {"title button names",
+     [](TWorld& W) {
+       skin::TsSkinProvider* p = W.Provider();
+       if (!p || !p->TitleButtons()->Count()) return;
+       skin::TsTitleButtons* buttons = p->TitleButtons();
+       auto* b = static_cast<skin::TsTitleButton*>(buttons->Items(W.P.Index(buttons->Count())));
+       volatile size_t sink = b->DisplayName().size() + (buttons->Owner() != nullptr) + b->GetNamePath().size();
+       (void)sink;
+     }},
 };
 
 // ---------------------------------------------------------------- invariants
@@ -831,9 +1094,10 @@ void CheckWorld(TWorld& W) {
       adapter(w);
     }
   });
-  for (win::HWND wnd : W.Foreign)
-    if (win::IsWindow(wnd))
-      if (skin::TacMainWnd* a = skin::GetAdapterOfWindow(wnd); a && a->WndHandle != wnd) __builtin_trap();
+  for (const auto* list : {&W.Foreign, &W.Dialogs})
+    for (win::HWND wnd : *list)
+      if (win::IsWindow(wnd))
+        if (skin::TacMainWnd* a = skin::GetAdapterOfWindow(wnd); a && a->WndHandle != wnd) __builtin_trap();
 }
 
 }  // namespace
@@ -883,6 +1147,8 @@ int ApiSkinnedWindows(const uint8_t* data, size_t size) {
   });
   world.Forms.Each([](gui::TForm* f) { FreeObject(f); });
   for (win::HWND wnd : world.Foreign)
+    if (win::IsWindow(wnd)) win::DestroyWindow(wnd);
+  for (win::HWND wnd : world.Dialogs)
     if (win::IsWindow(wnd)) win::DestroyWindow(wnd);
   world.ScrollAdapters.Each([](skin::TacScrollWnd* a) { a->Free(); });
   world.Managers.Each([](skin::TsSkinManager* m) { m->Free(); });

@@ -585,5 +585,53 @@ TEST_F(FrameworkTest, AutoMergeIsStreamed) {
   menu->Free();
 }
 
+// The form's window hears of every change of its menu, and its handler may
+// free the form: a menu item freed by the program, whose going the window
+// hears of, is not freed a second time by the form's menu going with the
+// form. One item of the bar, one of a drop-down.
+class TFreeFormOnMenuChange : public rtl::TObject {
+ public:
+  TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  bool Armed = false;
+  void Proc(rtl::TMessage& Message) {
+    if (Armed && Message.Msg == win::CM_MENUCHANGED) {
+      Armed = false;
+      Form->Free();
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(FrameworkTest, AMenuItemWhoseGoingFreesItsFormIsFreedOnce) {
+  for (const bool dropDown : {false, true}) {
+    SCOPED_TRACE(dropDown ? "drop-down item" : "bar item");
+    auto* form = rtl::Create<TForm>(Application, CreateNew);
+    auto* menu = rtl::Create<TMainMenu>(form);
+    TMenuItem* freed = nullptr;
+    for (const char* caption : {"&File", "&Edit"}) {
+      auto* top = rtl::Create<TMenuItem>(menu);
+      top->SetCaption(caption);
+      menu->Items()->Add(top);
+      auto* sub = rtl::Create<TMenuItem>(menu);
+      sub->SetCaption("Item");
+      top->Add(sub);
+      freed = dropDown ? sub : top;
+    }
+    form->SetMenu(menu);
+    form->HandleNeeded();
+    rtl::TOwnedPtr<TFreeFormOnMenuChange> hook(rtl::Create<TFreeFormOnMenuChange>());
+    hook->Form = form;
+    hook->Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(hook.get(), &TFreeFormOnMenuChange::Proc));
+    const rtl::TObjectWatch formAlive(form);
+    hook->Armed = true;
+    freed->Free();
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_FALSE(hook->Armed);
+  }
+}
+
 }  // namespace
 }  // namespace fwtest

@@ -1,6 +1,9 @@
 // Pop-up menus, status bars, scroll-bar controls and tooltips as a user
 // meets them.
 #include "platform/win/user/Menus.h"
+
+#include <stdexcept>
+
 #include "platform/win/controls/Edit.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/controls/ScrollBarCtl.h"
@@ -161,6 +164,23 @@ TEST_F(MenuTest, EscapeAndOutsideClicksCloseWithoutChoosing) {
   Pump();
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(clicks, 1);
+}
+
+// The owner's handler raises as the menu opens: the raise goes through,
+// and the menu is not left tracked (a later menu opens and chooses).
+TEST_F(MenuTest, AnOwnerThatRaisesAsTheMenuOpensLeavesNoMenuTracked) {
+  for (const UINT raiseOn : {UINT(WM_ENTERMENULOOP), UINT(WM_INITMENU), UINT(WM_INITMENUPOPUP)}) {
+    SCOPED_TRACE(raiseOn);
+    bool raise = true;
+    gHandlers[Host] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == raiseOn && raise) throw std::runtime_error("owner");
+      return false;
+    };
+    EXPECT_THROW(Track([&](HWND) { Display->InjectKey(VK_ESCAPE); }), std::runtime_error);
+    raise = false;
+    EXPECT_EQ(Track([&](HWND) { Display->InjectText("o"); }), 101u);
+  }
+  gHandlers.erase(Host);
 }
 
 TEST_F(MenuTest, WithoutReturnCmdTheCommandIsPostedToTheOwner) {
