@@ -505,7 +505,9 @@ Boolean TNetworkGraphicsFileFormat::MatchesContent(TImagingHandle Handle) {
 
 void TNetworkGraphicsFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& Info) {
   TImageDataFormat target;
-  if (Option(FLossyCompressionId, FLossyCompression)) {
+  // A JNG holds JPEG frames whatever its lossy field says (a caller may
+  // have cleared it).
+  if (Is<TJNGFileFormat>() || Option(FLossyCompressionId, FLossyCompression)) {
     if (Info.HasGray)
       target = Info.HasAlpha ? ifA8Gray8 : ifGray8;
     else
