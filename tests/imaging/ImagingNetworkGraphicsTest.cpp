@@ -869,6 +869,29 @@ TEST_F(ImagingNetworkGraphics, JngSavesJpegFramesWhateverItsLossyField) {
   }
 }
 
+// The lossy-compression field is MNG's option: set on the PNG object, a
+// 16-bit image still saves in 16 bits.
+TEST_F(ImagingNetworkGraphics, PngKeepsSixteenBitsWhateverItsLossyField) {
+  auto* png = static_cast<TPNGFileFormat*>(FindFormatByClass(&TPNGFileFormat::StaticClass()));
+  ASSERT_NE(png, nullptr);
+  png->SetLossyCompression(1);
+  struct TRestore {
+    TPNGFileFormat* F;
+    ~TRestore() { F->SetLossyCompression(0); }
+  } restore{png};
+  TImage image;
+  ASSERT_TRUE(CreateImage(5, 3, ifGray16, image));
+  for (Integer i = 0; i < 15; ++i) static_cast<Word*>(image.Bits)[i] = Word(0x0101 * i + 1);
+  std::vector<char> block(1 << 16);
+  Integer size = Integer(block.size());
+  ASSERT_TRUE(WriteImageMemory("png", block.data(), size, image));
+  TImage back;
+  ASSERT_TRUE(ReadImageMemory(block.data(), size, back));
+  EXPECT_EQ(back.Format, ifGray16);
+  ASSERT_EQ(back.Size, image.Size);
+  EXPECT_EQ(std::memcmp(back.Bits, image.Bits, size_t(image.Size)), 0);
+}
+
 TEST_F(ImagingNetworkGraphics, TwelveBitJngFramesComeBlankOnlyWithTheirData) {
   // JHDR: 5 x 3, colour (10), 12-bit samples, JPEG (8), no alpha.
   const std::string head = "\x8bJNG\r\n\x1a\n" +
