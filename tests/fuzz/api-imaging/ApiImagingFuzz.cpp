@@ -358,6 +358,36 @@ TImagingGraphic* MakePicture(TWorld& W) {
   }
 }
 
+// The PNG family's fields that are no options of their class (the option
+// stack does not hold them): taken before an input and put back after it,
+// as a replay shares its process.
+struct TNetworkGraphicsFields {
+  struct TFields {
+    TNetworkGraphicsFileFormat* F;
+    Integer Values[7];
+  };
+  std::vector<TFields> Saved;
+  TNetworkGraphicsFields() {
+    for (TNetworkGraphicsFileFormat* f : {static_cast<TNetworkGraphicsFileFormat*>(FormatObject<TPNGFileFormat>()),
+                                          static_cast<TNetworkGraphicsFileFormat*>(FormatObject<TMNGFileFormat>()),
+                                          static_cast<TNetworkGraphicsFileFormat*>(FormatObject<TJNGFileFormat>())})
+      if (f)
+        Saved.push_back({f, {f->PreFilter(), f->CompressLevel(), f->LossyCompression(), f->LossyAlpha(), f->Quality(),
+                             f->Progressive(), f->ZLibStrategy()}});
+  }
+  ~TNetworkGraphicsFields() {
+    for (const TFields& s : Saved) {
+      s.F->SetPreFilter(s.Values[0]);
+      s.F->SetCompressLevel(s.Values[1]);
+      s.F->SetLossyCompression(s.Values[2]);
+      s.F->SetLossyAlpha(s.Values[3]);
+      s.F->SetQuality(s.Values[4]);
+      s.F->SetProgressive(s.Values[5]);
+      s.F->SetZLibStrategy(s.Values[6]);
+    }
+  }
+};
+
 constexpr gui::TPixelFormat kPixelFormats[] = {gui::pfDevice, gui::pf1bit,  gui::pf4bit,  gui::pf8bit, gui::pf15bit,
                                                gui::pf16bit,  gui::pf24bit, gui::pf32bit, gui::pfCustom};
 
@@ -936,6 +966,7 @@ int ApiImaging(const uint8_t* data, size_t size) {
   gWorld = &world;
   TLoadMemoryLimitScope limit(Int64(32) << 20);
   // The options an input sets end with it (a replay shares its process).
+  const TNetworkGraphicsFields fields;
   const bool pushed = PushOptions();
   RunSteps(in, kEntries, world, 64);
   world.FreeAll();
