@@ -435,7 +435,9 @@ TEST_F(ImagingDds, LoadsEveryNamedPixelFormatInItsDataFormat) {
     file += std::string(256, '\0');  // more than any 4x4 image takes
     const bool loaded = Load(file);
     EXPECT_EQ(loaded, c.Expected != ifUnknown);
-    if (loaded) EXPECT_EQ(Images[0].Format, c.Expected);
+    if (loaded) {
+      EXPECT_EQ(Images[0].Format, c.Expected);
+    }
   }
 
   struct TPlainCase {
@@ -490,7 +492,9 @@ TEST_F(ImagingDds, LoadsEveryNamedPixelFormatInItsDataFormat) {
     h.AMask = c.A;
     const bool loaded = Load(Header(h) + std::string(256, '\0'));
     EXPECT_EQ(loaded, c.Expected != ifUnknown);
-    if (loaded) EXPECT_EQ(Images[0].Format, c.Expected);
+    if (loaded) {
+      EXPECT_EQ(Images[0].Format, c.Expected);
+    }
   }
 }
 
