@@ -1037,6 +1037,12 @@ const TEntry kEntries[] = {
            m->ReleaseOwnership();
            again->ReleaseOwnership();
            m->ReleaseOwnership();
+           // Every ownership is given back before the objects go: the
+           // platform's mutex freed while its thread still owns it stays on
+           // the thread's list of robust mutexes, and the next one corrupts
+           // the heap (the platform's to mend, not this library's).
+           for (int i = 0; i < 8 && (m->ReleaseOwnership() || again->ReleaseOwnership()); ++i) {
+           }
            again->Free();
            m->Free();
            break;
