@@ -388,14 +388,13 @@ void TJvCustomComboBox::EditWndProc(rtl::TMessage& Message) {
 
 // ------------------------------------------------------------ provider mode
 
-IPtr<IJvDataConsumerView> TJvCustomComboBox::View() {
-  IPtr<IJvDataConsumerView> view;
-  rtl::Supports(static_cast<IJvDataConsumer*>(FConsumer), view);
-  return view;
+IJvDataConsumerView* TJvCustomComboBox::View() {
+  auto* view = FConsumer ? FConsumer->FindExtension<TJvCustomDataConsumerViewList>() : nullptr;
+  return view ? static_cast<IJvDataConsumerView*>(view) : nullptr;
 }
 
 IPtr<IJvDataItem> TJvCustomComboBox::RowItem(Integer Row) {
-  IPtr<IJvDataConsumerView> view = View();
+  IJvDataConsumerView* view = View();
   return view ? view->RowItem(Row) : nullptr;
 }
 
@@ -436,13 +435,14 @@ void TJvCustomComboBox::ConsumerChanged(TJvDataConsumer*, TJvConsumerChangeReaso
 }
 
 void TJvCustomComboBox::ViewListCreated(TJvDataConsumer*, TJvDataConsumerAggregatedObject* Extension) {
-  IPtr<IJvDataConsumerView> view;
-  if (!Extension || !Extension->OwnInterface(IJvDataConsumerView::IID, reinterpret_cast<void**>(&view))) return;
-  IPtr<IJvDataConsumerView> owned;
-  owned.Attach(view.Detach());
-  owned->SetRevealNewItems(true);
-  owned->SetInitialExpandDepth(-1);
-  owned->Reload();
+  // Held uncounted and watched: the load runs the items' answers, which may
+  // free the box, and with its consumer the view.
+  auto* view = dynamic_cast<TJvCustomDataConsumerViewList*>(Extension);
+  if (!view) return;
+  const rtl::TObjectWatch alive(view);
+  view->SetRevealNewItems(true);
+  if (alive.Alive()) view->SetInitialExpandDepth(-1);
+  if (alive.Alive()) view->Reload();
 }
 
 void TJvCustomComboBox::SyncWindowItemCount() {
@@ -450,7 +450,7 @@ void TJvCustomComboBox::SyncWindowItemCount() {
   Integer rows = 0;
   if (FConsumer->Provider()) {
     const auto access = AccessScope(FConsumer);
-    if (IPtr<IJvDataConsumerView> view = View()) rows = view->RowCount();
+    if (IJvDataConsumerView* view = View()) rows = view->RowCount();
   }
   const win::HWND h = Handle();
   Integer count = Integer(win::SendMessageA(h, win::CB_GETCOUNT, 0, 0));
@@ -460,14 +460,14 @@ void TJvCustomComboBox::SyncWindowItemCount() {
 
 Integer TJvCustomComboBox::GetCount() {
   if (!FProviderMode) return inherited::GetCount();
-  IPtr<IJvDataConsumerView> view = View();
+  IJvDataConsumerView* view = View();
   return view ? view->RowCount() : 0;
 }
 
 std::string TJvCustomComboBox::ItemText(Integer Index) {
   if (!FProviderMode) return Items()->Strings(Index);
   if (!FConsumer->Provider()) return {};
-  IPtr<IJvDataConsumerView> view = View();
+  IJvDataConsumerView* view = View();
   if (!view) return {};
   if (Index < 0 || Index >= view->RowCount()) IndexError(Index);
   const auto access = AccessScope(FConsumer);
@@ -475,7 +475,7 @@ std::string TJvCustomComboBox::ItemText(Integer Index) {
 }
 
 Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, bool Exact) {
-  IPtr<IJvDataConsumerView> view = View();
+  IJvDataConsumerView* view = View();
   if (!view || !FConsumer->Provider()) return -1;
   const auto access = AccessScope(FConsumer);
   Integer found = -1;
@@ -603,7 +603,7 @@ void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDraw
   if (FProviderMode && FConsumer->Provider()) {
     const auto access = AccessScope(FConsumer);
     if (TJvDataItemRef item = RowItem(Index)) {
-      IPtr<IJvDataConsumerView> view = View();
+      IJvDataConsumerView* view = View();
       Rect.left += view->RowLevel(Index) * view->LevelIndent();
       canvas->Font()->Assign(Font());
       const bool selected = State.Contains(gui::odSelected);

@@ -124,7 +124,9 @@ class TJvCustomComboBox : public TJvExCustomComboBox {
   void ViewListCreated(TJvDataConsumer* Consumer, TJvDataConsumerAggregatedObject* Extension);
   // A changed pixel limit cuts the typed text (not in a drop-down list).
   void ApplyMaxPixel(rtl::TObject* Sender);
-  IPtr<IJvDataConsumerView> View();
+  // The consumer's view, or none. Not counted: the view goes with the
+  // consumer, which a handler may free with the box while it is in hand.
+  IJvDataConsumerView* View();
   void SyncWindowItemCount();
   IPtr<IJvDataItem> RowItem(Integer Row);
 

@@ -44,11 +44,18 @@ void TJvStatusPanel::SetControl(TControl* Value) {
         throw EJvLibException("Invalid control selection");
       }
     FControl->FreeNotification(bar);
+    // Taking the control in and fitting it run its handlers, which may free
+    // the bar and with it this panel (or the control): nothing of them is
+    // touched after.
+    const rtl::TObjectWatch self(this), barAlive(bar);
     FControl->SetParent(bar);
-    FControl->SetHeight(bar->ClientHeight() - 4);
+    if (!self.Alive() || !barAlive.Alive()) return;
+    if (FControl) FControl->SetHeight(bar->ClientHeight() - 4);
+    if (!self.Alive() || !barAlive.Alive()) return;
   }
+  const rtl::TObjectWatch barAlive(bar);
   Changed(false);
-  if (bar) bar->MovePanelControls();
+  if (bar && barAlive.Alive()) bar->MovePanelControls();
 }
 
 void TJvStatusPanel::SetMarginLeft(Integer Value) {
@@ -91,10 +98,16 @@ void TJvStatusBar::CreateParams(gui::TCreateParams& Params) {
 
 void TJvStatusBar::MovePanelControls() {
   Integer x = 0;
+  // A control moved runs its handlers, which may free the bar, its panels
+  // or the control: the walk stops with the bar and reads each panel anew.
+  const rtl::TObjectWatch alive(this);
   for (Integer i = 0; i < Panels()->Count(); ++i) {
     auto* p = dynamic_cast<TJvStatusPanel*>(Panels()->Items(i));
-    if (p && p->Control())
+    if (p && p->Control()) {
       p->Control()->SetBounds(x + p->MarginLeft(), p->MarginTop(), p->Control()->Width(), p->Control()->Height());
+      if (!alive.Alive()) return;
+      if (i >= Panels()->Count()) break;
+    }
     // Widths beyond any window add up to the edge of the range, not past it.
     x = win::ClampWindowPosition(x + win::ClampWindowPosition(Panels()->Items(i)->Width()));
   }

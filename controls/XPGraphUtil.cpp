@@ -23,6 +23,25 @@ namespace {
 
 COLORREF RGBOf(TColor c) { return gui::ColorToRGB(c) & 0xFFFFFF; }
 
+// A rectangle this far from the origin or farther paints nothing: its
+// sides and extents are then computed in 32 bits without overflow, and no
+// device holds such coordinates.
+constexpr Integer kFar = 1 << 29;
+bool Near(const TRect& R) {
+  for (const Integer v : {R.left, R.top, R.right, R.bottom})
+    if (v <= -kFar || v >= kFar) return false;
+  return true;
+}
+// Near, and not empty.
+bool Drawable(const TRect& R) { return Near(R) && R.left < R.right && R.top < R.bottom; }
+
+// The part of the canvas that shows (its clip box), or an empty one.
+TRect Shown(TCanvas* Canvas) {
+  RECT box{};
+  if (GetClipBox(Canvas->Handle(), &box) == 0) return TRect{};  // ERROR
+  return box;
+}
+
 void Solid(TCanvas* Canvas, const TRect& R, COLORREF C) {
   Canvas->Brush()->SetStyle(gui::bsSolid);
   Canvas->Brush()->SetColor(TColor(C));
@@ -33,7 +52,7 @@ void Solid(TCanvas* Canvas, const TRect& R, COLORREF C) {
 
 void GradientFillRect(TCanvas* Canvas, const TRect& Rect, TColor FromColor, Integer Count, Integer Direction,
                       TColor ToColor) {
-  if (IsRectEmpty(&Rect)) return;
+  if (!Drawable(Rect)) return;
   if (Count < 2) {
     Solid(Canvas, Rect, RGBOf(FromColor));
     return;
@@ -48,8 +67,12 @@ void GradientFillRect(TCanvas* Canvas, const TRect& Rect, TColor FromColor, Inte
   auto part = [&](Integer from, Integer to) {
     return vertical ? gui::Rect(Rect.left, from, Rect.right, to) : gui::Rect(from, Rect.top, to, Rect.bottom);
   };
-  if (band > 0)
-    for (Integer i = 0; i < n; ++i) {
+  // Only the bands that show are filled: a count in the millions over a
+  // long side would otherwise fill as many rectangles.
+  const TRect shown = Shown(Canvas);
+  const Integer shownFrom = vertical ? shown.top : shown.left, shownTo = vertical ? shown.bottom : shown.right;
+  if (band > 0 && shownFrom < shownTo)
+    for (Integer i = std::max(0, (shownFrom - origin) / band); i < n && origin + i * band < shownTo; ++i) {
       COLORREF c = 0;
       for (int shift : {0, 8, 16}) {
         const Integer a = Integer((start >> shift) & 0xFF), b = Integer((end >> shift) & 0xFF);
@@ -67,7 +90,8 @@ namespace {
 // right of it.
 void BlendLeftRim(TCanvas* Canvas, const TRect& R) {
   const Integer s = kXPRimSize;
-  for (Integer y = R.top + s; y < R.bottom; ++y) {
+  const TRect shown = Shown(Canvas);
+  for (Integer y = std::max(R.top + s, shown.top); y < std::min(R.bottom, shown.bottom); ++y) {
     const TColor left = Canvas->Pixels(R.left + s / 4 - 1, y), right = Canvas->Pixels(R.left + s, y);
     GradientFillRect(Canvas, gui::Rect(R.left + s / 4, y, R.left + s, y + 1), left, 8, 2, right);
   }
@@ -98,6 +122,7 @@ void XPRimFill(TCanvas* Canvas, const TRect& R, TColor From, TColor To, Integer 
 
 void GradientFill(TCanvas* Canvas, const TRect& Rect, TColor FromColor, TColor ToColor, TFillDirection Direction,
                   Integer Count) {
+  if (!Drawable(Rect)) return;
   switch (Direction) {
     case fdVerticalFromCenter: {
       const Integer mid = Rect.top + (Rect.bottom - Rect.top) / 2;
@@ -117,15 +142,20 @@ void GradientFill(TCanvas* Canvas, const TRect& Rect, TColor FromColor, TColor T
 }
 
 void TileBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) {
-  if (!Bitmap || Bitmap->Empty()) return;
+  if (!Bitmap || Bitmap->Empty() || !Drawable(Rect)) return;
   const HDC dc = Canvas->Handle();
   const int saved = SaveDC(dc);
   rtl::TFinally restore([&] { RestoreDC(dc, saved); });
   IntersectClipRect(dc, Rect.left, Rect.top, Rect.right, Rect.bottom);
+  // Only the tiles that reach into what shows are laid.
+  const TRect shown = Shown(Canvas);
+  if (shown.left >= shown.right || shown.top >= shown.bottom) return;
   const Integer w = Bitmap->Width(), h = Bitmap->Height();
   const Integer cols = (Rect.right - Rect.left) / w + 1, rows = (Rect.bottom - Rect.top) / h + 1;
-  for (Integer y = 0; y < rows; ++y)
-    for (Integer x = 0; x < cols; ++x) Canvas->Draw(Rect.left + x * w, Rect.top + y * h, Bitmap);
+  const Integer firstCol = std::max(0, (shown.left - Rect.left) / w), firstRow = std::max(0, (shown.top - Rect.top) / h);
+  for (Integer y = firstRow; y < rows && Rect.top + y * h < shown.bottom; ++y)
+    for (Integer x = firstCol; x < cols && Rect.left + x * w < shown.right; ++x)
+      Canvas->Draw(Rect.left + x * w, Rect.top + y * h, Bitmap);
 }
 
 TColor Darken(TColor Color, Integer Amount) {
@@ -148,7 +178,8 @@ void GrayBitmap(TBitmap* Bitmap) {
 }
 
 void DrawTransparentBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap, TColor TransparentColor) {
-  if (!Bitmap || Bitmap->Empty()) return;
+  // (A rectangle turned over draws the bitmap mirrored.)
+  if (!Bitmap || Bitmap->Empty() || !Near(Rect)) return;
   const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   const HDC dst = Canvas->Handle();
   gui::TBitmapCanvas* src = Bitmap->Canvas();

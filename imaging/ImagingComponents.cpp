@@ -94,6 +94,11 @@ TPixelFormat BitmapFormatForData(TImageDataFormat Format) {
   switch (Format) {
     case ifIndex8:
       return gui::pf8bit;
+    // Each bitmap format the data formats come from (DataFormatForBitmap)
+    // is where they go back: a 15-bit image made 5-6-5 would have its
+    // green rounded to six bits and back.
+    case ifX1R5G5B5:
+      return gui::pf15bit;
     case ifR5G6B5:
       return gui::pf16bit;
     case ifR8G8B8:

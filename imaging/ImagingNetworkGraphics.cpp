@@ -487,8 +487,18 @@ void TNetworkGraphicsFileFormat::DescribeFormat() {
   FZLibStrategy = 1;
 }
 
+// The lossy-compression field is MNG's option; a JNG holds JPEG frames
+// whatever it says (a caller may have cleared it), a PNG never (set on a PNG
+// object, it cut 16-bit images to 8).
+Boolean TNetworkGraphicsFileFormat::SavesJpegFrames() const {
+  if (Is<TJNGFileFormat>()) return true;
+  if (FLossyCompressionId < 0) return false;
+  auto* self = const_cast<TNetworkGraphicsFileFormat*>(this);  // the option is read, not written
+  return self->Option(FLossyCompressionId, self->FLossyCompression) != 0;
+}
+
 TImageFormats TNetworkGraphicsFileFormat::SupportedDataFormats() const {
-  if (FLossyCompression) return {ifGray8, ifA8Gray8, ifR8G8B8, ifA8R8G8B8};
+  if (SavesJpegFrames()) return {ifGray8, ifA8Gray8, ifR8G8B8, ifA8R8G8B8};
   return {ifIndex8,       ifGray8,        ifA8Gray8,      ifGray16,       ifA16Gray16, ifR8G8B8,
           ifA8R8G8B8,     ifR16G16B16,    ifA16R16G16B16, ifB16G16R16,    ifA16B16G16R16,
           ifBinary};
@@ -505,7 +515,7 @@ Boolean TNetworkGraphicsFileFormat::MatchesContent(TImagingHandle Handle) {
 
 void TNetworkGraphicsFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& Info) {
   TImageDataFormat target;
-  if (Option(FLossyCompressionId, FLossyCompression)) {
+  if (SavesJpegFrames()) {
     if (Info.HasGray)
       target = Info.HasAlpha ? ifA8Gray8 : ifGray8;
     else
@@ -722,7 +732,7 @@ Boolean TMNGFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataAr
   saver.FileType = ngMNG;
   saver.TakeSaverOptions();
   Integer width = 0, height = 0;
-  const Boolean lossy = Option(FLossyCompressionId, FLossyCompression) != 0;
+  const Boolean lossy = SavesJpegFrames();
   for (Integer i = FFirstSaveIndex; i <= FLastSaveIndex; ++i) {
     TSavableImage savable;
     if (!MakeSavable(Images[size_t(i)], savable.Image, savable.MustFree)) return false;

@@ -66,6 +66,8 @@ class TNetworkGraphicsFileFormat : public TImageFileFormat {
 
   // The value of an option field for the calling thread (see OptionValue).
   Integer& Option(Integer Id, Integer& Field) { return Id < 0 ? Field : OptionValue(Id, Field); }
+  // Whether a save codes its frames as JPEG data (JNG, MNG by its option).
+  Boolean SavesJpegFrames() const;
 
  protected:
   void DescribeFormat() override;

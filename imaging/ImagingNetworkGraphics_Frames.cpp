@@ -585,6 +585,24 @@ void EncodeJngFrame(TNGFileSaver& Saver, TFrameInfo& Frame, const TImageData& Im
 
 void AddImageFrame(TNGFileSaver& Saver, const TImageData& Image, Boolean IsJpeg) {
   const TDataFormatInfo* info = GetFormatInfo(Image.Format);
+  if (IsJpeg && Image.Format != ifGray8 && Image.Format != ifA8Gray8 && Image.Format != ifR8G8B8 &&
+      Image.Format != ifA8R8G8B8) {
+    // A JPEG frame is coded from 8-bit grey or colour, with or without
+    // alpha, and the coder reads the pixels by those layouts: any other
+    // format is converted first, whatever the caller converted to.
+    TImageData converted{};
+    struct TRelease {
+      TImageData& I;
+      ~TRelease() { ReleaseImage(I); }
+    } release{converted};
+    const TImageDataFormat target = info && info->HasGray ? (info->HasAlpha ? ifA8Gray8 : ifGray8)
+                                    : info && !info->HasAlpha && !info->IsSpecial ? ifR8G8B8
+                                                                                  : ifA8R8G8B8;
+    if (!CloneImage(Image, converted) || !ChangeImageFormat(converted, target))
+      RaiseImagingError("The image cannot be converted for a JPEG frame.");
+    AddImageFrame(Saver, converted, true);
+    return;
+  }
   TFrameInfo& frame = Saver.NewFrame();
   frame.IsJpegFrame = IsJpeg;
   frame.ImageWidth = Cardinal(Image.Width);

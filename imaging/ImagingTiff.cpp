@@ -517,8 +517,11 @@ Boolean TTiffFileFormat::MatchesContent(TImagingHandle Handle) {
   if (!Handle) return false;
   Byte id[4] = {};
   if (PeekBytes(GetCurrentIO(), Handle, id, 4) != 4) return false;
-  return (id[0] == 'M' && id[1] == 'M' && id[2] == 0 && id[3] == '*') ||
-         (id[0] == 'I' && id[1] == 'I' && id[2] == '*' && id[3] == 0);
+  // 42, or 43 for BigTIFF (which libtiff reads and tiffcp -8 writes), in
+  // the file's byte order.
+  const auto version = [&](Byte Id) { return Id == '*' || Id == '+'; };
+  return (id[0] == 'M' && id[1] == 'M' && id[2] == 0 && version(id[3])) ||
+         (id[0] == 'I' && id[1] == 'I' && version(id[2]) && id[3] == 0);
 }
 
 void TTiffFileFormat::ConvertForSaving(TImageData& Image, const TDataFormatInfo& Info) {

@@ -168,6 +168,70 @@ TEST(CpuInfo, RecordedProcessors) {
   gLeaves.clear();
 }
 
+// Processors without a brand string are named from their family, model,
+// brand index and second-level cache, as the vendors' processor
+// identification notes name them (the leaf-2 descriptor gives the cache:
+// 0x40 none, 0x41 128 KB, 0x43 512 KB, 0x44 1 MB, 0x45 2 MB).
+TEST(CpuInfo, NamesOfProcessorsWithoutABrandString) {
+  struct TCase {
+    const char* Vendor;
+    int Family, Model;
+    uint8_t BrandIndex, L2Descriptor;
+    const char* Name;
+  };
+  const TCase cases[] = {
+      {"GenuineIntel", 4, 1, 0, 0, "Intel 486DX Processor"},
+      {"GenuineIntel", 4, 2, 0, 0, "Intel 486SX Processor"},
+      {"GenuineIntel", 4, 3, 0, 0, "Intel DX2 Processor"},
+      {"GenuineIntel", 4, 5, 0, 0, "Intel SX2 Processor"},
+      {"GenuineIntel", 4, 7, 0, 0, "Write-Back Enhanced Intel DX2 Processor"},
+      {"GenuineIntel", 4, 8, 0, 0, "Intel DX4 Processor"},
+      {"GenuineIntel", 4, 9, 0, 0, "Intel 486 Processor"},
+      {"GenuineIntel", 5, 2, 0, 0, "Pentium"},
+      {"GenuineIntel", 6, 1, 0, 0, "Pentium Pro"},
+      {"GenuineIntel", 6, 3, 0, 0, "Pentium II"},
+      {"GenuineIntel", 6, 5, 0, 0x40, "Celeron"},
+      {"GenuineIntel", 6, 5, 0, 0x43, "Pentium II"},
+      {"GenuineIntel", 6, 5, 0, 0x44, "Pentium II Xeon"},
+      {"GenuineIntel", 6, 6, 0, 0x41, "Celeron"},
+      {"GenuineIntel", 6, 6, 0, 0x43, "Pentium II"},
+      {"GenuineIntel", 6, 7, 0, 0x43, "Pentium III"},
+      {"GenuineIntel", 6, 7, 0, 0x45, "Pentium III Xeon"},
+      {"GenuineIntel", 6, 8, 1, 0, "Celeron"},
+      {"GenuineIntel", 6, 8, 2, 0, "Pentium III"},
+      {"GenuineIntel", 6, 10, 0, 0, "Pentium III Xeon"},
+      {"GenuineIntel", 6, 11, 0, 0, "Pentium III"},
+      {"GenuineIntel", 6, 13, 0, 0, "P6 (Model 13)"},
+      {"GenuineIntel", 15, 2, 1, 0, "Celeron"},
+      {"GenuineIntel", 15, 2, 14, 0, "Xeon"},
+      {"GenuineIntel", 15, 2, 9, 0, "Pentium 4"},
+      {"GenuineIntel", 7, 0, 0, 0, "P7"},
+      {"AuthenticAMD", 4, 3, 0, 0, "Am486(R) or Am5x86"},
+      {"AuthenticAMD", 5, 1, 0, 0, "AMD-K5 (Model 1)"},
+      {"AuthenticAMD", 5, 6, 0, 0, "AMD-K6\xAE (Model 6)"},
+      {"AuthenticAMD", 5, 8, 0, 0, "AMD-K6\xAE-2 (Model 8)"},
+      {"AuthenticAMD", 5, 9, 0, 0, "AMD-K6\xAE-III (Model 9)"},
+      {"AuthenticAMD", 5, 12, 0, 0, "Unknown AMD (Model 12)"},
+      {"AuthenticAMD", 6, 1, 0, 0, "AMD Athlon\x99 (Model 1)"},
+      {"AuthenticAMD", 6, 3, 0, 0, "AMD Duron\x99 (Model 3)"},
+      {"AuthenticAMD", 6, 7, 0, 0, "AMD Duron\x99 (Model 7)"},
+      {"AuthenticAMD", 6, 10, 0, 0, "AMD Athlon\x99 XP (Model 10)"},
+      {"AuthenticAMD", 6, 12, 0, 0, "Unknown AMD (Model 12)"},
+      {"AuthenticAMD", 9, 0, 0, 0, "Unknown AMD Chip"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Vendor) + " " + std::to_string(c.Family) + "/" + std::to_string(c.Model));
+    char vendor[13];
+    std::memcpy(vendor, c.Vendor, 13);
+    gLeaves = {{0, VendorLeaf(2, reinterpret_cast<const char(&)[13]>(vendor))},
+               {1, {Signature(c.Family, c.Model, 1), c.BrandIndex, 0, 1u << 23}},
+               {2, {0x00000001, 0, 0, c.L2Descriptor}}};
+    const TCpuRecord r = Decode();
+    EXPECT_EQ(r.Brand(), c.Name);
+  }
+  gLeaves.clear();
+}
+
 TEST(WindowsVersion, Classification) {
   struct Case {
     win::DWORD platform, major, minor;

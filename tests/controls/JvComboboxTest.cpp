@@ -6,6 +6,7 @@
 #include "ExtendedControlsFixture.h"
 #include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
+#include "tests/controls/DataProviderStub.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
@@ -59,10 +60,29 @@ class TCountExecute : public TJvDataItemAggregatedObject, public IJvDataItemExec
   void Execute(rtl::TComponent*) override { ++gExecuted; }
 };
 
+// An item whose visibility answer frees a given object, once.
+class TFreeingItem : public TJvBaseDataItem, public IJvDataItemState {
+  RTL_DECLARE_CLASS(TFreeingItem, TJvBaseDataItem)
+ public:
+  using TJvBaseDataItem::TJvBaseDataItem;
+  rtl::TObject* Victim = nullptr;
+  int AnswersBefore = 0;  // answers given before the one that frees
+  rtl::Byte ItemVisible() override {
+    if (Victim && AnswersBefore-- == 0) std::exchange(Victim, nullptr)->Free();
+    return 1;
+  }
+
+ protected:
+  bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
+    return rtl::GetInterfaces<IJvDataItemState>(this, IID, Obj) || inherited::OwnInterface(IID, Obj);
+  }
+};
+
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TListProvider)
 RTL_IMPLEMENT_CLASS(TCountExecute)
+RTL_IMPLEMENT_CLASS(TFreeingItem)
 
 namespace {
 
@@ -368,6 +388,31 @@ TEST_F(ComboBoxTest, ABoxFreedAsItsProviderModeMakesItsWindowAgainIsLeftAlone) {
     Settle();
     EXPECT_EQ(freeing.Freed(), 1);
     EXPECT_EQ(Form->ControlCount(), 2);  // the fixture's box and edit
+  }
+  provider->Top.Reset();  // the list holds the provider: break the cycle
+}
+
+// A box freed by an item's visibility answer while its new view loads its
+// rows: the view, freed with the box's consumer, is not released after.
+TEST_F(ComboBoxTest, ABoxFreedWhileItsViewFirstLoadsIsLeftAlone) {
+  // (The shared stub: it keeps its consumers uncounted, as providers do.)
+  IPtr<testsupport::TDataProviderStub> provider = rtl::Create<testsupport::TDataProviderStub>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  auto* item = rtl::Create<TFreeingItem>(static_cast<IJvDataItems*>(list));
+  list->StoreItem(item);
+  // Freed at each answer in turn, the first made for the new view among them.
+  for (int answers = 0; answers < 4; ++answers) {
+    SCOPED_TRACE(answers);
+    auto* combo = rtl::Create<TJvComboBox>(Form);
+    combo->SetParent(Form);
+    const rtl::TObjectWatch alive(combo);
+    item->Victim = combo;
+    item->AnswersBefore = answers;
+    combo->Provider()->AssignProvider(provider.Get());
+    Settle();
+    if (alive.Alive()) combo->Free();
+    item->Victim = nullptr;
   }
   provider->Top.Reset();  // the list holds the provider: break the cycle
 }

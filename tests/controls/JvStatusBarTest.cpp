@@ -1,6 +1,7 @@
 // The status bar: simple mode shows its text, hosted controls follow their
 // panels, refused and freed controls, and the hint mode.
 #include "ExtControlsTestSupport.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvStatusBar.h"
 #include "platform/framework/ActnList.h"
 #include "platform/win/user/MessageLoop.h"
@@ -105,6 +106,24 @@ TEST_F(StatusBarTest, AControlShownAfterTheHintMayFreeAnother) {
   EXPECT_TRUE(fired);
   EXPECT_TRUE(c[1]->Visible());
   EXPECT_EQ(static_cast<TJvStatusPanel*>(Bar->Panels()->Items(2))->Control(), nullptr);
+}
+
+// A hosted control whose OnResize frees the bar as the bar fits it to its
+// height: the panel (freed with the bar) and the bar are not touched after
+// (run it under the sanitizer).
+TEST_F(StatusBarTest, ABarFreedWhileItFitsAHostedControlIsLeftAlone) {
+  auto* bar = rtl::Create<TJvStatusBar>(Form);
+  bar->SetParent(Form);
+  for (int i = 0; i < 2; ++i) bar->Panels()->Add()->SetWidth(100);
+  auto* hosted = NewControl(Form, "Hosted", gui::Bounds(0, 0, 40, 5));
+  const rtl::TObjectWatch barAlive(bar);
+  auto* freer = new testsupport::TFreeOnEvent<TJvStatusBar>(bar);
+  hosted->SetOnResize(freer->Handler<rtl::TNotifyEvent>());
+  static_cast<TJvStatusPanel*>(bar->Panels()->Items(1))->SetControl(hosted);
+  EXPECT_EQ(freer->Freed(), 1);
+  EXPECT_FALSE(barAlive.Alive());
+  delete freer;
+  Settle();
 }
 
 TEST_F(StatusBarTest, TheBarAndItsParentsAreRefused) {

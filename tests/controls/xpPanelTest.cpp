@@ -52,6 +52,63 @@ TEST(XPGraphUtil, BandsDarkenAndCentreFills) {
   EXPECT_EQ(Darken(0x00102030, INT32_MAX), TColor(0x00000000));
 }
 
+// Rectangles at the integers' limits paint nothing (their extents
+// overflowed 32 bits), and one far larger than the canvas paints what shows
+// as the same drawing over the canvas alone does, without laying every tile
+// or band of it (tiled or banded whole, it took hours).
+TEST(XPGraphUtil, RectanglesAtTheLimitsAndFarLargerThanTheCanvas) {
+  auto* tile = rtl::Create<gui::TBitmap>();
+  tile->SetPixelFormat(gui::pf24bit);
+  tile->SetSize(4, 4);
+  tile->Canvas()->Brush()->SetColor(gui::clRed);
+  tile->Canvas()->FillRect(gui::Rect(0, 0, 4, 4));
+  tile->Canvas()->SetPixels(1, 2, gui::clBlue);
+  auto* bmp = rtl::Create<gui::TBitmap>();
+  bmp->SetPixelFormat(gui::pf24bit);
+  bmp->SetSize(40, 20);
+  gui::TCanvas* c = bmp->Canvas();
+  auto fill = [&] {
+    c->Brush()->SetColor(gui::clWhite);
+    c->FillRect(gui::Rect(0, 0, 40, 20));
+  };
+  auto shot = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) pixels.push_back(Px(bmp, x, y));
+    return pixels;
+  };
+  fill();
+  const std::vector<COLORREF> white = shot();
+  const gui::TRect limits[] = {gui::Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), gui::Rect(INT32_MAX - 1, 0, INT32_MIN, 10),
+                               gui::Rect(-(1 << 29), 0, 10, 10)};
+  for (const gui::TRect& r : limits) {
+    TileBitmap(c, r, tile);
+    DrawTransparentBitmap(c, r, tile, gui::clRed);
+    for (const TFillDirection d : {fdTopToBottom, fdRightToLeft, fdVerticalFromCenter, fdHorizFromCenter, fdXP})
+      GradientFill(c, r, gui::clBlack, gui::clWhite, d, INT32_MAX);
+    EXPECT_EQ(shot(), white);
+  }
+  // A huge rectangle in phase with the canvas: the same pixels as the
+  // drawing over the canvas's own rectangle.
+  const Integer far = 1 << 28;  // a multiple of the tile's side
+  fill();
+  TileBitmap(c, gui::Rect(-far, -far, far, far), tile);
+  const std::vector<COLORREF> tiledFar = shot();
+  fill();
+  TileBitmap(c, gui::Rect(0, 0, 40, 20), tile);
+  EXPECT_EQ(tiledFar, shot());
+  // Bands of one pixel from a count as large as the side: those that show
+  // are the first ones.
+  fill();
+  GradientFillRect(c, gui::Rect(0, 0, far, 20), gui::clBlack, far, 2, gui::clWhite);
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(Px(bmp, x, 5), COLORREF(0)) << x;
+  fill();
+  GradientFill(c, gui::Rect(0, 0, 40, far), gui::clRed, gui::clBlue, fdXP, far);
+  EXPECT_NE(shot(), white);
+  bmp->Free();
+  tile->Free();
+}
+
 // ---- the panel ----
 
 class XPPanelTest : public ExtControlsTest {

@@ -232,6 +232,25 @@ TEST(ImagingComponents, BitmapsThePlatformDrewArriveOpaque) {
   bitmap->Free();
 }
 
+// A 15-bit image becomes a 15-bit bitmap: as 5-6-5 words its green would
+// be rounded to six bits and back, and some of its colours would change.
+TEST(ImagingComponents, AFifteenBitImageKeepsEveryColourAsABitmap) {
+  TImage image;
+  ASSERT_TRUE(CreateImage(256, 128, ifX1R5G5B5, image));
+  auto* words = static_cast<uint16_t*>(image.Bits);
+  for (int i = 0; i < 256 * 128; ++i) words[i] = uint16_t(i);  // every colour once
+  gui::TBitmap* bitmap = rtl::Create<gui::TBitmap>();
+  ImageToBitmap(image, bitmap);
+  EXPECT_EQ(bitmap->PixelFormat(), gui::pf15bit);
+  TImage back;
+  BitmapToImage(bitmap, back);
+  ASSERT_TRUE(IsImageValid(back));
+  EXPECT_EQ(back.Format, ifX1R5G5B5);
+  ASSERT_EQ(back.Size, image.Size);
+  EXPECT_EQ(std::memcmp(back.Bits, image.Bits, size_t(image.Size)), 0);
+  bitmap->Free();
+}
+
 TEST(ImagingComponents, PictureClassesSaveWithTheirOwnOptions) {
   ScratchFolder dir;
   const std::string ppm = dir / "in.ppm";

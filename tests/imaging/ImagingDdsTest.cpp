@@ -386,6 +386,118 @@ TEST_F(ImagingDds, ReadsHandMadeVariants) {
 
 // Headers that announce more than the file holds or more than an image can
 // be fail the load; nothing is allocated on their word.
+// Every pixel format a header can name, by the published numbers of the
+// DXGI_FORMAT enumeration (DX10 headers) and of the D3DFORMAT enumeration
+// and pixel-format flags and masks (plain headers): the format each loads
+// in, or none. A 4x4 image of zeros each.
+TEST_F(ImagingDds, LoadsEveryNamedPixelFormatInItsDataFormat) {
+  struct TDxgiCase {
+    Cardinal Dxgi;
+    TImageDataFormat Expected;
+  };
+  const TDxgiCase dxgi[] = {
+      {0, ifUnknown},           // UNKNOWN
+      {2, ifA32B32G32R32F},     // R32G32B32A32_FLOAT
+      {3, ifUnknown},           // R32G32B32A32_UINT
+      {6, ifB32G32R32F},        // R32G32B32_FLOAT
+      {10, ifA16B16G16R16F},    // R16G16B16A16_FLOAT
+      {11, ifA16B16G16R16},     // R16G16B16A16_UNORM
+      {15, ifUnknown},          // R32G32_TYPELESS
+      {28, ifA8R8G8B8},         // R8G8B8A8_UNORM
+      {29, ifA8R8G8B8},         // R8G8B8A8_UNORM_SRGB
+      {41, ifR32F},             // R32_FLOAT
+      {42, ifGray32},           // R32_UINT
+      {49, ifA8Gray8},          // R8G8_UNORM
+      {54, ifR16F},             // R16_FLOAT
+      {56, ifGray16},           // R16_UNORM
+      {61, ifGray8},            // R8_UNORM
+      {65, ifGray8},            // A8_UNORM
+      {66, ifUnknown},          // R1_UNORM
+      {71, ifDXT1},             // BC1_UNORM
+      {74, ifDXT3},             // BC2_UNORM
+      {77, ifDXT5},             // BC3_UNORM
+      {80, ifATI1N},            // BC4_UNORM
+      {83, ifATI2N},            // BC5_UNORM
+      {85, ifR5G6B5},           // B5G6R5_UNORM
+      {86, ifA1R5G5B5},         // B5G5R5A1_UNORM
+      {87, ifA8R8G8B8},         // B8G8R8A8_UNORM
+      {88, ifX8R8G8B8},         // B8G8R8X8_UNORM
+      {91, ifUnknown},          // B8G8R8A8_UNORM_SRGB
+      {98, ifUnknown},          // BC7_UNORM
+      {115, ifA4R4G4B4},        // B4G4R4A4_UNORM
+  };
+  for (const TDxgiCase& c : dxgi) {
+    SCOPED_TRACE(c.Dxgi);
+    std::string file = Header(FourCCHeader("DX10", 4, 4)) + std::string(20, '\0');
+    PutLongLE(reinterpret_cast<Byte*>(file.data()) + 128, c.Dxgi);
+    PutLongLE(reinterpret_cast<Byte*>(file.data()) + 132, 3);
+    PutLongLE(reinterpret_cast<Byte*>(file.data()) + 140, 1);
+    file += std::string(256, '\0');  // more than any 4x4 image takes
+    const bool loaded = Load(file);
+    EXPECT_EQ(loaded, c.Expected != ifUnknown);
+    if (loaded) {
+      EXPECT_EQ(Images[0].Format, c.Expected);
+    }
+  }
+
+  struct TPlainCase {
+    const char* What;
+    Cardinal PFFlags, FourCC, BitCount, R, G, B, A;
+    TImageDataFormat Expected;
+  };
+  constexpr Cardinal kAlpha = 0x1, kFourCC = 0x4, kRgb = 0x40, kLuminance = 0x20000, kBumpDuDv = 0x80000,
+                     kBumpLuminance = 0x40000;
+  const TPlainCase plain[] = {
+      {"D3DFMT_A16B16G16R16", kFourCC, 36, 0, 0, 0, 0, 0, ifA16B16G16R16},
+      {"D3DFMT_R16F", kFourCC, 111, 0, 0, 0, 0, 0, ifR16F},
+      {"D3DFMT_A16B16G16R16F", kFourCC, 113, 0, 0, 0, 0, 0, ifA16B16G16R16F},
+      {"D3DFMT_R32F", kFourCC, 114, 0, 0, 0, 0, 0, ifR32F},
+      {"D3DFMT_A32B32G32R32F", kFourCC, 116, 0, 0, 0, 0, 0, ifA32B32G32R32F},
+      {"D3DFMT_G16R16F", kFourCC, 112, 0, 0, 0, 0, 0, ifUnknown},
+      {"ATI1", kFourCC, Code("ATI1"), 0, 0, 0, 0, 0, ifATI1N},
+      {"ATI2", kFourCC, Code("ATI2"), 0, 0, 0, 0, 0, ifATI2N},
+      {"A4R4G4B4", kRgb | kAlpha, 0, 16, 0xF00, 0xF0, 0xF, 0xF000, ifA4R4G4B4},
+      {"A1R5G5B5", kRgb | kAlpha, 0, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, ifA1R5G5B5},
+      {"A8R8G8B8 in 24 bits", kRgb | kAlpha, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0, ifUnknown},
+      {"A8B8G8R8", kRgb | kAlpha, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, ifA8R8G8B8},
+      {"R3G3B2", kRgb, 0, 8, 0xE0, 0x1C, 0x3, 0, ifR3G3B2},
+      {"8 bits, other masks", kRgb, 0, 8, 0x7, 0x38, 0xC0, 0, ifUnknown},
+      {"X4R4G4B4", kRgb, 0, 16, 0xF00, 0xF0, 0xF, 0, ifX4R4G4B4},
+      {"X1R5G5B5", kRgb, 0, 16, 0x7C00, 0x3E0, 0x1F, 0, ifX1R5G5B5},
+      {"R5G6B5", kRgb, 0, 16, 0xF800, 0x7E0, 0x1F, 0, ifR5G6B5},
+      {"R8G8B8", kRgb, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0, ifR8G8B8},
+      {"X8B8G8R8", kRgb, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0, ifX8R8G8B8},
+      {"RGB in 48 bits", kRgb, 0, 48, 0, 0, 0, 0, ifUnknown},
+      {"L8", kLuminance, 0, 8, 0xFF, 0, 0, 0, ifGray8},
+      {"L16", kLuminance, 0, 16, 0xFFFF, 0, 0, 0, ifGray16},
+      {"A8L8", kLuminance | kAlpha, 0, 16, 0xFF, 0, 0, 0xFF00, ifA8Gray8},
+      {"A4L4", kLuminance | kAlpha, 0, 8, 0xF, 0, 0, 0xF0, ifUnknown},
+      {"X8L8V8U8", kBumpLuminance, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0, ifX8R8G8B8},
+      {"L6V5U5", kBumpLuminance, 0, 16, 0x1F, 0x3E0, 0xFC00, 0, ifUnknown},
+      {"V8U8", kBumpDuDv, 0, 16, 0xFF, 0xFF00, 0, 0, ifA8Gray8},
+      {"Q8W8V8U8", kBumpDuDv, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, ifA8R8G8B8},
+      {"Q16W16V16U16", kBumpDuDv, 0, 64, 0, 0, 0, 0, ifA16B16G16R16},
+      {"V16U16", kBumpDuDv, 0, 32, 0xFFFF, 0xFFFF0000, 0, 0, ifUnknown},
+      {"no flags", 0, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0, ifUnknown},
+  };
+  for (const TPlainCase& c : plain) {
+    SCOPED_TRACE(c.What);
+    THeader h;
+    h.PFFlags = c.PFFlags;
+    h.FourCC = c.FourCC;
+    h.BitCount = c.BitCount;
+    h.RMask = c.R;
+    h.GMask = c.G;
+    h.BMask = c.B;
+    h.AMask = c.A;
+    const bool loaded = Load(Header(h) + std::string(256, '\0'));
+    EXPECT_EQ(loaded, c.Expected != ifUnknown);
+    if (loaded) {
+      EXPECT_EQ(Images[0].Format, c.Expected);
+    }
+  }
+}
+
 TEST_F(ImagingDds, RefusesHostileHeaders) {
   auto fails = [this](const std::string& Bytes) {
     try {

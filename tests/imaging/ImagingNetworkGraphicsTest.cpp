@@ -826,6 +826,72 @@ TEST_F(ImagingNetworkGraphics, JngWithAlphaBothWays) {
   EXPECT_GE(Psnr(test::PnmOf(image).Samples, theirRgb), 40);
 }
 
+// A JNG is JPEG data whatever its format object's lossy-compression field
+// says: cleared by a caller, images still save as 8-bit JPEG frames (they
+// went to the frame coder as 16-bit PNG formats, whose alpha it read past
+// their pixels).
+TEST_F(ImagingNetworkGraphics, JngSavesJpegFramesWhateverItsLossyField) {
+  auto* jng = static_cast<TJNGFileFormat*>(FindFormatByClass(&TJNGFileFormat::StaticClass()));
+  ASSERT_NE(jng, nullptr);
+  jng->SetLossyCompression(0);
+  struct TRestore {
+    TJNGFileFormat* F;
+    ~TRestore() { F->SetLossyCompression(1); }
+  } restore{jng};
+  testsupport::ScratchFolder dir;
+  for (const TImageDataFormat format : {ifGray8, ifA8Gray8, ifR8G8B8, ifA8R8G8B8, ifGray16, ifA16B16G16R16}) {
+    SCOPED_TRACE(GetDataFormatName(format));
+    TImage image;
+    ASSERT_TRUE(CreateImage(16, 8, ifA8R8G8B8, image));
+    auto* p = static_cast<TPixel32*>(image.Bits);
+    for (Integer i = 0; i < 16 * 8; ++i) p[i] = TPixel32{Byte(i * 2), Byte(i * 2), Byte(i * 2), Byte(255 - i)};
+    ASSERT_TRUE(ChangeImageFormat(image, format));
+    TImage expected;
+    ASSERT_TRUE(CloneImage(image, expected));
+    ASSERT_TRUE(ChangeImageFormat(expected, ifA8R8G8B8));
+    const std::string path = dir / "lossless.jng";
+    ASSERT_TRUE(WriteImageFile(path, image));
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    ASSERT_TRUE(ChangeImageFormat(back, ifA8R8G8B8));
+    ASSERT_EQ(back.Size, expected.Size);
+    // Alpha as PNG data comes back exactly; the grey ramp through JPEG closely.
+    std::string alphaBack, alphaExpected, rgbBack, rgbExpected;
+    for (Integer i = 0; i < 16 * 8; ++i) {
+      const TPixel32 a = static_cast<TPixel32*>(back.Bits)[i], b = static_cast<TPixel32*>(expected.Bits)[i];
+      alphaBack += char(a.A);
+      alphaExpected += char(b.A);
+      rgbBack += {char(a.R), char(a.G), char(a.B)};
+      rgbExpected += {char(b.R), char(b.G), char(b.B)};
+    }
+    EXPECT_EQ(alphaBack, alphaExpected);
+    EXPECT_GE(Psnr(rgbBack, rgbExpected), 35);
+  }
+}
+
+// The lossy-compression field is MNG's option: set on the PNG object, a
+// 16-bit image still saves in 16 bits.
+TEST_F(ImagingNetworkGraphics, PngKeepsSixteenBitsWhateverItsLossyField) {
+  auto* png = static_cast<TPNGFileFormat*>(FindFormatByClass(&TPNGFileFormat::StaticClass()));
+  ASSERT_NE(png, nullptr);
+  png->SetLossyCompression(1);
+  struct TRestore {
+    TPNGFileFormat* F;
+    ~TRestore() { F->SetLossyCompression(0); }
+  } restore{png};
+  TImage image;
+  ASSERT_TRUE(CreateImage(5, 3, ifGray16, image));
+  for (Integer i = 0; i < 15; ++i) static_cast<Word*>(image.Bits)[i] = Word(0x0101 * i + 1);
+  std::vector<char> block(1 << 16);
+  Integer size = Integer(block.size());
+  ASSERT_TRUE(WriteImageMemory("png", block.data(), size, image));
+  TImage back;
+  ASSERT_TRUE(ReadImageMemory(block.data(), size, back));
+  EXPECT_EQ(back.Format, ifGray16);
+  ASSERT_EQ(back.Size, image.Size);
+  EXPECT_EQ(std::memcmp(back.Bits, image.Bits, size_t(image.Size)), 0);
+}
+
 TEST_F(ImagingNetworkGraphics, TwelveBitJngFramesComeBlankOnlyWithTheirData) {
   // JHDR: 5 x 3, colour (10), 12-bit samples, JPEG (8), no alpha.
   const std::string head = "\x8bJNG\r\n\x1a\n" +

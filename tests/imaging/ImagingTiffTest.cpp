@@ -456,6 +456,37 @@ TEST_F(ImagingTiff, ReadsATiffThatStartsInsideAStream) {
   EXPECT_EQ(RgbSamples(image), test::ReadPnm(In).Samples);
 }
 
+// A TIFF read from a stream leaves it where the file ends, after its last
+// directory, strip, tile or tag value, in whichever order and byte order
+// libtiff's tiffcp lays them out (the bytes after it are another's).
+TEST_F(ImagingTiff, AStreamIsLeftWhereTheTiffEnds) {
+  const std::string other = Dir / "other.tif";
+  ASSERT_TRUE(test::Convert("-size 5x3 gradient:red-blue -type TrueColor -depth 8 -compress none " + other));
+  const char* const layouts[] = {"-c none", "-B -c lzw", "-L -c zip", "-8 -c none", "-8 -B -t -w 16 -l 16",
+                                 "-t -w 16 -l 16", "-c lzw -s -r 5", "-p separate", "-B -p separate -r 7"};
+  for (const char* layout : layouts) {
+    for (const bool twoPages : {false, true}) {
+      SCOPED_TRACE(std::string(layout) + (twoPages ? ", two pages" : ""));
+      const std::string path = Dir / "layout.tif";
+      std::filesystem::remove(path);
+      ASSERT_TRUE(Tiff("tiffcp", std::string(layout) + " " + Base + (twoPages ? " " + other : "") + " " + path));
+      const std::string file = testsupport::ReadFileBytes(path);
+      const std::string after(37, 'x');
+      rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+      stream->WriteBuffer(file.data(), Integer(file.size()));
+      stream->WriteBuffer(after.data(), Integer(after.size()));
+      stream->SetPosition(0);
+      const rtl::TOwnedPtr<rtl::TMemoryStream> owned(stream);
+      // (The TIFF codec itself: found by content alone, a big-endian BigTIFF
+      // header is claimed by Targa, the registry's earlier format.)
+      TDynImageDataArray images;
+      EXPECT_NO_THROW(EXPECT_TRUE(FindFormatByExtension("tif")->LoadFromStream(stream, images)));
+      FreeImagesInArray(images);
+      EXPECT_EQ(stream->Position(), Int64(file.size()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imaging
 

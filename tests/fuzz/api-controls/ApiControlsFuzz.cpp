@@ -19,6 +19,10 @@
 #include <vector>
 
 #include "controls/ControlsUnits.h"
+#include "controls/JclBase.h"
+#include "controls/JclStrings.h"
+#include "controls/JclSynch.h"
+#include "controls/JclSysUtils.h"
 #include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
 #include "controls/JvDataProvider.h"
@@ -31,13 +35,17 @@
 #include "controls/JvXPButtons.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvgSpeedButton.h"
+#include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/FrameworkUnits.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ImgList.h"
 #include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/kernel/SharedMemory.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
@@ -161,6 +169,8 @@ struct TWorld {
   TJvDataConsumer* Consumers[kConsumers]{};
   rtl::TObjectWatch ConsumerAlive[kConsumers];
   IPtr<TFuzzSource> Source;
+  gui::TImageList* ImageList = nullptr;  // referenced by the lists' image extensions
+  rtl::TObjectWatch ImageListAlive;
   int Depth = 0;
   explicit TWorld(TApiInput& Input) : In(Input) {}
 
@@ -229,6 +239,7 @@ struct TWorld {
     for (int i = 0; i < kConsumers; ++i)
       if (ConsumerAlive[i].Alive()) Consumers[i]->Free();
     if (FormAlive.Alive()) Form->Free();
+    if (ImageListAlive.Alive()) ImageList->Free();
     KeptLists.clear();
     if (Provider) {
       Provider->Top.Reset();  // the list holds the provider: break the cycle
@@ -726,7 +737,16 @@ const TEntry kEntries[] = {
        auto& d = win::display::Headless();
        switch (W.In.Pick(5)) {
          case 0: d.InjectMouseMove(p.x, p.y); break;
-         case 1: d.InjectMouseDown(p.x, p.y); break;
+         case 1:
+           // A press on a caption or a movable title starts a move loop that
+           // only the release ends, as a user's hand does: it comes a
+           // second of the virtual clock later, whether a later step
+           // releases first or not.
+           d.InjectMouseDown(p.x, p.y);
+           d.InjectAfter(1000);
+           d.InjectMouseUp(p.x, p.y);
+           d.InjectAfter(0);
+           break;
          case 2: d.InjectMouseUp(p.x, p.y); break;
          case 3: d.InjectClick(p.x, p.y); break;
          case 4: d.InjectMouseMove(p.x + 300, p.y + 300); break;
@@ -890,6 +910,192 @@ const TEntry kEntries[] = {
     {"Source.Notify", [](TWorld& W) {
        if (W.Source) W.Source->Notify(DCN_ACTIVECHANGED + W.In.Pick(4));
      }},
+    // ---- the items' and lists' extensions
+    {"Item.Extensions", [](TWorld& W) {
+       IJvDataItem* item = W.AnyItem();
+       auto* impl = item ? dynamic_cast<TJvBaseDataItem*>(item->Implementor()) : nullptr;
+       if (!impl) return;
+       const rtl::TObjectWatch alive(impl);
+       const std::string text = W.In.Text();
+       // Each setter announces the change to the provider's listeners,
+       // which may free the item: nothing of it is touched after.
+       switch (W.In.Pick(3)) {
+         case 0: {
+           if (!impl->FindExtension<TJvBaseDataItemTextImpl>()) rtl::Create<TJvDataItemContextTextImpl>(impl);
+           auto* c = impl->FindExtension<TJvDataItemContextTextImpl>();
+           if (!c) return;
+           const rtl::TObjectWatch ext(c);
+           c->DefaultText();
+           c->CanEdit();
+           if (W.In.Bool()) c->SetDefaultText(text);
+           else c->SetText(text);
+           if (ext.Alive()) c->RevertToDefault();
+           break;
+         }
+         case 1: {
+           if (!impl->FindExtension<TJvBaseDataItemTextImpl>()) rtl::Create<TJvDataItemBlockableTextImpl>(impl);
+           auto* b = impl->FindExtension<TJvDataItemBlockableTextImpl>();
+           if (!b) {
+             if (auto* plain = impl->FindExtension<TJvDataItemTextImpl>()) plain->CanEdit();
+             return;
+           }
+           const rtl::TObjectWatch ext(b);
+           b->SetReadOnly(W.In.Bool());
+           if (ext.Alive() && b->CanEdit() == !b->ReadOnly()) b->SetText(text);
+           break;
+         }
+         case 2: {
+           if (!impl->FindExtension<TJvDataItemImageImpl>()) rtl::Create<TJvDataItemImageImpl>(impl);
+           auto* g = impl->FindExtension<TJvDataItemImageImpl>();
+           if (!g) return;
+           const rtl::TObjectWatch ext(g);
+           g->Alignment();
+           g->ImageIndex();
+           g->SelectedIndex();
+           switch (W.In.Pick(3)) {
+             case 0: g->SetAlignment(gui::TAlignment(W.In.Small(2))); break;
+             case 1: g->SetImageIndex(W.In.Int()); break;
+             case 2: g->SetSelectedIndex(W.In.Int()); break;
+           }
+           break;
+         }
+       }
+     }},
+    {"List.Images", [](TWorld& W) {
+       TJvDataItemsList* list = W.AnyList();
+       if (!list) return;
+       auto* images = list->FindExtension<TJvCustomDataItemsImages>();
+       if (!images) images = rtl::Create<TJvCustomDataItemsImages>(list);
+       if (!W.ImageListAlive.Alive() && W.In.Bool()) {
+         W.ImageList = rtl::Create<gui::TImageList>(nullptr);
+         W.ImageListAlive = rtl::TObjectWatch(W.ImageList);
+       }
+       gui::TCustomImageList* value = W.ImageListAlive.Alive() && W.In.Bool() ? W.ImageList : nullptr;
+       switch (W.In.Pick(4)) {
+         case 0: images->SetImages(value); break;
+         case 1: images->SetDisabledImages(value); break;
+         case 2: images->SetHotImages(value); break;
+         case 3:
+           // The list freed elsewhere: every reference reads as none.
+           if (W.ImageListAlive.Alive()) W.ImageList->Free();
+           break;
+       }
+       images->Images();
+       images->DisabledImages();
+       images->HotImages();
+     }},
+    {"View.Rows", [](TWorld& W) {
+       TJvDataConsumer* c = W.Consumer();
+       auto* view = c ? c->FindExtension<TJvDataConsumerViewList>() : nullptr;
+       if (!view) return;
+       const Integer row = W.In.Int();
+       switch (W.In.Pick(9)) {
+         case 0: view->AddItemBelow(row, W.AnyItem(), W.In.Small(3)); break;
+         case 1: view->SetRowFlags(row, W.In.U32(), W.In.U32()); break;
+         case 2: view->ChildPosOfItem(W.AnyItem()); break;
+         case 3: view->NextSiblingItem(row); break;
+         case 4: view->ChildItemOfRow(row, W.In.Int()); break;
+         case 5: view->ClearRows(); break;
+         case 6: view->SetPublishedLevelIndent(W.In.Int()); view->PublishedLevelIndent(); view->LevelIndent(); break;
+         case 7: view->RevealItem(W.AnyItem()); break;
+         case 8: view->ParentRowItem(row); break;
+       }
+     }},
+    // ---- the panels' drawing helpers
+    {"XPGraphUtil.Bitmaps", [](TWorld& W) {
+       auto source = rtl::CreateOwned<gui::TBitmap>();
+       source->SetSize(W.In.Small(24), W.In.Small(24));
+       static const gui::TPixelFormat formats[] = {gui::pfDevice, gui::pf1bit, gui::pf8bit, gui::pf15bit, gui::pf24bit, gui::pf32bit};
+       source->SetPixelFormat(formats[W.In.Pick(std::size(formats))]);
+       if (source->Width() > 0 && source->Height() > 0) {
+         source->Canvas()->Brush()->SetColor(gui::TColor(W.In.U32() & 0xFFFFFF));
+         source->Canvas()->FillRect(gui::TRect{0, 0, W.In.Small(24), W.In.Small(24)});
+       }
+       auto target = rtl::CreateOwned<gui::TBitmap>();
+       target->SetSize(48, 32);
+       const gui::TRect r{W.In.Int(), W.In.Int(), W.In.Int(), W.In.Int()};
+       const gui::TRect small{W.In.Small(48) - 8, W.In.Small(32) - 8, W.In.Small(64), W.In.Small(48)};
+       const bool edges = W.In.Bool();
+       switch (W.In.Pick(4)) {
+         case 0: TileBitmap(target->Canvas(), edges ? r : small, source.get()); break;
+         case 1: GrayBitmap(source.get()); break;
+         case 2: DrawTransparentBitmap(target->Canvas(), edges ? r : small, source.get(), gui::TColor(W.In.U32() & 0xFFFFFF)); break;
+         case 3: CopyBitmap(source.get(), W.In.Bool() ? target.get() : source.get()); break;
+       }
+     }},
+    // ---- the support library's synchronisation objects and texts
+    {"Synch.Objects", [](TWorld& W) {
+       static const char* const names[] = {"", "tesselor-apifuzz-a", "tesselor-apifuzz-b"};
+       switch (W.In.Pick(4)) {
+         case 0: {
+           auto* m = rtl::Create<TJclMutex>(nullptr, W.In.Bool(), names[W.In.Pick(3)]);
+           auto* again = rtl::Create<TJclMutex>(nullptr, W.In.Bool(), m->ObjectName());
+           m->WaitHandle();
+           m->ObjectExisted();
+           m->WaitSignal(0);
+           again->WaitSignal(W.In.Small(2));
+           m->ReleaseOwnership();
+           again->ReleaseOwnership();
+           m->ReleaseOwnership();
+           // Every ownership is given back before the objects go: the
+           // platform's mutex freed while its thread still owns it stays on
+           // the thread's list of robust mutexes, and the next one corrupts
+           // the heap (the platform's to mend, not this library's).
+           for (int i = 0; i < 8 && (m->ReleaseOwnership() || again->ReleaseOwnership()); ++i) {
+           }
+           again->Free();
+           m->Free();
+           break;
+         }
+         case 1: {
+           auto* s = rtl::Create<TJclCriticalSection>();
+           const int depth = W.In.Small(3);
+           for (int i = 0; i < depth; ++i) s->Enter();
+           for (int i = 0; i < depth; ++i) s->Leave();
+           s->Free();
+           break;
+         }
+         case 2: {
+           void* p = nullptr;
+           const std::string name = names[W.In.Pick(3)];
+           try {
+             OpenSharedBlock(p, name, win::DWORD(W.In.Small(4) * 1024), win::FILE_MAP_ALL_ACCESS);
+           } catch (const EJclWin32Error& e) {
+             CheckInvariant(e.ClassName() != nullptr && e.LastErrorMsg().size() < 4096, "an error without its class");
+           }
+           CloseSharedBlock(p);
+           break;
+         }
+         case 3: {
+           const EJclWin32Error e(win::DWORD(W.In.Int()), W.In.Text());
+           const EJclError& base = e;
+           base.ClassName();
+           e.LastErrorMsg();
+           break;
+         }
+       }
+     }},
+    {"Support.Strings", [](TWorld& W) {
+       const std::string text = W.In.Text();
+       switch (W.In.Pick(2)) {
+         case 0: {
+           std::string copy(text.size(), '\0');
+           CopyChars(text.data(), copy.data(), int(std::min<size_t>(text.size(), W.In.Small(255))));
+           break;
+         }
+         case 1: {
+           IPtr<TJclStringBuilder> b = rtl::Create<TJclStringBuilder>(W.In.Small(32), W.In.Bool() ? W.In.Small(64) : 0x7FFFFFFF);
+           b->MaxCapacity();
+           try {
+             b->AppendChars(text.data(), int(text.size()), W.In.Small(3));
+           } catch (const rtl::Exception&) {
+           }
+           CheckInvariant(b->CharCount() <= b->MaxCapacity() || b->MaxCapacity() < 0, "a builder passed its maximum capacity");
+           b->BuiltText();
+           break;
+         }
+       }
+     }},
 };
 
 }  // namespace
@@ -931,6 +1137,10 @@ int ApiControls(const uint8_t* data, size_t size) {
   }
   gWorld = nullptr;
   win::ReleaseCapture();
+  // A release put off for a loop that never started is served now, not by
+  // the next input.
+  win::display::Headless().AdvanceClock(1000);
+  gui::Application->ProcessMessages();
   world.FreeAll();
   return 0;
 }

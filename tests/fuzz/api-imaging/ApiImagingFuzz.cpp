@@ -17,9 +17,17 @@
 #include "imaging/Imaging.h"
 #include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingClasses.h"
+#include "imaging/ImagingComponents.h"
+#include "imaging/ImagingDds.h"
+#include "imaging/ImagingJpeg2000.h"
+#include "imaging/ImagingNetworkGraphics.h"
+#include "imaging/ImagingTarga.h"
+#include "imaging/ImagingTiff.h"
 #include "imaging/ImagingUnits.h"
 #include "imaging/ImagingUtility.h"
+#include "platform/framework/Graphics.h"
 #include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include <unistd.h>
@@ -144,6 +152,21 @@ struct TWorld {
     const uint8_t k = In.Byte();
     if (k < 200) return Integer(k % 40);
     return In.Int();
+  }
+  // The sides of an image the program makes: a positive pair over 2^18
+  // pixels is brought within it, the longer side to 2^18 at most and the
+  // shorter to what is left. The library's work is in proportion to the
+  // pixels, and images of millions of them converted, block-compressed or
+  // encoded at every step end the input by the time limit, not by a fault.
+  // (Sides of 0 and less, and the refusals of sizes past 32 bits, stay
+  // with the records' own tests.)
+  static void CapPixels(Integer& W, Integer& H) {
+    constexpr Integer kMaxPixels = Integer(1) << 18;
+    if (W <= 0 || H <= 0 || Int64(W) * H <= kMaxPixels) return;
+    Integer& longer = W >= H ? W : H;
+    Integer& shorter = W >= H ? H : W;
+    longer = std::min(longer, kMaxPixels);
+    shorter = std::max(1, std::min(shorter, kMaxPixels / longer));
   }
   // An extent moved by D, saturated (the edges stay edges).
   Integer Shifted(Integer D) { return ClampToInteger(Int64(Extent()) - D); }
@@ -310,11 +333,70 @@ void Draw(TWorld& W, TImagingCanvas* C, int Op, const std::vector<Integer>& A, T
   (void)W;
 }
 
+// The registered format object of a class (its option fields are the
+// library's options: the input's option stack puts them back).
+template <class T>
+T* FormatObject() {
+  return static_cast<T*>(FindFormatByClass(&T::StaticClass()));
+}
+
+// A value for a format's option field: in range, out of it, or an edge.
+Integer OptionValue(TWorld& W) { return W.In.Bool() ? W.In.Small(12) : W.In.Int(); }
+
+// The picture classes that save, and the one that only loads.
+TImagingGraphic* MakePicture(TWorld& W) {
+  switch (W.In.Pick(9)) {
+    case 0: return rtl::Create<TImagingBitmap>();
+    case 1: return rtl::Create<TImagingJpeg>();
+    case 2: return rtl::Create<TImagingPNG>();
+    case 3: return rtl::Create<TImagingGIF>();
+    case 4: return rtl::Create<TImagingTarga>();
+    case 5: return rtl::Create<TImagingMNG>();
+    case 6: return rtl::Create<TImagingJNG>();
+    case 7: return rtl::Create<TImagingDDS>();
+    default: return rtl::Create<TImagingGraphic>();
+  }
+}
+
+// The PNG family's fields that are no options of their class (the option
+// stack does not hold them): taken before an input and put back after it,
+// as a replay shares its process.
+struct TNetworkGraphicsFields {
+  struct TFields {
+    TNetworkGraphicsFileFormat* F;
+    Integer Values[7];
+  };
+  std::vector<TFields> Saved;
+  TNetworkGraphicsFields() {
+    for (TNetworkGraphicsFileFormat* f : {static_cast<TNetworkGraphicsFileFormat*>(FormatObject<TPNGFileFormat>()),
+                                          static_cast<TNetworkGraphicsFileFormat*>(FormatObject<TMNGFileFormat>()),
+                                          static_cast<TNetworkGraphicsFileFormat*>(FormatObject<TJNGFileFormat>())})
+      if (f)
+        Saved.push_back({f, {f->PreFilter(), f->CompressLevel(), f->LossyCompression(), f->LossyAlpha(), f->Quality(),
+                             f->Progressive(), f->ZLibStrategy()}});
+  }
+  ~TNetworkGraphicsFields() {
+    for (const TFields& s : Saved) {
+      s.F->SetPreFilter(s.Values[0]);
+      s.F->SetCompressLevel(s.Values[1]);
+      s.F->SetLossyCompression(s.Values[2]);
+      s.F->SetLossyAlpha(s.Values[3]);
+      s.F->SetQuality(s.Values[4]);
+      s.F->SetProgressive(s.Values[5]);
+      s.F->SetZLibStrategy(s.Values[6]);
+    }
+  }
+};
+
+constexpr gui::TPixelFormat kPixelFormats[] = {gui::pfDevice, gui::pf1bit,  gui::pf4bit,  gui::pf8bit, gui::pf15bit,
+                                               gui::pf16bit,  gui::pf24bit, gui::pf32bit, gui::pfCustom};
+
 const TEntry kEntries[] = {
     // Image records.
     {"CreateImage", [](TWorld& W) {
        TImageData& i = W.Image();
-       const Integer w = W.Extent(), h = W.Extent();
+       Integer w = W.Extent(), h = W.Extent();
+       TWorld::CapPixels(w, h);
        CreateImage(w, h, W.Format(), i);
      }},
     {"ReleaseImage", [](TWorld& W) { ReleaseImage(W.Image()); }},
@@ -348,7 +430,8 @@ const TEntry kEntries[] = {
        ReleaseImage(before);
      }},
     {"ScaleImage", [](TWorld& W) {
-       const Integer w = W.Extent(), h = W.Extent();
+       Integer w = W.Extent(), h = W.Extent();
+       TWorld::CapPixels(w, h);
        ScaleImage(W.Image(), w, h, TStretchFilter(W.In.Small(5) - 1));
      }},
     {"SwapImageChannels", [](TWorld& W) {
@@ -715,6 +798,160 @@ const TEntry kEntries[] = {
        SetLoadMemoryLimit(Int64(W.In.Small(64)) << 16);
        GetLoadMemoryLimit();
      }},
+    // Format objects' own option fields.
+    {"TDDSFileFormat.Options", [](TWorld& W) {
+       auto* f = FormatObject<TDDSFileFormat>();
+       if (!f) return;
+       f->LoadedCubeMap();
+       f->LoadedVolume();
+       f->LoadedMipMapCount();
+       f->LoadedDepth();
+       switch (W.In.Pick(4)) {
+         case 0: f->SetSaveCubeMap(W.In.Bool()); break;
+         case 1: f->SetSaveVolume(W.In.Bool()); break;
+         case 2: f->SetSaveMipMapCount(OptionValue(W)); break;
+         case 3: f->SetSaveDepth(OptionValue(W)); break;
+       }
+     }},
+    {"TTargaFileFormat.UseRLE", [](TWorld& W) {
+       if (auto* f = FormatObject<TTargaFileFormat>()) {
+         f->SetUseRLE(OptionValue(W));
+         f->UseRLE();
+       }
+     }},
+    {"TNetworkGraphicsFileFormat.Options", [](TWorld& W) {
+       TNetworkGraphicsFileFormat* f = nullptr;
+       switch (W.In.Pick(3)) {
+         case 0: f = FormatObject<TPNGFileFormat>(); break;
+         case 1: f = FormatObject<TMNGFileFormat>(); break;
+         case 2: f = FormatObject<TJNGFileFormat>(); break;
+       }
+       if (!f) return;
+       const Integer v = OptionValue(W);
+       switch (W.In.Pick(8)) {
+         case 0: f->SetPreFilter(v); f->PreFilter(); break;
+         case 1: f->SetCompressLevel(v); f->CompressLevel(); break;
+         case 2: f->SetLossyCompression(v); f->LossyCompression(); break;
+         case 3: f->SetLossyAlpha(v); f->LossyAlpha(); break;
+         case 4: f->SetQuality(v); f->Quality(); break;
+         case 5: f->SetProgressive(v); f->Progressive(); break;
+         case 6: f->SetZLibStrategy(v); f->ZLibStrategy(); break;
+         case 7:
+           if (auto* png = dynamic_cast<TPNGFileFormat*>(f)) {
+             png->SetLoadAnimated(v);
+             png->LoadAnimated();
+           }
+           break;
+       }
+     }},
+    {"TTiffFileFormat.Options", [](TWorld& W) {
+       auto* f = FormatObject<TTiffFileFormat>();
+       if (!f) return;
+       const Integer v = OptionValue(W);
+       switch (W.In.Pick(3)) {
+         case 0: f->SetCompression(v); f->Compression(); break;
+         case 1: f->SetJpegQuality(v); f->JpegQuality(); break;
+         case 2: f->SetAppendMode(v); f->AppendMode(); break;
+       }
+     }},
+    {"TJpeg2000FileFormat.Options", [](TWorld& W) {
+       auto* f = FormatObject<TJpeg2000FileFormat>();
+       if (!f) return;
+       const Integer v = OptionValue(W);
+       switch (W.In.Pick(3)) {
+         case 0: f->SetQuality(v); f->Quality(); break;
+         case 1: f->SetCodeStreamOnly(v); f->CodeStreamOnly(); break;
+         case 2: f->SetLosslessCompression(v); f->LosslessCompression(); break;
+       }
+     }},
+    // The picture classes.
+    {"TImagingGraphicForSave.SaveToStream", [](TWorld& W) {
+       const rtl::TOwnedPtr<TImagingGraphic> picture(MakePicture(W));
+       TImagingGraphic* graphic = picture.get();
+       graphic->AssignFromImage(W.Image());
+       THostileStream* s = W.Stream();
+       s->Left = W.In.Bool() ? -1 : W.In.Small(255) * 16;
+       s->RaiseOnFailure = W.In.Bool();
+       auto* saving = dynamic_cast<TImagingGraphicForSave*>(graphic);
+       if (!saving) {
+         // The plain picture saves as the bitmap it is.
+         graphic->SaveToStream(s);
+         s->Left = -1;
+         return;
+       }
+       if (W.In.Bool()) saving->SetSavingFormat(W.Format());
+       saving->SavingFormat();
+       saving->DefaultFileExt();
+       const Integer id = kOptions[W.In.Pick(std::size(kOptions))];
+       saving->SetOption(id, OptionValue(W));
+       saving->Option(id);
+       if (auto* dds = dynamic_cast<TImagingDDS*>(saving)) {
+         dds->SetSurfaceCompression(W.In.Small(4));
+         dds->SurfaceCompression();
+       }
+       const Int64 start = s->Position();
+       saving->SaveToStream(s);
+       s->Left = -1;
+       // What a PNG picture saved reads back as the bitmap's pixels.
+       if (saving->Is<TImagingPNG>() && saving->SavingFormat() == ifUnknown && s->Position() > start) {
+         TImageData shown{}, back{};
+         s->SetPosition(start);
+         graphic->AssignToImage(shown);
+         if (IsImageValid(shown) && ReadImageStream(s, back))
+           CheckInvariant(SameArgb(shown, back), "a picture saved as PNG read back other pixels");
+         ReleaseImage(shown);
+         ReleaseImage(back);
+       }
+     }},
+    {"TImagingGraphic.LoadFromStream", [](TWorld& W) {
+       const rtl::TOwnedPtr<TImagingGraphic> picture(MakePicture(W));
+       TImagingGraphic* graphic = picture.get();
+       THostileStream* s = W.Stream();
+       s->SetPosition(W.In.Bool() ? 0 : W.In.Int());
+       s->Left = W.In.Bool() ? -1 : W.In.Small(255) * 8;
+       s->RaiseOnFailure = W.In.Bool();
+       try {
+         graphic->LoadFromStream(s);
+       } catch (...) {
+         s->Left = -1;
+         throw;
+       }
+       s->Left = -1;
+       if (W.In.Bool()) {
+         graphic->AssignToImage(W.Image());
+       } else if (TSingleImage* o = W.Object()) {
+         // To and from an image object (its events may free it).
+         const rtl::TObjectWatch alive(o);
+         if (W.In.Bool()) o->Assign(graphic);
+         else graphic->Assign(o);
+       }
+     }},
+    {"BitmapToImage", [](TWorld& W) {
+       auto bitmap = rtl::CreateOwned<gui::TBitmap>();
+       const gui::TPixelFormat pf = kPixelFormats[W.In.Pick(std::size(kPixelFormats))];
+       const Integer w = W.In.Small(24), h = W.In.Small(24);
+       bitmap->SetSize(w, h);
+       bitmap->SetPixelFormat(pf);
+       // Pixels from the input, row by row.
+       for (Integer y = 0; y < bitmap->Height() && W.In.More(); ++y) {
+         const Integer bits = gui::PixelFormatBits(bitmap->PixelFormat());
+         const size_t rowBytes = (size_t(bitmap->Width()) * size_t(std::max(bits, 1)) + 7) / 8;
+         const std::string row = W.In.Bytes(rowBytes);
+         std::memcpy(bitmap->ScanLine(y), row.data(), row.size());
+       }
+       BitmapFormatForData(W.Format());
+       DataFormatForBitmap(pf);
+       TImageData& i = W.Image();
+       BitmapToImage(bitmap.get(), i);
+       if (!IsImageValid(i)) return;
+       // Back to a bitmap and to an image again: the same pixels.
+       auto again = rtl::CreateOwned<gui::TBitmap>();
+       ImageToBitmap(i, again.get());
+       TImageData back{};
+       BitmapToImage(again.get(), back);
+       CheckInvariant(IsImageValid(back) && SameArgb(i, back), "an image made a bitmap and back changed its pixels");
+       ReleaseImage(back);
+     }},
 };
 
 }  // namespace
@@ -729,6 +966,7 @@ int ApiImaging(const uint8_t* data, size_t size) {
   gWorld = &world;
   TLoadMemoryLimitScope limit(Int64(32) << 20);
   // The options an input sets end with it (a replay shares its process).
+  const TNetworkGraphicsFields fields;
   const bool pushed = PushOptions();
   RunSteps(in, kEntries, world, 64);
   world.FreeAll();

@@ -63,6 +63,14 @@ def imaging():
                      ("Canvas.Draw", None), ("Canvas.Draw", None), ("Canvas.Read", None),
                      ("Canvas.UpdateCanvasState", None), ("Canvas.Draw", None), ("FreeCanvas", None)],
         "utility": [("CalcCrc32", None), ("ClipRectBounds", None), create(3, 4, 4, 5), ("SwapEndian", None)],
+        "formats": [create(0, 12, 8, 17), ("TDDSFileFormat.Options", None), ("TTargaFileFormat.UseRLE", None),
+                    ("TNetworkGraphicsFileFormat.Options", None), ("TTiffFileFormat.Options", None),
+                    ("TJpeg2000FileFormat.Options", None), ("SaveAndReadBack", None), ("WriteImageStream", None),
+                    ("LoadFromStream", None), ("SaveToStreamMulti", None)],
+        "pictures": [create(0, 12, 8, 17), create(1, 9, 5, 16), ("TImagingGraphicForSave.SaveToStream", None),
+                     ("TImagingGraphicForSave.SaveToStream", None), ("TImagingGraphicForSave.SaveToStream", None),
+                     ("TImagingGraphic.LoadFromStream", None), ("TSingleImage.Create", [0, 0]),
+                     ("TImagingGraphic.LoadFromStream", None), ("BitmapToImage", None), ("BitmapToImage", None)],
     }
     for area, steps in areas.items():
         for n in range(3):
@@ -106,6 +114,12 @@ def controls():
         "combo": provider + [("Control.Create", [0, 8, 10, 10, 100, 20]), ("ComboBox.Provider", [0, 0, 1]),
                              ("ComboBox.Provider", None), ("Items.AddItem", None), ("Control.Keys", None),
                              ("Items.ClearItems", None)],
+        "extensions": provider + [("Item.Extensions", None), ("Item.Extensions", None), ("Item.Extensions", None),
+                                  ("List.Images", None), ("List.Images", None), ("View.Rows", None),
+                                  ("View.Rows", None), ("View.Rows", None), ("Items.ClearItems", None)],
+        "support": [("XPGraphUtil.Bitmaps", None), ("XPGraphUtil.Bitmaps", None), ("XPGraphUtil.Bitmaps", None),
+                    ("Synch.Objects", None), ("Synch.Objects", None), ("Synch.Objects", None),
+                    ("Support.Strings", None), ("Support.Strings", None)],
     }
     for area, steps in areas.items():
         for n in range(3):
