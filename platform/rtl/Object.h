@@ -170,6 +170,10 @@ class TObject {
   }
   // The watches taken on this object and not yet ended (see TObjectWatch).
   mutable std::atomic<TObjectWatch*> FWatches{nullptr};
+  // Set once Free has begun: a handler its freeing runs may free it again
+  // (its owner, freed meanwhile, frees what it owns), and that second Free
+  // must leave it to the first.
+  bool FFreeing = false;
 };
 
 // Tells whether an object still exists after a call that may have freed it:
@@ -248,6 +252,8 @@ T* Create(Args&&... args) {
 }
 
 inline void TObject::Free() {
+  if (FFreeing) return;
+  FFreeing = true;
   EndWatches();
   BeforeDestruction();
   detail::Lifecycle::Destroy(this);

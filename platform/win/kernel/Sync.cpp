@@ -55,8 +55,29 @@ class TMutex final : public TKernelObject {
   }
   explicit TMutex(std::shared_ptr<TNamedSegment> segment)
       : FSegment(std::move(segment)), FMutex(static_cast<pthread_mutex_t*>(FSegment->Memory())) {}
+  // A robust mutex held stays on its owner thread's list of robust mutexes,
+  // which the thread's C library writes through at every later lock and at
+  // its end: memory freed (or unmapped) under it is written after its end.
+  // A handle closed on a mutex its thread holds (legal: the system abandons
+  // it) first gives back the levels this thread holds; one another thread
+  // holds keeps its memory, as that thread's list still names it.
   ~TMutex() override {
-    if (FLocal) pthread_mutex_destroy(FLocal.get());
+    if (FLocal) {
+      while (pthread_mutex_unlock(FLocal.get()) == 0) {
+      }
+      const int rc = pthread_mutex_trylock(FLocal.get());
+      if (rc != 0 && rc != EOWNERDEAD) {
+        (void)FLocal.release();
+        return;
+      }
+      pthread_mutex_unlock(FLocal.get());
+      pthread_mutex_destroy(FLocal.get());
+    } else if (FMutex && FSegment.use_count() == 1) {
+      // The last handle of this process unmaps it: this thread's levels go
+      // first (another process's holding is on that process's list).
+      while (pthread_mutex_unlock(FMutex) == 0) {
+      }
+    }
   }
   bool Valid() const { return FMutex != nullptr; }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,43 @@ TEST_F(ComponentTest, OwnerFreesItsComponentsLastFirstBeforeItIsDeleted) {
   gLog.clear();
   form->Free();
   EXPECT_EQ(gLog, (std::vector<std::string>{"destruct Form", "destruct B", "destruct A", "destruct A1"}));
+}
+
+// A component whose going is heard by a handler before it leaves its owner.
+class TTellsOfItsGoing : public TLogged {
+  RTL_DECLARE_CLASS(TTellsOfItsGoing, TLogged)
+ public:
+  using TLogged::TLogged;
+  std::function<void()> OnGoing;
+
+ protected:
+  void Destruct() override {
+    if (OnGoing) OnGoing();
+    inherited::Destruct();
+  }
+};
+RTL_IMPLEMENT_CLASS(TTellsOfItsGoing)
+
+TEST_F(ComponentTest, AComponentWhoseGoingFreesItsOwnerIsFreedOnce) {
+  // The handler frees the owner, which frees what it owns: the component
+  // already going is left to the Free that began it.
+  for (bool byOwner : {false, true}) {
+    SCOPED_TRACE(byOwner ? "the owner freed" : "the component freed");
+    TFormLike* form = Make<TFormLike>(nullptr, "Form");
+    auto* going = Make<TTellsOfItsGoing>(form, "Going");
+    TLogged* sibling = Make(form, "Sibling");
+    const rtl::TObjectWatch formAlive(form), goingAlive(going), siblingAlive(sibling);
+    int told = 0;
+    going->OnGoing = [&] {
+      ++told;
+      if (formAlive.Alive()) form->Free();
+    };
+    (byOwner ? static_cast<rtl::TObject*>(form) : going)->Free();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(formAlive.Alive());
+    EXPECT_FALSE(goingAlive.Alive());
+    EXPECT_FALSE(siblingAlive.Alive());
+  }
 }
 
 TEST_F(ComponentTest, FreeingAComponentTakesItFromItsOwner) {

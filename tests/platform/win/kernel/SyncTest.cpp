@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/ChildProcess.h"
 #include "platform/win/kernel/Kernel.h"
@@ -92,6 +95,43 @@ TEST(Mutex, AnOwnerThatEndsAbandonsIt) {
   ReleaseMutex(m);
   ReleaseMutex(m);
   CloseHandle(m);
+}
+
+// A handle closed on a mutex still held (legal: the system abandons it)
+// leaves nothing of it on the holding thread's list of robust mutexes: the
+// thread's later mutexes and its end go on unharmed.
+TEST(Mutex, AHandleClosedOnAHeldMutexLeavesTheHolderUnharmed) {
+  std::thread([] {
+    for (int i = 0; i < 8; ++i) {
+      HANDLE older = CreateMutexA(nullptr, TRUE, nullptr);  // deeper in the list
+      HANDLE held = CreateMutexA(nullptr, TRUE, nullptr);
+      WaitForSingleObject(held, INFINITE);  // twice over
+      CloseHandle(held);
+      // The memory it had, taken again and written over.
+      std::vector<std::unique_ptr<char[]>> reuse;
+      for (int j = 0; j < 4; ++j) {
+        reuse.emplace_back(new char[40]);
+        std::memset(reuse.back().get(), 'x', 40);
+      }
+      EXPECT_TRUE(ReleaseMutex(older));  // the list walked past where it was
+      CloseHandle(older);
+    }
+  }).join();
+  // Closed by another thread while its holder still holds it.
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  std::atomic<bool> held{false}, closed{false};
+  std::thread holder([&] {
+    WaitForSingleObject(m, INFINITE);
+    held = true;
+    while (!closed) std::this_thread::yield();
+    HANDLE later = CreateMutexA(nullptr, TRUE, nullptr);
+    EXPECT_TRUE(ReleaseMutex(later));
+    CloseHandle(later);
+  });
+  while (!held) std::this_thread::yield();
+  CloseHandle(m);
+  closed = true;
+  holder.join();
 }
 
 TEST(Mutex, NamedMutexIsOneObjectPerName) {
