@@ -1,8 +1,10 @@
 #include "platform/rtl/Component.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/FilerFormat.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
@@ -66,18 +68,32 @@ void TComponent::BeforeDestruction() {
 
 void TComponent::Destruct() {
   Destroying();
+  // A component told of the end may raise. The object is deleted all the
+  // same (Lifecycle::Destroy), so every link to it is undone first and the
+  // first error goes on afterwards: no owner, sibling or owned component
+  // keeps a pointer to freed memory.
+  std::exception_ptr error;
+  const auto step = [&error](auto&& Do) {
+    try {
+      Do();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  };
   // Each one forgets us before it hears of it, so a handler may free it.
   while (!FFreeNotifies.empty()) {
     TComponent* other = FFreeNotifies.back();
     FFreeNotifies.pop_back();
     other->RemoveNotification(this);
-    other->Notification(this, opRemove);
+    step([&] { other->Notification(this, opRemove); });
   }
-  DestroyComponents();
-  if (FOwner) FOwner->RemoveComponent(this);
+  // Each owned component leaves the list before it is freed.
+  while (!FComponents.empty()) step([&] { DestroyComponents(); });
+  if (FOwner) step([&] { FOwner->RemoveComponent(this); });
   // References still waiting for a root must not outlive what they set.
   if (FComponentState.Contains(csFixups)) detail::ForgetFixupsOf(this);
   inherited::Destruct();
+  if (error) std::rethrow_exception(error);
 }
 
 void TComponent::Destroying() {
@@ -90,12 +106,13 @@ void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* instance = FComponents.back();
     // Siblings that asked to hear of it are told through RemoveComponent.
+    // Freed even when a sibling told of its removal raises.
+    TFinally free([instance] { instance->Free(); });
     if (instance->FComponentState.Contains(csFreeNotification) ||
         (FComponentState.Contains(csDesigning) && FComponentState.Contains(csInline)))
       RemoveComponent(instance);
     else
       Remove(instance);
-    instance->Free();
   }
 }
 
@@ -148,9 +165,13 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   ValidateRename(AComponent, AComponent->FName, "");
+  // Off the list even when a component told of it raises: one that is
+  // being freed must not stay listed.
+  TFinally remove([&] {
+    AComponent->SetReference(false);
+    Remove(AComponent);
+  });
   Notification(AComponent, opRemove);
-  AComponent->SetReference(false);
-  Remove(AComponent);
 }
 
 void TComponent::Insert(TComponent* AComponent) {

@@ -170,6 +170,38 @@ TEST(cxFreeNotificator, TellsWhenASenderIsFreed) {
   notificator->Free();
 }
 
+// A component whose end a listener answers by raising is gone all the same:
+// its owner lists it no more, and the owner's end frees the rest.
+TEST(cxFreeNotificator, AListenerThatRaisesAtAnEndLeavesNothingListed) {
+  struct TListener : rtl::TObject {
+    void OnFreed(rtl::TComponent*) { throw rtl::Exception("raised by a listener"); }
+  } listener;
+  for (const bool bySender : {false, true}) {
+    SCOPED_TRACE(bySender ? "told as a sender" : "told by the owner");
+    auto* owner = rtl::Create<rtl::TComponent>(nullptr);
+    auto* notificator = rtl::Create<TcxFreeNotificator>(bySender ? nullptr : owner);
+    notificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(&listener, &TListener::OnFreed);
+    auto* freed = rtl::Create<TcxTestComponent>(owner);
+    auto* kept = rtl::Create<TcxTestComponent>(owner);
+    if (bySender) notificator->AddSender(freed);
+    const rtl::TObjectWatch freedAlive(freed), keptAlive(kept), notificatorAlive(notificator);
+    EXPECT_THROW(freed->Free(), rtl::Exception);
+    EXPECT_FALSE(freedAlive.Alive());
+    ASSERT_EQ(owner->ComponentCount(), bySender ? 1 : 2);
+    for (rtl::Integer i = 0; i < owner->ComponentCount(); ++i) EXPECT_NE(owner->Components(i), freed);
+    // Its owner's end tells no one else of freed memory.
+    try {
+      owner->Free();
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_FALSE(keptAlive.Alive());
+    if (bySender)
+      notificator->Free();
+    else
+      EXPECT_FALSE(notificatorAlive.Alive());
+  }
+}
+
 class cxComponentTest : public fdtest::FoundationTest {};
 
 TEST_F(cxComponentTest, ReadFromAFormAtRunTimeWithItsFakeLinksNil) {
