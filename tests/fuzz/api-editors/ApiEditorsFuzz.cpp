@@ -164,6 +164,30 @@ void NewEditor(TWorld& W) {
   PlacedControl(W, rtl::Create<T>(W.Owner()), 200, true);
 }
 
+// An editor activated in place, as a grid activates its cell's editor (by
+// the program, a key or the mouse), with edit data the caller keeps, worked
+// a little and deactivated.
+void InplaceActivation(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  const rtl::TObjectWatch alive(e);
+  TcxCustomEditData* data = nullptr;
+  switch (W.In.Byte() % 3) {
+    case 0: e->Activate(data); break;
+    case 1: e->ActivateByKey(char(W.In.Byte()), data); break;
+    default: {
+      const gui::TShiftState shift = Make<gui::TShiftState>(W);
+      const rtl::Integer x = W.In.Coord(), y = W.In.Coord();
+      e->ActivateByMouse(shift, x, y, data);
+      break;
+    }
+  }
+  const rtl::TObjectWatch dataAlive(data);
+  for (int i = W.In.Byte() % 3; i > 0 && alive.Alive(); --i) W.RunOne();
+  if (alive.Alive() && W.In.Bool()) (void)e->Deactivate();
+  if (dataAlive.Alive()) data->Free();
+}
+
 void AddItems(TWorld& W) {
   if (auto* c = W.Pick<TcxCustomComboBox>()) {
     auto* items = c->ActiveProperties()->Items();
@@ -226,6 +250,35 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxCustomEdit, RefreshAtCursor),
       ROUTINE(TcxCustomEdit, FireChange),
       ROUTINE(TcxCustomEdit, FireEditValueChanged),
+      {"inplace activation", InplaceActivation},
+      ROUTINE(TcxCustomEdit, GetCurrentEditValue),
+      ROUTINE(TcxCustomEdit, Deactivate),
+      ROUTINE(TcxCustomEdit, IsClearOrClickKey),
+      ROUTINE(TcxCustomEdit, IsClickKey),
+      ROUTINE(TcxCustomEdit, IsMouseWheelAllowed),
+      ROUTINE(TcxCustomEdit, PaintFromStoredValue),
+      ROUTINE(TcxCustomEdit, NeedsPost),
+      ROUTINE(TcxCustomEdit, HasDefaultButton),
+      ROUTINE(TcxCustomEdit, ShowsEditText),
+      ROUTINE(TcxCustomEdit, SetModifiedAndClick),
+      ROUTINE(TcxCustomEdit, LockClick),
+      ROUTINE(TcxCustomEdit, CalculateEditViewInfo),
+      ROUTINE(TcxCustomEdit, UpdateInnerControlBounds),
+      ROUTINE(TcxCustomEdit, CanModify),
+      ROUTINE(TcxCustomEdit, IsReadOnly),
+      ROUTINE(TcxCustomEdit, IsEditValueAssigned),
+      ROUTINE(TcxCustomEdit, IsValidChar),
+      ROUTINE(TcxCustomEdit, Reset),
+      ROUTINE(TcxCustomEdit, TrySetDisplayText),
+      ROUTINE(TcxCustomEdit, ChangeEditValue),
+      ROUTINE(TcxCustomEdit, SynchronizeDisplayValue),
+      ROUTINE(TcxCustomEdit, ContainsWindow),
+      ROUTINE(TcxCustomEdit, IsFocusedWithin),
+      ROUTINE(TcxCustomEdit, DoEditKeyDown),
+      ROUTINE(TcxCustomEdit, DoEditKeyPress),
+      ROUTINE(TcxCustomEdit, CanKeyDownModifyEdit),
+      ROUTINE(TcxCustomEdit, CanKeyPressModifyEdit),
+      ROUTINE(TcxCustomEdit, FocusInnerControl),
       {"TcxCustomEdit::EditValue",
        [](TWorld& w) {
          if (auto* e = w.Pick<TcxCustomEdit>()) (void)e->EditValue();
@@ -255,6 +308,22 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxCustomTextEdit, ApplyDisplayValue),
       ROUTINE(TcxCustomTextEdit, SetBeepOnEnter),
       ROUTINE(TcxCustomTextEdit, CaretCharIndex),
+      ROUTINE(TcxCustomTextEdit, SelText),
+      ROUTINE(TcxCustomTextEdit, SetLookupScrolling),
+      ROUTINE(TcxCustomTextEdit, LookupScrolling),
+      ROUTINE(TcxCustomTextEdit, IsKeyboardOperation),
+      ROUTINE(TcxCustomTextEdit, ClipboardOperation),
+      ROUTINE(TcxCustomTextEdit, SetClipboardOperation),
+      ROUTINE(TcxCustomTextEdit, GetEditValueWhileFocused),
+      ROUTINE(TcxCustomTextEdit, SetTextIfEditing),
+      ROUTINE(TcxCustomTextEdit, RangeChanged),
+      {"TcxCustomTextEdit::SetProperties",
+       [](TWorld& w) {
+         // Another text editor's properties assigned (the classes may differ).
+         auto* e = w.Pick<TcxCustomTextEdit>();
+         auto* from = w.Pick<TcxCustomTextEdit>();
+         if (e && from) e->SetProperties(from->Properties());
+       }},
       ROUTINE(TcxCustomMaskEdit, SendOwnText),
       ROUTINE(TcxCustomMaskEdit, SendOwnKey),
       ROUTINE(TcxCustomMaskEdit, ReapplyText),
