@@ -65,7 +65,10 @@ void TcxRadioButton::Destruct() {
 }
 
 void TcxRadioButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 

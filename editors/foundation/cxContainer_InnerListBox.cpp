@@ -76,7 +76,10 @@ void TcxCustomInnerListBox::Destruct() {
 bool TcxCustomInnerListBox::IsDestroyingNow() const { return ComponentState().Contains(rtl::csDestroying); }
 
 void TcxCustomInnerListBox::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FHScrollBar) FHScrollBar = nullptr;
   if (AComponent == FVScrollBar) FVScrollBar = nullptr;

@@ -364,7 +364,10 @@ void TcxCustomPopupWindow::SetPopupFocusedControl(gui::TWinControl* Value) {
 }
 
 void TcxCustomPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;
   if (AComponent == FOwnerControl) {

@@ -162,7 +162,10 @@ void TcxControlChildComponent::Destruct() {
 void TcxControlChildComponent::SetControl(TcxControl* Value) { ReplaceFreeNotified<TcxControl>(this, FControl, Value); }
 
 void TcxControlChildComponent::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FControl) FControl = nullptr;
 }
 
@@ -219,7 +222,10 @@ void TcxControl::LookAndFeelChangedHandler(TcxLookAndFeel* Sender, TcxLookAndFee
 // The bars and the grip are public components of this control: a program
 // may free any of them, and what is freed is forgotten here.
 void TcxControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FPopupMenu) FPopupMenu = nullptr;
   if (AComponent == FHScrollBar) FHScrollBar = nullptr;

@@ -2,7 +2,10 @@
 // routines.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxControls.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/TypInfo.h"
@@ -203,6 +206,33 @@ TEST(cxFreeNotificator, AListenerThatRaisesAtAnEndLeavesNothingListed) {
 }
 
 class cxComponentTest : public fdtest::FoundationTest {};
+
+// A listener told of a component's end frees the owner walking its list:
+// the walk ends, the component is freed once, the rest with the owner.
+TEST_F(cxComponentTest, AnOwnerFreedWhileItTellsOfAnEndFreesNothingTwice) {
+  struct TFreer : rtl::TObject {
+    rtl::TComponent* Owner = nullptr;
+    void OnFreed(rtl::TComponent*) {
+      if (rtl::TComponent* o = std::exchange(Owner, nullptr)) o->Free();
+    }
+  } freer;
+  for (const bool control : {false, true}) {
+    SCOPED_TRACE(control ? "a control of the suite as the owner" : "a component as the owner");
+    rtl::TComponent* owner = control ? static_cast<rtl::TComponent*>(rtl::Create<TcxControl>(nullptr))
+                                     : rtl::Create<rtl::TComponent>(nullptr);
+    auto* notificator = rtl::Create<TcxFreeNotificator>(owner);
+    notificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(&freer, &TFreer::OnFreed);
+    auto* freed = rtl::Create<TcxTestComponent>(owner);
+    auto* kept = rtl::Create<TcxTestComponent>(owner);
+    freer.Owner = owner;
+    const rtl::TObjectWatch ownerAlive(owner), notificatorAlive(notificator), freedAlive(freed), keptAlive(kept);
+    freed->Free();
+    EXPECT_FALSE(freedAlive.Alive());
+    EXPECT_FALSE(ownerAlive.Alive());
+    EXPECT_FALSE(notificatorAlive.Alive());
+    EXPECT_FALSE(keptAlive.Alive());
+  }
+}
 
 TEST_F(cxComponentTest, ReadFromAFormAtRunTimeWithItsFakeLinksNil) {
   rtl::RegisterClass(&TcxTestComponent::StaticClass());
