@@ -655,6 +655,9 @@ void TcxCustomDropDownEdit::DestroyWnd() {
 }
 
 void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   // No hint while the popup is open.
   if (Message.Msg == win::CM_HINTSHOW && DroppedDown()) {
     Message.Result = 1;
@@ -665,6 +668,7 @@ void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
     return;
   }
   inherited::Dispatch(Message);
+  if (!dispatched.Alive()) return;
   if (Message.Msg == win::CM_BIDIMODECHANGED && FPopupWindow) FPopupWindow->SetBiDiMode(BiDiMode());
 }
 

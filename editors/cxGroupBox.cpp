@@ -430,6 +430,9 @@ bool TcxCustomGroupBox::IsParentBackgroundUsed() {
 }
 
 void TcxCustomGroupBox::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CM_DIALOGCHAR:
       // The caption's accelerator moves to the first child, not the box.
@@ -448,12 +451,14 @@ void TcxCustomGroupBox::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_TEXTCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       UpdateVisibleCaption();
       RefreshAtCursor(false);
       if (HandleAllocated()) Invalidate();
       return;
     case win::CM_FONTCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       Realign();
       return;
     default:
@@ -917,7 +922,11 @@ void TcxCustomButtonGroup::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift)
 }
 
 void TcxCustomButtonGroup::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   inherited::Dispatch(Message);
+  if (!dispatched.Alive()) return;
   if (Message.Msg == win::WM_WINDOWPOSCHANGED && !IsDestroying() && RepaintOnParentChange() && HandleAllocated())
     win::RedrawWindow(Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
 }

@@ -589,17 +589,23 @@ void TcxCustomPopupWindow::VisibleChanged() {
 }
 
 void TcxCustomPopupWindow::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CM_VISIBLECHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       VisibleChanged();
       return;
     case win::CM_MOUSEENTER:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       PopupMouseEnter(MouseMessageControl(Message, this));
       return;
     case win::CM_MOUSELEAVE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       PopupMouseLeave(MouseMessageControl(Message, this));
       return;
     case win::WM_ACTIVATEAPP:
@@ -608,6 +614,7 @@ void TcxCustomPopupWindow::Dispatch(win::TMessage& Message) {
     case win::WM_ERASEBKGND:
       if (ErasesBackground())
         inherited::Dispatch(Message);
+        if (!dispatched.Alive()) return;
       else
         Message.Result = 1;
       return;

@@ -191,12 +191,18 @@ void InplaceActivation(TWorld& W) {
 void AddItems(TWorld& W) {
   if (auto* c = W.Pick<TcxCustomComboBox>()) {
     auto* items = c->ActiveProperties()->Items();
-    for (int i = W.In.Byte() % 6; i > 0; --i) items->Add(W.In.Text());
+    // An item added may run handlers that free the editor, its items with it.
+    const rtl::TObjectWatch alive(c);
+    for (int i = W.In.Byte() % 6; i > 0 && alive.Alive(); --i) items->Add(W.In.Text());
     return;
   }
   if (auto* r = W.Pick<TcxCustomRadioGroup>()) {
     auto* items = static_cast<TcxRadioGroupProperties*>(r->Properties())->Items();
-    for (int i = W.In.Byte() % 5; i > 0; --i) static_cast<TcxRadioGroupItem*>(items->Add())->SetCaption(W.In.Text());
+    const rtl::TObjectWatch alive(r);
+    for (int i = W.In.Byte() % 5; i > 0 && alive.Alive(); --i) {
+      auto* item = static_cast<TcxRadioGroupItem*>(items->Add());
+      if (alive.Alive()) item->SetCaption(W.In.Text());
+    }
   }
 }
 

@@ -292,8 +292,10 @@ std::vector<TEntry> MakeVocabulary() {
        [](TWorld& w) {
          auto* lb = Placed(w, rtl::Create<TcxCustomInnerListBox>(w.Owner()));
          if (!lb) return;
-         for (int i = w.In.Byte() % 6; i > 0; --i) lb->Items()->Add(w.In.Text());
-         if (w.In.Bool()) lb->SetContainer(w.Pick<TcxContainer>());
+         // An item added may run handlers that free the list.
+         const rtl::TObjectWatch alive(lb);
+         for (int i = w.In.Byte() % 6; i > 0 && alive.Alive(); --i) lb->Items()->Add(w.In.Text());
+         if (alive.Alive() && w.In.Bool()) lb->SetContainer(w.Pick<TcxContainer>());
        }},
       {"new THostileCaller", [](TWorld& w) { w.Add(rtl::Create<THostileCaller>(w.Owner())); }},
       {"new TcxTimer",
