@@ -688,9 +688,12 @@ void TcxCustomPopupEdit::Construct() {
 
 void TcxCustomPopupEdit::Destruct() {
   if (DroppedDown()) RestorePopupControl();
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] {
+    if (FParentNotificator) FParentNotificator->Free();
+    FParentNotificator = nullptr;
+  });
   inherited::Destruct();
-  if (FParentNotificator) FParentNotificator->Free();
-  FParentNotificator = nullptr;
 }
 
 // A parent freed while its control is in the popup is never used again:

@@ -286,8 +286,9 @@ void TcxCustomGroupBox::Initialize() {
 }
 
 void TcxCustomGroupBox::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] { rtl::FreeAndNil(FCaptionFont); });
   inherited::Destruct();
-  rtl::FreeAndNil(FCaptionFont);
 }
 
 void TcxCustomGroupBox::SetAlignment(TcxCaptionAlignment Value) {

@@ -6,6 +6,7 @@
 
 #include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxControls.h"
+#include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/TypInfo.h"
@@ -232,6 +233,24 @@ TEST_F(cxComponentTest, AnOwnerFreedWhileItTellsOfAnEndFreesNothingTwice) {
     EXPECT_FALSE(notificatorAlive.Alive());
     EXPECT_FALSE(keptAlive.Alive());
   }
+}
+
+// A form whose end a listener answers by raising still frees what it holds
+// after its base's end (its scroll bars).
+TEST_F(cxComponentTest, AFormWhoseEndAListenerRaisesAtFreesItsBars) {
+  struct TListener : rtl::TObject {
+    void OnFreed(rtl::TComponent*) { throw rtl::Exception("raised by a listener"); }
+  } listener;
+  auto* form = rtl::Create<gui::TForm>(nullptr, gui::CreateNew);
+  auto* notificator = rtl::Create<TcxFreeNotificator>(nullptr);
+  notificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(&listener, &TListener::OnFreed);
+  notificator->AddSender(form);
+  const rtl::TObjectWatch formAlive(form), horz(form->HorzScrollBar()), vert(form->VertScrollBar());
+  EXPECT_THROW(form->Free(), rtl::Exception);
+  EXPECT_FALSE(formAlive.Alive());
+  EXPECT_FALSE(horz.Alive());
+  EXPECT_FALSE(vert.Alive());
+  notificator->Free();
 }
 
 TEST_F(cxComponentTest, ReadFromAFormAtRunTimeWithItsFakeLinksNil) {
