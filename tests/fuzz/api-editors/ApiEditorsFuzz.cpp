@@ -172,6 +172,11 @@ void InplaceActivation(TWorld& W) {
   if (!e) return;
   const rtl::TObjectWatch alive(e);
   TcxCustomEditData* data = nullptr;
+  // The data is the caller's, however the activation ends (a handler may
+  // raise out of it).
+  rtl::TFinally freeData([&data] {
+    if (data) data->Free();
+  });
   switch (W.In.Byte() % 3) {
     case 0: e->Activate(data); break;
     case 1: e->ActivateByKey(char(W.In.Byte()), data); break;
@@ -182,10 +187,10 @@ void InplaceActivation(TWorld& W) {
       break;
     }
   }
-  const rtl::TObjectWatch dataAlive(data);
+  rtl::TObjectWatch made(data);
   for (int i = W.In.Byte() % 3; i > 0 && alive.Alive(); --i) W.RunOne();
   if (alive.Alive() && W.In.Bool()) (void)e->Deactivate();
-  if (dataAlive.Alive()) data->Free();
+  if (!made.Alive()) data = nullptr;  // freed with its edit, or by a handler
 }
 
 void AddItems(TWorld& W) {
