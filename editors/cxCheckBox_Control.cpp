@@ -738,6 +738,9 @@ void TcxCustomCheckBox::TextChanged() {
 }
 
 void TcxCustomCheckBox::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_LBUTTONUP: {
       // The framework's own click on release would come on top of Toggle.
@@ -760,10 +763,12 @@ void TcxCustomCheckBox::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_TEXTCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       TextChanged();
       return;
     case win::CM_PARENTCOLORCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (IsNativeStyle() && ParentBackground() && HandleAllocated()) Invalidate();
       return;
     default:

@@ -655,12 +655,16 @@ void TcxCustomEditPopupWindow::MouseLeave() {
 }
 
 void TcxCustomEditPopupWindow::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case CXM_SENDCHARTOFOCUSED:
       if (Visible()) SendCharToFocused(char(Message.WParam));
       return;
     case win::CM_MOUSELEAVE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       MouseLeave();
       return;
     case win::WM_CAPTURECHANGED: {
@@ -670,6 +674,7 @@ void TcxCustomEditPopupWindow::Dispatch(win::TMessage& Message) {
       const win::HWND taker = win::HWND(Message.LParam);
       const bool lost = gSizing.Sizing && taker && (!HandleAllocated() || taker != Handle());
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (lost) {
         gSizing.Sizing = false;
         DrawSizingOutline(TRect{});

@@ -655,6 +655,9 @@ void TcxCustomDropDownEdit::DestroyWnd() {
 }
 
 void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   // No hint while the popup is open.
   if (Message.Msg == win::CM_HINTSHOW && DroppedDown()) {
     Message.Result = 1;
@@ -665,6 +668,7 @@ void TcxCustomDropDownEdit::Dispatch(win::TMessage& Message) {
     return;
   }
   inherited::Dispatch(Message);
+  if (!dispatched.Alive()) return;
   if (Message.Msg == win::CM_BIDIMODECHANGED && FPopupWindow) FPopupWindow->SetBiDiMode(BiDiMode());
 }
 
@@ -684,9 +688,12 @@ void TcxCustomPopupEdit::Construct() {
 
 void TcxCustomPopupEdit::Destruct() {
   if (DroppedDown()) RestorePopupControl();
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] {
+    if (FParentNotificator) FParentNotificator->Free();
+    FParentNotificator = nullptr;
+  });
   inherited::Destruct();
-  if (FParentNotificator) FParentNotificator->Free();
-  FParentNotificator = nullptr;
 }
 
 // A parent freed while its control is in the popup is never used again:

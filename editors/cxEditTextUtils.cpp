@@ -1,6 +1,7 @@
 #include "editors/cxEditTextUtils.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxGraphics.h"
@@ -339,33 +340,39 @@ bool CalcCanvasTextRows(gui::TCanvas* Canvas, std::string_view Text, const gui::
 
 void PlaceTextRows(const gui::TRect& ARect, TcxTextLayoutParams& Params, Integer RowCount, TcxTextRows& Rows) {
   const gui::TRect Rect = Reachable(ARect);
-  RowCount = std::min(RowCount, Integer(Rows.size()));
-  const Integer width = Rect.right - Rect.left, height = Rect.bottom - Rect.top;
-  Integer extra = 0;
+  // The row count, pitch and widths are the caller's: places are worked
+  // out in 64 bits and held within int.
+  const auto at = [](int64_t V) {
+    return Integer(std::clamp<int64_t>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  RowCount = std::clamp(RowCount, Integer(0), Integer(std::min<size_t>(Rows.size(), size_t(std::numeric_limits<Integer>::max()))));
+  const int64_t width = int64_t(Rect.right) - Rect.left, height = int64_t(Rect.bottom) - Rect.top;
+  int64_t extra = 0;
   if (Params.VertAlign == 3 && RowCount > 1) {
-    const Integer space = height - Params.FontHeight;
+    const int64_t space = height - Params.FontHeight;
     if (double(Params.FontHeight) < double(space) / (RowCount - 1)) {
-      Params.RowPitch = space / (RowCount - 1);
+      Params.RowPitch = at(space / (RowCount - 1));
       extra = space % (RowCount - 1);
     }
   }
-  Integer y = Rect.top;
+  const int64_t pitch = Params.RowPitch;
+  int64_t y = Rect.top;
   if (Params.VertAlign == 1)
-    y = Rect.top + (height - RowCount * Params.RowPitch) / 2;
+    y = Rect.top + (height - RowCount * pitch) / 2;
   else if (Params.VertAlign == 2)
-    y = Rect.bottom - RowCount * Params.RowPitch + Params.ExternalLeading;
-  if (Params.KeepTopInside) y = std::max(y, Rect.top);
+    y = Rect.bottom - RowCount * pitch + Params.ExternalLeading;
+  if (Params.KeepTopInside) y = std::max<int64_t>(y, Rect.top);
   for (Integer i = 0; i < RowCount; ++i) {
     TcxTextRowInfo& row = Rows[size_t(i)];
+    int64_t x = Rect.left;
     if (Params.HorzAlign == tfCenterHorz)
-      row.X = Rect.left + (width - row.Width) / 2;
+      x = Rect.left + (width - row.Width) / 2;
     else if (Params.HorzAlign == tfRight)
-      row.X = Rect.right - row.Width;
-    else
-      row.X = Rect.left;
-    if (Params.KeepLeftInside) row.X = std::max(row.X, Rect.left);
-    row.Y = y;
-    y += Params.RowPitch;
+      x = int64_t(Rect.right) - row.Width;
+    if (Params.KeepLeftInside) x = std::max<int64_t>(x, Rect.left);
+    row.X = at(x);
+    row.Y = at(y);
+    y += pitch;
     if (extra > 0) {
       ++y;
       --extra;

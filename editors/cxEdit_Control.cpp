@@ -289,7 +289,10 @@ void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
 }
 
 void TcxCustomEdit::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FRepositoryItem) SetRepositoryItem(nullptr);
 }
 

@@ -296,6 +296,9 @@ void TcxCustomEdit::WndProc(win::TMessage& Message) {
 }
 
 void TcxCustomEdit::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_COPY:
     case win::WM_CUT:
@@ -307,6 +310,7 @@ void TcxCustomEdit::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_SHOWINGCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (Showing()) PlaceInnerControl();
       return;
     default:

@@ -286,8 +286,9 @@ void TcxCustomGroupBox::Initialize() {
 }
 
 void TcxCustomGroupBox::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] { rtl::FreeAndNil(FCaptionFont); });
   inherited::Destruct();
-  rtl::FreeAndNil(FCaptionFont);
 }
 
 void TcxCustomGroupBox::SetAlignment(TcxCaptionAlignment Value) {
@@ -430,6 +431,9 @@ bool TcxCustomGroupBox::IsParentBackgroundUsed() {
 }
 
 void TcxCustomGroupBox::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CM_DIALOGCHAR:
       // The caption's accelerator moves to the first child, not the box.
@@ -448,12 +452,14 @@ void TcxCustomGroupBox::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_TEXTCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       UpdateVisibleCaption();
       RefreshAtCursor(false);
       if (HandleAllocated()) Invalidate();
       return;
     case win::CM_FONTCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       Realign();
       return;
     default:
@@ -917,7 +923,11 @@ void TcxCustomButtonGroup::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift)
 }
 
 void TcxCustomButtonGroup::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   inherited::Dispatch(Message);
+  if (!dispatched.Alive()) return;
   if (Message.Msg == win::WM_WINDOWPOSCHANGED && !IsDestroying() && RepaintOnParentChange() && HandleAllocated())
     win::RedrawWindow(Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
 }

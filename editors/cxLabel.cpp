@@ -595,7 +595,10 @@ void TcxCustomLabel::SetFocusControl(gui::TWinControl* Value) {
 }
 
 void TcxCustomLabel::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
 }
 

@@ -30,9 +30,12 @@ void TcxCustomMaskEdit::Initialize() {
 // Freed from inside one of its mode's steps (by a handler of what the step
 // sent), the mode finishes that step without the edit (THold).
 void TcxCustomMaskEdit::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] {
+    if (FMode) FMode->Release();
+    FMode = nullptr;
+  });
   inherited::Destruct();
-  if (FMode) FMode->Release();
-  FMode = nullptr;
 }
 
 bool TcxCustomMaskEdit::IsMasked() { return FMode && ActiveProperties()->IsMasked(); }

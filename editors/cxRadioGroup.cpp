@@ -65,7 +65,10 @@ void TcxRadioButton::Destruct() {
 }
 
 void TcxRadioButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
@@ -325,6 +328,9 @@ void TcxRadioButton::WMContextMenu(gui::TWMContextMenu& Message) {
 // ---------------------------------------------------------------- messages
 
 void TcxRadioButton::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_ERASEBKGND: Message.Result = 1; return;
     case win::WM_CONTEXTMENU: {
@@ -334,6 +340,7 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
     }
     case win::WM_WINDOWPOSCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!ComponentState().Contains(rtl::csDestroying) && IsTransparentBackground()) Invalidate();
       return;
     case win::BM_SETCHECK:
@@ -342,6 +349,7 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_ENABLEDCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       EnabledChanged();
       return;
     case win::CM_MOUSEENTER:
@@ -352,6 +360,7 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
       const rtl::TObjectWatch self(this);
       const bool windowed = HandleAllocated();
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!self.Alive() || (windowed && !HandleAllocated())) return;
       if (Message.Msg == win::CM_MOUSEENTER)
         MouseEnter(MouseMessageControl(Message, this));
@@ -361,6 +370,7 @@ void TcxRadioButton::Dispatch(win::TMessage& Message) {
     }
     case win::CM_SYSCOLORCHANGE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       Invalidate();
       return;
     case win::CN_DRAWITEM:
@@ -740,12 +750,16 @@ void TcxCustomRadioGroupButton::DefaultHandler(win::TMessage& Message) {
 }
 
 void TcxCustomRadioGroupButton::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CN_COMMAND: CNCommand(Message); return;
     case win::WM_SETFOCUS:
     case win::WM_KILLFOCUS: WMFocusMessage(Message); return;
     case win::WM_GETDLGCODE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (RadioGroup() && RadioGroup()->IsInPlaceMode()) Message.Result |= win::DLGC_WANTARROWS | win::DLGC_WANTTAB;
       return;
     default: inherited::Dispatch(Message);
@@ -755,8 +769,9 @@ void TcxCustomRadioGroupButton::Dispatch(win::TMessage& Message) {
 // The focus moving between a button and anything but the group itself is
 // the group's focus change.
 void TcxCustomRadioGroupButton::WMFocusMessage(win::TMessage& Message) {
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
-  if (ComponentState().Contains(rtl::csDestroying)) return;
+  if (!self.Alive() || ComponentState().Contains(rtl::csDestroying)) return;
   TcxCustomRadioGroup* group = RadioGroup();
   if (!group || (group->HandleAllocated() && win::HWND(Message.WParam) == group->Handle())) return;
   group->FocusChanged();
@@ -1003,6 +1018,9 @@ void TcxCustomRadioGroup::ButtonEntered(TcxCustomRadioGroupButton* AButton) {
 }
 
 void TcxCustomRadioGroup::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CM_DIALOGCHAR:
       if (gui::IsAccel(rtl::Word(Message.WParam), Caption()) && CanFocus()) {
@@ -1013,6 +1031,7 @@ void TcxCustomRadioGroup::Dispatch(win::TMessage& Message) {
       break;
     case win::CM_CTL3DCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       RefreshAtCursor(false);
       return;
     case win::WM_APP + 106: {

@@ -496,7 +496,9 @@ void TcxCustomInnerTextEdit::WMChar(win::TMessage& Message) {
 }
 
 void TcxCustomInnerTextEdit::WMGetDlgCode(win::TMessage& Message) {
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
+  if (!self.Alive()) return;
   Message.Result |= win::DLGC_WANTCHARS;
   if (!(win::GetKeyState(win::VK_CONTROL) & 0x8000)) Message.Result |= win::DLGC_WANTTAB;
   TcxCustomTextEdit* container = Container();
@@ -505,7 +507,9 @@ void TcxCustomInnerTextEdit::WMGetDlgCode(win::TMessage& Message) {
 }
 
 void TcxCustomInnerTextEdit::WMSetFocus(win::TMessage& Message) {
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
+  if (!self.Alive()) return;
   TcxCustomTextEdit* container = Container();
   if (!container || ComponentState().Contains(rtl::csDestroying) || container->IsDestroying()) return;
   const auto from = reinterpret_cast<win::HWND>(Message.WParam);
@@ -513,7 +517,9 @@ void TcxCustomInnerTextEdit::WMSetFocus(win::TMessage& Message) {
 }
 
 void TcxCustomInnerTextEdit::WMKillFocus(win::TMessage& Message) {
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
+  if (!self.Alive()) return;
   TcxCustomTextEdit* container = Container();
   if (!container || ComponentState().Contains(rtl::csDestroying) || container->IsDestroying()) return;
   container->FocusChanged();
@@ -561,6 +567,9 @@ void TcxCustomInnerTextEdit::MouseLeaveHook(gui::TControl*) {
 }
 
 void TcxCustomInnerTextEdit::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_KEYDOWN: WMKeyDown(Message); return;
     case win::WM_CHAR: WMChar(Message); return;
@@ -575,6 +584,7 @@ void TcxCustomInnerTextEdit::Dispatch(win::TMessage& Message) {
     case win::WM_NCPAINT: Message.Result = 0; return;
     case win::WM_SIZE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       UpdateMargins();
       return;
     case win::WM_IME_COMPOSITION: {
@@ -586,11 +596,13 @@ void TcxCustomInnerTextEdit::Dispatch(win::TMessage& Message) {
     }
     case win::EM_SETSEL:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (OnSelectionChange) OnSelectionChange(this);
       return;
     case win::CM_MOUSEENTER:
     case win::CM_MOUSELEAVE: {
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       auto* control = reinterpret_cast<gui::TControl*>(Message.LParam);
       if (!control) control = this;
       if (Message.Msg == win::CM_MOUSEENTER)

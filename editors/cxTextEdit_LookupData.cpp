@@ -398,9 +398,13 @@ bool TcxCustomEditListBox::DoMouseWheel(gui::TShiftState Shift, rtl::Integer Whe
 }
 
 void TcxCustomEditListBox::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CM_SHOWINGCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       // A popup list draws its selection as focused.
       if (HandleAllocated()) win::CallWindowProcA(DefWndProc(), Handle(), win::WM_SETFOCUS, 0, 0);
       return;

@@ -218,7 +218,10 @@ void TcxFreeNotificator::RemoveSender(rtl::TComponent* AComponent) {
 }
 
 void TcxFreeNotificator::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && OnComponentFreed) OnComponentFreed(AComponent);
 }
 

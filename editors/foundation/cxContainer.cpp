@@ -642,8 +642,9 @@ void TcxContainer::WMSetFocus(win::TMessage& Message) {
     Message.Result = 0;
     return;
   }
+  const rtl::TObjectWatch container(this);
   inherited::Dispatch(Message);
-  if (FInnerControl->CanFocus()) FInnerControl->SetFocus();
+  if (container.Alive() && FInnerControl && FInnerControl->CanFocus()) FInnerControl->SetFocus();
 }
 
 void TcxContainer::WMSetCursor(win::TMessage& Message) {
@@ -664,8 +665,10 @@ void TcxContainer::WMWindowPosChanging(win::TMessage& Message) {
     Message.Result = 0;
     return;
   }
+  const rtl::TObjectWatch container(this);
   inherited::Dispatch(Message);
-  if (HandleAllocated() && win::GetFocus() == Handle() && FInnerControl && FInnerControl->CanFocus())
+  if (container.Alive() && HandleAllocated() && win::GetFocus() == Handle() && FInnerControl &&
+      FInnerControl->CanFocus())
     if (gui::TCustomForm* form = gui::GetParentForm(this)) form->FocusControl(FInnerControl);
 }
 
@@ -693,9 +696,10 @@ void TcxContainer::CMFontChanged(win::TMessage& Message) {
 void TcxContainer::CMParentColorChanged(win::TMessage& Message) {
   TcxContainerStyle* style = Style();
   const bool wasAssigned = style->AssignedValues().Contains(csvColor);
-  inherited::Dispatch(Message);
-  if (ParentColor() || !wasAssigned) style->ForgetAssignedValue(csvColor);
   const rtl::TObjectWatch container(this);
+  inherited::Dispatch(Message);
+  if (!container.Alive()) return;
+  if (ParentColor() || !wasAssigned) style->ForgetAssignedValue(csvColor);
   if (style->Color() != Color()) ContainerStyleChanged(style);
   if (container.Alive() && RepaintOnParentChange() && !ParentColor()) Invalidate();
 }
@@ -710,6 +714,9 @@ void TcxContainer::CMParentFontChanged(win::TMessage& Message) {
 }
 
 void TcxContainer::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_KILLFOCUS: WMKillFocus(Message); return;
     case win::WM_NCPAINT: Message.Result = 0; return;
@@ -717,16 +724,19 @@ void TcxContainer::Dispatch(win::TMessage& Message) {
     case win::WM_SETFOCUS: WMSetFocus(Message); return;
     case win::WM_WINDOWPOSCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!FIsDestroying && RepaintOnParentChange()) ShortRefreshContainer(false);
       return;
     case win::WM_WINDOWPOSCHANGING: WMWindowPosChanging(Message); return;
     case win::CM_CTL3DCHANGED:
     case win::CM_SYSCOLORCHANGE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       ShortRefreshContainer(false);
       return;
     case win::CM_ENABLEDCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       EnabledChanged();
       return;
     case win::CM_FONTCHANGED: CMFontChanged(Message); return;

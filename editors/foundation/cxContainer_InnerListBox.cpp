@@ -76,7 +76,10 @@ void TcxCustomInnerListBox::Destruct() {
 bool TcxCustomInnerListBox::IsDestroyingNow() const { return ComponentState().Contains(rtl::csDestroying); }
 
 void TcxCustomInnerListBox::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FHScrollBar) FHScrollBar = nullptr;
   if (AComponent == FVScrollBar) FVScrollBar = nullptr;
@@ -125,6 +128,9 @@ void TcxCustomInnerListBox::WndProc(win::TMessage& Message) {
 }
 
 void TcxCustomInnerListBox::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_GETDLGCODE:
       DefaultHandler(Message);
@@ -135,10 +141,12 @@ void TcxCustomInnerListBox::Dispatch(win::TMessage& Message) {
       return;
     case win::WM_KILLFOCUS:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (FContainer && !FContainer->IsDestroying()) FContainer->FocusChanged();
       return;
     case win::WM_SETFOCUS:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (FContainer && !FContainer->IsDestroying() && !IsDestroyingNow() &&
           (!FContainer->HandleAllocated() || win::HWND(Message.WParam) != FContainer->Handle()))
         FContainer->FocusChanged();
@@ -146,6 +154,7 @@ void TcxCustomInnerListBox::Dispatch(win::TMessage& Message) {
     case win::WM_LBUTTONDOWN: WMLButtonDown(Message); return;
     case win::WM_NCCALCSIZE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!FScrollBarsCalculating) UpdateScrollBars();
       return;
     case win::WM_NCPAINT: WMNCPaint(Message); return;
@@ -159,6 +168,7 @@ void TcxCustomInnerListBox::Dispatch(win::TMessage& Message) {
       // OnMouseLeave may free the list and its container.
       const rtl::TObjectWatch list(this);
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (list.Alive() && FContainer) FContainer->ShortRefreshContainer(true);
       return;
     }
@@ -329,8 +339,9 @@ void TcxCustomInnerListBox::ScrollCornerRect(TRect& R) {
 
 // The corner square is repainted after every move.
 void TcxCustomInnerListBox::WMWindowPosChanged(win::TMessage& Message) {
+  const rtl::TObjectWatch self(this);
   inherited::Dispatch(Message);
-  RepaintScrollCorner();
+  if (self.Alive()) RepaintScrollCorner();
 }
 
 // As WM_NCPAINT asks: with a region in screen coordinates.

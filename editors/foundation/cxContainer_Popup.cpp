@@ -364,7 +364,10 @@ void TcxCustomPopupWindow::SetPopupFocusedControl(gui::TWinControl* Value) {
 }
 
 void TcxCustomPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FFocusedControl) FFocusedControl = nullptr;
   if (AComponent == FOwnerControl) {
@@ -586,17 +589,23 @@ void TcxCustomPopupWindow::VisibleChanged() {
 }
 
 void TcxCustomPopupWindow::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::CM_VISIBLECHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       VisibleChanged();
       return;
     case win::CM_MOUSEENTER:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       PopupMouseEnter(MouseMessageControl(Message, this));
       return;
     case win::CM_MOUSELEAVE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       PopupMouseLeave(MouseMessageControl(Message, this));
       return;
     case win::WM_ACTIVATEAPP:
@@ -605,6 +614,7 @@ void TcxCustomPopupWindow::Dispatch(win::TMessage& Message) {
     case win::WM_ERASEBKGND:
       if (ErasesBackground())
         inherited::Dispatch(Message);
+        if (!dispatched.Alive()) return;
       else
         Message.Result = 1;
       return;

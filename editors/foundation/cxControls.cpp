@@ -162,7 +162,10 @@ void TcxControlChildComponent::Destruct() {
 void TcxControlChildComponent::SetControl(TcxControl* Value) { ReplaceFreeNotified<TcxControl>(this, FControl, Value); }
 
 void TcxControlChildComponent::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FControl) FControl = nullptr;
 }
 
@@ -219,7 +222,10 @@ void TcxControl::LookAndFeelChangedHandler(TcxLookAndFeel* Sender, TcxLookAndFee
 // The bars and the grip are public components of this control: a program
 // may free any of them, and what is freed is forgotten here.
 void TcxControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FPopupMenu) FPopupMenu = nullptr;
   if (AComponent == FHScrollBar) FHScrollBar = nullptr;
@@ -756,8 +762,10 @@ void TcxControl::WMPaint(win::TMessage& Message) {
   if (auto* drag = dynamic_cast<gui::TDragControlObject*>(CurrentDragObject()); drag && drag->Control())
     images = drag->Control()->GetDragImages();
   if (images) images->HideDragImage();
+  // The paint's handlers may free the dragged control, its images with it.
+  const rtl::TObjectWatch imagesAlive(images);
   inherited::Dispatch(Message);
-  if (images) images->ShowDragImage();
+  if (images && imagesAlive.Alive()) images->ShowDragImage();
 }
 
 void TcxControl::WndProc(win::TMessage& Message) {
@@ -808,6 +816,9 @@ void TcxControl::WndProc(win::TMessage& Message) {
 }
 
 void TcxControl::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_GETDLGCODE: WMGetDlgCode(Message); return;
     case win::WM_CONTEXTMENU: {
@@ -824,12 +835,14 @@ void TcxControl::Dispatch(win::TMessage& Message) {
     case win::WM_PAINT: WMPaint(Message); return;
     case win::WM_NCCALCSIZE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (HandleAllocated()) win::PostMessageA(Handle(), CXM_SCROLLBARSIZECHANGED, 0, 0);
       return;
     case CXM_SCROLLBARSIZECHANGED: CheckScrollBarSizes(); return;
     case win::WM_CANCELMODE: {
       const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (self.Alive()) FinishDragAndDrop(false);
       if (self.Alive()) ResetMouseState();
       return;
@@ -839,6 +852,7 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       // enough starts no drag and drop.
       const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (self.Alive() && FDragAndDropState == ddsStarting &&
           reinterpret_cast<win::HWND>(Message.LParam) != Handle())
         FinishDragAndDrop(false);
@@ -867,6 +881,7 @@ void TcxControl::Dispatch(win::TMessage& Message) {
     }
     case win::CM_DESIGNHITTEST:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (Message.Result == 0)
         Message.Result = WantsDesignMouse(win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam),
                                           gui::KeysToShiftState(rtl::Word(Message.WParam)));
@@ -875,6 +890,7 @@ void TcxControl::Dispatch(win::TMessage& Message) {
     case win::CM_CURSORCHANGED: CursorChanged(); break;
     case win::CM_FONTCHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       FontChanged();
       return;
     case win::CM_MOUSEENTER:
@@ -882,6 +898,7 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       // OnMouseEnter and OnMouseLeave may free the control.
       const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!self.Alive()) return;
       if (Message.Msg == win::CM_MOUSEENTER)
         MouseEnter(MouseMessageControl(Message, this));
@@ -895,6 +912,7 @@ void TcxControl::Dispatch(win::TMessage& Message) {
       return;
     case win::CM_VISIBLECHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       VisibleChanged();
       return;
     default: break;

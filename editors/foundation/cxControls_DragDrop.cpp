@@ -178,23 +178,28 @@ gui::TDragImageList* TcxControl::CreateDragImages() { return rtl::Create<TcxDrag
 void TcxControl::InitDragImages(gui::TDragImageList* List) {
   TPoint size;
   DragImageSize(size);
+  if (!List) return;
   List->SetWidth(size.x);
   List->SetHeight(size.y);
-  if (size.x == 0 || size.y == 0) return;
+  if (size.x <= 0 || size.y <= 0) return;
   auto bitmap = rtl::CreateOwned<gui::TBitmap>();
   bitmap->SetSize(size.x, size.y);
   auto canvas = rtl::CreateOwned<TcxCanvas>(bitmap->Canvas());
+  // A descendant's painting may free this control, its list with it.
+  const rtl::TObjectWatch listAlive(List);
   PaintDragImage(canvas.get(), {0, 0, size.x, size.y});
-  List->AddMasked(bitmap.get(), bitmap->TransparentColor());
+  if (listAlive.Alive()) List->AddMasked(bitmap.get(), bitmap->TransparentColor());
 }
 
 gui::TDragImageList* TcxControl::GetDragImages() {
   if (!HasDragImages()) return nullptr;
   if (!FDragImages) {
+    const rtl::TObjectWatch self(this);
     FDragImages = CreateDragImages();
     InitDragImages(FDragImages);
+    if (!self.Alive()) return nullptr;
   }
-  return FDragImages->Count() > 0 ? FDragImages : nullptr;
+  return FDragImages && FDragImages->Count() > 0 ? FDragImages : nullptr;
 }
 
 void TcxControl::DoStartDrag(gui::TDragObject*& DragObject) {

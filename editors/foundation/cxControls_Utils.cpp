@@ -326,7 +326,10 @@ void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
 void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) { ReplaceFreeNotified(this, FAnchorParent, Value); }
 
 void TcxPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FAnchorParent) FAnchorParent = nullptr;
 }
 

@@ -378,13 +378,14 @@ void TcxCanvas::TurnBitmap(TBitmap* ABitmap, TcxBitmapTurn ATurn, bool AMirror) 
 // ----------------------------------------------------------------- clipping
 
 TcxRegion* TcxCanvas::CopyClipRegion(bool AConsiderOrigin) {
-  auto* region = rtl::Create<TcxRegion>();
+  // Freed if the canvas's handle cannot be made (a control without a window).
+  auto region = rtl::CreateOwned<TcxRegion>();
   if (win::GetClipRgn(Handle(), region->Handle()) == 0) win::SetRectRgn(region->Handle(), 0, 0, 30000, 30000);
   if (AConsiderOrigin) {
     const TPoint origin = DCOrigin();
     region->Offset(-origin.x, -origin.y);
   }
-  return region;
+  return region.release();
 }
 
 void TcxCanvas::ApplyClipRegion(TcxRegion* ARegion, TcxRegionCombineMode AMode, bool ADestroyRegion,
@@ -394,19 +395,19 @@ void TcxCanvas::ApplyClipRegion(TcxRegion* ARegion, TcxRegionCombineMode AMode, 
     if (AMode == rcmCopy) win::SelectClipRgn(Handle(), nullptr);
     return;
   }
+  // A region given to be freed is freed however this ends: the canvas's
+  // handle may fail to be made (a control without a window).
+  const rtl::TOwnedPtr<TcxRegion> owned(ADestroyRegion ? ARegion : nullptr);
   if (AMode != rcmCopy) {
     TcxRegion* clip = CopyClipRegion(AConsiderOrigin);
-    clip->Combine(ARegion, AMode, ADestroyRegion);
+    clip->Combine(ARegion, AMode, false);
     ApplyClipRegion(clip, rcmCopy, true, AConsiderOrigin);
     return;
   }
   const TPoint origin = AConsiderOrigin ? DCOrigin() : TPoint{};
   if (AConsiderOrigin) ARegion->Offset(origin.x, origin.y);
   win::SelectClipRgn(Handle(), ARegion->Handle());
-  if (ADestroyRegion)
-    ARegion->Free();
-  else if (AConsiderOrigin)
-    ARegion->Offset(-origin.x, -origin.y);
+  if (!ADestroyRegion && AConsiderOrigin) ARegion->Offset(-origin.x, -origin.y);
 }
 
 // ----------------------------------------------------------- screen canvas

@@ -479,10 +479,14 @@ void TcxScrollBar::ThemeChanged(rtl::TObject*) {
 }
 
 void TcxScrollBar::Dispatch(win::TMessage& Message) {
+  // The base's handlers may free this control: nothing after them
+  // touches it then.
+  const rtl::TObjectWatch dispatched(this);
   switch (Message.Msg) {
     case win::WM_ERASEBKGND: Message.Result = 1; return;
     case win::WM_CANCELMODE:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       CancelPress();
       return;
     case win::WM_CAPTURECHANGED: {
@@ -490,6 +494,7 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
       // press: it ends as a cancel. The bar's own release names no window.
       const rtl::TObjectWatch bar(this);
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       const win::HWND taker = win::HWND(Message.LParam);
       if (bar.Alive() && taker && (!HandleAllocated() || taker != Handle())) CancelPress();
       return;
@@ -498,6 +503,7 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
     case win::CN_VSCROLL: Scroll(gui::TScrollCode(win::LOWORD(Message.WParam))); return;
     case win::CM_ENABLEDCHANGED: {
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       CalcArrowRects();
       const rtl::TObjectWatch bar(this);
       if (!Enabled()) CancelPress();
@@ -506,6 +512,7 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
     }
     case win::CM_VISIBLECHANGED:
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!Visible()) CancelPress();
       return;
     case win::CM_MOUSEENTER:
@@ -513,6 +520,7 @@ void TcxScrollBar::Dispatch(win::TMessage& Message) {
       // OnMouseEnter and OnMouseLeave may free the control.
       const rtl::TObjectWatch self(this);
       inherited::Dispatch(Message);
+      if (!dispatched.Alive()) return;
       if (!self.Alive()) return;
       if (Message.Msg == win::CM_MOUSEENTER)
         MouseEnter(reinterpret_cast<gui::TControl*>(Message.LParam));

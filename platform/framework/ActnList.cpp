@@ -294,7 +294,10 @@ void TCustomActionList::SetImages(TCustomImageList* Value) {
 }
 
 void TCustomActionList::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FImages) FImages = nullptr;
   if (auto* a = dynamic_cast<TContainedAction*>(AComponent)) RemoveAction(a);

@@ -359,7 +359,10 @@ void TCustomListView::ImageListChange(TObject*) {
 }
 
 void TCustomListView::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FLargeImages) SetLargeImages(nullptr);
   if (AComponent == FSmallImages) SetSmallImages(nullptr);

@@ -139,7 +139,10 @@ RECREATING_SETTER(Orientation, TUDOrientation, FOrientation)
 #undef RECREATING_SETTER
 
 void TUpDown::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FAssociate) {
     FAssociate = nullptr;
     if (HandleAllocated() && !FComponentState.Contains(rtl::csDestroying))

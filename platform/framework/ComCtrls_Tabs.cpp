@@ -247,7 +247,10 @@ void TCustomTabControl::Dispatch(TMessage& Message) {
 void TCustomTabControl::ImageListChange(TObject*) { TabsChanged(); }
 
 void TCustomTabControl::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FImages) SetImages(nullptr);
 }
 

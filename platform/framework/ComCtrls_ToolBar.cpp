@@ -125,7 +125,10 @@ void TToolButton::SetStyle(TToolButtonStyle Value) {
 void TToolButton::Click() { inherited::Click(); }
 
 void TToolButton::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FDropdownMenu) FDropdownMenu = nullptr;
 }
 
@@ -346,7 +349,10 @@ void TToolBar::ImageListChange(TObject*) {
 }
 
 void TToolBar::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FImages) SetImages(nullptr);
   if (AComponent == FHotImages) SetHotImages(nullptr);

@@ -387,7 +387,10 @@ void TCustomTreeView::ImageListChange(TObject*) {
 }
 
 void TCustomTreeView::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FImages) SetImages(nullptr);
 }
 

@@ -647,7 +647,10 @@ void TControl::Loaded() {
 }
 
 void TControl::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove) {
     if (AComponent == reinterpret_cast<TComponent*>(FPopupMenu)) FPopupMenu = nullptr;
     if (FActionLink && AComponent == FActionLink->Action()) SetAction(nullptr);

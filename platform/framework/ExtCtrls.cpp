@@ -9,6 +9,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
+#include "platform/rtl/Scope.h"
 
 RTL_IMPLEMENT_CLASS(gui::TTimer)
 RTL_IMPLEMENT_CLASS(gui::TCustomPanel)
@@ -207,8 +208,9 @@ void TImage::Construct() {
 }
 
 void TImage::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] { rtl::FreeAndNil(FPicture); });
   inherited::Destruct();
-  rtl::FreeAndNil(FPicture);
 }
 
 TRect TImage::DestRect() {

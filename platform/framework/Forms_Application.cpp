@@ -239,7 +239,10 @@ void TApplication::CreateForm(rtl::TClass InstanceClass, const std::function<voi
 }
 
 void TApplication::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FMainForm) FMainForm = nullptr;
   if (AComponent == FHintWindow) FHintWindow = nullptr;

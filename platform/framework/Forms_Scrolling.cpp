@@ -152,9 +152,12 @@ void TScrollingWinControl::Construct() {
 }
 
 void TScrollingWinControl::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] {
+    rtl::FreeAndNil(FHorzScrollBar);
+    rtl::FreeAndNil(FVertScrollBar);
+  });
   inherited::Destruct();
-  rtl::FreeAndNil(FHorzScrollBar);
-  rtl::FreeAndNil(FVertScrollBar);
 }
 
 void TScrollingWinControl::SetAutoScroll(bool Value) {

@@ -140,7 +140,10 @@ void TMenuItem::Destruct() {
 }
 
 void TMenuItem::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   TComponent::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FSubMenuImages) FSubMenuImages = nullptr;
 }
 
@@ -583,7 +586,10 @@ void TMenu::SetImages(TCustomImageList* Value) {
 }
 
 void TMenu::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   TComponent::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FImages) FImages = nullptr;
 }
 
@@ -644,7 +650,10 @@ void TPopupMenu::Destruct() {
 }
 
 void TPopupMenu::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   TMenu::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FPopupComponent) FPopupComponent = nullptr;
 }
 

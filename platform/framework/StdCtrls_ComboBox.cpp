@@ -69,12 +69,15 @@ void TCustomComboBox::Construct() {
 }
 
 void TCustomComboBox::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] {
+    if (FEditInstance) FreeObjectInstance(FEditInstance);
+    FEditInstance = nullptr;
+    rtl::FreeAndNil(FItems);
+    rtl::FreeAndNil(FSaveItems);
+    rtl::FreeAndNil(FCanvas);
+  });
   inherited::Destruct();
-  if (FEditInstance) FreeObjectInstance(FEditInstance);
-  FEditInstance = nullptr;
-  rtl::FreeAndNil(FItems);
-  rtl::FreeAndNil(FSaveItems);
-  rtl::FreeAndNil(FCanvas);
 }
 
 void TCustomComboBox::CreateParams(TCreateParams& Params) {

@@ -94,10 +94,13 @@ void TCustomListBox::Construct() {
 }
 
 void TCustomListBox::Destruct() {
+  // What it holds goes even when a handler told of its end raises.
+  rtl::TFinally held([this] {
+    rtl::FreeAndNil(FItems);
+    rtl::FreeAndNil(FSaveItems);
+    rtl::FreeAndNil(FCanvas);
+  });
   inherited::Destruct();
-  rtl::FreeAndNil(FItems);
-  rtl::FreeAndNil(FSaveItems);
-  rtl::FreeAndNil(FCanvas);
 }
 
 void TCustomListBox::CreateParams(TCreateParams& Params) {

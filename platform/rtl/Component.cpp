@@ -1,8 +1,11 @@
 #include "platform/rtl/Component.h"
 
 #include <algorithm>
+#include <exception>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/FilerFormat.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
@@ -64,20 +67,44 @@ void TComponent::BeforeDestruction() {
   inherited::BeforeDestruction();
 }
 
+namespace {
+// The components whose Destruct is running on this thread: an owner freed
+// by a handler during one of them takes it off its list without freeing it
+// a second time.
+thread_local std::vector<const TComponent*> gInDestruct;
+bool InDestruct(const TComponent* C) { return std::find(gInDestruct.begin(), gInDestruct.end(), C) != gInDestruct.end(); }
+}  // namespace
+
 void TComponent::Destruct() {
+  gInDestruct.push_back(this);
+  TFinally done([this] { gInDestruct.erase(std::find(gInDestruct.begin(), gInDestruct.end(), this)); });
   Destroying();
+  // A component told of the end may raise. The object is deleted all the
+  // same (Lifecycle::Destroy), so every link to it is undone first and the
+  // first error goes on afterwards: no owner, sibling or owned component
+  // keeps a pointer to freed memory.
+  std::exception_ptr error;
+  const auto step = [&error](auto&& Do) {
+    try {
+      Do();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  };
   // Each one forgets us before it hears of it, so a handler may free it.
   while (!FFreeNotifies.empty()) {
     TComponent* other = FFreeNotifies.back();
     FFreeNotifies.pop_back();
     other->RemoveNotification(this);
-    other->Notification(this, opRemove);
+    step([&] { other->Notification(this, opRemove); });
   }
-  DestroyComponents();
-  if (FOwner) FOwner->RemoveComponent(this);
+  // Each owned component leaves the list before it is freed.
+  while (!FComponents.empty()) step([&] { DestroyComponents(); });
+  if (FOwner) step([&] { FOwner->RemoveComponent(this); });
   // References still waiting for a root must not outlive what they set.
   if (FComponentState.Contains(csFixups)) detail::ForgetFixupsOf(this);
   inherited::Destruct();
+  if (error) std::rethrow_exception(error);
 }
 
 void TComponent::Destroying() {
@@ -90,12 +117,17 @@ void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* instance = FComponents.back();
     // Siblings that asked to hear of it are told through RemoveComponent.
+    // Freed even when a sibling told of its removal raises; one whose
+    // Destruct is running already (a handler it called freed this owner)
+    // is only taken off the list.
+    TFinally free([instance] {
+      if (!InDestruct(instance)) instance->Free();
+    });
     if (instance->FComponentState.Contains(csFreeNotification) ||
         (FComponentState.Contains(csDesigning) && FComponentState.Contains(csInline)))
       RemoveComponent(instance);
     else
       Remove(instance);
-    instance->Free();
   }
 }
 
@@ -148,9 +180,16 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
   ValidateRename(AComponent, AComponent->FName, "");
+  // Off the list even when a component told of it raises: one that is
+  // being freed must not stay listed. A handler told of it may free this
+  // owner, whose end took it off already.
+  const TObjectWatch self(this);
+  TFinally remove([&] {
+    if (!self.Alive()) return;
+    AComponent->SetReference(false);
+    Remove(AComponent);
+  });
   Notification(AComponent, opRemove);
-  AComponent->SetReference(false);
-  Remove(AComponent);
 }
 
 void TComponent::Insert(TComponent* AComponent) {
@@ -211,9 +250,13 @@ std::string TComponent::GetNamePath() { return FName; }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // From the last to the first; a component may leave the list meanwhile.
+  // From the last to the first; a component may leave the list meanwhile,
+  // and one told may free this owner (the walk ends there; an override
+  // asks a watch of its own before it goes on).
+  const TObjectWatch self(this);
   for (size_t i = FComponents.size(); i-- > 0;) {
     FComponents[i]->Notification(AComponent, Operation);
+    if (!self.Alive()) return;
     if (i > FComponents.size()) i = FComponents.size();
   }
 }

@@ -322,6 +322,7 @@ TcxCustomDropDownEditProperties* DropDownProperties(TcxCustomEdit* E) {
   return static_cast<TcxCustomDropDownEditProperties*>(E->Properties());
 }
 void OnChange(T& t, TcxCustomEdit* E) { E->Properties()->OnChange = t.Frees(); }
+void OnFocusChanged(T& t, TcxCustomEdit* E) { E->SetOnFocusChanged(t.Frees()); }
 void OnEditValueChanged(T& t, TcxCustomEdit* E) { E->Properties()->OnEditValueChanged = t.Frees(); }
 void OnInnerChange(T& t, TcxCustomEdit* E) { static_cast<freedtest::TInnerChangeMask*>(E)->OnInnerChange = t.Frees(); }
 void OnValidate(T& t, TcxCustomEdit* E) {
@@ -355,6 +356,11 @@ void ChangeTheRegionalSettings(T&, TcxCustomEdit*) {
   win::SendMessageA(GetFormatController()->WindowHandle(), win::WM_SETTINGCHANGE, 0, win::LPARAM(intl));
 }
 void Leave(T& t, TcxCustomEdit*) { t.Focus(t.Other); }
+// A focused editor disabled: the focus leaves it while the change is handled.
+void Disable(T& t, TcxCustomEdit* E) {
+  E->SetEnabled(false);
+  t.Settle();
+}
 void PressEnter(T& t, TcxCustomEdit*) { t.Key(win::VK_RETURN); }
 void PressEscape(T& t, TcxCustomEdit*) { t.Key(win::VK_ESCAPE); }
 void PressBackspace(T& t, TcxCustomEdit*) { t.Key(win::VK_BACK); }
@@ -432,6 +438,7 @@ const TFreeCase kCases[] = {
     {"TextValueSetFromCode_OnEditValueChanged", Text, OnEditValueChanged, SetValue},
     {"TextValueSetFromCode_OnEditValueChanged_RepositoryItem", TextWithValueItem, OnEditValueChanged, SetValue},
     {"TextPostedOnLeaving_OnEditValueChanged", TypedText, OnEditValueChanged, Leave},
+    {"TextDisabledWhileFocused_OnFocusChanged", FocusedText, OnFocusChanged, Disable},
     {"TextValidatedOnLeaving_OnValidate", TypedText, OnValidate, Leave},
     {"TextValidatedByEnter_OnEditValueChanged", TypedText, OnEditValueChanged, PressEnter},
     {"TextResetByEscape_OnChange", TypedText, OnChange, PressEscape},

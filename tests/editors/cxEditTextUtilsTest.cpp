@@ -6,6 +6,8 @@
 // distributed rows, read back from the pixels.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -127,6 +129,38 @@ TEST(TextLayout, JustifyLeavesEachParagraphsLastRowAndDistributeStretchesIt) {
     EXPECT_EQ(rows[1].BreakCount, lastBreaks) << "the paragraph's last row";
     EXPECT_EQ(rows[2].BreakCount, lastBreaks) << "the text's last row";
     EXPECT_EQ(rows[0].Width, 8 * A);
+  }
+}
+
+// A caller's row count, pitch and widths at the limits of int: the rows
+// named are placed, in order, at places held within int.
+TEST(TextLayout, PlacesRowsFromACallersCountAndPitchAtTheLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct TCase {
+    int Count, Pitch, Width;
+    uint8_t HorzAlign, VertAlign;
+    int64_t FirstX, FirstY;
+  };
+  const TRect r{0, 100, 40, 200};
+  for (const TCase& c : {TCase{kMin, 13, 8, 0, 1, 0, 0}, TCase{2, kMax, 8, 0, 2, 0, kMin},
+                         TCase{2, kMax, 8, 0, 1, 0, 100 + (100 - 2 * int64_t(kMax)) / 2}, TCase{2, kMin, 8, 0, 2, 0, kMax},
+                         TCase{1, 13, kMin, tfCenterHorz, 0, 1073741844, 100}, TCase{1, 13, kMin, tfRight, 0, kMax, 100},
+                         TCase{kMax, 13, kMax, tfRight, 0, 40 - kMax, 100}}) {
+    SCOPED_TRACE(testing::Message() << "count " << c.Count << ", pitch " << c.Pitch << ", width " << c.Width);
+    TcxTextLayoutParams params;
+    params.RowPitch = c.Pitch;
+    params.HorzAlign = c.HorzAlign;
+    params.VertAlign = c.VertAlign;
+    TcxTextRows rows(2);
+    for (TcxTextRowInfo& row : rows) row.Width = c.Width, row.X = row.Y = -7;
+    PlaceTextRows(r, params, c.Count, rows);
+    if (c.Count <= 0) {
+      EXPECT_EQ(rows[0].Y, -7) << "no row is placed";
+      continue;
+    }
+    EXPECT_EQ(rows[0].X, c.FirstX);
+    EXPECT_EQ(rows[0].Y, c.FirstY);
+    if (c.Count > 1 && c.Pitch > 0) EXPECT_GE(rows[1].Y, rows[0].Y) << "the rows stay in order";
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/win/gdi/GdiRect.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace win {
 
@@ -22,8 +23,14 @@ BOOL CopyRect(LPRECT dst, const RECT* src) {
   return TRUE;
 }
 
+// A move that would take an edge past the limits of int fails and leaves
+// the rectangle where it was, as OffsetRgn does.
 BOOL OffsetRect(LPRECT rc, int dx, int dy) {
   if (!rc) return FALSE;
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (!fits(int64_t(rc->left) + dx) || !fits(int64_t(rc->right) + dx) || !fits(int64_t(rc->top) + dy) ||
+      !fits(int64_t(rc->bottom) + dy))
+    return FALSE;
   rc->left += dx;
   rc->right += dx;
   rc->top += dy;

@@ -14,11 +14,16 @@ struct TBlock {
 };
 
 std::mutex gLock;
-std::unordered_map<HGLOBAL, TBlock*> gBlocks;
+// Never destroyed: a block still held at exit (the clipboard's text) stays
+// reachable, and is not taken for a leak, however the process ends.
+std::unordered_map<HGLOBAL, TBlock*>& Blocks() {
+  static auto* blocks = new std::unordered_map<HGLOBAL, TBlock*>;
+  return *blocks;
+}
 
 TBlock* Find(HGLOBAL h) {
-  auto it = gBlocks.find(h);
-  return it == gBlocks.end() ? nullptr : it->second;
+  auto it = Blocks().find(h);
+  return it == Blocks().end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -27,7 +32,7 @@ HGLOBAL GlobalAlloc(UINT, size_t bytes) {
   auto* b = new TBlock();
   b->Bytes.assign(bytes ? bytes : 1, 0);
   std::lock_guard<std::mutex> guard(gLock);
-  gBlocks[b] = b;
+  Blocks()[b] = b;
   return b;
 }
 
@@ -35,7 +40,7 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   std::lock_guard<std::mutex> guard(gLock);
   TBlock* b = Find(block);
   if (!b) return block;
-  gBlocks.erase(block);
+  Blocks().erase(block);
   delete b;
   return nullptr;
 }

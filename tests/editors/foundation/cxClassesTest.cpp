@@ -2,7 +2,11 @@
 // routines.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxControls.h"
+#include "platform/framework/Forms.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/TypInfo.h"
@@ -170,7 +174,84 @@ TEST(cxFreeNotificator, TellsWhenASenderIsFreed) {
   notificator->Free();
 }
 
+// A component whose end a listener answers by raising is gone all the same:
+// its owner lists it no more, and the owner's end frees the rest.
+TEST(cxFreeNotificator, AListenerThatRaisesAtAnEndLeavesNothingListed) {
+  struct TListener : rtl::TObject {
+    void OnFreed(rtl::TComponent*) { throw rtl::Exception("raised by a listener"); }
+  } listener;
+  for (const bool bySender : {false, true}) {
+    SCOPED_TRACE(bySender ? "told as a sender" : "told by the owner");
+    auto* owner = rtl::Create<rtl::TComponent>(nullptr);
+    auto* notificator = rtl::Create<TcxFreeNotificator>(bySender ? nullptr : owner);
+    notificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(&listener, &TListener::OnFreed);
+    auto* freed = rtl::Create<TcxTestComponent>(owner);
+    auto* kept = rtl::Create<TcxTestComponent>(owner);
+    if (bySender) notificator->AddSender(freed);
+    const rtl::TObjectWatch freedAlive(freed), keptAlive(kept), notificatorAlive(notificator);
+    EXPECT_THROW(freed->Free(), rtl::Exception);
+    EXPECT_FALSE(freedAlive.Alive());
+    ASSERT_EQ(owner->ComponentCount(), bySender ? 1 : 2);
+    for (rtl::Integer i = 0; i < owner->ComponentCount(); ++i) EXPECT_NE(owner->Components(i), freed);
+    // Its owner's end tells no one else of freed memory.
+    try {
+      owner->Free();
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_FALSE(keptAlive.Alive());
+    if (bySender)
+      notificator->Free();
+    else
+      EXPECT_FALSE(notificatorAlive.Alive());
+  }
+}
+
 class cxComponentTest : public fdtest::FoundationTest {};
+
+// A listener told of a component's end frees the owner walking its list:
+// the walk ends, the component is freed once, the rest with the owner.
+TEST_F(cxComponentTest, AnOwnerFreedWhileItTellsOfAnEndFreesNothingTwice) {
+  struct TFreer : rtl::TObject {
+    rtl::TComponent* Owner = nullptr;
+    void OnFreed(rtl::TComponent*) {
+      if (rtl::TComponent* o = std::exchange(Owner, nullptr)) o->Free();
+    }
+  } freer;
+  for (const bool control : {false, true}) {
+    SCOPED_TRACE(control ? "a control of the suite as the owner" : "a component as the owner");
+    rtl::TComponent* owner = control ? static_cast<rtl::TComponent*>(rtl::Create<TcxControl>(nullptr))
+                                     : rtl::Create<rtl::TComponent>(nullptr);
+    auto* notificator = rtl::Create<TcxFreeNotificator>(owner);
+    notificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(&freer, &TFreer::OnFreed);
+    auto* freed = rtl::Create<TcxTestComponent>(owner);
+    auto* kept = rtl::Create<TcxTestComponent>(owner);
+    freer.Owner = owner;
+    const rtl::TObjectWatch ownerAlive(owner), notificatorAlive(notificator), freedAlive(freed), keptAlive(kept);
+    freed->Free();
+    EXPECT_FALSE(freedAlive.Alive());
+    EXPECT_FALSE(ownerAlive.Alive());
+    EXPECT_FALSE(notificatorAlive.Alive());
+    EXPECT_FALSE(keptAlive.Alive());
+  }
+}
+
+// A form whose end a listener answers by raising still frees what it holds
+// after its base's end (its scroll bars).
+TEST_F(cxComponentTest, AFormWhoseEndAListenerRaisesAtFreesItsBars) {
+  struct TListener : rtl::TObject {
+    void OnFreed(rtl::TComponent*) { throw rtl::Exception("raised by a listener"); }
+  } listener;
+  auto* form = rtl::Create<gui::TForm>(nullptr, gui::CreateNew);
+  auto* notificator = rtl::Create<TcxFreeNotificator>(nullptr);
+  notificator->OnComponentFreed = rtl::TMethod<rtl::TComponent*>(&listener, &TListener::OnFreed);
+  notificator->AddSender(form);
+  const rtl::TObjectWatch formAlive(form), horz(form->HorzScrollBar()), vert(form->VertScrollBar());
+  EXPECT_THROW(form->Free(), rtl::Exception);
+  EXPECT_FALSE(formAlive.Alive());
+  EXPECT_FALSE(horz.Alive());
+  EXPECT_FALSE(vert.Alive());
+  notificator->Free();
+}
 
 TEST_F(cxComponentTest, ReadFromAFormAtRunTimeWithItsFakeLinksNil) {
   rtl::RegisterClass(&TcxTestComponent::StaticClass());

@@ -160,8 +160,22 @@ class TCaptureHolder : public rtl::TComponent, public editors::IcxMouseCaptureOb
   int Told = 0;
 };
 
+// A control with drag images whose painting of them frees it.
+class TFreedWhilePaintingItsDragImage : public editors::TcxControl {
+  RTL_DECLARE_CLASS(TFreedWhilePaintingItsDragImage, editors::TcxControl)
+ public:
+  using editors::TcxControl::TcxControl;
+  using editors::TcxControl::GetDragImages;
+
+ protected:
+  bool HasDragImages() override { return true; }
+  void DragImageSize(gui::TPoint& P) override { P = {8, 8}; }
+  void PaintDragImage(editors::TcxCanvas*, const gui::TRect&) override { Free(); }
+};
+
 }  // namespace fdtest
 
+RTL_IMPLEMENT_CLASS(fdtest::TFreedWhilePaintingItsDragImage)
 RTL_IMPLEMENT_CLASS(fdtest::TCaptureHolder)
 RTL_IMPLEMENT_CLASS(fdtest::TRecordingDragAndDrop)
 RTL_IMPLEMENT_CLASS(fdtest::TScrollingControl)
@@ -200,6 +214,16 @@ class ControlBaseTest : public fdtest::FoundationTest {
   gui::TForm* FForm = nullptr;
   TScrollingControl* Control = nullptr;
 };
+
+// Its drag images made on demand: a control freed while it paints them
+// (its list with it) is touched no more, and no image is given.
+TEST_F(ControlBaseTest, AControlFreedWhilePaintingItsDragImageIsLeftAlone) {
+  auto* c = rtl::Create<fdtest::TFreedWhilePaintingItsDragImage>(FForm);
+  c->SetParent(FForm);
+  const rtl::TObjectWatch alive(c);
+  EXPECT_EQ(c->GetDragImages(), nullptr);
+  EXPECT_FALSE(alive.Alive());
+}
 
 TEST_F(ControlBaseTest, BarsShowWhatTheContentNeeds) {
   // Nothing described: no bars, no grip, the bounds are the client's.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "editors/foundation/cxGraphics.h"
+#include "editors/foundation/cxControls.h"
 #include "platform/framework/Controls.h"
 #include "platform/win/gdi/Gdi.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -167,6 +168,19 @@ TEST_F(cxCanvasTest, ClipRegionsCombineInEveryMode) {
 
 // What a caller gives may be nil or out of range: nothing is drawn or
 // changed, and no region is lost or freed twice.
+// A region given to a control's canvas to be freed is freed when the
+// canvas cannot get its handle (a control without a window raises).
+TEST_F(cxCanvasTest, ARegionGivenToACanvasWithoutAHandleIsFreed) {
+  for (const TcxRegionCombineMode mode : {rcmCopy, rcmIntersect}) {
+    auto* control = rtl::Create<TcxControl>(nullptr);
+    auto* region = rtl::Create<TcxRegion>(TRect{0, 0, 10, 10});
+    const rtl::TObjectWatch regionAlive(region);
+    EXPECT_THROW(control->cxCanvas()->ApplyClipRegion(region, mode), rtl::Exception);
+    EXPECT_FALSE(regionAlive.Alive()) << int(mode);
+    control->Free();
+  }
+}
+
 TEST_F(cxCanvasTest, NilArgumentsAndUnknownModesChangeNothing) {
   TPixelBitmap bmp(6, 4, 0x102030);
   TcxCanvas* canvas = bmp.Canvas();

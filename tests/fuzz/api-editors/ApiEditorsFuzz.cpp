@@ -164,15 +164,50 @@ void NewEditor(TWorld& W) {
   PlacedControl(W, rtl::Create<T>(W.Owner()), 200, true);
 }
 
+// An editor activated in place, as a grid activates its cell's editor (by
+// the program, a key or the mouse), with edit data the caller keeps, worked
+// a little and deactivated.
+void InplaceActivation(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  const rtl::TObjectWatch alive(e);
+  TcxCustomEditData* data = nullptr;
+  // The data is the caller's, however the activation ends (a handler may
+  // raise out of it).
+  rtl::TFinally freeData([&data] {
+    if (data) data->Free();
+  });
+  switch (W.In.Byte() % 3) {
+    case 0: e->Activate(data); break;
+    case 1: e->ActivateByKey(char(W.In.Byte()), data); break;
+    default: {
+      const gui::TShiftState shift = Make<gui::TShiftState>(W);
+      const rtl::Integer x = W.In.Coord(), y = W.In.Coord();
+      e->ActivateByMouse(shift, x, y, data);
+      break;
+    }
+  }
+  rtl::TObjectWatch made(data);
+  for (int i = W.In.Byte() % 3; i > 0 && alive.Alive(); --i) W.RunOne();
+  if (alive.Alive() && W.In.Bool()) (void)e->Deactivate();
+  if (!made.Alive()) data = nullptr;  // freed with its edit, or by a handler
+}
+
 void AddItems(TWorld& W) {
   if (auto* c = W.Pick<TcxCustomComboBox>()) {
     auto* items = c->ActiveProperties()->Items();
-    for (int i = W.In.Byte() % 6; i > 0; --i) items->Add(W.In.Text());
+    // An item added may run handlers that free the editor, its items with it.
+    const rtl::TObjectWatch alive(c);
+    for (int i = W.In.Byte() % 6; i > 0 && alive.Alive(); --i) items->Add(W.In.Text());
     return;
   }
   if (auto* r = W.Pick<TcxCustomRadioGroup>()) {
     auto* items = static_cast<TcxRadioGroupProperties*>(r->Properties())->Items();
-    for (int i = W.In.Byte() % 5; i > 0; --i) static_cast<TcxRadioGroupItem*>(items->Add())->SetCaption(W.In.Text());
+    const rtl::TObjectWatch alive(r);
+    for (int i = W.In.Byte() % 5; i > 0 && alive.Alive(); --i) {
+      auto* item = static_cast<TcxRadioGroupItem*>(items->Add());
+      if (alive.Alive()) item->SetCaption(W.In.Text());
+    }
   }
 }
 
@@ -226,6 +261,35 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxCustomEdit, RefreshAtCursor),
       ROUTINE(TcxCustomEdit, FireChange),
       ROUTINE(TcxCustomEdit, FireEditValueChanged),
+      {"inplace activation", InplaceActivation},
+      ROUTINE(TcxCustomEdit, GetCurrentEditValue),
+      ROUTINE(TcxCustomEdit, Deactivate),
+      ROUTINE(TcxCustomEdit, IsClearOrClickKey),
+      ROUTINE(TcxCustomEdit, IsClickKey),
+      ROUTINE(TcxCustomEdit, IsMouseWheelAllowed),
+      ROUTINE(TcxCustomEdit, PaintFromStoredValue),
+      ROUTINE(TcxCustomEdit, NeedsPost),
+      ROUTINE(TcxCustomEdit, HasDefaultButton),
+      ROUTINE(TcxCustomEdit, ShowsEditText),
+      ROUTINE(TcxCustomEdit, SetModifiedAndClick),
+      ROUTINE(TcxCustomEdit, LockClick),
+      ROUTINE(TcxCustomEdit, CalculateEditViewInfo),
+      ROUTINE(TcxCustomEdit, UpdateInnerControlBounds),
+      ROUTINE(TcxCustomEdit, CanModify),
+      ROUTINE(TcxCustomEdit, IsReadOnly),
+      ROUTINE(TcxCustomEdit, IsEditValueAssigned),
+      ROUTINE(TcxCustomEdit, IsValidChar),
+      ROUTINE(TcxCustomEdit, Reset),
+      ROUTINE(TcxCustomEdit, TrySetDisplayText),
+      ROUTINE(TcxCustomEdit, ChangeEditValue),
+      ROUTINE(TcxCustomEdit, SynchronizeDisplayValue),
+      ROUTINE(TcxCustomEdit, ContainsWindow),
+      ROUTINE(TcxCustomEdit, IsFocusedWithin),
+      ROUTINE(TcxCustomEdit, DoEditKeyDown),
+      ROUTINE(TcxCustomEdit, DoEditKeyPress),
+      ROUTINE(TcxCustomEdit, CanKeyDownModifyEdit),
+      ROUTINE(TcxCustomEdit, CanKeyPressModifyEdit),
+      ROUTINE(TcxCustomEdit, FocusInnerControl),
       {"TcxCustomEdit::EditValue",
        [](TWorld& w) {
          if (auto* e = w.Pick<TcxCustomEdit>()) (void)e->EditValue();
@@ -255,6 +319,22 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxCustomTextEdit, ApplyDisplayValue),
       ROUTINE(TcxCustomTextEdit, SetBeepOnEnter),
       ROUTINE(TcxCustomTextEdit, CaretCharIndex),
+      ROUTINE(TcxCustomTextEdit, SelText),
+      ROUTINE(TcxCustomTextEdit, SetLookupScrolling),
+      ROUTINE(TcxCustomTextEdit, LookupScrolling),
+      ROUTINE(TcxCustomTextEdit, IsKeyboardOperation),
+      ROUTINE(TcxCustomTextEdit, ClipboardOperation),
+      ROUTINE(TcxCustomTextEdit, SetClipboardOperation),
+      ROUTINE(TcxCustomTextEdit, GetEditValueWhileFocused),
+      ROUTINE(TcxCustomTextEdit, SetTextIfEditing),
+      ROUTINE(TcxCustomTextEdit, RangeChanged),
+      {"TcxCustomTextEdit::SetProperties",
+       [](TWorld& w) {
+         // Another text editor's properties assigned (the classes may differ).
+         auto* e = w.Pick<TcxCustomTextEdit>();
+         auto* from = w.Pick<TcxCustomTextEdit>();
+         if (e && from) e->SetProperties(from->Properties());
+       }},
       ROUTINE(TcxCustomMaskEdit, SendOwnText),
       ROUTINE(TcxCustomMaskEdit, SendOwnKey),
       ROUTINE(TcxCustomMaskEdit, ReapplyText),

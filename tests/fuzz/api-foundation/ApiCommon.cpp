@@ -3,6 +3,7 @@
 #include "ApiCall.h"
 #include "ApiWorld.h"
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/Messages.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Input.h"
@@ -88,6 +89,44 @@ uint8_t AKey(TInput& In) {
   return b < 0xE0 ? kKeys[b % (sizeof kKeys)] : uint8_t(In.Byte());
 }
 
+// A message a control takes from the system or from the framework, with
+// parameters that carry no pointer (or a control of the world where the
+// framework puts one): to the control's window, to its first inner window
+// (an editor's inner edit), or performed on the control.
+void MessageToControl(TWorld& W) {
+  auto* c = W.Pick<gui::TWinControl>();
+  if (!c) return;
+  static constexpr win::UINT kWindowMessages[] = {
+      win::WM_CLEAR,      win::WM_CUT,      win::WM_COPY,       win::WM_PASTE,    win::WM_UNDO,
+      win::WM_CHAR,       win::WM_IME_CHAR, win::WM_CANCELMODE, win::WM_GETDLGCODE, win::WM_KILLFOCUS,
+      win::WM_SETFOCUS,   win::WM_KEYDOWN,  win::WM_KEYUP,      win::WM_SYSKEYDOWN};
+  static constexpr win::UINT kControlMessages[] = {
+      win::CM_ENABLEDCHANGED, win::CM_FONTCHANGED,   win::CM_COLORCHANGED,      win::CM_TEXTCHANGED,
+      win::CM_SYSCOLORCHANGE, win::CM_FONTCHANGE,    win::CM_TIMECHANGE,        win::CM_PARENTFONTCHANGED,
+      win::CM_PARENTCOLORCHANGED, win::CM_VISIBLECHANGED, win::CM_SHOWINGCHANGED, win::CM_BORDERCHANGED,
+      win::CM_MOUSEENTER,     win::CM_MOUSELEAVE,    win::CM_EXIT,              win::CM_ENTER,
+      win::CM_SYSFONTCHANGED, win::CM_CANCELMODE,    win::CM_WANTSPECIALKEY,    win::CM_DIALOGCHAR};
+  const rtl::TObjectWatch alive(c);
+  if (W.In.Bool()) {
+    if (!c->HandleAllocated()) return;
+    win::HWND wnd = c->Handle();
+    if (W.In.Bool())
+      if (win::HWND inner = win::GetWindow(wnd, win::GW_CHILD)) wnd = inner;
+    const win::UINT msg = kWindowMessages[W.In.Below(std::size(kWindowMessages))];
+    const win::WPARAM wp = msg == win::WM_KILLFOCUS || msg == win::WM_SETFOCUS ? 0 : W.In.Byte();
+    win::SendMessageA(wnd, msg, wp, 0);
+  } else {
+    const win::UINT msg = kControlMessages[W.In.Below(std::size(kControlMessages))];
+    win::LPARAM lp = 0;
+    if (msg == win::CM_MOUSEENTER || msg == win::CM_MOUSELEAVE || msg == win::CM_CANCELMODE)
+      lp = reinterpret_cast<win::LPARAM>(W.Pick<gui::TControl>());
+    // The key messages carry the key in WParam; a pointer in LParam is not
+    // theirs to give.
+    (void)c->Perform(msg, W.In.Byte(), lp);
+  }
+  if (alive.Alive()) W.Pump(16);
+}
+
 }  // namespace
 
 void AddCommonEntries(std::vector<TEntry>& V) {
@@ -159,6 +198,7 @@ void AddCommonEntries(std::vector<TEntry>& V) {
        [](TWorld& w) {
          if (gui::TForm* f = w.Form(w.In.Below(2))) f->SetVisible(w.In.Bool());
        }},
+      {"message to a control", MessageToControl},
       {"free an object", [](TWorld& w) { w.Free(w.AnyObject()); }},
       {"published property", [](TWorld& w) { w.SetPublishedProperty(w.AnyObject()); }},
       {"published property of a control",

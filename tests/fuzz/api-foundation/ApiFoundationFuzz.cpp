@@ -49,6 +49,10 @@ class TFuzzControl : public editors::TcxControl, public editors::IcxMouseTrackin
   bool PtInCaller(const gui::TPoint&) override { return Answer(); }
   void DoCancelMode() override { Hostile(); }
   using editors::TcxControl::MiddleButtonScroll;
+  // The drag routines a descendant calls or changes.
+  using editors::TcxControl::GetDragImages;
+  using editors::TcxControl::StartDragAllowed;
+  using editors::TcxControl::StartDragTest;
 
  protected:
   void InitScrollBarsParameters() override {
@@ -65,25 +69,42 @@ class TFuzzControl : public editors::TcxControl, public editors::IcxMouseTrackin
     Hostile();
   }
   bool StartDragAndDrop(const gui::TPoint&) override { return Answer(); }
+  bool HasDragImages() override { return Answer(); }
+  void DragImageSize(gui::TPoint& P) override {
+    if (TWorld* w = CurrentWorld()) P = w->In.Bool() ? w->In.Point() : gui::TPoint{w->In.Int(), w->In.Int()};
+  }
+  void PaintDragImage(editors::TcxCanvas* ACanvas, const gui::TRect& R) override {
+    const rtl::TObjectWatch self(this);
+    Hostile();
+    if (self.Alive() && ACanvas) ACanvas->FillArea(R);
+  }
+  // The base's own handlers may free this control: each override goes on
+  // only while it lives.
   void BoundsChanged() override {
+    const rtl::TObjectWatch self(this);
     inherited::BoundsChanged();
-    if (Answer()) Hostile();
+    if (self.Alive() && Answer()) Hostile();
   }
   void FocusChanged() override {
+    const rtl::TObjectWatch self(this);
     inherited::FocusChanged();
-    Hostile();
+    if (self.Alive()) Hostile();
   }
   void LookAndFeelChanged(editors::TcxLookAndFeel*, editors::TcxLookAndFeelValues) override { Hostile(); }
   void DragAndDrop(const gui::TPoint& P, bool& Accepted) override {
+    const rtl::TObjectWatch self(this);
     inherited::DragAndDrop(P, Accepted);
-    Hostile();
+    if (self.Alive()) Hostile();
   }
   void EndDragAndDrop(bool Accepted) override {
+    const rtl::TObjectWatch self(this);
     inherited::EndDragAndDrop(Accepted);
-    Hostile();
+    if (self.Alive()) Hostile();
   }
   void Paint() override {
+    const rtl::TObjectWatch self(this);
     inherited::Paint();
+    if (!self.Alive()) return;
     cxCanvas()->FillArea(ClientRect());
     GetPainter()->PaintButton(cxCanvas(), {2, 2, 40, 20}, "Fuzz", editors::pbsNormal, true);
   }
@@ -271,8 +292,10 @@ std::vector<TEntry> MakeVocabulary() {
        [](TWorld& w) {
          auto* lb = Placed(w, rtl::Create<TcxCustomInnerListBox>(w.Owner()));
          if (!lb) return;
-         for (int i = w.In.Byte() % 6; i > 0; --i) lb->Items()->Add(w.In.Text());
-         if (w.In.Bool()) lb->SetContainer(w.Pick<TcxContainer>());
+         // An item added may run handlers that free the list.
+         const rtl::TObjectWatch alive(lb);
+         for (int i = w.In.Byte() % 6; i > 0 && alive.Alive(); --i) lb->Items()->Add(w.In.Text());
+         if (alive.Alive() && w.In.Bool()) lb->SetContainer(w.Pick<TcxContainer>());
        }},
       {"new THostileCaller", [](TWorld& w) { w.Add(rtl::Create<THostileCaller>(w.Owner())); }},
       {"new TcxTimer",
@@ -340,6 +363,55 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxControl, IsVScrollBarVisible),
       ROUTINE(TcxControl, IsMiddleButtonScrolling),
       ROUTINE(TFuzzControl, MiddleButtonScroll),
+      ROUTINE(TcxControl, FocusOnClick),
+      ROUTINE(TcxControl, GetLookAndFeel),
+      ROUTINE(TcxControl, PopupMenu),
+      ROUTINE(TcxControl, WantedKeys),
+      ROUTINE(TcxControl, DragAndDropState),
+      ROUTINE(TcxControl, HScrollBar),
+      ROUTINE(TcxControl, VScrollBar),
+      ROUTINE(TcxControl, SizeGrip),
+      ROUTINE(TcxControl, SetOnFocusChanged),
+      ROUTINE(TFuzzControl, GetDragImages),
+      ROUTINE(TFuzzControl, StartDragAllowed),
+      ROUTINE(TFuzzControl, StartDragTest),
+      {"TcxDragAndDropObject",
+       [](TWorld& w) {
+         // The control's own drag object, driven as the control drives it;
+         // its calls may free the control.
+         auto* c = w.Pick<TcxControl>();
+         if (!c) return;
+         const rtl::TObjectWatch alive(c);
+         TcxDragAndDropObject* o = c->DragAndDropObject();
+         if (!o || !alive.Alive()) return;
+         (void)o->Control();
+         (void)o->Canvas();
+         for (int i = w.In.Byte() % 6; i > 0 && alive.Alive(); --i) {
+           switch (w.In.Byte() % 6) {
+             case 0: o->SetDirty(w.In.Bool()); break;
+             case 1: o->Init(w.In.Point()); break;
+             case 2: {
+               bool accepted = w.In.Bool();
+               o->DragAndDrop(w.In.Point(), accepted);
+               break;
+             }
+             case 3: o->AfterDragAndDrop(); break;
+             case 4: (void)o->GetDragAndDropCursor(w.In.Bool()); break;
+             default: (void)o->Dirty(); break;
+           }
+         }
+       }},
+      {"TControl::BeginDrag, EndDrag",
+       [](TWorld& w) {
+         // The framework's drag of a control of the suite, ended by the
+         // mouse (moves and a release) or by the program.
+         auto* c = w.Pick<TcxControl>();
+         if (!c) return;
+         const rtl::TObjectWatch alive(c);
+         c->BeginDrag(w.In.Bool(), w.In.Bool() ? -1 : w.In.Int());
+         for (int i = w.In.Byte() % 4; i > 0 && alive.Alive(); --i) w.RunOne();
+         if (alive.Alive() && w.In.Bool()) c->EndDrag(w.In.Bool());
+       }},
       {"BeginMouseTracking", [](TWorld& w) { TrackingCall(w, 0); }},
       {"EndMouseTracking", [](TWorld& w) { TrackingCall(w, 1); }},
       {"IsMouseTracked", [](TWorld& w) { TrackingCall(w, 2); }},
@@ -369,6 +441,9 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxTimer, SetEnabled),
       ROUTINE(TcxTimer, SetInterval),
       ROUTINE(TcxTimer, SetOnTimer),
+      ROUTINE(TcxTimer, Enabled),
+      ROUTINE(TcxTimer, Interval),
+      ROUTINE(TcxTimer, OnTimer),
 
       // Popups.
       ROUTINE(TcxPopupWindow, ShowAtPosition),
@@ -385,12 +460,43 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxPopupWindow, SetAdjustable),
       ROUTINE(TcxPopupWindow, SetFrameColor),
       ROUTINE(TcxPopupWindow, DrawFrameBorder),
+      ROUTINE(TcxPopupWindow, Adjustable),
+      ROUTINE(TcxPopupWindow, AlignHorz),
+      ROUTINE(TcxPopupWindow, AlignVert),
+      ROUTINE(TcxPopupWindow, FrameSpace),
+      ROUTINE(TcxPopupWindow, BorderStyle),
+      ROUTINE(TcxPopupWindow, Direction),
+      ROUTINE(TcxPopupWindow, FrameColor),
+      ROUTINE(TcxPopupWindow, AnchorBounds),
+      ROUTINE(TcxPopupWindow, AnchorParent),
+      ROUTINE(TcxPopupWindow, FormerActiveWindow),
+      ROUTINE(TcxPopupWindow, NonClientExtent),
+      ROUTINE(TcxPopupWindow, BorderWidth),
+      ROUTINE(TcxPopupWindow, OwnerScreenBounds),
+      ROUTINE(TcxPopupWindow, TakeOwnerFont),
+      {"TcxPopupWindow activated",
+       [](TWorld& w) {
+         // Activated and deactivated as the system tells it (another
+         // window of the world named as the other side).
+         auto* p = w.Pick<TcxPopupWindow>();
+         if (!p || !p->HandleAllocated()) return;
+         const win::WPARAM state = w.In.Byte() % 3;
+         win::SendMessageA(p->Handle(), w.In.Bool() ? win::WM_ACTIVATE : win::WM_ACTIVATEAPP, state,
+                           reinterpret_cast<win::LPARAM>(AWindow(w)));
+         w.Pump(16);
+       }},
       ROUTINE(TcxCustomPopupWindow, SetTakesFocus),
       ROUTINE(TcxCustomPopupWindow, SetFollowTopmost),
       ROUTINE(TcxCustomPopupWindow, SetPopupFocusedControl),
       ROUTINE(TcxCustomPopupWindow, SetClosingLock),
       ROUTINE(TcxCustomPopupWindow, PostCloseUp),
       ROUTINE(TcxCustomPopupWindow, Focused),
+      ROUTINE(TcxCustomPopupWindow, FollowTopmost),
+      ROUTINE(TcxCustomPopupWindow, PopupStyle),
+      ROUTINE(TcxCustomPopupWindow, IsClosingLocked),
+      ROUTINE(TcxCustomPopupWindow, CanFocus),
+      ROUTINE(TcxCustomPopupWindow, CloseByModalResult),
+      ROUTINE(TcxCustomPopupWindow, StyleChanged),
       {"TcxCustomPopupWindow::Popup",
        [](TWorld& w) {
          auto* p = w.Pick<TcxCustomPopupWindow>();
@@ -427,6 +533,30 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxLookAndFeel, SetMaster),
       ROUTINE(TcxLookAndFeel, SetAssignedValues),
       ROUTINE(TcxContainer, ShortRefreshContainer),
+      ROUTINE(TcxContainer, ClipCanvasToShape),
+      ROUTINE(TcxContainer, WantsTabKey),
+      ROUTINE(TcxContainer, FocusInnerControl),
+      ROUTINE(TcxContainer, ApplyDragKind),
+      {"TcxContainer::ChangeScale",
+       [](TWorld& w) {
+         // Scaled as a form scales its controls (small factors: the
+         // coordinates stay where the drawing layer works; 0 too).
+         auto* c = w.Pick<TcxContainer>();
+         if (!c) return;
+         const rtl::Integer m = w.In.Byte() % 8, d = w.In.Byte() % 8;
+         static_cast<gui::TControl*>(c)->ChangeScale(m, d);
+       }},
+      {"TcxContainerViewInfo::MoveBy, CreateUpdateRegion",
+       [](TWorld& w) {
+         auto* a = w.Pick<TcxContainer>();
+         auto* b = w.Pick<TcxContainer>();
+         if (!a || !a->ViewInfo()) return;
+         if (w.In.Bool()) a->ViewInfo()->MoveBy(w.In.Int(), w.In.Int());
+         if (TcxRegion* r = a->ViewInfo()->CreateUpdateRegion(b && w.In.Bool() ? b->ViewInfo() : nullptr)) r->Free();
+         a->Invalidate();
+       }},
+      ROUTINE(TcxContainerStyle, State),
+      ROUTINE(TcxStyleController, IsDestroying),
       ROUTINE(TcxContainerStyle, SetBorderColor),
       ROUTINE(TcxContainerStyle, SetBorderStyle),
       ROUTINE(TcxContainerStyle, SetColor),
@@ -446,6 +576,22 @@ std::vector<TEntry> MakeVocabulary() {
        }},
       ROUTINE(TcxCustomInnerListBox, SetAutoCompleteDelay),
       ROUTINE(TcxCustomInnerListBox, SetContainer),
+      ROUTINE(TcxCustomInnerListBox, AutoCompleteDelay),
+      ROUTINE(TcxCustomInnerListBox, IsDefaultDraw),
+      ROUTINE(TcxCustomInnerListBox, AutoCompleteKey),
+      {"TcxCustomInnerListBox::DragOver, DragDrop",
+       [](TWorld& w) {
+         auto* l = w.Pick<TcxCustomInnerListBox>();
+         if (!l) return;
+         rtl::TObject* source = w.AnyObject();
+         const rtl::Integer x = w.In.Coord(), y = w.In.Coord();
+         if (w.In.Bool()) {
+           bool accept = w.In.Bool();
+           l->DragOver(source, x, y, Make<gui::TDragState>(w), accept);
+         } else {
+           l->DragDrop(source, x, y);
+         }
+       }},
 
 
       // Look-and-feel listeners, controllers, palette and theme notifiers,
