@@ -43,7 +43,7 @@ TEST(GdiRect, PointsAndMoves) {
   EXPECT_EQ(r, (RECT{11, 0, 15, 4}));
   // A move past the limits of int fails and leaves the rectangle where it was.
   EXPECT_FALSE(OffsetRect(&r, 2147483646, 0));
-  EXPECT_FALSE(OffsetRect(&r, 0, -2147483647 - 1));
+  EXPECT_FALSE(OffsetRect(&r, 0, 2147483645));  // the bottom edge only
   EXPECT_EQ(r, (RECT{11, 0, 15, 4}));
   InflateRect(&r, -2, 1);
   EXPECT_EQ(r, (RECT{13, -1, 13, 5}));
