@@ -874,7 +874,10 @@ void TcxCustomButtonGroup::GetTabOrderList(std::vector<gui::TWinControl*>& List)
 
 void TcxCustomButtonGroup::ActivateByMouse(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y,
                                            TcxCustomEditData*& AEditData) {
+  // Activating runs the group's handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
   Activate(AEditData);
+  if (!alive.Alive()) return;
   TPoint p{X, Y};
   if (Parent()) p = ScreenToClient(Parent()->ClientToScreen(p));
   for (rtl::Integer i = 0; i < ViewInfo()->ButtonCount() && i < ButtonCount(); ++i) {

@@ -424,6 +424,12 @@ void PressSpace(T& t, TcxCustomEdit*) { t.Key(win::VK_SPACE); }
 void PressTheAccelerator(T& t, TcxCustomEdit*) { t.Key('T', win::VK_MENU); }
 void CheckFromCode(T&, TcxCustomEdit* E) { static_cast<TcxCheckBox*>(E)->SetChecked(true); }
 void ChooseFromCode(T&, TcxCustomEdit* E) { static_cast<TcxRadioGroup*>(E)->SetItemIndex(2); }
+// Made the cell being edited by a press on its second button.
+void ActivateByAPress(T&, TcxCustomEdit* E) {
+  TcxCustomEditData* data = nullptr;
+  E->ActivateByMouse({gui::ssLeft}, 10, 40, data);
+  rtl::FreeObj(data);
+}
 void ClickTheSecondButton(T& t, TcxCustomEdit* E) {
   gui::TControl* b = static_cast<TcxRadioGroup*>(E)->RadioButton(1);
   t.Click(b, 6, b->Height() / 2);
@@ -488,6 +494,7 @@ const TFreeCase kCases[] = {
     {"RadioMovedByAnArrow_OnChange", FocusedGroup, OnChange, PressDown},
     {"RadioSetFromCode_OnChange", Group, OnChange, ChooseFromCode},
     {"RadioSetFromCode_OnClick", Group, OnClick, ChooseFromCode},
+    {"RadioGroupActivatedByAPress_OnFocusChanged", Group, OnFocusChanged, ActivateByAPress},
 };
 
 TEST_P(EditorFreedByItsHandlerTest, IsLeftAloneAfterIt) {
