@@ -242,7 +242,11 @@ void BeginMouseTracking(gui::TWinControl* AControl, const TRect& Bounds, IcxMous
   }
   TRect r = Bounds;
   if (AControl) {
+    // The control's window, made for its place on the screen, runs its
+    // handlers, which may free it: a control gone is tracked no more.
+    const rtl::TObjectWatch control(AControl);
     const TPoint topLeft = AControl->ClientToScreen({r.left, r.top});
+    if (!control.Alive()) return;
     const TPoint bottomRight = AControl->ClientToScreen({r.right, r.bottom});
     r = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
   }

@@ -362,7 +362,15 @@ std::vector<TEntry> MakeVocabulary() {
       ROUTINE(TcxControl, IsHScrollBarVisible),
       ROUTINE(TcxControl, IsVScrollBarVisible),
       ROUTINE(TcxControl, IsMiddleButtonScrolling),
-      ROUTINE(TFuzzControl, MiddleButtonScroll),
+      {"TFuzzControl::MiddleButtonScroll",
+       [](TWorld& w) {
+         auto* c = w.Pick<TFuzzControl>();
+         if (!c) return;
+         // The scrolling runs until the user ends it: an Escape is on its
+         // way, as a user's would be.
+         win::display::Headless().InjectKey(win::VK_ESCAPE);
+         c->MiddleButtonScroll();
+       }},
       ROUTINE(TcxControl, FocusOnClick),
       ROUTINE(TcxControl, GetLookAndFeel),
       ROUTINE(TcxControl, PopupMenu),
