@@ -367,6 +367,10 @@ namespace {
 // format, then copied into the mosaic (left unmade when no tile is named).
 void ReadAndJoin(const std::string* const (&Names)[4], const std::string (&Bytes)[4], TMergeImages& Images) {
   using namespace imaging;
+  // A tile a Split wrote is at most 1026 pixels a side (1024 and an
+  // overlap): its load, converted copies included, stays far below this. A
+  // header that announces more is refused before its pixels are allocated.
+  const TLoadMemoryLimitScope limit(Int64(32) << 20);
   TImageData(&src)[4] = Images.Sources;
   for (int i = 0; i < 4; ++i) {
     if (Names[i]->empty()) continue;

@@ -255,7 +255,14 @@ inline void TObject::Free() {
   if (FFreeing) return;
   FFreeing = true;
   EndWatches();
-  BeforeDestruction();
+  try {
+    BeforeDestruction();
+  } catch (...) {
+    // Refused (an interfaced object still referenced): it lives on, and
+    // its last release frees it.
+    FFreeing = false;
+    throw;
+  }
   detail::Lifecycle::Destroy(this);
 }
 

@@ -99,6 +99,17 @@ TEST(MergeQuad, ATileThatCannotBeReadOrSavedRaises) {
   EXPECT_THROW(merge("", dir / "out.unknown"), rtl::EWriteError);
   EXPECT_THROW(merge(dir / "missing.jpg", dir / "out.jpg"), rtl::EReadError);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
+  // A tile whose header announces a picture no Split writes (6000 x 6000
+  // in a few bytes) is refused before its pixels are allocated.
+  std::string huge = ReadFileBytes(dir / "a.jpg");
+  const size_t sof = huge.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  for (const size_t at : {sof + 5, sof + 7}) huge[at] = char(6000 >> 8), huge[at + 1] = char(6000 & 0xff);
+  WriteFileBytes(dir / "huge.jpg", huge);
+  EXPECT_THROW(merge(dir / "huge.jpg", dir / "out.jpg"), rtl::EReadError);
+  EXPECT_THROW(TPyramidBuilder::MergeQuad(output, dir / "huge.jpg", "", "", "", dir / "out.jpg", imaging::sfNearest),
+               rtl::EReadError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
   EXPECT_TRUE(merge("", dir / "out.jpg"));
   EXPECT_EQ(JpegSize(dir / "out.jpg"), (Size{8, 8}));
   std::filesystem::remove(dir / "out.jpg");

@@ -282,7 +282,10 @@ TSeen Netpbm(const std::string& File, const std::string& Ext, const std::string&
   else if (Ext == "jpg")
     command = "jpegtopnm";
   else if (Ext == "pfm")
-    command = "pfmtopam -maxval=65535";
+    // At its default 255 levels: netpbm 11.01's pfmtopam refuses any given
+    // -maxval at random ("Maximum allowed -maxval is 65535.  You specified
+    // 65535"); pfstools and ImageMagick read the floats whole.
+    command = "pfmtopam";
   else if (Ext == "gif")
     command = "giftopnm -alphaout=" + alpha, alphaMap = true;
   else if (Ext == "tga")

@@ -46,6 +46,38 @@ timespec DeadlineAfter(DWORD milliseconds) {
   return t;
 }
 
+// Mutexes of this process closed while another thread held them: their
+// holder's list of robust mutexes may still name them, so their memory stays
+// (reachable from here) until a later close finds them free or abandoned.
+struct TClosedHeldMutexes {
+  std::mutex Lock;
+  std::vector<std::unique_ptr<pthread_mutex_t>> Items;
+};
+
+TClosedHeldMutexes& ClosedHeldMutexes() {
+  static auto* closed = new TClosedHeldMutexes;  // outlives every thread's end
+  return *closed;
+}
+
+// Takes a mutex that nobody else holds any more (a dead holder's included),
+// gives back what this thread holds of it and destroys it; false while
+// another thread holds it.
+bool DestroyIfFree(pthread_mutex_t* mutex) {
+  while (pthread_mutex_unlock(mutex) == 0) {
+  }
+  const int rc = pthread_mutex_trylock(mutex);
+  if (rc != 0 && rc != EOWNERDEAD) return false;
+  pthread_mutex_unlock(mutex);
+  pthread_mutex_destroy(mutex);
+  return true;
+}
+
+void FreeClosedHeldMutexes() {
+  TClosedHeldMutexes& closed = ClosedHeldMutexes();
+  const std::lock_guard<std::mutex> guard(closed.Lock);
+  std::erase_if(closed.Items, [](const std::unique_ptr<pthread_mutex_t>& m) { return DestroyIfFree(m.get()); });
+}
+
 class TMutex final : public TKernelObject {
  public:
   // A mutex of this process only.
@@ -63,15 +95,12 @@ class TMutex final : public TKernelObject {
   // holds keeps its memory, as that thread's list still names it.
   ~TMutex() override {
     if (FLocal) {
-      while (pthread_mutex_unlock(FLocal.get()) == 0) {
+      FreeClosedHeldMutexes();
+      if (!DestroyIfFree(FLocal.get())) {
+        TClosedHeldMutexes& closed = ClosedHeldMutexes();
+        const std::lock_guard<std::mutex> guard(closed.Lock);
+        closed.Items.push_back(std::move(FLocal));
       }
-      const int rc = pthread_mutex_trylock(FLocal.get());
-      if (rc != 0 && rc != EOWNERDEAD) {
-        (void)FLocal.release();
-        return;
-      }
-      pthread_mutex_unlock(FLocal.get());
-      pthread_mutex_destroy(FLocal.get());
     } else if (FMutex && FSegment.use_count() == 1) {
       // The last handle of this process unmaps it: this thread's levels go
       // first (another process's holding is on that process's list).
