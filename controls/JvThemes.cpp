@@ -53,6 +53,7 @@ void EraseParentBackground(TControl* Control, win::HDC DC, TPoint Offset) {
 }
 
 void EraseParentBackgroundAtPosition(TControl* Control, win::HDC DC) {
+  if (!Control) return;
   EraseParentBackground(Control, DC, {Control->Left(), Control->Top()});
 }
 
@@ -133,7 +134,8 @@ TThemeServices* CurrentThemeServices() {
 
 bool ThemedContentRect(TThemeServices* Services, win::HDC DC, const TThemedElementDetails& Details, TRect& Rect,
                        const TRect& BoundingRect) {
-  Rect = Services->ContentRect(DC, Details, BoundingRect);
+  // No services given: the current ones answer.
+  Rect = (Services ? Services : CurrentThemeServices())->ContentRect(DC, Details, BoundingRect);
   return true;
 }
 

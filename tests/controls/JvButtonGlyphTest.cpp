@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace exttest {
 namespace {
@@ -366,6 +367,13 @@ TEST(JvLibUtils, GradientAndCheckerBitmaps) {
   EXPECT_EQ(Px(b, 0, 0), COLORREF(0));
   EXPECT_EQ(Px(b, 0, 9), COLORREF(0x0000FF));
   EXPECT_EQ(Px(b, 0, 1), COLORREF(std::lround(255.0 / 9)));
+  // A rectangle from one end of the integers to the other: its bands are
+  // laid where they fall, and the bitmap shows the first of them.
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  FillGradient(b->Canvas(), gui::Rect(-1, 0, kMax, 100), gui::clBlack, gui::clRed, 2, 16);
+  EXPECT_EQ(Px(b, 3, 50), COLORREF(0));
+  FillGradient(b->Canvas(), gui::Rect(0, kMin, 4, kMax), gui::clRed, gui::clBlack, 1, 255);
+  EXPECT_EQ(Px(b, 2, 50), COLORREF(128));  // band 127 of 255
   b->Free();
   swapped->Free();
   gui::TBitmap* checker = MakeCheckerBitmap(gui::clRed, gui::clBlue);

@@ -525,5 +525,19 @@ TEST_F(ExtControlsTest, ParentEraseRestoresOriginAndClip) {
   form->Free();
 }
 
+// The routines that take a control or the theme services take none too.
+TEST_F(ExtControlsTest, ThemeRoutinesTakeNoControlAndNoServices) {
+  const win::HDC dc = win::CreateCompatibleDC(nullptr);
+  EraseParentBackgroundAtPosition(nullptr, dc);
+  EraseParentBackground(nullptr, dc, {1, 1});
+  TRect r{};
+  const TRect bounds = gui::Rect(3, 4, 50, 60);
+  EXPECT_TRUE(ThemedContentRect(nullptr, dc, TThemedElementDetails{}, r, bounds));
+  TRect viaCurrent{};
+  ThemedContentRect(CurrentThemeServices(), dc, TThemedElementDetails{}, viaCurrent, bounds);
+  EXPECT_EQ(r, viaCurrent);
+  win::DeleteDC(dc);
+}
+
 }  // namespace
 }  // namespace exttest
