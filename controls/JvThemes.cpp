@@ -5,6 +5,7 @@
 #include "platform/win/gdi/ImageList.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/UxTheme.h"
+#include "platform/win/user/Window.h"
 
 namespace controls {
 
@@ -14,6 +15,9 @@ bool IsNoClipRect(const TRect& R) {
 
 void PerformParentErase(TControl* Control, win::HDC DC, TPoint Offset, const TRect& ClipRect) {
   if (!Control || !Control->Parent()) return;
+  // Taken within any window's range (far stays far): the origin moved by it
+  // stays in range.
+  Offset = {win::ClampWindowPosition(Offset.x), win::ClampWindowPosition(Offset.y)};
   const bool moved = Offset.x != 0 && Offset.y != 0;
   win::POINT origin{};
   win::HRGN previousClip = nullptr;

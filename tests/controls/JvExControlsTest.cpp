@@ -518,6 +518,13 @@ TEST_F(ExtControlsTest, ParentEraseRestoresOriginAndClip) {
   win::SelectClipRgn(dc, nullptr);
   PerformParentErase(c, dc, {4, 6}, gui::Rect(0, 0, 5, 5));
   EXPECT_EQ(win::GetClipRgn(dc, after), 0);
+  // An offset at the ends of the integers moves the origin far, and back.
+  for (const win::POINT far : {win::POINT{INT32_MIN, INT32_MAX}, win::POINT{INT32_MAX, INT32_MIN}}) {
+    PerformParentErase(c, dc, far, gui::Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    win::GetWindowOrgEx(dc, &seen);
+    EXPECT_EQ(seen.x, 0);
+    EXPECT_EQ(seen.y, 0);
+  }
   win::DeleteObject(after);
   win::DeleteObject(clip);
   win::DeleteDC(dc);

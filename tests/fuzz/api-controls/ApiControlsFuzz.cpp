@@ -15,12 +15,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "controls/ControlsUnits.h"
 #include "controls/JclBase.h"
 #include "controls/JclCompression.h"
+#include "controls/JclFileUtils.h"
 #include "controls/JclGraphUtils.h"
 #include "controls/JclGraphics.h"
 #include "controls/JclRevisionRecords.h"
@@ -29,6 +33,7 @@
 #include "controls/JclUnitVersioning.h"
 #include "controls/JclStrings.h"
 #include "controls/JclSynch.h"
+#include "controls/JclSysInfo.h"
 #include "controls/JclSysUtils.h"
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvCaret.h"
@@ -45,6 +50,7 @@
 #include "controls/JvThemes.h"
 #include "controls/JvValidateEdit.h"
 #include "controls/JvXPButtons.h"
+#include "controls/JvXPCore.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvgSpeedButton.h"
 #include "controls/JvgUtils.h"
@@ -187,6 +193,9 @@ struct TWorld {
   // A button glyph the program draws with (its OnChange is hostile).
   TJvxButtonGlyph* Glyph = nullptr;
   rtl::TObjectWatch GlyphAlive;
+  // A style manager the XP controls may follow (its OnThemeChanged is hostile).
+  TJvXPStyleManager* StyleManager = nullptr;
+  rtl::TObjectWatch StyleManagerAlive;
   int Depth = 0;
   explicit TWorld(TApiInput& Input) : In(Input) {}
 
@@ -256,6 +265,7 @@ struct TWorld {
       if (ConsumerAlive[i].Alive()) Consumers[i]->Free();
     if (FormAlive.Alive()) Form->Free();
     if (GlyphAlive.Alive()) Glyph->Free();
+    if (StyleManagerAlive.Alive()) StyleManager->Free();
     if (ImageListAlive.Alive()) ImageList->Free();
     KeptLists.clear();
     if (Provider) {
@@ -301,6 +311,7 @@ void TWorld::Hostile(rtl::TObject* Sender) {
       for (int i = 0; i < kConsumers; ++i)
         if (ConsumerAlive[i].Alive() && Consumers[i] == Sender) return Consumers[i]->Free();
       if (GlyphAlive.Alive() && Sender == Glyph) return Glyph->Free();
+      if (StyleManagerAlive.Alive() && Sender == StyleManager) return StyleManager->Free();
       break;
     case hFreeSibling: {
       int slot;
@@ -579,6 +590,12 @@ void TFuzzVersionProvider::ReleaseModuleVersionInfo(win::HINSTANCE Module) {
     case 2: gWorld->Hostile(nullptr); break;
     default: break;
   }
+}
+
+// A processor whose every answer comes from the input.
+bool InputCpuidAvailable() { return !gWorld || gWorld->In.Byte() >= 8; }
+void InputCpuid(win::DWORD, win::DWORD, win::DWORD Registers[4]) {
+  for (int i = 0; i < 4; ++i) Registers[i] = gWorld ? gWorld->In.Bool() ? gWorld->In.U32() : gWorld->In.Small(255) : 0;
 }
 
 const TEntry kEntries[] = {
@@ -1600,6 +1617,82 @@ const TEntry kEntries[] = {
        if (!target && W.In.Bool()) return;
        gui::TPopupMenu* menu = FixedDefaultEditPopUp(target);
        CheckInvariant(menu != nullptr, "no shared edit menu");
+     }},
+    {"XPStyle.Manager", [](TWorld& W) {
+       if (!W.StyleManagerAlive.Alive()) {
+         // Owned by the form (freed with it) or by nobody.
+         W.StyleManager = rtl::Create<TJvXPStyleManager>(W.FormAlive.Alive() && W.In.Bool() ? W.Form : nullptr);
+         W.StyleManagerAlive = rtl::TObjectWatch(W.StyleManager);
+         W.StyleManager->SetOnThemeChanged(W.Events.Handler<rtl::TNotifyEvent>());
+       }
+       TJvXPStyleManager* m = W.StyleManager;
+       auto* styled = W.ControlOf<TJvXPCustomStyleControl>();
+       auto* xp = W.ControlOf<TJvXPCustomControl>();
+       switch (W.In.Pick(7)) {
+         case 0: m->SetTheme(TJvXPTheme(W.In.Small(1))); break;
+         case 1: m->RegisterControls(xp); break;
+         case 2: m->UnregisterControls(xp); break;
+         case 3: if (styled) styled->SetStyleManager(W.In.Bool() ? m : nullptr); break;
+         case 4:
+           if (styled) {
+             styled->Style()->SetUseStyleManager(W.In.Bool());
+             styled->Style()->SetTheme(TJvXPTheme(W.In.Small(1)));
+           }
+           break;
+         case 5:
+           if (styled)
+             if (auto* other = W.ControlOf<TJvXPCustomStyleControl>()) styled->SetStyle(other->Style());
+           break;
+         case 6: m->Free(); break;
+       }
+       // Every control the manager lists is alive.
+       if (W.StyleManagerAlive.Alive())
+         for (TJvXPCustomControl* c : W.StyleManager->Controls())
+           CheckInvariant(rtl::TObjectWatch(c).Alive(), "a style manager lists a freed control");
+     }},
+    {"FileVersion.Info", [](TWorld& W) {
+       // A file of the input's bytes in a scratch folder of this process.
+       static const std::filesystem::path folder =
+           std::filesystem::temp_directory_path() / ("tesselor-apifuzz-version-" + std::to_string(getpid()));
+       std::error_code ec;
+       std::filesystem::create_directories(folder, ec);
+       const std::string path = (folder / "module.dll").string();
+       const std::string bytes = W.In.Bytes(8192);
+       if (FILE* f = std::fopen(path.c_str(), "wb")) {
+         std::fwrite(bytes.data(), 1, bytes.size(), f);
+         std::fclose(f);
+       }
+       win::VS_FIXEDFILEINFO info{};
+       if (FixedFileVersionInfo(W.In.Bool() ? path : W.In.Text(), info))
+         CheckInvariant(FileVersionHigh(path) == info.dwFileVersionMS, "two readings of a file's version differ");
+       std::filesystem::remove_all(folder, ec);
+     }},
+    {"SysInfo.Queries", [](TWorld& W) {
+       switch (W.In.Pick(3)) {
+         case 0: {
+           TWindowsVersionFacts facts;
+           facts.PlatformId = W.In.Small(3);
+           facts.MajorVersion = W.In.Bool() ? W.In.Small(10) : W.In.U32();
+           facts.MinorVersion = W.In.Bool() ? W.In.Small(10) : W.In.U32();
+           facts.CSDVersion = W.In.Text();
+           facts.KernelProductVersion = W.In.U32();
+           facts.ServerR2 = W.In.Bool();
+           facts.NativeArchitecture = win::WORD(W.In.Small(12));
+           facts.ExtendedVersionRead = W.In.Bool();
+           facts.ProductType = win::BYTE(W.In.Small(4));
+           ClassifyWindowsVersion(facts);
+           break;
+         }
+         case 1: {
+           TCpuRecord record{};
+           ReadCpuInfo(record, TCpuidSource{InputCpuidAvailable, InputCpuid});
+           break;
+         }
+         case 2:
+           if (const TCacheInfo* info = FindCacheDescriptor(W.In.Byte())) CacheDescriptorText(*info);
+           CacheDescriptorCount();
+           break;
+       }
      }},
 };
 

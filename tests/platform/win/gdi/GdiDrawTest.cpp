@@ -55,6 +55,18 @@ TEST(GdiDraw, LinesLeaveOutTheirLastPoint) {
     LineTo(s.DC, c.to.x, c.to.y);
     EXPECT_EQ(s.Count(0), c.pixels) << c.from.x << "," << c.from.y;
   }
+  // Origins at the ends of int move what is drawn far away, not round.
+  s.Fill(0xFFFFFF);
+  SetWindowOrgEx(s.DC, kMin, kMax, nullptr);
+  const RECT box{0, 0, 10, 10};
+  FillRect(s.DC, &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  MoveToEx(s.DC, kMax, kMin, nullptr);
+  LineTo(s.DC, 0, 0);
+  SetWindowOrgEx(s.DC, 0, 0, nullptr);
+  SetViewportOrgEx(s.DC, kMax, kMin, nullptr);
+  FillRect(s.DC, &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  SetViewportOrgEx(s.DC, 0, 0, nullptr);
+  EXPECT_EQ(s.Count(0), 0);
 }
 
 TEST(GdiDraw, MixModesFollowTheirDefinitions) {
