@@ -16,6 +16,12 @@
 #include <vector>
 
 #include "imaging/Imaging.h"
+#include "imaging/ImagingBitmap.h"
+#include "imaging/ImagingGif.h"
+#include "imaging/ImagingJpeg.h"
+#include "imaging/ImagingPortableMaps.h"
+#include "imaging/ImagingPsd.h"
+#include "imaging/ImagingXpm.h"
 #include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingClasses.h"
 #include "imaging/ImagingComponents.h"
@@ -1142,6 +1148,75 @@ const TEntry kEntries[] = {
            md->MetaItemCount();
            md->MetaItemCountForSaving();
            break;
+       }
+     }},
+    // The other formats' option fields, set directly (no clamping: a save
+    // validates them), then a save through the format.
+    {"FormatFields.Direct", [](TWorld& W) {
+       const Integer v = OptionValue(W);
+       TImageFileFormat* saving = nullptr;
+       switch (W.In.Pick(6)) {
+         case 0:
+           if (auto* f = FormatObject<TJpegFileFormat>()) (W.In.Bool() ? f->SetQuality(v) : f->SetProgressive(v)), saving = f;
+           break;
+         case 1:
+           if (auto* f = FormatObject<TBitmapFileFormat>()) f->SetUseRLE(v), saving = f;
+           break;
+         case 2:
+           if (auto* f = FormatObject<TGIFFileFormat>()) f->SetLoadAnimated(v), saving = f;
+           break;
+         case 3:
+           if (auto* f = FormatObject<TPSDFileFormat>()) f->SetSaveAsLayer(v), saving = f;
+           break;
+         case 4:
+           if (auto* f = FormatObject<TPGMFileFormat>()) f->SetSaveBinary(v), saving = f;
+           break;
+         case 5:
+           if (auto* f = FormatObject<TPPMFileFormat>()) f->SetSaveBinary(v), saving = f;
+           break;
+       }
+       if (!saving || !W.In.Bool()) return;
+       TImageData& i = W.Image();
+       if (!IsImageValid(i)) return;
+       std::vector<char> block(size_t(i.Size) * 2 + 65536);
+       Integer size = Integer(block.size());
+       try {
+         if (saving->SaveToMemory(block.data(), size, TDynImageDataArray{i}, true)) {
+           TImageData back{};
+           ReadImageMemory(block.data(), size, back);
+           ReleaseImage(back);
+         }
+       } catch (const EImagingError&) {
+       }
+     }},
+    {"TSimpleBucketList", [](TWorld& W) {
+       auto list = rtl::CreateOwned<TSimpleBucketList>();
+       std::vector<Cardinal> keys;
+       for (int steps = 1 + W.In.Small(12); steps > 0 && W.In.More(); --steps) {
+         const Cardinal key = keys.empty() || W.In.Bool() ? W.In.U32() : keys[W.In.Pick(uint32_t(keys.size()))];
+         const std::string data = W.In.Text();
+         switch (W.In.Pick(4)) {
+           case 0:
+             list->Add(key, data);
+             keys.push_back(key);
+             CheckInvariant(list->Exists(key) && list->GetData(key).size() <= 8, "an added key is missing or long");
+             break;
+           case 1: list->SetData(key, data); break;
+           case 2: {
+             Integer bucket = -1, index = -1;
+             if (list->Find(key, bucket, index))
+               CheckInvariant(bucket == TSimpleBucketList::BucketOf(key), "a key found outside its bucket");
+             break;
+           }
+           case 3: {
+             Cardinal k = 0;
+             std::string d;
+             const Integer count = list->Count();
+             for (Integer n = 0; n < std::min<Integer>(count + 1, 32); ++n)
+               if (!list->EnumNext(k, d)) CheckInvariant(count == 0, "a list with items enumerates none");
+             break;
+           }
+         }
        }
      }},
 };
