@@ -908,12 +908,15 @@ const TEntry kEntries[] = {
        // What a PNG picture saved reads back as the bitmap's pixels.
        if (saving->Is<TImagingPNG>() && saving->SavingFormat() == ifUnknown && s->Position() > start) {
          TImageData shown{}, back{};
+         // Released however the read ends (the stream may still raise).
+         const rtl::TFinally release([&] {
+           ReleaseImage(shown);
+           ReleaseImage(back);
+         });
          s->SetPosition(start);
          graphic->AssignToImage(shown);
          if (IsImageValid(shown) && ReadImageStream(s, back))
            CheckInvariant(SameArgb(shown, back), "a picture saved as PNG read back other pixels");
-         ReleaseImage(shown);
-         ReleaseImage(back);
        }
      }},
     {"TImagingGraphic.LoadFromStream", [](TWorld& W) {
