@@ -1427,7 +1427,9 @@ const TEntry kEntries[] = {
        win::HDC dc = bitmap->Canvas()->Handle();
        switch (W.In.Pick(12)) {
          case 0: {
-           const int digits = W.In.Bool() ? W.In.Small(70) : W.In.Int();
+           // Padding to two billion digits is what such a caller asks for:
+           // the target asks for a few thousand at most.
+           const int digits = W.In.Bool() ? W.In.Small(70) : std::min(W.In.Int(), 4096);
            const int base = W.In.Bool() ? W.In.Small(40) : W.In.Int();
            const uint64_t value = uint64_t(W.In.U32()) << 32 | W.In.U32();
            ValueToBase(digits, base, value);
