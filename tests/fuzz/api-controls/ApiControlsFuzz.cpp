@@ -1089,7 +1089,16 @@ const TEntry kEntries[] = {
          case 3: view->NextSiblingItem(row); break;
          case 4: view->ChildItemOfRow(row, W.In.Int()); break;
          case 5: view->ClearRows(); break;
-         case 6: view->SetPublishedLevelIndent(W.In.Int()); view->PublishedLevelIndent(); view->LevelIndent(); break;
+         case 6: {
+           // The change it announces may free the consumer, and the view with it.
+           const rtl::TObjectWatch alive(view);
+           view->SetPublishedLevelIndent(W.In.Int());
+           if (alive.Alive()) {
+             view->PublishedLevelIndent();
+             view->LevelIndent();
+           }
+           break;
+         }
          case 7: view->RevealItem(W.AnyItem()); break;
          case 8: view->ParentRowItem(row); break;
        }
