@@ -273,6 +273,11 @@ bool SameArgb(const TImageData& A, const TImageData& B) {
 // The formats each writer stores without loss (what it converts to holds
 // every value of these).
 bool Lossless(const std::string& Ext, TImageDataFormat F) {
+  // A save or load that converts to the format an option names keeps
+  // nothing of the kind.
+  if (GetImagingOption(ImagingSaveOverrideFormat) != ifUnknown ||
+      GetImagingOption(ImagingLoadOverrideFormat) != ifUnknown)
+    return false;
   auto in = [F](std::initializer_list<TImageDataFormat> L) { return std::find(L.begin(), L.end(), F) != L.end(); };
   if (Ext == "png") return in({ifGray8, ifA8Gray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16, ifA16R16G16B16});
   if (Ext == "bmp") return in({ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifR5G6B5, ifX1R5G5B5});
