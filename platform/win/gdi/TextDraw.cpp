@@ -208,7 +208,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
   const bool ellipsis = flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
   // Measuring shortens too when the caller asks for the shortened text.
   if (ellipsis && (!(flags & DT_CALCRECT) || (flags & DT_MODIFYSTRING))) {
-    const int rcH = std::max<int>(0, rc->bottom - rc->top);
+    const int rcH = int(std::clamp<long long>((long long)rc->bottom - rc->top, 0, INT_MAX));
     bool dropped = false;
     if (!single && (flags & DT_WORDBREAK) && (flags & DT_END_ELLIPSIS)) {
       const size_t visible = size_t(std::max(1, lineH > 0 ? rcH / lineH : 1));

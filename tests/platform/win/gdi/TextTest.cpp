@@ -300,9 +300,9 @@ TEST(Text, DrawTextPlacesLinesByItsFlags) {
   // surface), and a measured rectangle stops at the end of int.
   s.Fill(0xFFFFFF);
   for (const UINT flags : {UINT(DT_SINGLELINE | DT_VCENTER | DT_CENTER), UINT(DT_SINGLELINE | DT_BOTTOM | DT_RIGHT),
-                           UINT(DT_WORDBREAK | DT_EDITCONTROL)}) {
+                           UINT(DT_WORDBREAK | DT_EDITCONTROL), UINT(DT_WORDBREAK | DT_END_ELLIPSIS)}) {
     for (RECT far : {RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN},
-                     RECT{INT_MAX - 1, -INT_MAX, INT_MAX, INT_MAX}})
+                     RECT{INT_MAX - 1, -INT_MAX, INT_MAX, INT_MAX}, RECT{0, 30, 100, INT_MIN}})
       DrawText(s.DC, "Label\r\nTwo", -1, &far, flags);
   }
   EXPECT_EQ(s.Count(0), 0);
