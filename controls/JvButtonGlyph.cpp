@@ -9,6 +9,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiRect.h"
+#include "platform/win/user/Window.h"
 
 RTL_IMPLEMENT_CLASS(controls::TJvGlyphList)
 RTL_IMPLEMENT_CLASS(controls::TJvGlyphCache)
@@ -303,10 +304,23 @@ void TJvxButtonGlyph::FitCaption(TCanvas* Canvas, std::string& Caption, Integer 
   Caption = out;
 }
 
-void TJvxButtonGlyph::ComputeLayout(TCanvas* Canvas, const TRect& Client, TPoint Offset, std::string& Caption,
+namespace {
+// A rectangle and a point a caller gives, their coordinates taken within
+// any window's range (far stays far), so that the layout's sums stay in
+// range.
+TRect WithinWindowRange(const TRect& R) {
+  return {win::ClampWindowPosition(R.left), win::ClampWindowPosition(R.top), win::ClampWindowPosition(R.right),
+          win::ClampWindowPosition(R.bottom)};
+}
+TPoint WithinWindowRange(TPoint P) { return {win::ClampWindowPosition(P.x), win::ClampWindowPosition(P.y)}; }
+}  // namespace
+
+void TJvxButtonGlyph::ComputeLayout(TCanvas* Canvas, const TRect& AClient, TPoint Offset, std::string& Caption,
                                     uint8_t Layout, Integer Margin, Integer Spacing, bool PopupArrow,
                                     gui::TCustomImageList* Images, Integer ImageIndex, UINT TextFlags,
                                     TPoint& GlyphPos, TRect& TextBounds) {
+  const TRect Client = WithinWindowRange(AClient);
+  Offset = WithinWindowRange(Offset);
   // A margin or spacing past any window's range is taken at that range (-1
   // stays automatic), so the layout's sums stay in range.
   if (Margin != -1) Margin = win::ClampWindowPosition(Margin);
@@ -454,6 +468,8 @@ void TJvxButtonGlyph::DrawCaptionText(TCanvas* Canvas, const std::string& Captio
 }
 
 void TJvxButtonGlyph::DrawDropArrow(TCanvas* Canvas, Integer X, Integer Y, uint8_t State) {
+  X = win::ClampWindowPosition(X);
+  Y = win::ClampWindowPosition(Y);
   auto arrow = [&](Integer x, Integer y, TColor c) {
     for (Integer i = x; i <= x + 6; ++i) Canvas->SetPixels(i, y - 1, c);
     for (Integer i = x + 1; i <= x + 5; ++i) Canvas->SetPixels(i, y, c);
@@ -493,7 +509,8 @@ TRect TJvxButtonGlyph::DrawGlyphAndCaptionEx(TCanvas* Canvas, const TRect& Clien
     if (Layout != kGlyphLeft && hasGlyph) {
       DrawDropArrow(Canvas, glyph.x + drawn.x + 1, glyph.y + drawn.y / 2, State);
     } else {
-      const Integer x = !caption.empty() ? text.right + 3 : (Client.left + Client.right - 7) / 2;
+      const TRect client = WithinWindowRange(Client);
+      const Integer x = !caption.empty() ? text.right + 3 : (client.left + client.right - 7) / 2;
       DrawDropArrow(Canvas, x, text.top + (text.bottom - text.top) / 2, State);
     }
   }

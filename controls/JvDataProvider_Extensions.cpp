@@ -31,7 +31,11 @@ template <class F>
 void ItemChange(TJvDataItemAggregatedObject* Ext, F Store) {
   IPtr<IJvDataProvider> provider = Ext->ItemProvider();
   TJvDataItemRef item = Ext->Item();
+  // A listener told of the change may delete the item, and the extension
+  // with it: then there is nothing to store, and nothing more to say.
+  const rtl::TObjectWatch alive(Ext);
   if (provider) provider->BeforeChange(prcItemUpdated, item.Get());
+  if (!alive.Alive()) return;
   Store();
   if (provider) provider->AfterChange(prcItemUpdated, item.Get());
 }
@@ -139,7 +143,9 @@ void TJvCustomDataItemsImages::Change(TListRef& Field, gui::TCustomImageList* Va
   if (Field.Get() == Value) return;
   IPtr<IJvDataItems> list = Items();
   IPtr<IJvDataProvider> provider = list ? list->OwningProvider() : nullptr;
+  const rtl::TObjectWatch alive(this);
   if (provider) provider->BeforeChange(prcItemsUpdated, list.Get());
+  if (!alive.Alive()) return;
   Field.List = Value;
   Field.Alive = rtl::TObjectWatch(Value);
   if (provider) provider->AfterChange(prcItemsUpdated, list.Get());

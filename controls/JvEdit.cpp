@@ -197,8 +197,10 @@ void TJvCustomEdit::DoExit() {
 }
 
 void TJvCustomEdit::EnabledChanged() {
+  // Disabling takes the focus away, and the edit's OnExit may free it.
+  const rtl::TObjectWatch alive(this);
   inherited::EnabledChanged();
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void TJvCustomEdit::MouseEnter(gui::TControl* Control) {

@@ -237,26 +237,30 @@ void FillGradient(TCanvas* Canvas, const TRect& Rect, TColor StartColor, TColor 
     Canvas->FillRect(Rect);
   } else {
     const bool vertical = Direction == 0;
-    const Integer extent = vertical ? Rect.bottom - Rect.top : Rect.right - Rect.left;
+    // In 64 bits: a rectangle from one end of the integers to the other is
+    // wider than an int holds.
+    const int64_t extent = vertical ? int64_t(Rect.bottom) - Rect.top : int64_t(Rect.right) - Rect.left;
     // At most 255 bands: the count is clamped to that before anything
     // narrower could wrap it (256 would become none).
-    const Integer steps = std::clamp<Integer>(std::min(Colors, extent), 2, 255);
-    const Integer band = extent / steps;
-    auto channel = [&](int a, int b, Integer i) {
+    const int64_t steps = std::clamp<int64_t>(std::min<int64_t>(Colors, extent), 2, 255);
+    const int64_t band = extent / steps;
+    auto channel = [&](int a, int b, int64_t i) {
       return int(std::lround(double(a) + double(i) * double(b - a) / double(steps - 1)));
     };
-    auto fill = [&](Integer from, Integer to, COLORREF c) {
+    auto fill = [&](int64_t from, int64_t to, COLORREF c) {
+      // Every band lies inside the rectangle, so inside the integers.
+      const Integer f = Integer(from), t = Integer(to);
       Canvas->Brush()->SetColor(TColor(c));
-      Canvas->FillRect(vertical ? gui::Rect(Rect.left, from, Rect.right, to) : gui::Rect(from, Rect.top, to, Rect.bottom));
+      Canvas->FillRect(vertical ? gui::Rect(Rect.left, f, Rect.right, t) : gui::Rect(f, Rect.top, t, Rect.bottom));
     };
-    const Integer origin = vertical ? Rect.top : Rect.left;
+    const int64_t origin = vertical ? Rect.top : Rect.left;
     if (band > 0)
-      for (Integer i = 0; i < steps; ++i) {
+      for (int64_t i = 0; i < steps; ++i) {
         const COLORREF c = COLORREF(channel(R(start), R(end), i)) | COLORREF(channel(G(start), G(end), i)) << 8 |
                            COLORREF(channel(B(start), B(end), i)) << 16;
         fill(origin + i * band, origin + (i + 1) * band, c);
       }
-    const Integer rest = extent % steps;
+    const int64_t rest = extent % steps;
     if (rest > 0) fill(origin + extent - rest, origin + extent, end);
   }
 }

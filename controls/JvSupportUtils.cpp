@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -136,8 +137,16 @@ std::string ShortenWithEllipsis(const std::string& Text, win::HDC DC, int MaxWid
   return result;
 }
 
-int RectWidth(const win::RECT& R) { return std::abs(R.right - R.left); }
-int RectHeight(const win::RECT& R) { return std::abs(R.bottom - R.top); }
+namespace {
+// |A - B| in 64 bits: a rectangle from one end of the integers to the other
+// is wider than an int holds, and gets the largest.
+int Distance(int A, int B) {
+  return int(std::min<int64_t>(std::abs(int64_t(A) - int64_t(B)), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int RectWidth(const win::RECT& R) { return Distance(R.right, R.left); }
+int RectHeight(const win::RECT& R) { return Distance(R.bottom, R.top); }
 
 void RemovePendingMessage(win::HWND Wnd, win::UINT Msg) {
   win::MSG message;

@@ -5,6 +5,7 @@
 #include "platform/win/gdi/ImageList.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/UxTheme.h"
+#include "platform/win/user/Window.h"
 
 namespace controls {
 
@@ -14,6 +15,9 @@ bool IsNoClipRect(const TRect& R) {
 
 void PerformParentErase(TControl* Control, win::HDC DC, TPoint Offset, const TRect& ClipRect) {
   if (!Control || !Control->Parent()) return;
+  // Taken within any window's range (far stays far): the origin moved by it
+  // stays in range.
+  Offset = {win::ClampWindowPosition(Offset.x), win::ClampWindowPosition(Offset.y)};
   const bool moved = Offset.x != 0 && Offset.y != 0;
   win::POINT origin{};
   win::HRGN previousClip = nullptr;
@@ -53,6 +57,7 @@ void EraseParentBackground(TControl* Control, win::HDC DC, TPoint Offset) {
 }
 
 void EraseParentBackgroundAtPosition(TControl* Control, win::HDC DC) {
+  if (!Control) return;
   EraseParentBackground(Control, DC, {Control->Left(), Control->Top()});
 }
 
@@ -133,7 +138,8 @@ TThemeServices* CurrentThemeServices() {
 
 bool ThemedContentRect(TThemeServices* Services, win::HDC DC, const TThemedElementDetails& Details, TRect& Rect,
                        const TRect& BoundingRect) {
-  Rect = Services->ContentRect(DC, Details, BoundingRect);
+  // No services given: the current ones answer.
+  Rect = (Services ? Services : CurrentThemeServices())->ContentRect(DC, Details, BoundingRect);
   return true;
 }
 

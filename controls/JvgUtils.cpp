@@ -5,6 +5,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/Window.h"
 
 namespace controls {
 
@@ -17,6 +18,10 @@ gui::TColor BrightenColor(gui::TColor Color, rtl::Integer Delta) {
 }
 
 gui::TRect DrawBevelBox(win::HDC DC, gui::TRect Rect, TJvgBevel Bevel, gui::TColor Background) {
+  // A caller's rectangle is taken within any window's range (far stays
+  // far), so the sides' steps of one pixel stay in range.
+  Rect = {win::ClampWindowPosition(Rect.left), win::ClampWindowPosition(Rect.top), win::ClampWindowPosition(Rect.right),
+          win::ClampWindowPosition(Rect.bottom)};
   gui::TRect inner = Rect;
   if (Bevel != bvgNone) {
     win::LOGPEN current{};
@@ -60,7 +65,9 @@ gui::TRect DrawBevelBox(win::HDC DC, gui::TRect Rect, TJvgBevel Bevel, gui::TCol
 void DrawKeyedBitmap(win::HDC DC, gui::TBitmap* Bitmap, const gui::TRect& Rect, rtl::Integer X, rtl::Integer Y,
                      gui::TColor KeyColor) {
   if (!Bitmap || Bitmap->Empty()) return;
-  win::TransparentBlt(DC, Rect.left + X, Rect.top + Y, Bitmap->Width(), Bitmap->Height(),
+  // Each taken within any window's range first: their sum stays in range.
+  const auto at = [](rtl::Integer A, rtl::Integer B) { return win::ClampWindowPosition(A) + win::ClampWindowPosition(B); };
+  win::TransparentBlt(DC, at(Rect.left, X), at(Rect.top, Y), Bitmap->Width(), Bitmap->Height(),
                       Bitmap->Canvas()->Handle(), 0, 0, Bitmap->Width(), Bitmap->Height(),
                       gui::ColorToRGB(KeyColor));
 }

@@ -4,10 +4,13 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvLibUtils.h"
+#include "platform/win/user/Window.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <cmath>
 #include <functional>
+#include <cstdlib>
+#include <limits>
 
 namespace exttest {
 namespace {
@@ -323,6 +326,17 @@ TEST_F(GlyphTest, LayoutPlacesGlyphAndCaption) {
                    glyph, bounds);
   EXPECT_EQ(glyph.x, 3);
   EXPECT_EQ(glyph.y, 2);
+  // A client rectangle and an offset at the ends of the integers are taken
+  // within any window's range: laid out and drawn there, nothing wraps.
+  const int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  for (const TRect& far : {gui::Rect(kMin, kMin, kMax, kMax), gui::Rect(kMax, 0, kMin, 10), gui::Rect(-1, -1, kMax, 5)})
+    for (const uint8_t layout : {kGlyphLeft, kGlyphRight, kGlyphTop, kGlyphBottom}) {
+      text = caption;
+      g->ComputeLayout(c, far, {kMax, kMin}, text, layout, -1, -1, true, nullptr, -1, win::DT_CENTER, glyph, bounds);
+      EXPECT_LE(std::abs(glyph.x), 4 * win::MaxWindowExtent);
+      g->DrawGlyphAndCaption(c, far, {kMin, kMax}, caption, layout, -1, 2, true, kGlyphDisabled, 0);
+    }
+  TJvxButtonGlyph::DrawDropArrow(c, kMax, kMax, kGlyphDisabled);
   // A caption wider than the room is cut with "..." unless it may wrap.
   text = "A caption far too long";
   g->FitCaption(c, text, 40);
@@ -366,6 +380,13 @@ TEST(JvLibUtils, GradientAndCheckerBitmaps) {
   EXPECT_EQ(Px(b, 0, 0), COLORREF(0));
   EXPECT_EQ(Px(b, 0, 9), COLORREF(0x0000FF));
   EXPECT_EQ(Px(b, 0, 1), COLORREF(std::lround(255.0 / 9)));
+  // A rectangle from one end of the integers to the other: its bands are
+  // laid where they fall, and the bitmap shows the first of them.
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  FillGradient(b->Canvas(), gui::Rect(-1, 0, kMax, 100), gui::clBlack, gui::clRed, 2, 16);
+  EXPECT_EQ(Px(b, 3, 50), COLORREF(0));
+  FillGradient(b->Canvas(), gui::Rect(0, kMin, 4, kMax), gui::clRed, gui::clBlack, 1, 255);
+  EXPECT_EQ(Px(b, 2, 50), COLORREF(128));  // band 127 of 255
   b->Free();
   swapped->Free();
   gui::TBitmap* checker = MakeCheckerBitmap(gui::clRed, gui::clBlue);

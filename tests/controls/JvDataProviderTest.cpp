@@ -654,6 +654,41 @@ TEST_F(DataProviderTest, AnItemDeletedWhenItsAdditionIsAnnouncedIsNotAnswered) {
   consumer->Free();
 }
 
+struct TDeleteUpdatedItem : rtl::TObject {
+  IJvDataItemsEditing* Edit = nullptr;
+  void Before(IJvDataProvider*, TJvProviderChangeReason Reason, rtl::IInterface*) {
+    if (Reason == prcItemUpdated && Edit) std::exchange(Edit, nullptr)->ClearItems();
+  }
+};
+
+// A listener told an item's text or image is about to change may delete the
+// item, and its extensions with it: nothing is stored in them after.
+TEST_F(DataProviderTest, AnItemDeletedWhenItsChangeIsAnnouncedTakesNoStore) {
+  for (int which = 0; which < 4; ++which) {
+    TTree t;
+    IPtr<IJvDataItemsEditing> edit = TTree::Editable(t.CSub);
+    ASSERT_TRUE(edit);
+    auto* text = t.G->FindExtension<TJvDataItemTextImpl>();
+    if (!text) text = rtl::Create<TJvDataItemTextImpl>(t.G);
+    auto* image = t.G->FindExtension<TJvDataItemImageImpl>();
+    if (!image) image = rtl::Create<TJvDataItemImageImpl>(t.G);
+    TJvDataConsumer* consumer = t.NewConsumer();
+    TDeleteUpdatedItem deleting;
+    deleting.Edit = edit.Get();
+    consumer->BeforeProviderChange = {&deleting, &TDeleteUpdatedItem::Before};
+    const rtl::TObjectWatch gone(t.G);
+    switch (which) {
+      case 0: text->SetText("changed"); break;
+      case 1: image->SetImageIndex(7); break;
+      case 2: image->SetSelectedIndex(7); break;
+      case 3: image->SetAlignment(gui::taRightJustify); break;
+    }
+    EXPECT_FALSE(gone.Alive()) << which;
+    EXPECT_EQ(t.CSub->ItemCount(), 0) << which;
+    consumer->Free();
+  }
+}
+
 // An item asked its visibility may free itself (with its list's other
 // items) and then raise: the item is not released after it is gone.
 TEST_F(DataProviderTest, AnItemFreedByItsVisibilityAnswerThatRaisesIsNotReleased) {

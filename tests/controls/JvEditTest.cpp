@@ -195,6 +195,28 @@ TEST_F(EditTest, TheMouseEntersAndLeavesOnceEach) {
   EXPECT_FALSE(Edit->MouseOver());
 }
 
+// Disabling a focused edit takes its focus away; an OnExit that frees the
+// edit then leaves it alone.
+TEST_F(EditTest, AnEditFreedByItsOnExitAsItIsDisabledIsLeftAlone) {
+  for (const bool validating : {true, false}) {
+    TJvCustomEdit* edit = validating ? Edit : rtl::Create<TJvCustomEdit>(Form);
+    edit->SetParent(Form);
+    edit->SetFocus();
+    Settle();
+    ASSERT_TRUE(edit->Focused());
+    struct TFreer : rtl::TObject {
+      TJvCustomEdit* Victim = nullptr;
+      void Exit(rtl::TObject*) { rtl::FreeObj(std::exchange(Victim, nullptr)); }
+    } freer;
+    freer.Victim = edit;
+    edit->SetOnExit(rtl::TNotifyEvent(&freer, &TFreer::Exit));
+    const rtl::TObjectWatch alive(edit);
+    edit->SetEnabled(false);
+    EXPECT_FALSE(alive.Alive());
+  }
+  Edit = nullptr;
+}
+
 TEST_F(EditTest, TheCaretOfItsOwnShapeComesAndGoesWithTheFocus) {
   auto* other = rtl::Create<TJvCustomEdit>(Form);
   other->SetParent(Form);

@@ -518,11 +518,32 @@ TEST_F(ExtControlsTest, ParentEraseRestoresOriginAndClip) {
   win::SelectClipRgn(dc, nullptr);
   PerformParentErase(c, dc, {4, 6}, gui::Rect(0, 0, 5, 5));
   EXPECT_EQ(win::GetClipRgn(dc, after), 0);
+  // An offset at the ends of the integers moves the origin far, and back.
+  for (const win::POINT far : {win::POINT{INT32_MIN, INT32_MAX}, win::POINT{INT32_MAX, INT32_MIN}}) {
+    PerformParentErase(c, dc, far, gui::Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+    win::GetWindowOrgEx(dc, &seen);
+    EXPECT_EQ(seen.x, 0);
+    EXPECT_EQ(seen.y, 0);
+  }
   win::DeleteObject(after);
   win::DeleteObject(clip);
   win::DeleteDC(dc);
   win::DeleteObject(bmp);
   form->Free();
+}
+
+// The routines that take a control or the theme services take none too.
+TEST_F(ExtControlsTest, ThemeRoutinesTakeNoControlAndNoServices) {
+  const win::HDC dc = win::CreateCompatibleDC(nullptr);
+  EraseParentBackgroundAtPosition(nullptr, dc);
+  EraseParentBackground(nullptr, dc, {1, 1});
+  TRect r{};
+  const TRect bounds = gui::Rect(3, 4, 50, 60);
+  EXPECT_TRUE(ThemedContentRect(nullptr, dc, TThemedElementDetails{}, r, bounds));
+  TRect viaCurrent{};
+  ThemedContentRect(CurrentThemeServices(), dc, TThemedElementDetails{}, viaCurrent, bounds);
+  EXPECT_EQ(r, viaCurrent);
+  win::DeleteDC(dc);
 }
 
 }  // namespace

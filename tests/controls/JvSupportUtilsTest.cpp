@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "controls/JvSupportUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -117,6 +119,15 @@ TEST(JvSupportUtils, TextFittedToAWidth) {
   EXPECT_EQ(kept, path);
   EXPECT_EQ(RectWidth(win::RECT{10, 0, 4, 0}), 6);
   EXPECT_EQ(RectHeight(win::RECT{0, 3, 0, 10}), 7);
+  // Sides at the ends of the integers: the distance, up to the largest int.
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const struct {
+    int A, B, Distance;
+  } edges[] = {{kMax, -1, kMax}, {kMin, 0, kMax}, {kMin, kMax, kMax}, {kMax, 1, kMax - 1}, {kMin, -1, kMax}};
+  for (const auto& e : edges) {
+    EXPECT_EQ(RectWidth(win::RECT{e.B, 0, e.A, 0}), e.Distance) << e.A << " " << e.B;
+    EXPECT_EQ(RectHeight(win::RECT{0, e.A, 0, e.B}), e.Distance) << e.A << " " << e.B;
+  }
   win::DeleteDC(dc);
 }
 

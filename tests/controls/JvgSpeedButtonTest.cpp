@@ -109,6 +109,27 @@ TEST_F(JvgSpeedButtonTest, DefaultColoursFollowTheButtonFace) {
   EXPECT_EQ(plain->Spacing(), 4);
 }
 
+// A bevel box and a keyed bitmap at the ends of the integers: drawn where
+// they fall (nothing on a small bitmap), their sides' steps in range.
+TEST_F(JvgSpeedButtonTest, BevelBoxesAndKeyedBitmapsAtTheIntegerLimits) {
+  auto* target = rtl::Create<gui::TBitmap>();
+  target->SetSize(16, 16);
+  auto* glyph = rtl::Create<gui::TBitmap>();
+  glyph->SetSize(4, 4);
+  const win::HDC dc = target->Canvas()->Handle();
+  const gui::TRect far[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                            {-1, -1, INT32_MAX, 8}};
+  for (const gui::TRect& r : far) {
+    for (const TJvgBevel bevel : {bvgNone, bvgLowered, bvgRaised}) {
+      const gui::TRect inner = DrawBevelBox(dc, r, bevel, gui::clRed);
+      EXPECT_LE(inner.left, inner.right + 2);
+    }
+    DrawKeyedBitmap(dc, glyph, r, INT32_MAX, INT32_MIN, gui::clWhite);
+  }
+  glyph->Free();
+  target->Free();
+}
+
 TEST_F(JvgSpeedButtonTest, ControlFollowsEnabledAndIsForgottenWhenFreed) {
   gui::TButton* other = rtl::Create<gui::TButton>(Form);
   other->SetParent(Form);

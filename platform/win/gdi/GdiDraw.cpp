@@ -1,7 +1,9 @@
 // Pens, lines, shapes and paths.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/win/gdi/GdiInternal.h"
 
@@ -103,6 +105,28 @@ struct DashState {
 // One-pixel line from (x0,y0) towards (x1,y1) in surface coordinates, the
 // last point left out.
 void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int y1, DashState& dash) {
+  // A segment with an end far outside the surface (the ends of int) is cut
+  // to the surface and a pixel around it first: stepping along all of it
+  // would take billions of steps, and its differences overflow.
+  constexpr int kFar = 1 << 16;
+  auto far = [](int v) { return v < -kFar || v > kFar; };
+  if (far(x0) || far(y0) || far(x1) || far(y1)) {
+    double t0 = 0, t1 = 1;
+    const double ax = x0, ay = y0, ddx = double(x1) - x0, ddy = double(y1) - y0;
+    auto cut = [&](double p, double q) {  // keeps the part where p * t <= q
+      if (p == 0) return q >= 0;
+      const double r = q / p;
+      if (p < 0) t0 = std::max(t0, r);
+      else t1 = std::min(t1, r);
+      return t0 <= t1;
+    };
+    const double left = -1, top = -1, right = t.Width(), bottom = t.Height();
+    if (!cut(-ddx, ax - left) || !cut(ddx, right - ax) || !cut(-ddy, ay - top) || !cut(ddy, bottom - ay)) return;
+    const int cx0 = int(std::lround(ax + t0 * ddx)), cy0 = int(std::lround(ay + t0 * ddy));
+    const int cx1 = int(std::lround(ax + t1 * ddx)), cy1 = int(std::lround(ay + t1 * ddy));
+    if (far(cx0) || far(cy0) || far(cx1) || far(cy1)) return;
+    x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
+  }
   const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int err = dx - dy;
@@ -166,7 +190,11 @@ void StrokeDevice(DC* dc, const std::vector<POINT>& pts, bool closed, DashState*
   const size_t segments = closed ? n : n - 1;
   for (size_t i = 0; i < segments; ++i) {
     const POINT a = pts[i], b = pts[(i + 1) % n];
-    ThinLine(dc, t, pen, a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y, dash);
+    // Moved by the origin in 64 bits, kept within int (far stays far).
+    auto at = [](int v, int d) {
+      return int(std::clamp<int64_t>(int64_t(v) + d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    ThinLine(dc, t, pen, at(a.x, o.x), at(a.y, o.y), at(b.x, o.x), at(b.y, o.y), dash);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,12 +242,19 @@ struct DC : GdiObject {
 
   const std::vector<RECT>& SurfaceClip();
   void Invalidate() { ClipDirty = true; }
+  // Moved in 64 bits and kept within int: an origin or a coordinate at the
+  // ends of int stays far instead of wrapping.
+  static int Moved(int v, int64_t d) {
+    const int64_t m = int64_t(v) + d;
+    return m < INT32_MIN ? INT32_MIN : m > INT32_MAX ? INT32_MAX : int(m);
+  }
   POINT ToDevice(int x, int y) const {
-    return POINT{x - S.WindowOrg.x + S.ViewportOrg.x, y - S.WindowOrg.y + S.ViewportOrg.y};
+    const int64_t dx = int64_t(S.ViewportOrg.x) - S.WindowOrg.x, dy = int64_t(S.ViewportOrg.y) - S.WindowOrg.y;
+    return POINT{Moved(x, dx), Moved(y, dy)};
   }
   RECT ToDevice(const RECT& r) const {
-    const int dx = S.ViewportOrg.x - S.WindowOrg.x, dy = S.ViewportOrg.y - S.WindowOrg.y;
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    const int64_t dx = int64_t(S.ViewportOrg.x) - S.WindowOrg.x, dy = int64_t(S.ViewportOrg.y) - S.WindowOrg.y;
+    return RECT{Moved(r.left, dx), Moved(r.top, dy), Moved(r.right, dx), Moved(r.bottom, dy)};
   }
   int Width() const;
   int Height() const;

@@ -208,7 +208,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
   const bool ellipsis = flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
   // Measuring shortens too when the caller asks for the shortened text.
   if (ellipsis && (!(flags & DT_CALCRECT) || (flags & DT_MODIFYSTRING))) {
-    const int rcH = std::max<int>(0, rc->bottom - rc->top);
+    const int rcH = int(std::clamp<long long>((long long)rc->bottom - rc->top, 0, INT_MAX));
     bool dropped = false;
     if (!single && (flags & DT_WORDBREAK) && (flags & DT_END_ELLIPSIS)) {
       const size_t visible = size_t(std::max(1, lineH > 0 ? rcH / lineH : 1));
@@ -230,16 +230,19 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
     }
   }
 
-  const int total = int(lines.size()) * lineH;
-  int y0 = rc->top;
-  if (single && (flags & DT_VCENTER)) y0 = rc->top + (rc->bottom - rc->top - lineH) / 2;
-  else if (single && (flags & DT_BOTTOM)) y0 = rc->bottom - lineH;
+  // Positions in 64 bits, kept within int: a rectangle at the ends of int
+  // places its text far away instead of wrapping.
+  const auto sat = [](long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  const int total = sat((long long)lines.size() * lineH);
+  long long y0 = rc->top;
+  if (single && (flags & DT_VCENTER)) y0 = rc->top + ((long long)rc->bottom - rc->top - lineH) / 2;
+  else if (single && (flags & DT_BOTTOM)) y0 = (long long)rc->bottom - lineH;
 
   if (flags & DT_CALCRECT) {
     int w = 0;
     for (const Line& l : lines) w = std::max(w, f.Width(l.Text));
-    rc->right = rc->left + w;
-    rc->bottom = rc->top + total;
+    rc->right = sat((long long)rc->left + w);
+    rc->bottom = sat((long long)rc->top + total);
     return total;
   }
 
@@ -249,14 +252,18 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
   const bool opaque = dc->S.BkMode == OPAQUE;
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
-    const int y = y0 + int(i) * lineH;
+    const long long y = y0 + (long long)i * lineH;
     if ((flags & DT_EDITCONTROL) && i > 0 && y + lineH > rc->bottom) break;
     const auto pos = f.Positions(l.Text);
     const int w = pos.back();
-    int x = rc->left;
-    if (flags & DT_CENTER) x = rc->left + (maxW - w) / 2;
-    else if (flags & DT_RIGHT) x = rc->right - w;
-    const POINT at = dc->ToDevice(x, y);
+    long long x = rc->left;
+    if (flags & DT_CENTER) x = rc->left + ((long long)maxW - w) / 2;
+    else if (flags & DT_RIGHT) x = (long long)rc->right - w;
+    const POINT at = dc->ToDevice(sat(x), sat(y));
+    // A line that far from the surface shows nothing (and its glyphs'
+    // positions would pass the ends of int).
+    constexpr int kFar = 1 << 30;
+    if (at.x < -kFar || at.x > kFar || at.y < -kFar || at.y > kFar) continue;
     if (!(flags & DT_PREFIXONLY)) {
       // Runs between tabs, each at its position.
       size_t start = 0;
@@ -273,7 +280,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rc, UINT fmt) {
       for (size_t u : l.Underlines)
         if (u < l.Text.size()) TextUnderline(dc, rf, at, pos[u], pos[u + 1] - pos[u], extra);
   }
-  if (single && (flags & (DT_VCENTER | DT_BOTTOM))) return y0 - rc->top + lineH;
+  if (single && (flags & (DT_VCENTER | DT_BOTTOM))) return sat(y0 - rc->top + lineH);
   return total;
 }
 

@@ -15,26 +15,45 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "controls/ControlsUnits.h"
 #include "controls/JclBase.h"
+#include "controls/JclCompression.h"
+#include "controls/JclFileUtils.h"
+#include "controls/JclGraphUtils.h"
+#include "controls/JclGraphics.h"
+#include "controls/JclRevisionRecords.h"
+#include "controls/JclStreams.h"
+#include "controls/JclUnicode.h"
+#include "controls/JclUnitVersioning.h"
 #include "controls/JclStrings.h"
 #include "controls/JclSynch.h"
+#include "controls/JclSysInfo.h"
 #include "controls/JclSysUtils.h"
+#include "controls/JvButtonGlyph.h"
 #include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
 #include "controls/JvDataProvider.h"
 #include "controls/JvDataSourceIntf.h"
 #include "controls/JvEdit.h"
+#include "controls/JvFixedEditPopUp.h"
+#include "controls/JvLibUtils.h"
 #include "controls/JvProgressBar.h"
 #include "controls/JvSpeedButton.h"
 #include "controls/JvStatusBar.h"
+#include "controls/JvSupportUtils.h"
+#include "controls/JvThemes.h"
 #include "controls/JvValidateEdit.h"
 #include "controls/JvXPButtons.h"
+#include "controls/JvXPCore.h"
 #include "controls/JvXPProgressBar.h"
 #include "controls/JvgSpeedButton.h"
+#include "controls/JvgUtils.h"
 #include "controls/XPGraphUtil.h"
 #include "controls/xpPanel.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -171,6 +190,12 @@ struct TWorld {
   IPtr<TFuzzSource> Source;
   gui::TImageList* ImageList = nullptr;  // referenced by the lists' image extensions
   rtl::TObjectWatch ImageListAlive;
+  // A button glyph the program draws with (its OnChange is hostile).
+  TJvxButtonGlyph* Glyph = nullptr;
+  rtl::TObjectWatch GlyphAlive;
+  // A style manager the XP controls may follow (its OnThemeChanged is hostile).
+  TJvXPStyleManager* StyleManager = nullptr;
+  rtl::TObjectWatch StyleManagerAlive;
   int Depth = 0;
   explicit TWorld(TApiInput& Input) : In(Input) {}
 
@@ -239,6 +264,8 @@ struct TWorld {
     for (int i = 0; i < kConsumers; ++i)
       if (ConsumerAlive[i].Alive()) Consumers[i]->Free();
     if (FormAlive.Alive()) Form->Free();
+    if (GlyphAlive.Alive()) Glyph->Free();
+    if (StyleManagerAlive.Alive()) StyleManager->Free();
     if (ImageListAlive.Alive()) ImageList->Free();
     KeptLists.clear();
     if (Provider) {
@@ -283,6 +310,8 @@ void TWorld::Hostile(rtl::TObject* Sender) {
         if (ControlAlive[i].Alive() && Controls[i] == Sender) return FreeControl(i);
       for (int i = 0; i < kConsumers; ++i)
         if (ConsumerAlive[i].Alive() && Consumers[i] == Sender) return Consumers[i]->Free();
+      if (GlyphAlive.Alive() && Sender == Glyph) return Glyph->Free();
+      if (StyleManagerAlive.Alive() && Sender == StyleManager) return StyleManager->Free();
       break;
     case hFreeSibling: {
       int slot;
@@ -503,6 +532,70 @@ void BindConsumer(TWorld& W, TJvDataConsumer* C) {
   C->AfterConsumerChange = {&W.Events, &TEvents::Consumer};
   C->BeforeProviderChange = {&W.Events, &TEvents::ProviderChange};
   C->AfterProviderChange = {&W.Events, &TEvents::ProviderChange};
+}
+
+// A bitmap of up to Max by Max pixels from the input: a pixel format, a
+// fill and a few pixels of their own (the caller owns it).
+gui::TBitmap* InputBitmap(TWorld& W, int Max) {
+  auto* b = rtl::Create<gui::TBitmap>();
+  static const gui::TPixelFormat formats[] = {gui::pfDevice, gui::pf1bit, gui::pf4bit, gui::pf8bit,
+                                              gui::pf15bit,  gui::pf16bit, gui::pf24bit, gui::pf32bit};
+  b->SetSize(W.In.Small(Max), W.In.Small(Max));
+  b->SetPixelFormat(formats[W.In.Pick(std::size(formats))]);
+  if (b->Width() > 0 && b->Height() > 0) {
+    b->Canvas()->Brush()->SetColor(gui::TColor(W.In.U32() & 0xFFFFFF));
+    b->Canvas()->FillRect(gui::TRect{0, 0, b->Width(), b->Height()});
+    for (int i = W.In.Small(4); i > 0; --i)
+      b->Canvas()->SetPixels(W.In.Small(Max), W.In.Small(Max), gui::TColor(W.In.U32() & 0xFFFFFF));
+  }
+  return b;
+}
+
+// A colour: plain, a system colour, none or default.
+gui::TColor InputColor(TWorld& W) {
+  switch (W.In.Pick(4)) {
+    case 0: return gui::TColor(gui::clSystemColor | W.In.Small(30));
+    case 1: return W.In.Bool() ? gui::clNone : gui::clDefault;
+    default: return gui::TColor(W.In.U32() & 0xFFFFFF);
+  }
+}
+
+// A rectangle near a 64 by 48 target, or one of the edges.
+gui::TRect InputRect(TWorld& W) {
+  if (W.In.Bool()) return gui::TRect{W.In.Int(), W.In.Int(), W.In.Int(), W.In.Int()};
+  return gui::TRect{W.In.Small(64) - 8, W.In.Small(48) - 8, W.In.Small(72), W.In.Small(56)};
+}
+
+// A version registry's client that the input turns against it: told a
+// module's records go, it may take them out again, add a record, or run
+// the hostile world.
+class TFuzzVersionProvider : public TCustomUnitVersioningProvider {
+  RTL_DECLARE_CLASS(TFuzzVersionProvider, TCustomUnitVersioningProvider)
+ public:
+  TUnitVersioning* Registry = nullptr;
+  void ReleaseModuleVersionInfo(win::HINSTANCE Module) override;
+};
+
+win::HINSTANCE FakeModule(uint32_t I) { return reinterpret_cast<win::HINSTANCE>(uintptr_t(0x10000) + I * 0x1000); }
+
+void TFuzzVersionProvider::ReleaseModuleVersionInfo(win::HINSTANCE Module) {
+  if (!gWorld || !Registry || gWorld->Depth > 3) return;
+  const TDeeper deeper(gWorld->Depth);
+  switch (gWorld->In.Pick(4)) {
+    case 0: Registry->RemoveModule(gWorld->In.Bool() ? Module : FakeModule(gWorld->In.Pick(3))); break;
+    case 1:
+      Registry->AddRecord(gWorld->In.Bool() ? Module : FakeModule(gWorld->In.Pick(3)),
+                          SupportUnitRevisions[gWorld->In.Pick(uint32_t(SupportUnitRevisionCount))]);
+      break;
+    case 2: gWorld->Hostile(nullptr); break;
+    default: break;
+  }
+}
+
+// A processor whose every answer comes from the input.
+bool InputCpuidAvailable() { return !gWorld || gWorld->In.Byte() >= 8; }
+void InputCpuid(win::DWORD, win::DWORD, win::DWORD Registers[4]) {
+  for (int i = 0; i < 4; ++i) Registers[i] = gWorld ? gWorld->In.Bool() ? gWorld->In.U32() : gWorld->In.Small(255) : 0;
 }
 
 const TEntry kEntries[] = {
@@ -996,7 +1089,16 @@ const TEntry kEntries[] = {
          case 3: view->NextSiblingItem(row); break;
          case 4: view->ChildItemOfRow(row, W.In.Int()); break;
          case 5: view->ClearRows(); break;
-         case 6: view->SetPublishedLevelIndent(W.In.Int()); view->PublishedLevelIndent(); view->LevelIndent(); break;
+         case 6: {
+           // The change it announces may free the consumer, and the view with it.
+           const rtl::TObjectWatch alive(view);
+           view->SetPublishedLevelIndent(W.In.Int());
+           if (alive.Alive()) {
+             view->PublishedLevelIndent();
+             view->LevelIndent();
+           }
+           break;
+         }
          case 7: view->RevealItem(W.AnyItem()); break;
          case 8: view->ParentRowItem(row); break;
        }
@@ -1096,6 +1198,513 @@ const TEntry kEntries[] = {
          }
        }
      }},
+    // ---- image lists and button glyphs
+    {"ImageList.Images", [](TWorld& W) {
+       if (!W.ImageListAlive.Alive()) {
+         W.ImageList = W.In.Bool() ? rtl::Create<gui::TImageList>(nullptr)
+                                   : rtl::Create<gui::TImageList>(nullptr, 1 + W.In.Small(31), 1 + W.In.Small(31));
+         W.ImageListAlive = rtl::TObjectWatch(W.ImageList);
+       }
+       gui::TCustomImageList* list = W.ImageList;
+       const rtl::TOwnedPtr<gui::TBitmap> image(InputBitmap(W, 40));
+       const rtl::TOwnedPtr<gui::TBitmap> mask(W.In.Bool() ? InputBitmap(W, 40) : nullptr);
+       const Integer index = W.In.Bool() ? W.In.Small(4) : W.In.Int();
+       switch (W.In.Pick(8)) {
+         case 0: list->Add(image.get(), mask.get()); break;
+         case 1: list->AddMasked(image.get(), InputColor(W)); break;
+         case 2: list->Delete(index); break;
+         case 3: list->Replace(index, image.get(), mask.get()); break;
+         case 4: list->Move(index, W.In.Bool() ? W.In.Small(4) : W.In.Int()); break;
+         case 5: list->GetBitmap(index, image.get()); break;
+         case 6: {
+           auto target = rtl::CreateOwned<gui::TBitmap>();
+           target->SetSize(64, 48);
+           list->Draw(target->Canvas(), W.In.Int(), W.In.Int(), index, W.In.Bool());
+           break;
+         }
+         case 7: list->Clear(); break;
+       }
+       list->Count();
+     }},
+    {"ButtonGlyph.Properties", [](TWorld& W) {
+       if (!W.GlyphAlive.Alive()) {
+         W.Glyph = rtl::Create<TJvxButtonGlyph>();
+         W.GlyphAlive = rtl::TObjectWatch(W.Glyph);
+         W.Glyph->SetOnChange(W.Events.Handler<rtl::TNotifyEvent>());
+       }
+       TJvxButtonGlyph* g = W.Glyph;
+       switch (W.In.Pick(10)) {
+         case 0: {
+           const rtl::TOwnedPtr<gui::TBitmap> b(W.In.Bool() ? InputBitmap(W, 96) : nullptr);
+           g->SetGlyphBitmap(b.get());
+           break;
+         }
+         case 1: g->SetNumGlyphs(W.In.Bool() ? W.In.Small(6) : W.In.Int()); break;
+         case 2: g->SetTransparentColor(InputColor(W)); break;
+         case 3: g->SetAlignment(gui::TAlignment(W.In.Small(2))); break;
+         case 4: g->SetWordWrap(W.In.Bool()); break;
+         case 5: g->SetGrayNewStyle(W.In.Bool()); break;
+         case 6: g->ReleaseStateImages(); break;
+         case 7: g->BuildStateImage(uint8_t(W.In.Small(6))); break;
+         case 8: {
+           gui::TCustomImageList* images = W.ImageListAlive.Alive() ? W.ImageList : nullptr;
+           const uint8_t state = uint8_t(W.In.Small(6));
+           g->BuildListStateImage(state, images, W.In.Bool() ? W.In.Small(4) - 1 : W.In.Int());
+           break;
+         }
+         case 9: g->GrayPixel(InputColor(W)); break;
+       }
+       // Its own OnChange may have freed it.
+       if (W.GlyphAlive.Alive()) {
+         g->GlyphBitmap();
+         g->GlyphList();
+       }
+     }},
+    {"ButtonGlyph.Draw", [](TWorld& W) {
+       if (!W.GlyphAlive.Alive()) return;
+       TJvxButtonGlyph* g = W.Glyph;
+       auto target = rtl::CreateOwned<gui::TBitmap>();
+       target->SetSize(64, 48);
+       gui::TCanvas* canvas = target->Canvas();
+       const gui::TRect client = InputRect(W);
+       const gui::TPoint offset{W.In.Small(8) - 4, W.In.Small(8) - 4};
+       std::string caption = W.In.Text();
+       const uint8_t layout = uint8_t(W.In.Small(4));
+       const Integer margin = W.In.Bool() ? W.In.Small(8) - 1 : W.In.Int();
+       const Integer spacing = W.In.Bool() ? W.In.Small(8) - 1 : W.In.Int();
+       const bool arrow = W.In.Bool();
+       const uint8_t state = uint8_t(W.In.Small(5));
+       const win::UINT flags = W.In.Bool() ? win::UINT(W.In.U32()) : win::UINT(W.In.Small(64));
+       gui::TCustomImageList* images = W.ImageListAlive.Alive() && W.In.Bool() ? W.ImageList : nullptr;
+       const Integer index = W.In.Bool() ? W.In.Small(4) - 1 : W.In.Int();
+       switch (W.In.Pick(7)) {
+         case 0: g->DrawGlyphAndCaption(canvas, client, offset, caption, layout, margin, spacing, arrow, state, flags); break;
+         case 1:
+           g->DrawGlyphAndCaptionEx(canvas, client, offset, caption, layout, margin, spacing, arrow, images, index,
+                                    state, flags);
+           break;
+         case 2: {
+           gui::TPoint at{};
+           gui::TRect text{};
+           g->ComputeLayout(canvas, client, offset, caption, layout, margin, spacing, arrow, images, index, flags, at,
+                            text);
+           break;
+         }
+         case 3: g->FitCaption(canvas, caption, margin); break;
+         case 4: g->DrawStateImage(canvas, client.left, client.top, state); break;
+         case 5: g->DrawListImage(canvas, client.left, client.top, state, images, index); break;
+         case 6:
+           g->DrawCaptionText(canvas, caption, client, state, flags);
+           TJvxButtonGlyph::DrawDropArrow(canvas, client.left, client.top, state);
+           break;
+       }
+     }},
+    {"GlyphList.Slots", [](TWorld& W) {
+       auto list = rtl::CreateOwned<TJvGlyphList>(1 + W.In.Small(23), 1 + W.In.Small(23));
+       std::vector<Integer> taken;
+       for (int steps = W.In.Small(8); steps > 0 && W.In.More(); --steps) {
+         switch (W.In.Pick(3)) {
+           case 0: {
+             const rtl::TOwnedPtr<gui::TBitmap> image(InputBitmap(W, 32));
+             const rtl::TOwnedPtr<gui::TBitmap> mask(W.In.Bool() ? InputBitmap(W, 32) : nullptr);
+             taken.push_back(list->AddImage(image.get(), mask.get()));
+             break;
+           }
+           case 1: {
+             const rtl::TOwnedPtr<gui::TBitmap> image(InputBitmap(W, 32));
+             taken.push_back(list->AddMaskedImage(image.get(), InputColor(W)));
+             break;
+           }
+           case 2:
+             list->FreeSlot(taken.empty() || W.In.Bool() ? W.In.Int() : taken[W.In.Pick(uint32_t(taken.size()))]);
+             break;
+         }
+         CheckInvariant(list->UsedCount() >= 0 && list->UsedCount() <= list->Count(), "a glyph list uses slots it has not");
+       }
+       // The shared cache, while a glyph keeps it.
+       if (TJvGlyphCache* cache = GlyphCache(); cache && W.In.Bool())
+         cache->ReleaseList(cache->ListFor(1 + W.In.Small(31), 1 + W.In.Small(31)));
+     }},
+    // ---- the shared drawing routines
+    {"LibUtils.Drawing", [](TWorld& W) {
+       auto target = rtl::CreateOwned<gui::TBitmap>();
+       target->SetSize(64, 48);
+       gui::TCanvas* canvas = target->Canvas();
+       const rtl::TOwnedPtr<gui::TBitmap> source(InputBitmap(W, 40));
+       switch (W.In.Pick(9)) {
+         case 0: {
+           std::vector<Integer> a(8);
+           for (auto& v : a) v = W.In.Bool() ? W.In.Small(48) - 4 : W.In.Int();
+           BlitWithKeyColor(canvas, a[0], a[1], a[2], a[3], source.get(), a[4], a[5], a[6], a[7], InputColor(W));
+           break;
+         }
+         case 1: DrawWithKeyColor(canvas, W.In.Int(), W.In.Int(), source.get(), InputColor(W)); break;
+         case 2: rtl::FreeObj(MakeEmbossedBitmap(source.get(), InputColor(W))); break;
+         case 3: {
+           const gui::TColor o = InputColor(W), b = InputColor(W), h = InputColor(W), s = InputColor(W);
+           rtl::FreeObj(MakeOutlineEmbossedBitmap(source.get(), o, b, h, s, W.In.Bool()));
+           break;
+         }
+         case 4: rtl::FreeObj(MakeClassicDisabledBitmap(source.get(), InputColor(W))); break;
+         case 5: {
+           const gui::TColor a = InputColor(W), b = InputColor(W);
+           rtl::FreeObj(MakeCheckerBitmap(a, b));
+           break;
+         }
+         case 6: {
+           const gui::TRect r = InputRect(W);
+           const gui::TColor a = InputColor(W), b = InputColor(W);
+           const Integer direction = W.In.Int(), colors = W.In.Bool() ? W.In.Small(300) : W.In.Int();
+           FillGradient(canvas, r, a, b, direction, colors);
+           break;
+         }
+         case 7:
+           if (W.ImageListAlive.Alive()) {
+             const Integer x = W.In.Int(), y = W.In.Int(), index = W.In.Bool() ? W.In.Small(4) - 1 : W.In.Int();
+             const gui::TColor h = InputColor(W), s = InputColor(W);
+             DrawImageEmbossed(W.ImageList, canvas, x, y, index, h, s, W.In.Bool());
+           }
+           break;
+         case 8:
+           if (gui::TControl* c = W.Control()) PaintParentBackground(c, canvas);
+           ThreadOwnsActiveWindow();
+           break;
+       }
+     }},
+    {"JvgUtils.Drawing", [](TWorld& W) {
+       auto target = rtl::CreateOwned<gui::TBitmap>();
+       target->SetSize(64, 48);
+       win::HDC dc = target->Canvas()->Handle();
+       switch (W.In.Pick(4)) {
+         case 0: {
+           const gui::TColor c = InputColor(W);
+           BrightenColor(c, W.In.Int());
+           break;
+         }
+         case 1: {
+           const gui::TRect r = InputRect(W);
+           const uint8_t bevel = uint8_t(W.In.Bool() ? W.In.Small(2) : W.In.Byte());
+           DrawBevelBox(dc, r, TJvgBevel(bevel), InputColor(W));
+           break;
+         }
+         case 2: {
+           const rtl::TOwnedPtr<gui::TBitmap> b(W.In.Bool() ? InputBitmap(W, 40) : nullptr);
+           const gui::TRect r = InputRect(W);
+           const Integer x = W.In.Int(), y = W.In.Int();
+           DrawKeyedBitmap(dc, b.get(), r, x, y, InputColor(W));
+           break;
+         }
+         case 3: {
+           const rtl::TOwnedPtr<gui::TBitmap> b(W.In.Bool() ? InputBitmap(W, 40) : nullptr);
+           BitmapCornerColor(b.get());
+           ScreenColorDepth();
+           break;
+         }
+       }
+     }},
+    {"GraphUtils.Blend", [](TWorld& W) {
+       const TColor32 x = W.In.U32(), y = W.In.U32(), w = W.In.Bool() ? W.In.Byte() : W.In.U32();
+       TColor32 into = y;
+       TColor32 src[16], dst[16];
+       for (int i = 0; i < 16; ++i) {
+         src[i] = W.In.Bool() ? x : W.In.U32();
+         dst[i] = y + TColor32(i);
+       }
+       // A count past the rows is the caller's fault; the edges below them are not.
+       const int count = W.In.Bool() ? W.In.Small(16) : std::min(W.In.Int(), 16);
+       switch (W.In.Pick(9)) {
+         case 0: CombineColors(x, y, w); break;
+         case 1: CombineInto(x, into, w); break;
+         case 2: BlendColors(x, y); break;
+         case 3: BlendInto(x, into); break;
+         case 4: BlendColorsEx(x, y, w); break;
+         case 5: BlendIntoEx(x, into, w); break;
+         case 6: BlendRow(src, dst, count); break;
+         case 7: BlendRowEx(src, dst, count, w); break;
+         case 8: {
+           // The gamma table for any value, then the start-up one again.
+           SetGamma(float(W.In.Real()));
+           SetGamma(0.7f);
+           break;
+         }
+       }
+     }},
+    {"SupportUtils.Texts", [](TWorld& W) {
+       const std::string text = W.In.Text();
+       auto bitmap = rtl::CreateOwned<gui::TBitmap>();
+       bitmap->SetSize(64, 48);
+       win::HDC dc = bitmap->Canvas()->Handle();
+       switch (W.In.Pick(12)) {
+         case 0: {
+           // Padding to two billion digits is what such a caller asks for:
+           // the target asks for a few thousand at most.
+           const int digits = W.In.Bool() ? W.In.Small(70) : std::min(W.In.Int(), 4096);
+           const int base = W.In.Bool() ? W.In.Small(40) : W.In.Int();
+           const uint64_t value = uint64_t(W.In.U32()) << 32 | W.In.U32();
+           ValueToBase(digits, base, value);
+           break;
+         }
+         case 1: BaseToValue(text, W.In.Bool() ? W.In.Small(40) : W.In.Int()); break;
+         case 2: {
+           const int year = W.In.Int();
+           MakeYear4Digit(year, W.In.Int());
+           break;
+         }
+         case 3: PlainTextToFloat(text, 0); break;
+         case 4: {
+           rtl::Extended v = 0;
+           TextToFloatWithSeparator(text, char(W.In.Byte()), v);
+           TextToFloatDef(text, char(W.In.Byte()), 1);
+           break;
+         }
+         case 5: FitPathToWidth(text, dc, W.In.Int()); break;
+         case 6: ShortenWithEllipsis(text, W.In.Bool() ? dc : nullptr, W.In.Int()); break;
+         case 7: {
+           win::RECT r{W.In.Int(), W.In.Int(), W.In.Int(), W.In.Int()};
+           const int count = W.In.Bool() ? -1 : W.In.Small(int(std::min<size_t>(text.size(), 255)));
+           DrawTextNoModify(dc, text, count, win::UINT(W.In.U32()), r);
+           break;
+         }
+         case 8: {
+           const win::RECT r{W.In.Int(), W.In.Int(), W.In.Int(), W.In.Int()};
+           RectWidth(r);
+           RectHeight(r);
+           break;
+         }
+         case 9: {
+           auto source = rtl::CreateOwned<gui::TBitmap>();
+           source->SetSize(W.In.Small(40), W.In.Small(40));
+           const int x = W.In.Int(), y = W.In.Int(), w = W.In.Int(), h = W.In.Int(), sx = W.In.Int(), sy = W.In.Int();
+           BlitRect(dc, x, y, w, h, source->Canvas()->Handle(), sx, sy, win::SRCCOPY);
+           break;
+         }
+         case 10:
+           if (W.FormAlive.Alive() && W.Form->HandleAllocated()) {
+             const win::UINT message = W.In.Bool() ? win::WM_USER + W.In.Small(4) : win::WM_QUIT;
+             win::PostMessageA(W.Form->Handle(), message, 0, 0);
+             RemovePendingMessage(W.Form->Handle(), message);
+           }
+           break;
+         case 11: {
+           rtl::TGUID a{}, b{};
+           a.D1 = W.In.U32();
+           b.D1 = W.In.Bool() ? a.D1 : W.In.U32();
+           SameGuid(a, b);
+           break;
+         }
+       }
+     }},
+    {"Themes.Erase", [](TWorld& W) {
+       auto bitmap = rtl::CreateOwned<gui::TBitmap>();
+       bitmap->SetSize(64, 48);
+       win::HDC dc = bitmap->Canvas()->Handle();
+       gui::TControl* c = W.Control();
+       const gui::TPoint offset{W.In.Bool() ? W.In.Small(16) - 8 : W.In.Int(), W.In.Bool() ? W.In.Small(16) - 8 : W.In.Int()};
+       const gui::TRect clip = W.In.Bool() ? NoClipRect : InputRect(W);
+       switch (W.In.Pick(6)) {
+         case 0: if (c) PerformParentErase(c, dc, offset, clip); break;
+         case 1: if (c) EraseParentBackground(c, dc, offset); break;
+         case 2: if (c) EraseParentBackgroundAtPosition(c, dc); break;
+         case 3:
+           if (c) {
+             RepaintByInvalidate(c);
+             PaintsOnGlass(c);
+           }
+           break;
+         case 4: {
+           win::RECT r{clip.left, clip.top, clip.right, clip.bottom};
+           DrawTextOnDC(dc, W.In.Text(), r, win::UINT(W.In.U32()));
+           IsNoClipRect(clip);
+           break;
+         }
+         case 5: {
+           TThemedElementDetails details;
+           details.Element = W.In.Int();
+           details.Part = W.In.Int();
+           details.State = W.In.Int();
+           gui::TRect r{};
+           TThemeServices* services = CurrentThemeServices();
+           ThemedContentRect(W.In.Bool() ? services : nullptr, dc, details, r, clip);
+           if (services) {
+             services->DrawElement(dc, details, clip);
+             services->ContentRect(dc, details, clip);
+           }
+           break;
+         }
+       }
+     }},
+    {"Unicode.Compare", [](TWorld& W) {
+       const std::string a = W.In.Text(), b = W.In.Text();
+       const win::LCID locale = W.In.Bool() ? win::LCID(W.In.Small(3) * 0x409) : win::LCID(W.In.U32());
+       const std::u16string wa(a.begin(), a.end()), wb(b.begin(), b.end());
+       const int ab = TextCompareByLocale(wa, wb, locale), ba = TextCompareByLocale(wb, wa, locale);
+       CheckInvariant(ab >= -1 && ab <= 1 && ab == -ba, "a comparison by locale is not antisymmetric");
+       LocaleCodePage(locale);
+     }},
+    // ---- the support library's streams
+    {"Streams.Copy", [](TWorld& W) {
+       auto source = rtl::CreateOwned<rtl::TMemoryStream>();
+       auto dest = rtl::CreateOwned<rtl::TMemoryStream>();
+       const std::string bytes = W.In.Bytes(4096);
+       source->WriteBuffer(bytes.data(), Integer(bytes.size()));
+       source->SetPosition(W.In.Bool() ? 0 : W.In.Int());
+       const Integer buffer = W.In.Bool() ? W.In.Small(64) - 1 : std::min(W.In.Int(), Integer(1) << 20);
+       const rtl::Int64 start = source->Position();
+       const rtl::Int64 copied = CopyStreamData(source.get(), dest.get(), buffer);
+       CheckInvariant(copied == std::max<rtl::Int64>(0, source->Size() - std::min(start, source->Size())) &&
+                          dest->Size() == copied,
+                      "a stream copy copied other than what was left");
+     }},
+    {"ZLib.Decompress", [](TWorld& W) {
+       auto* source = rtl::Create<rtl::TMemoryStream>();
+       const std::string bytes = W.In.Bytes(4096);
+       source->WriteBuffer(bytes.data(), Integer(bytes.size()));
+       source->SetPosition(0);
+       const bool owns = W.In.Bool();
+       const Integer bits = W.In.Bool() ? 8 + W.In.Small(7) : W.In.Int();
+       TJclZLibDecompressStream* z = nullptr;
+       try {
+         z = rtl::Create<TJclZLibDecompressStream>(source, owns, bits);
+       } catch (...) {
+         source->Free();
+         throw;
+       }
+       const rtl::TObjectWatch sourceAlive(source);
+       z->OnProgress = W.Events.Handler<rtl::TNotifyEvent>();
+       rtl::Int64 produced = 0;
+       try {
+         for (int steps = W.In.Small(6); steps > 0 && W.In.More(); --steps) {
+           switch (W.In.Pick(4)) {
+             case 0:
+             case 1: {
+               const Integer count = W.In.Bool() ? W.In.Small(255) * 16 : std::min(W.In.Int(), Integer(1) << 16);
+               std::vector<uint8_t> out(size_t(std::max(count, 0)) + 1);
+               const Integer got = z->Read(out.data(), count);
+               CheckInvariant(got >= 0 && got <= std::max(count, 0), "an inflating read gave more than asked");
+               produced += got;
+               break;
+             }
+             case 2: z->SetBufferSize(rtl::Cardinal(W.In.Bool() ? W.In.Small(64) * 64 : W.In.U32() & 0xFFFFF)); break;
+             case 3: {
+               const rtl::Int64 at = z->Seek(W.In.Bool() ? 0 : rtl::Int64(W.In.Int()), rtl::TSeekOrigin(W.In.Small(2)));
+               (void)at;
+               break;
+             }
+           }
+           CheckInvariant(z->Seek(0, rtl::soCurrent) == produced, "an inflating stream is not at the bytes it produced");
+         }
+       } catch (...) {
+         z->Free();
+         if (!owns) source->Free();
+         throw;
+       }
+       z->Free();
+       // A stream it does not own stands right after what was inflated.
+       if (!owns) {
+         CheckInvariant(sourceAlive.Alive() && source->Position() <= source->Size(), "the source is left past its end");
+         source->Free();
+       }
+     }},
+    // ---- the unit-version registry
+    {"UnitVersioning.Registry", [](TWorld& W) {
+       auto registry = rtl::CreateOwned<TUnitVersioning>();
+       auto* provider = rtl::Create<TFuzzVersionProvider>();
+       provider->Registry = registry.get();
+       registry->RegisterProvider(provider);
+       for (int steps = 1 + W.In.Small(8); steps > 0 && W.In.More(); --steps) {
+         const win::HINSTANCE module = FakeModule(W.In.Pick(3));
+         if (W.In.Bool()) registry->AddRecord(module, SupportUnitRevisions[W.In.Pick(uint32_t(SupportUnitRevisionCount))]);
+         else registry->RemoveModule(module);
+         for (int m = 0; m < registry->ModuleCount(); ++m) {
+           TUnitVersioningModule* entry = registry->ModuleAt(m);
+           for (int e = 0; e < entry->Count(); ++e)
+             CheckInvariant(entry->FindEntry(entry->EntryAt(e)->Info()) == e, "a module's record is not where it is found");
+         }
+       }
+       provider->Registry = nullptr;
+     }},
+    {"FixedEditPopUp", [](TWorld& W) {
+       gui::TWinControl* target = W.In.Bool() ? static_cast<gui::TWinControl*>(W.Edit()) : dynamic_cast<gui::TWinControl*>(W.Control());
+       if (!target && W.In.Bool()) return;
+       gui::TPopupMenu* menu = FixedDefaultEditPopUp(target);
+       CheckInvariant(menu != nullptr, "no shared edit menu");
+     }},
+    {"XPStyle.Manager", [](TWorld& W) {
+       if (!W.StyleManagerAlive.Alive()) {
+         // Owned by the form (freed with it) or by nobody.
+         W.StyleManager = rtl::Create<TJvXPStyleManager>(W.FormAlive.Alive() && W.In.Bool() ? W.Form : nullptr);
+         W.StyleManagerAlive = rtl::TObjectWatch(W.StyleManager);
+         W.StyleManager->SetOnThemeChanged(W.Events.Handler<rtl::TNotifyEvent>());
+       }
+       TJvXPStyleManager* m = W.StyleManager;
+       auto* styled = W.ControlOf<TJvXPCustomStyleControl>();
+       auto* xp = W.ControlOf<TJvXPCustomControl>();
+       switch (W.In.Pick(7)) {
+         case 0: m->SetTheme(TJvXPTheme(W.In.Small(1))); break;
+         case 1: m->RegisterControls(xp); break;
+         case 2: m->UnregisterControls(xp); break;
+         case 3: if (styled) styled->SetStyleManager(W.In.Bool() ? m : nullptr); break;
+         case 4:
+           if (styled) {
+             styled->Style()->SetUseStyleManager(W.In.Bool());
+             styled->Style()->SetTheme(TJvXPTheme(W.In.Small(1)));
+           }
+           break;
+         case 5:
+           if (styled)
+             if (auto* other = W.ControlOf<TJvXPCustomStyleControl>()) styled->SetStyle(other->Style());
+           break;
+         case 6: m->Free(); break;
+       }
+       // Every control the manager lists is alive.
+       if (W.StyleManagerAlive.Alive())
+         for (TJvXPCustomControl* c : W.StyleManager->Controls())
+           CheckInvariant(rtl::TObjectWatch(c).Alive(), "a style manager lists a freed control");
+     }},
+    {"FileVersion.Info", [](TWorld& W) {
+       // A file of the input's bytes in a scratch folder of this process.
+       static const std::filesystem::path folder =
+           std::filesystem::temp_directory_path() / ("tesselor-apifuzz-version-" + std::to_string(getpid()));
+       std::error_code ec;
+       std::filesystem::create_directories(folder, ec);
+       const std::string path = (folder / "module.dll").string();
+       const std::string bytes = W.In.Bytes(8192);
+       if (FILE* f = std::fopen(path.c_str(), "wb")) {
+         std::fwrite(bytes.data(), 1, bytes.size(), f);
+         std::fclose(f);
+       }
+       win::VS_FIXEDFILEINFO info{};
+       if (FixedFileVersionInfo(W.In.Bool() ? path : W.In.Text(), info))
+         CheckInvariant(FileVersionHigh(path) == info.dwFileVersionMS, "two readings of a file's version differ");
+       std::filesystem::remove_all(folder, ec);
+     }},
+    {"SysInfo.Queries", [](TWorld& W) {
+       switch (W.In.Pick(3)) {
+         case 0: {
+           TWindowsVersionFacts facts;
+           facts.PlatformId = W.In.Small(3);
+           facts.MajorVersion = W.In.Bool() ? W.In.Small(10) : W.In.U32();
+           facts.MinorVersion = W.In.Bool() ? W.In.Small(10) : W.In.U32();
+           facts.CSDVersion = W.In.Text();
+           facts.KernelProductVersion = W.In.U32();
+           facts.ServerR2 = W.In.Bool();
+           facts.NativeArchitecture = win::WORD(W.In.Small(12));
+           facts.ExtendedVersionRead = W.In.Bool();
+           facts.ProductType = win::BYTE(W.In.Small(4));
+           ClassifyWindowsVersion(facts);
+           break;
+         }
+         case 1: {
+           TCpuRecord record{};
+           ReadCpuInfo(record, TCpuidSource{InputCpuidAvailable, InputCpuid});
+           break;
+         }
+         case 2:
+           if (const TCacheInfo* info = FindCacheDescriptor(W.In.Byte())) CacheDescriptorText(*info);
+           CacheDescriptorCount();
+           break;
+       }
+     }},
 };
 
 }  // namespace
@@ -1149,3 +1758,4 @@ int ApiControls(const uint8_t* data, size_t size) {
 
 RTL_IMPLEMENT_CLASS(fuzz::TFuzzItem)
 RTL_IMPLEMENT_CLASS(fuzz::TFuzzSource)
+RTL_IMPLEMENT_CLASS(fuzz::TFuzzVersionProvider)

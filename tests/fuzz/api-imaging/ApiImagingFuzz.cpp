@@ -10,11 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "imaging/Imaging.h"
+#include "imaging/ImagingBitmap.h"
+#include "imaging/ImagingGif.h"
+#include "imaging/ImagingJpeg.h"
+#include "imaging/ImagingPortableMaps.h"
+#include "imaging/ImagingPsd.h"
+#include "imaging/ImagingXpm.h"
 #include "imaging/ImagingCanvases.h"
 #include "imaging/ImagingClasses.h"
 #include "imaging/ImagingComponents.h"
@@ -194,6 +201,12 @@ struct TWorld {
     for (auto& image : Images) ReleaseImage(image);
     FreeImagesInArray(Multi);
     while (Pushed > 0 && PopOptions()) --Pushed;
+    // What the program stored for saving ends with it (the store is the
+    // process's).
+    if (TMetadata* md = GlobalMetadata()) {
+      md->ClearMetaItems();
+      md->ClearMetaItemsForSaving();
+    }
   }
 };
 
@@ -260,6 +273,11 @@ bool SameArgb(const TImageData& A, const TImageData& B) {
 // The formats each writer stores without loss (what it converts to holds
 // every value of these).
 bool Lossless(const std::string& Ext, TImageDataFormat F) {
+  // A save or load that converts to the format an option names keeps
+  // nothing of the kind.
+  if (GetImagingOption(ImagingSaveOverrideFormat) != ifUnknown ||
+      GetImagingOption(ImagingLoadOverrideFormat) != ifUnknown)
+    return false;
   auto in = [F](std::initializer_list<TImageDataFormat> L) { return std::find(L.begin(), L.end(), F) != L.end(); };
   if (Ext == "png") return in({ifGray8, ifA8Gray8, ifGray16, ifR8G8B8, ifA8R8G8B8, ifR16G16B16, ifA16R16G16B16});
   if (Ext == "bmp") return in({ifR8G8B8, ifA8R8G8B8, ifX8R8G8B8, ifR5G6B5, ifX1R5G5B5});
@@ -895,12 +913,15 @@ const TEntry kEntries[] = {
        // What a PNG picture saved reads back as the bitmap's pixels.
        if (saving->Is<TImagingPNG>() && saving->SavingFormat() == ifUnknown && s->Position() > start) {
          TImageData shown{}, back{};
+         // Released however the read ends (the stream may still raise).
+         const rtl::TFinally release([&] {
+           ReleaseImage(shown);
+           ReleaseImage(back);
+         });
          s->SetPosition(start);
          graphic->AssignToImage(shown);
          if (IsImageValid(shown) && ReadImageStream(s, back))
            CheckInvariant(SameArgb(shown, back), "a picture saved as PNG read back other pixels");
-         ReleaseImage(shown);
-         ReleaseImage(back);
        }
      }},
     {"TImagingGraphic.LoadFromStream", [](TWorld& W) {
@@ -951,6 +972,260 @@ const TEntry kEntries[] = {
        BitmapToImage(again.get(), back);
        CheckInvariant(IsImageValid(back) && SameArgb(i, back), "an image made a bitmap and back changed its pixels");
        ReleaseImage(back);
+     }},
+    // The format objects' own loads and saves, and their questions.
+    {"TImageFileFormat.Memory", [](TWorld& W) {
+       TImageFileFormat* format = FindFormatByExtension(W.Ext());
+       if (!format) return;
+       const bool onlyFirst = W.In.Bool();
+       if (W.In.Bool()) {
+         const std::string bytes = W.In.Bytes(1 << 16);
+         FreeImagesInArray(W.Multi);
+         try {
+           if (format->LoadFromMemory(bytes.data(), Integer(bytes.size()), W.Multi, onlyFirst))
+             CheckInvariant(!W.Multi.empty() && (!onlyFirst || W.Multi.size() == 1), "a load from memory gave no images");
+         } catch (const EImagingError&) {
+         }
+         return;
+       }
+       // Into a block that may be too small: false, or what was written fits.
+       const Integer given = W.In.Bool() ? W.In.Small(255) * 64 : W.In.Int();
+       std::vector<char> block(size_t(std::clamp(given, 0, 1 << 20)) + 1);
+       Integer size = std::min(given, Integer(block.size()) - 1);
+       const Integer before = size;
+       try {
+         if (format->SaveToMemory(block.data(), size, W.Multi, onlyFirst))
+           CheckInvariant(size >= 0 && size <= before, "a save to memory wrote past its block");
+       } catch (const EImagingError&) {
+       }
+     }},
+    {"TImageFileFormat.File", [](TWorld& W) {
+       // A scratch folder of this process, emptied after each use.
+       static const std::filesystem::path folder =
+           std::filesystem::temp_directory_path() / ("tesselor-apifuzz-format-" + std::to_string(getpid()));
+       TImageFileFormat* format = FindFormatByExtension(W.Ext());
+       if (!format) return;
+       std::error_code ec;
+       std::filesystem::create_directories(folder, ec);
+       const std::string path = (folder / ("a." + format->FirstExtension())).string();
+       const bool onlyFirst = W.In.Bool();
+       bool saved = false;
+       try {
+         saved = format->SaveToFile(path, W.Multi, onlyFirst);
+       } catch (const EImagingError&) {
+       }
+       if (!saved) CheckInvariant(!std::filesystem::exists(path), "a failed save left a file");
+       if (saved && std::filesystem::exists(path)) {
+         TDynImageDataArray back;
+         try {
+           format->LoadFromFile(path, back, W.In.Bool());
+         } catch (const EImagingError&) {
+         }
+         FreeImagesInArray(back);
+       }
+       std::filesystem::remove_all(folder, ec);
+     }},
+    {"TImageFileFormat.Queries", [](TWorld& W) {
+       TImageFileFormat* format = FindFormatByExtension(W.Ext());
+       if (!format) return;
+       TImageData& i = W.Image();
+       switch (W.In.Pick(5)) {
+         case 0: {
+           TImageData savable{};
+           Boolean mustFree = false;
+           if (format->CanSave() && format->MakeSavable(i, savable, mustFree)) {
+             CheckInvariant(format->IsImageSupported(savable), "a savable image is not supported by its format");
+             if (mustFree) ReleaseImage(savable);
+           }
+           break;
+         }
+         case 1: format->MatchesFileName(W.In.Text()); break;
+         case 2:
+           format->IsImageSupported(i);
+           format->SupportedDataFormats();
+           break;
+         case 3: {
+           TDataFormatInfo info;
+           format->GetFormatInfo(W.Format(), info);
+           break;
+         }
+         case 4:
+           format->ValidateOptions();
+           format->Name();
+           format->FirstExtension();
+           format->Metadata();
+           break;
+       }
+     }},
+    {"Registry.Find", [](TWorld& W) {
+       switch (W.In.Pick(3)) {
+         case 0: FindFormatByFileName(W.In.Bool() ? std::string("a.") + W.Ext() : W.In.Text()); break;
+         case 1: FileFormatAt(W.In.Bool() ? W.In.Small(FileFormatCount()) : W.In.Int()); break;
+         case 2: FindFormatByExtension(W.In.Text()); break;
+       }
+     }},
+    {"TSingleImage.LoadFromFile", [](TWorld& W) {
+       static const std::string base =
+           (std::filesystem::temp_directory_path() / ("tesselor-apifuzz-object-" + std::to_string(getpid()))).string();
+       TSingleImage* o = W.Object();
+       const std::string path = base + "." + W.Ext();
+       std::error_code ec;
+       if (W.In.Bool()) {
+         try {
+           WriteImageFile(path, W.Image());
+         } catch (const EImagingError&) {
+         }
+       }
+       try {
+         if (o) o->LoadFromFile(path);
+       } catch (...) {
+         std::filesystem::remove(path, ec);
+         throw;
+       }
+       std::filesystem::remove(path, ec);
+     }},
+    // A thread's own library context, installed on this thread for a while:
+    // what it changes stays with it.
+    {"ThreadContext", [](TWorld& W) {
+       std::unique_ptr<TImagingContext> own = ImagingContext().CopyForThread();
+       const Integer id = kOptions[W.In.Pick(std::size(kOptions))];
+       const Integer mainValue = GetImagingOption(id);
+       SetThreadImagingContext(own.get());
+       struct TBack {
+         ~TBack() { SetThreadImagingContext(nullptr); }
+       } back;
+       SetImagingOption(id, W.In.Int());
+       if (W.In.Bool()) PushOptions();
+       TImageData& i = W.Image();
+       const std::string ext = W.Ext();
+       if (IsImageValid(i)) {
+         std::vector<char> block(size_t(i.Size) * 2 + 65536);
+         Integer size = Integer(block.size());
+         try {
+           if (WriteImageMemory(ext, block.data(), size, i)) {
+             TImageData read{};
+             ReadImageMemory(block.data(), size, read);
+             ReleaseImage(read);
+           }
+         } catch (const EImagingError&) {
+         }
+       }
+       SetThreadImagingContext(nullptr);
+       CheckInvariant(GetImagingOption(id) == mainValue, "an option set in a thread's context changed the main one");
+     }},
+    {"Metadata.Items", [](TWorld& W) {
+       TMetadata* md = GlobalMetadata();
+       if (!md) return;
+       static const char* const ids[] = {SMetaFrameDelay, SMetaAnimationLoops, SMetaPhysicalPixelSizeX,
+                                         SMetaPhysicalPixelSizeY};
+       const std::string id = W.In.Bool() ? std::string(ids[W.In.Pick(4)]) : W.In.Text();
+       const Integer index = W.In.Bool() ? W.In.Small(3) : W.In.Int();
+       rtl::Variant value;
+       switch (W.In.Pick(4)) {
+         case 0: value = rtl::Variant(int32_t(W.In.Int())); break;
+         case 1: value = rtl::Variant(W.In.Real()); break;
+         case 2: value = rtl::Variant(W.In.Text()); break;
+         default: break;
+       }
+       Single x = 0, y = 0;
+       switch (W.In.Pick(7)) {
+         case 0: md->SetMetaItemForSaving(id, value, index); break;
+         case 1: md->SetMetaItem(id, value, index); break;
+         case 2:
+           md->GetMetaItem(id, index);
+           md->GetMetaItemForSaving(id, index);
+           md->HasMetaItemForSaving(id, index);
+           md->GetMetaItemByKey(TMetadata::MetaItemKey(id, index));
+           md->GetMetaItemForSavingByKey(id);
+           break;
+         case 3: {
+           const auto unit = TResolutionUnit(W.In.Bool() ? W.In.Small(3) : W.In.Int());
+           md->GetPhysicalPixelSize(unit, x, y, W.In.Bool(), index);
+           break;
+         }
+         case 4: {
+           const auto unit = TResolutionUnit(W.In.Bool() ? W.In.Small(3) : W.In.Int());
+           const bool forSaving = W.In.Bool();
+           x = Single(W.In.Real());
+           y = Single(W.In.Real());
+           md->SetPhysicalPixelSize(unit, forSaving, x, y, index);
+           break;
+         }
+         case 5: W.In.Bool() ? md->ClearMetaItems() : md->ClearMetaItemsForSaving(); break;
+         case 6:
+           md->MetaItemCount();
+           md->MetaItemCountForSaving();
+           break;
+       }
+     }},
+    // The other formats' option fields, set directly (no clamping: a save
+    // validates them), then a save through the format.
+    {"FormatFields.Direct", [](TWorld& W) {
+       const Integer v = OptionValue(W);
+       TImageFileFormat* saving = nullptr;
+       switch (W.In.Pick(6)) {
+         case 0:
+           if (auto* f = FormatObject<TJpegFileFormat>()) (W.In.Bool() ? f->SetQuality(v) : f->SetProgressive(v)), saving = f;
+           break;
+         case 1:
+           if (auto* f = FormatObject<TBitmapFileFormat>()) f->SetUseRLE(v), saving = f;
+           break;
+         case 2:
+           if (auto* f = FormatObject<TGIFFileFormat>()) f->SetLoadAnimated(v), saving = f;
+           break;
+         case 3:
+           if (auto* f = FormatObject<TPSDFileFormat>()) f->SetSaveAsLayer(v), saving = f;
+           break;
+         case 4:
+           if (auto* f = FormatObject<TPGMFileFormat>()) f->SetSaveBinary(v), saving = f;
+           break;
+         case 5:
+           if (auto* f = FormatObject<TPPMFileFormat>()) f->SetSaveBinary(v), saving = f;
+           break;
+       }
+       if (!saving || !W.In.Bool()) return;
+       TImageData& i = W.Image();
+       if (!IsImageValid(i)) return;
+       std::vector<char> block(size_t(i.Size) * 2 + 65536);
+       Integer size = Integer(block.size());
+       try {
+         if (saving->SaveToMemory(block.data(), size, TDynImageDataArray{i}, true)) {
+           TImageData back{};
+           ReadImageMemory(block.data(), size, back);
+           ReleaseImage(back);
+         }
+       } catch (const EImagingError&) {
+       }
+     }},
+    {"TSimpleBucketList", [](TWorld& W) {
+       auto list = rtl::CreateOwned<TSimpleBucketList>();
+       std::vector<Cardinal> keys;
+       for (int steps = 1 + W.In.Small(12); steps > 0 && W.In.More(); --steps) {
+         const Cardinal key = keys.empty() || W.In.Bool() ? W.In.U32() : keys[W.In.Pick(uint32_t(keys.size()))];
+         const std::string data = W.In.Text();
+         switch (W.In.Pick(4)) {
+           case 0:
+             list->Add(key, data);
+             keys.push_back(key);
+             CheckInvariant(list->Exists(key) && list->GetData(key).size() <= 8, "an added key is missing or long");
+             break;
+           case 1: list->SetData(key, data); break;
+           case 2: {
+             Integer bucket = -1, index = -1;
+             if (list->Find(key, bucket, index))
+               CheckInvariant(bucket == TSimpleBucketList::BucketOf(key), "a key found outside its bucket");
+             break;
+           }
+           case 3: {
+             Cardinal k = 0;
+             std::string d;
+             const Integer count = list->Count();
+             for (Integer n = 0; n < std::min<Integer>(count + 1, 32); ++n)
+               if (!list->EnumNext(k, d)) CheckInvariant(count == 0, "a list with items enumerates none");
+             break;
+           }
+         }
+       }
      }},
 };
 

@@ -9,8 +9,11 @@ from a fixed pseudo-random sequence. Run from the repository's root:
 import os
 import random
 import re
+import zlib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
+# A zlib stream for the inflating stream's seeds.
+DEFLATED = zlib.compress(b"tile pyramid " * 12)
 
 
 def entries(source):
@@ -71,6 +74,14 @@ def imaging():
                      ("TImagingGraphicForSave.SaveToStream", None), ("TImagingGraphicForSave.SaveToStream", None),
                      ("TImagingGraphic.LoadFromStream", None), ("TSingleImage.Create", [0, 0]),
                      ("TImagingGraphic.LoadFromStream", None), ("BitmapToImage", None), ("BitmapToImage", None)],
+        "format-objects": [create(0, 12, 8, 17), ("ImagesInArray", [0]), ("ImagesInArray", [0]),
+                           ("TImageFileFormat.Memory", None), ("TImageFileFormat.File", None),
+                           ("TImageFileFormat.Queries", None), ("Registry.Find", None),
+                           ("TImageFileFormat.Memory", None), ("TSingleImage.Create", [0, 1]),
+                           ("TSingleImage.LoadFromFile", None)],
+        "contexts-metadata": [create(0, 10, 6, 17), ("Metadata.Items", None), ("Metadata.Items", None),
+                              ("Metadata.Items", None), ("ThreadContext", None), ("SaveAndReadBack", [0, 3]),
+                              ("WriteImageStream", None), ("ThreadContext", None), ("Metadata.Items", None)],
     }
     for area, steps in areas.items():
         for n in range(3):
@@ -120,6 +131,19 @@ def controls():
         "support": [("XPGraphUtil.Bitmaps", None), ("XPGraphUtil.Bitmaps", None), ("XPGraphUtil.Bitmaps", None),
                     ("Synch.Objects", None), ("Synch.Objects", None), ("Synch.Objects", None),
                     ("Support.Strings", None), ("Support.Strings", None)],
+        "glyphs": [("ImageList.Images", None), ("ImageList.Images", None), ("ButtonGlyph.Properties", [0, 64, 32]),
+                   ("ButtonGlyph.Properties", None), ("ButtonGlyph.Draw", None), ("ButtonGlyph.Draw", None),
+                   ("ButtonGlyph.Properties", None), ("ButtonGlyph.Draw", None), ("GlyphList.Slots", None)],
+        "drawing": [("Control.Create", [0, 5, 10, 10, 100, 60]), ("Control.Create", [1, 2, 20, 20, 40, 20]),
+                    ("LibUtils.Drawing", None), ("LibUtils.Drawing", None), ("JvgUtils.Drawing", None),
+                    ("GraphUtils.Blend", None), ("Themes.Erase", None), ("Themes.Erase", None),
+                    ("LibUtils.Drawing", None)],
+        "texts": [("SupportUtils.Texts", None), ("SupportUtils.Texts", None), ("SupportUtils.Texts", None),
+                  ("Unicode.Compare", None), ("Control.Create", [0, 0, 10, 10, 80, 20]), ("FixedEditPopUp", None),
+                  ("SupportUtils.Texts", None)],
+        "streams": [("Streams.Copy", None), ("ZLib.Decompress", [0, 0, 0, len(DEFLATED)] + list(DEFLATED)),
+                    ("ZLib.Decompress", None), ("UnitVersioning.Registry", None), ("UnitVersioning.Registry", None),
+                    ("Streams.Copy", None)],
     }
     for area, steps in areas.items():
         for n in range(3):

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "platform/win/GdiTestUtil.h"
 #include "platform/win/gdi/Gdi.h"
@@ -40,6 +41,32 @@ TEST(GdiDraw, LinesLeaveOutTheirLastPoint) {
   POINT square[5] = {{2, 2}, {8, 2}, {8, 8}, {2, 8}, {2, 2}};
   Polyline(s.DC, square, 5);
   EXPECT_EQ(s.Count(0), 24);
+  // Ends at the ends of int: the part on the surface is drawn, at once.
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const struct {
+    POINT from, to;
+    int pixels;
+  } far[] = {{{kMin, 4}, {kMax, 4}, 20}, {{3, kMax}, {3, kMin}, 20}, {{kMin, kMin}, {kMax, kMax}, 20},
+             {{kMax, 0}, {kMax, 19}, 0}, {{-5, kMin}, {-5, kMax}, 0}};
+  for (const auto& c : far) {
+    s.Fill(0xFFFFFF);
+    SetROP2(s.DC, R2_COPYPEN);
+    MoveToEx(s.DC, c.from.x, c.from.y, nullptr);
+    LineTo(s.DC, c.to.x, c.to.y);
+    EXPECT_EQ(s.Count(0), c.pixels) << c.from.x << "," << c.from.y;
+  }
+  // Origins at the ends of int move what is drawn far away, not round.
+  s.Fill(0xFFFFFF);
+  SetWindowOrgEx(s.DC, kMin, kMax, nullptr);
+  const RECT box{0, 0, 10, 10};
+  FillRect(s.DC, &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  MoveToEx(s.DC, kMax, kMin, nullptr);
+  LineTo(s.DC, 0, 0);
+  SetWindowOrgEx(s.DC, 0, 0, nullptr);
+  SetViewportOrgEx(s.DC, kMax, kMin, nullptr);
+  FillRect(s.DC, &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  SetViewportOrgEx(s.DC, 0, 0, nullptr);
+  EXPECT_EQ(s.Count(0), 0);
 }
 
 TEST(GdiDraw, MixModesFollowTheirDefinitions) {

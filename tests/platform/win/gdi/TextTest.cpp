@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <string>
 
@@ -294,6 +296,20 @@ TEST(Text, DrawTextPlacesLinesByItsFlags) {
   RECT tab4{0, 0, 200, 40};
   DrawText(s.DC, "a\tb", -1, &tab4, DT_EXPANDTABS | DT_TABSTOP | (4 << 8) | DT_SINGLELINE);
   EXPECT_EQ(s.InkBox(kWhite).right, 4 * tm.tmAveCharWidth + b.cx);
+  // Rectangles at the ends of int: the text lands far away (nothing on the
+  // surface), and a measured rectangle stops at the end of int.
+  s.Fill(0xFFFFFF);
+  for (const UINT flags : {UINT(DT_SINGLELINE | DT_VCENTER | DT_CENTER), UINT(DT_SINGLELINE | DT_BOTTOM | DT_RIGHT),
+                           UINT(DT_WORDBREAK | DT_EDITCONTROL), UINT(DT_WORDBREAK | DT_END_ELLIPSIS)}) {
+    for (RECT far : {RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, RECT{INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+                     RECT{INT_MAX - 1, -INT_MAX, INT_MAX, INT_MAX}, RECT{0, 30, 100, INT_MIN}})
+      DrawText(s.DC, "Label\r\nTwo", -1, &far, flags);
+  }
+  EXPECT_EQ(s.Count(0), 0);
+  RECT measured{INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX};
+  DrawText(s.DC, "Label", -1, &measured, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(measured.right, INT_MAX);
+  EXPECT_EQ(measured.bottom, INT_MAX);
   SelectObject(s.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(h);
 }
