@@ -26,9 +26,11 @@ uint8_t Byte(uint32_t Pixel, int Channel) { return uint8_t(Pixel >> (8 * Channel
 // d toward s with weight w (0..255).
 uint8_t Toward(unsigned D, unsigned S, unsigned W) { return uint8_t((D * (256 - W) + S * W) >> 8); }
 
+// A caller's factor may be NaN or infinite: NaN gives 0, the infinities
+// the ends.
 uint8_t RoundByte(double V) {
   const double r = std::nearbyint(V);
-  return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+  return uint8_t(!(r >= 0) ? 0 : r > 255 ? 255 : r);
 }
 
 // The colour's bytes in pixel order (blue first).
@@ -108,7 +110,7 @@ void BlurLine(uint8_t* Line, Integer Length, ptrdiff_t Step, const double (&W)[2
     // The weights add up to 1 only within rounding: a line of one value
     // keeps it.
     sum += 1e-6;
-    Out[size_t(i)] = sum >= 255 ? 255 : sum < 0 ? 0 : uint8_t(sum);
+    Out[size_t(i)] = sum >= 255 ? 255 : !(sum >= 0) ? 0 : uint8_t(sum);
   }
   for (Integer i = 0; i < Length; ++i) Line[i * Step] = Out[size_t(i)];
 }

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sFastPixels.h"
@@ -204,6 +205,33 @@ TEST(Blend, ShadowAndBlurTakeValuesOutsideTheirRange) {
       for (int x = 0; x < 5; ++x) bmp->ScanLine(y)[x] = uint8_t(x * 60);
     GaussianBlurMask(bmp.get(), sigma);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(bmp->ScanLine(1)[x], x * 60) << sigma;
+  }
+}
+
+// A factor that is no number gives 0 and an infinite one the ends of a
+// byte: keyed, the source's bytes move past the destination's; tinted,
+// every byte meets infinity times 0 or infinity less infinity, no number.
+// As a blur's sigma they blur nothing or evenly.
+TEST(Blend, FactorsThatAreNoNumberOrInfiniteGiveBytes) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double factor;
+    uint32_t keyed;  // 0xC86432 over 0x102030
+  } cases[] = {{nan, 0xFF000000u}, {inf, 0xFF000000u}, {-inf, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    auto bmp = Filled32(2, 2, 0xFF102030);
+    TintBitmap(bmp.get(), 0xFF0000, c.factor);
+    EXPECT_EQ(At(bmp.get(), 1, 1), 0xFF000000u) << c.factor;
+    auto dst = Filled32(2, 2, 0xFF102030), src = Filled32(2, 2, 0xFFC86432);
+    BlendRectKeyed(dst.get(), 0, 0, src.get(), {0, 0, 1, 1}, c.factor, gui::clOlive);
+    EXPECT_EQ(At(dst.get(), 1, 1), c.keyed) << c.factor;
+    auto mask = rtl::CreateOwned<gui::TBitmap>();
+    mask->SetPixelFormat(gui::pf8bit);
+    mask->SetSize(4, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) mask->ScanLine(y)[x] = uint8_t(x * 80);
+    GaussianBlurMask(mask.get(), c.factor);
+    for (int x = 0; x < 4; ++x) EXPECT_LE(mask->ScanLine(1)[x], 240) << c.factor;
   }
 }
 
