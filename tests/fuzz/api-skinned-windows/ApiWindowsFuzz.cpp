@@ -148,6 +148,13 @@ class TReceiver : public rtl::TObject {
     Caption = "x";
     Visible = (Salt++ & 1) != 0;
   }
+  void HitTest(rtl::TMessage& Message) {
+    Hostile(nullptr);
+    // Now and then a code of its own: the caption, a border, nothing.
+    static const win::LRESULT codes[] = {0, 0, win::HTCAPTION, win::HTLEFT, win::HTNOWHERE, win::HTCLOSE};
+    Message.Result = codes[Salt++ % std::size(codes)];
+  }
+  void Animated(skin::TacAnimEvent) { Hostile(nullptr); }
   // What a hostile caller raised through a window method: expected, and
   // shown in no message box (whose loop may wait for a key never sent).
   void Raised(rtl::TObject*, const rtl::Exception&) {}
@@ -727,7 +734,49 @@ const TEntry kEntries[] = {
      [](TWorld& W) {
        skin::TsSkinProvider* p = W.Provider();
        if (!p) return;
-       switch (W.P.Byte() % 12) {
+       // The first twelve keep the selector bytes below 240 they had before
+       // the rest came.
+       const uint8_t kind = W.P.Byte();
+       if (kind >= 240) {
+         switch ((kind - 240) % 8) {
+           case 0: p->AddedTitle()->SetText(W.P.Text()); break;
+           case 1: p->AddedTitle()->SetShowMainCaption(W.P.Bool()); break;
+           case 2: {
+             rtl::TOwnedPtr<gui::TFont> font = rtl::CreateOwned<gui::TFont>();
+             font->SetSize(int(int8_t(W.P.Byte())));
+             font->SetName(W.P.Bool() ? "" : "Sans");
+             p->AddedTitle()->SetFont(font.get());
+             break;
+           }
+           case 3: p->SetSnapBuffer(W.P.Int()); break;
+           case 4: {
+             // An icon of no size, a small one or one far larger than a caption.
+             static const int sides[] = {0, 1, 16, 2000};
+             rtl::TOwnedPtr<gui::TBitmap> glyph = rtl::CreateOwned<gui::TBitmap>();
+             glyph->SetSize(sides[W.P.Index(4)], sides[W.P.Index(4)]);
+             const rtl::TObjectWatch alive(p);
+             p->TitleIcon()->SetGlyph(glyph.get());
+             const Integer width = W.P.Int(), height = W.P.Int();
+             if (!alive.Alive()) break;
+             p->TitleIcon()->SetWidth(width);
+             p->TitleIcon()->SetHeight(height);
+             break;
+           }
+           case 5:
+             // Another provider's buttons, or its own.
+             if (skin::TsSkinProvider* other = W.Provider()) p->SetTitleButtons(other->TitleButtons());
+             break;
+           case 6:
+             p->SetOnExtHitTest(W.P.Bool() ? skin::TacNCHitTest(&W.Receiver, &TReceiver::HitTest) : skin::TacNCHitTest());
+             break;
+           default:
+             p->SetOnAfterAnimation(W.P.Bool() ? skin::TacAfterAnimation(&W.Receiver, &TReceiver::Animated)
+                                               : skin::TacAfterAnimation());
+             break;
+         }
+         return;
+       }
+       switch (kind % 12) {
          case 0: p->SetCaptionAlignment(gui::TAlignment(W.P.Byte() % 3)); break;
          case 1: p->SetDrawNonClientArea(W.P.Bool()); break;
          case 2: p->SetTitleSkin(W.Section()); break;
