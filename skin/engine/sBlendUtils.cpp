@@ -413,12 +413,15 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
   if (!Is32Bit(Bmp)) return;
   win::RECT area{std::max<Integer>(R.left, 0), std::max<Integer>(R.top, 0), std::min(R.right, Bmp->Width()),
                  std::min(R.bottom, Bmp->Height())};
+  // Empty before its size is taken: a right edge at the integer limit less
+  // the left would overflow.
+  if (area.right <= area.left || area.bottom <= area.top) return;
   const Integer w = area.right - area.left, h = area.bottom - area.top;
-  if (w <= 0 || h <= 0) return;
   auto copy = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
   auto mask = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
   for (Integer y = 0; y < h; ++y) std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
-  const Integer n = std::min({w / 2, h / 2, Steps}), k = std::min({w / 2, h / 2, CornerSize});
+  // Steps and corners below none are none: the rings are inset by them.
+  const Integer n = std::clamp(Steps, 0, std::min(w, h) / 2), k = std::clamp(CornerSize, 0, std::min(w, h) / 2);
   // A byte: transparency beyond 0..100 is no more than none or all.
   const Integer d = std::clamp<Integer>(Transparency, 0, 100) * 255 / 100;
   gui::TCanvas* canvas = mask->Canvas();

@@ -170,6 +170,8 @@ TEST(Blend, FarRectanglesAndEmptyBitmapsLeaveTheBitmapsAlone) {
       BlendRectKeyed(dst.get(), p.x, p.y, src.get(), r, 0.4, 0xFF00FF);
       BlendRectBySourceAlpha(r, {0, 0, 3, 5}, dst.get(), src.get(), ready, true);
       BlendPicture(r, {0, 0, 3, 5}, dst.get(), src.get(), ready, true, clNoTint, 0, true);
+      const win::RECT mirrored{r.right, r.bottom, r.left, r.top};  // inverted: no size
+      PaintSoftRoundShadow(dst.get(), mirrored, 0, 0, 4, 4);
       // A far rectangle at the origin lies outside (a far point may carry a
       // far rectangle back in: the two cancel).
       if (p.x != 0 || p.y != 0 || r.left == 0) continue;
@@ -296,6 +298,21 @@ TEST(Blend, SoftShadowFullInTheMiddleAndNoneAtTransparency100) {
   PaintSoftRoundShadow(none.get(), {0, 0, 20, 20}, 100, 0x000000, 4, 4);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(At(none.get(), x, y) & 0xFFFFFF, 0xFEFEFEu) << x << "," << y;
+  // Steps and corners below none (or far beyond the rectangle) are none
+  // (or as many as fit): the rings stay within it.
+  const auto shade = [](int Steps) {
+    auto bmp = Filled32(20, 20, 0x00FFFFFF);
+    PaintSoftRoundShadow(bmp.get(), {0, 0, 20, 20}, 0, 0x000000, Steps, Steps);
+    return bmp;
+  };
+  const auto same = [](gui::TBitmap* A, gui::TBitmap* B) {
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (At(A, x, y) != At(B, x, y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(same(shade(INT_MIN).get(), shade(0).get()));
+  EXPECT_TRUE(same(shade(INT_MAX).get(), shade(10).get()));
 }
 
 TEST(Blend, GaussianBlurKeepsWhiteAndSpreadsADarkPixelEvenly) {
