@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <numbers>
+#include <utility>
 
 #include "platform/framework/Buttons.h"
 #include "platform/framework/Graphics.h"
@@ -221,6 +223,7 @@ void FillBitmapFrame(gui::TBitmap* Bmp, const win::RECT& R, Integer Left, Intege
 }
 
 void DrawFrameEdges(win::HDC DC, const win::RECT& R, win::HPEN LightPen, win::HPEN DarkPen) {
+  if (OutOfReach(R)) return;
   const Integer right = R.right - 1, bottom = R.bottom - 1;
   const win::POINT light[3] = {{R.left, bottom}, {R.left, R.top}, {right, R.top}};
   const win::POINT dark[3] = {{right, R.top}, {right, bottom}, {R.left - 1, bottom}};
@@ -231,6 +234,11 @@ void DrawFrameEdges(win::HDC DC, const win::RECT& R, win::HPEN LightPen, win::HP
 }
 
 void DrawFrameLines(win::HDC DC, win::RECT& R, Integer LightColor, Integer DarkColor, Integer& Count) {
+  // A far rectangle is framed by no line (and shrinks without wrapping).
+  if (OutOfReach(R)) {
+    Count = 0;
+    return;
+  }
   win::HPEN light = win::CreatePen(win::PS_SOLID, 1, gui::ColorToRGB(LightColor));
   win::HPEN dark = win::CreatePen(win::PS_SOLID, 1, win::COLORREF(DarkColor));
   const win::HGDIOBJ oldPen = win::GetCurrentObject(DC, win::OBJ_PEN);
@@ -246,17 +254,29 @@ void DrawFrameLines(win::HDC DC, win::RECT& R, Integer LightColor, Integer DarkC
 }
 
 void DrawDottedFrame(gui::TCanvas* Canvas, const win::RECT& R, Integer SecondColor, Integer FirstColor) {
+  if (!Canvas || OutOfReach(R)) return;
+  win::RECT clip{};
+  if (win::GetClipBox(Canvas->Handle(), &clip) <= win::NULLREGION) return;
   const Integer right = R.right - 1, bottom = R.bottom - 1;
   const auto dot = [&](Integer X, Integer Y, Integer BeforeX, Integer BeforeY) {
     Canvas->SetPixels(X, Y, FirstColor);
     Canvas->SetPixels(BeforeX, BeforeY, SecondColor);
   };
-  for (Integer i = 0, n = (right - R.left) / 3; i <= n; ++i) {
+  // Only the dots (3 apart from From) that can land in the clip box are
+  // walked: a frame far larger than the canvas is not set dot by dot.
+  const auto span = [](Integer From, Integer Lo, Integer Hi, Integer N) {
+    const int64_t first = std::max<int64_t>(0, (int64_t(Lo) - From) / 3 - 1);
+    const int64_t last = std::min<int64_t>(N, (int64_t(Hi) - From) / 3 + 1);
+    return std::pair<Integer, Integer>{Integer(first), Integer(last)};
+  };
+  const auto [firstX, lastX] = span(R.left, clip.left, clip.right, (right - R.left) / 3);
+  const auto [firstY, lastY] = span(R.top, clip.top, clip.bottom, (bottom - R.top) / 3);
+  for (Integer i = firstX, n = lastX; i <= n; ++i) {
     const Integer x = R.left + 3 * i;
     dot(x, R.top, x - 1, R.top);
     dot(x, bottom, x - 1, bottom);
   }
-  for (Integer i = 0, n = (bottom - R.top) / 3; i <= n; ++i) {
+  for (Integer i = firstY, n = lastY; i <= n; ++i) {
     const Integer y = R.top + 3 * i;
     dot(R.left, y, R.left, y - 1);
     dot(right, y, right, y - 1);

@@ -26,9 +26,11 @@ uint8_t Byte(uint32_t Pixel, int Channel) { return uint8_t(Pixel >> (8 * Channel
 // d toward s with weight w (0..255).
 uint8_t Toward(unsigned D, unsigned S, unsigned W) { return uint8_t((D * (256 - W) + S * W) >> 8); }
 
+// A caller's factor may be NaN or infinite: NaN gives 0, the infinities
+// the ends.
 uint8_t RoundByte(double V) {
   const double r = std::nearbyint(V);
-  return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+  return uint8_t(!(r >= 0) ? 0 : r > 255 ? 255 : r);
 }
 
 // The colour's bytes in pixel order (blue first).
@@ -108,7 +110,7 @@ void BlurLine(uint8_t* Line, Integer Length, ptrdiff_t Step, const double (&W)[2
     // The weights add up to 1 only within rounding: a line of one value
     // keeps it.
     sum += 1e-6;
-    Out[size_t(i)] = sum >= 255 ? 255 : sum < 0 ? 0 : uint8_t(sum);
+    Out[size_t(i)] = sum >= 255 ? 255 : !(sum >= 0) ? 0 : uint8_t(sum);
   }
   for (Integer i = 0; i < Length; ++i) Line[i * Step] = Out[size_t(i)];
 }
@@ -411,12 +413,15 @@ void PaintSoftRoundShadow(gui::TBitmap* Bmp, const win::RECT& R, Integer Transpa
   if (!Is32Bit(Bmp)) return;
   win::RECT area{std::max<Integer>(R.left, 0), std::max<Integer>(R.top, 0), std::min(R.right, Bmp->Width()),
                  std::min(R.bottom, Bmp->Height())};
+  // Empty before its size is taken: a right edge at the integer limit less
+  // the left would overflow.
+  if (area.right <= area.left || area.bottom <= area.top) return;
   const Integer w = area.right - area.left, h = area.bottom - area.top;
-  if (w <= 0 || h <= 0) return;
   auto copy = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
   auto mask = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(w, h));
   for (Integer y = 0; y < h; ++y) std::copy_n(PixelRow(Bmp, area.top + y) + area.left, w, PixelRow(copy.get(), y));
-  const Integer n = std::min({w / 2, h / 2, Steps}), k = std::min({w / 2, h / 2, CornerSize});
+  // Steps and corners below none are none: the rings are inset by them.
+  const Integer n = std::clamp(Steps, 0, std::min(w, h) / 2), k = std::clamp(CornerSize, 0, std::min(w, h) / 2);
   // A byte: transparency beyond 0..100 is no more than none or all.
   const Integer d = std::clamp<Integer>(Transparency, 0, 100) * 255 / 100;
   gui::TCanvas* canvas = mask->Canvas();

@@ -918,7 +918,7 @@ void PaintCacheExcludingControls(gui::TWinControl* Control, TsCommonData* Data, 
                            child->ComponentState().Contains(rtl::csDesigning) ||
                            child->ControlStyle().Contains(gui::csOpaque);
       if (!exclude) continue;
-      win::OffsetRect(&bounds, OffsetX, OffsetY);
+      if (!MovedWithinReach(bounds, OffsetX, OffsetY, bounds)) continue;
       win::ExcludeClipRect(DC, bounds.left, bounds.top, bounds.right, bounds.bottom);
     }
   CopyClipped(Data, Source, DC, Clip);
@@ -937,7 +937,7 @@ void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RE
     if (!win::IsWindowVisible(child)) continue;
     win::RECT r{};
     win::GetWindowRect(child, &r);
-    win::OffsetRect(&r, -parentRect.left - OffsetX, -parentRect.top - OffsetY);
+    if (!MovedWithinReach(r, -int64_t(parentRect.left) - OffsetX, -int64_t(parentRect.top) - OffsetY, r)) continue;
     const win::DWORD style = win::DWORD(win::GetWindowLongA(child, win::GWL_STYLE));
     const win::DWORD exStyle = win::DWORD(win::GetWindowLongA(child, win::GWL_EXSTYLE));
     char className[16] = {};
@@ -949,13 +949,17 @@ void PaintCacheExcludingWindows(win::HWND Wnd, TsCommonData* Data, const win::RE
       // The group box answers with its own code, which may free the control,
       // its windows or the manager: then there is nothing left to copy.
       const rtl::TObjectWatch alive(Data);
-      const Integer caption = Integer(SendSkinCommand(child, scQueryParentInfo, 0));
+      const Integer answer = Integer(SendSkinCommand(child, scQueryParentInfo, 0));
       if (!alive.Alive() || !Data->CacheBitmap || !win::IsWindow(Wnd) || !win::IsWindow(child) || !DefaultManager)
         return;
       const Integer mask = DefaultManager->GetMaskIndex(DefaultManager->GetSectionIndex("GROUPBOX"), "GROUPBOX",
                                                         "BORDERSMASK");
-      const Integer left = DefaultManager->MaskBorderLeft(mask), right = DefaultManager->MaskBorderRight(mask),
-                    bottom = DefaultManager->MaskBorderBottom(mask);
+      // The answer and the skin's borders are any int: kept within reach
+      // of the (reachable) rectangle so its strips' sums stay within 32 bits.
+      const auto near = [](Integer V) { return std::clamp<Integer>(V, 0, Integer(1) << 29); };
+      const Integer left = near(DefaultManager->MaskBorderLeft(mask)), right = near(DefaultManager->MaskBorderRight(mask)),
+                    bottom = near(DefaultManager->MaskBorderBottom(mask));
+      const Integer caption = near(answer);
       win::ExcludeClipRect(DC, r.left, r.top, r.right, r.top + caption);
       win::ExcludeClipRect(DC, r.left, r.top, r.left + left, r.bottom);
       win::ExcludeClipRect(DC, r.right - right, r.top, r.right, r.bottom);

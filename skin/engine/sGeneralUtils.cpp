@@ -178,6 +178,15 @@ bool RectsOverlap(const win::RECT& R1, const win::RECT& R2) {
   return !(R1.top >= R2.bottom || R1.left >= R2.right || R2.left >= R1.right || R2.top >= R1.bottom);
 }
 
+bool MovedWithinReach(const win::RECT& R, int64_t DX, int64_t DY, win::RECT& Moved) {
+  constexpr int64_t kReach = int64_t(1) << 29;
+  const int64_t l = R.left + DX, t = R.top + DY, r = R.right + DX, b = R.bottom + DY;
+  for (const int64_t v : {l, t, r, b})
+    if (v < -kReach || v > kReach) return false;
+  Moved = win::RECT{Integer(l), Integer(t), Integer(r), Integer(b)};
+  return true;
+}
+
 Integer ClampedRectWidth(const win::RECT& R, bool Clamp) {
   const Integer w = R.right - R.left;
   return Clamp && w < 0 ? 0 : w;

@@ -70,6 +70,10 @@ inline rtl::Integer SmallerOf(rtl::Integer A, rtl::Integer B) { return A < B ? A
 void ExchangeInt(rtl::Integer& A, rtl::Integer& B);
 bool RectsOverlap(const win::RECT& R1, const win::RECT& R2);
 // Right - Left (Bottom - Top); with Clamp a negative size is 0.
+// R moved by (DX, DY) into Moved; false (Moved untouched) when an edge
+// would lie beyond 2^29 from the origin, where no bitmap or window reaches:
+// what lies there shows nowhere, and its coordinates moved would overflow.
+bool MovedWithinReach(const win::RECT& R, int64_t DX, int64_t DY, win::RECT& Moved);
 rtl::Integer ClampedRectWidth(const win::RECT& R, bool Clamp);
 rtl::Integer ClampedRectHeight(const win::RECT& R, bool Clamp);
 // The record of a parent's bitmap with the control at (X, Y) in it.

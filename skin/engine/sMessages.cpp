@@ -19,6 +19,7 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sFastPixels.h"
+#include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
 
@@ -266,14 +267,10 @@ bool PaintableGraphicChild(gui::TControl* Child, win::HDC DC, const win::POINT& 
   if (Child->Width() < 1 || Child->Height() < 1) return false;
   if (designing && Child->ControlStyle().Contains(gui::csNoDesignVisible)) return false;
   if (BeingDestroyed(Child)) return false;
-  win::RECT bounds = Child->BoundsRect();
-  // The caller's offset moves the child: one placed beyond 2^29 from the
-  // origin shows nowhere (and its coordinates, moved, would overflow).
-  constexpr int64_t kReach = int64_t(1) << 29;
-  for (const int64_t v : {int64_t(bounds.left) + Offset.x, int64_t(bounds.right) + Offset.x,
-                          int64_t(bounds.top) + Offset.y, int64_t(bounds.bottom) + Offset.y})
-    if (v < -kReach || v > kReach) return false;
-  win::OffsetRect(&bounds, Offset.x, Offset.y);
+  // The caller's offset moves the child: one placed beyond reach shows
+  // nowhere.
+  win::RECT bounds{};
+  if (!MovedWithinReach(Child->BoundsRect(), Offset.x, Offset.y, bounds)) return false;
   return win::RectVisible(DC, &bounds);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -161,9 +162,31 @@ void TsSkinManager::Loaded() {
 }
 
 void TsSkinManager::Destruct() {
-  SetActive(false);
-  RemoveHook();
-  SetExtendedBorders(false);
+  // The process-wide references to this manager end with it, also when a
+  // call-out below raises (the object is deleted all the same) or names it
+  // the default again meanwhile.
+  rtl::TFinally forget([this] {
+    if (FHooksMainWindow && gui::Application)
+      gui::Application->UnhookMainWindow(gui::TWindowHook(this, &TsSkinManager::MainWindowHook));
+    FHooksMainWindow = false;
+    RemoveHook();
+    if (DefaultManager == this) DefaultManager = nullptr;
+    LiveManagers().erase(this);
+  });
+  // Taking the skin off tells every form, whose handlers may raise: what
+  // this manager holds is freed all the same, and the error goes on after.
+  std::exception_ptr raised;
+  try {
+    SetActive(false);
+  } catch (...) {
+    raised = std::current_exception();
+  }
+  try {
+    RemoveHook();
+    SetExtendedBorders(false);
+  } catch (...) {
+    if (!raised) raised = std::current_exception();
+  }
   rtl::FreeAndNil(FAnimEffects);
   rtl::FreeAndNil(FInternalSkins);
   rtl::FreeAndNil(SkinableMenus);
@@ -187,6 +210,7 @@ void TsSkinManager::Destruct() {
   rtl::FreeAndNil(FThirdParty);
   LiveManagers().erase(this);
   inherited::Destruct();
+  if (raised) std::rethrow_exception(raised);
 }
 
 bool TsSkinManager::Loading() const {

@@ -335,8 +335,9 @@ void ExcludeGraphicChildren(win::HDC DC, gui::TWinControl* Parent, Integer Offse
   for (Integer i = 0; i < Parent->ControlCount(); ++i) {
     gui::TControl* child = Parent->Controls(i);
     if (!child->Visible() || dynamic_cast<gui::TWinControl*>(child)) continue;
-    win::RECT r = child->BoundsRect();
-    win::ExcludeClipRect(DC, r.left + OffsetX, r.top + OffsetY, r.right + OffsetX, r.bottom + OffsetY);
+    win::RECT r{};
+    if (!MovedWithinReach(child->BoundsRect(), OffsetX, OffsetY, r)) continue;
+    win::ExcludeClipRect(DC, r.left, r.top, r.right, r.bottom);
   }
 }
 

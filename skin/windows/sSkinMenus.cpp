@@ -801,8 +801,10 @@ void TsSkinableMenus::DrawNormalItem(gui::TMenuItem* Item, gui::TCanvas* ACanvas
   }
   // The event may free the item: what is drawn still shows, nothing more
   // of the item is read.
-  const rtl::TObjectWatch itemAlive(Item);
+  const rtl::TObjectWatch itemAlive(Item), alive(this);
   if (FOnDrawItem) FOnDrawItem(Item, c, {0, 0, width, height}, State, smNormal);
+  // These menus gone (with their manager), the window's image may be too.
+  if (!alive.Alive()) return;
   if (!enabled && image)
     BlendRectKeyed(bmp.get(), 0, 0, image, {place.x, place.y, place.x + width - 1, place.y + height - 1}, 0.4,
                    gui::clFuchsia);
@@ -857,7 +859,11 @@ void TsSkinableMenus::DrawCaptionItem(gui::TMenuItem* Item, gui::TCanvas* ACanva
   DrawSkinText(c, text, true, {extra, 0, w, h},
                win::DT_CENTER | win::DT_VCENTER | win::DT_SINGLELINE | win::DT_HIDEPREFIX,
                colours->GetSectionIndex("TOOLBAR"), 0, colours);
-  if (FOnDrawItem) FOnDrawItem(Item, c, {0, 0, w, h}, {}, smCaption);
+  if (FOnDrawItem) {
+    const rtl::TObjectWatch alive(this);
+    FOnDrawItem(Item, c, {0, 0, w, h}, {}, smCaption);
+    if (!alive.Alive()) return;
+  }
   CopyImage(ACanvas, ARect.left, ARect.top, w, h, bmp.get(), 0, 0);
 }
 
@@ -888,9 +894,14 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
   if (!item || !Skinned()) return;
   auto* menu = dynamic_cast<gui::TMainMenu*>(item->GetParentMenu());
   TsSkinProvider* provider = nullptr;
-  if (menu && menu->WindowHandle())
+  if (menu && menu->WindowHandle()) {
+    // The form's window answers: its handlers may free the item, its menu
+    // or these menus (with their manager).
+    const rtl::TObjectWatch alive(this), itemAlive(item), menuAlive(menu);
     provider = dynamic_cast<TsSkinProvider*>(reinterpret_cast<TacProviderLink*>(
         win::SendMessageA(menu->WindowHandle(), SkinCommandMessage, SkinCommandWParam(scGetProvider), 0)));
+    if (!alive.Alive() || !itemAlive.Alive() || !menuAlive.Alive()) return;
+  }
   if (!provider && MDIParentProvider) provider = MDIParentProvider;
   if (!provider || !provider->SkinData() || !provider->SkinData()->CacheBitmap || !provider->MenuLineImage) return;
   gui::TBitmap* line = provider->MenuLineImage;
@@ -948,8 +959,14 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
     DrawSkinText(c, item->Caption(), true, text, flags, textSection, hot ? 1 : 0, Manager);
   }
   const bool enabled = item->Enabled();
-  // The event may free the item: it is not read afterwards.
-  if (FOnDrawItem) FOnDrawItem(item, c, {0, 0, w, h}, State, smTopLine);
+  // The event may free the item: it is not read afterwards. Freeing the
+  // provider (whose menu line is read, and on whose image the caller's
+  // canvas may draw) or these menus ends the drawing.
+  if (FOnDrawItem) {
+    const rtl::TObjectWatch alive(this), providerAlive(provider);
+    FOnDrawItem(item, c, {0, 0, w, h}, State, smTopLine);
+    if (!alive.Alive() || !providerAlive.Alive()) return;
+  }
   if (!enabled) BlendBitmapAt(bmp.get(), line, 102, {place.x, place.y, place.x + w, place.y + h}, {0, 0});
   CopyImage(ACanvas, ARect.left, ARect.top, w, h, bmp.get(), 0, 0);
 }

@@ -26,6 +26,7 @@
 #include "skin/windows/acAnimation.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/sMDIForm.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacAddedTitle)
 RTL_IMPLEMENT_CLASS(skin::TsTitleIcon)
@@ -320,6 +321,22 @@ void TsSkinProvider::SendToAdapter(TMessage& Message) {
 }
 
 void TsSkinProvider::Destruct() {
+  // The process-wide references to this provider end with it, also when a
+  // call-out below raises (the object is deleted all the same), and the
+  // caption-corner form, which paints by this provider, goes with it.
+  rtl::TFinally forget([this] {
+    if (MDIParentProvider == this) MDIParentProvider = nullptr;
+    if (CurrentMDIChildProvider == this) CurrentMDIChildProvider = nullptr;
+    // What the steps below would have let go of had they all run.
+    CancelResizeFrame();
+    rtl::FreeAndNil(MDIHelper);
+    if (MDIParentProvider == this) MDIParentProvider = nullptr;
+  });
+  if (MDIIconsForm && MDIIconsForm->OnPaint().Data() == this) {
+    // Its painting goes nowhere from now on, whatever its freeing runs.
+    MDIIconsForm->SetOnPaint({});
+    rtl::FreeAndNil(MDIIconsForm);
+  }
   TacCtrlAdapter::Release(Adapter);
   if (FAddedTitle) {
     UpdateExtBorders(false);

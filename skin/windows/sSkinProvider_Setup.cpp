@@ -253,9 +253,10 @@ void TsSkinProvider::ShowMDIIconsForm() {
     MDIIconsForm->SetTag(-98);
     MDIIconsForm->SetVisible(false);
     MDIIconsForm->SetName("acMDIIcons");
-    MDIIconsForm->SetOnPaint(rtl::TNotifyEvent(this, &TsSkinProvider::PaintCaptionCorner));
     MDIIconsForm->SetBorderStyle(gui::bsNone);
   }
+  // One left by another MDI parent paints by this one now (and goes with it).
+  MDIIconsForm->SetOnPaint(rtl::TNotifyEvent(this, &TsSkinProvider::PaintCaptionCorner));
   win::SetWindowPos(MDIIconsForm->Handle(), win::HWND_TOP, HostForm->Left() + HostForm->Width() - FrameWidth() - 60,
                     HostForm->Top() + FrameWidth() + FormCaptionHeight(HostForm), 60,
                     win::GetSystemMetrics(win::SM_CYMENU) + 3,

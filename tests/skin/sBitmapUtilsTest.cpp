@@ -288,8 +288,24 @@ TEST(BitmapUtils, RectanglesAtTheIntegerLimitsPaintNothing) {
     TileBitmapRect(dst.get(), win::RECT{0, 0, 8, 8}, src.get(), r);
     FillBitmapFrame(dst.get(), r, 1, 1, 1, 1, 0xFF0000);
     FillBitmapFrame(dst.get(), win::RECT{0, 0, 8, 8}, kMin, kMax, kMin, kMax, 0xFF0000);
+    win::RECT lines = r;
+    int count = 3;
+    DrawFrameLines(dst->Canvas()->Handle(), lines, 0xFF0000, 0x00FF00, count);
+    EXPECT_EQ(count, 0);
+    DrawDottedFrame(dst->Canvas(), r, gui::clBlue, gui::clRed);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) ASSERT_EQ(At(dst.get(), x, y) & 0xFFFFFF, 0x123456u) << x << "," << y;
+  }
+  // A dotted frame far larger than the bitmap but within reach: its dots
+  // that show (one every third pixel along the left and top edges, the
+  // one before in the second colour) and no walk over the rest.
+  auto dots = Filled32(8, 8, 0);
+  DrawDottedFrame(dots->Canvas(), win::RECT{0, 0, 1 << 28, 1 << 28}, gui::clBlue, gui::clRed);
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t want = i % 3 == 0 ? 0xFF0000u : i % 3 == 2 ? 0x0000FFu : 0u;
+    EXPECT_EQ(At(dots.get(), i, 0) & 0xFFFFFF, want) << i;
+    EXPECT_EQ(At(dots.get(), 0, i) & 0xFFFFFF, want) << i;
+    EXPECT_EQ(At(dots.get(), i, 4) & 0xFFFFFF, 0u) << i;
   }
   // A 2x2 tile from the source's corner laid from far above and left: the
   // bitmap shows the tiles in their places (the grid starts at D's corner).

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "skin/engine/sBlendUtils.h"
 #include "skin/engine/sFastPixels.h"
@@ -169,6 +170,8 @@ TEST(Blend, FarRectanglesAndEmptyBitmapsLeaveTheBitmapsAlone) {
       BlendRectKeyed(dst.get(), p.x, p.y, src.get(), r, 0.4, 0xFF00FF);
       BlendRectBySourceAlpha(r, {0, 0, 3, 5}, dst.get(), src.get(), ready, true);
       BlendPicture(r, {0, 0, 3, 5}, dst.get(), src.get(), ready, true, clNoTint, 0, true);
+      const win::RECT mirrored{r.right, r.bottom, r.left, r.top};  // inverted: no size
+      PaintSoftRoundShadow(dst.get(), mirrored, 0, 0, 4, 4);
       // A far rectangle at the origin lies outside (a far point may carry a
       // far rectangle back in: the two cancel).
       if (p.x != 0 || p.y != 0 || r.left == 0) continue;
@@ -204,6 +207,33 @@ TEST(Blend, ShadowAndBlurTakeValuesOutsideTheirRange) {
       for (int x = 0; x < 5; ++x) bmp->ScanLine(y)[x] = uint8_t(x * 60);
     GaussianBlurMask(bmp.get(), sigma);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(bmp->ScanLine(1)[x], x * 60) << sigma;
+  }
+}
+
+// A factor that is no number gives 0 and an infinite one the ends of a
+// byte: keyed, the source's bytes move past the destination's; tinted,
+// every byte meets infinity times 0 or infinity less infinity, no number.
+// As a blur's sigma they blur nothing or evenly.
+TEST(Blend, FactorsThatAreNoNumberOrInfiniteGiveBytes) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double factor;
+    uint32_t keyed;  // 0xC86432 over 0x102030
+  } cases[] = {{nan, 0xFF000000u}, {inf, 0xFF000000u}, {-inf, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    auto bmp = Filled32(2, 2, 0xFF102030);
+    TintBitmap(bmp.get(), 0xFF0000, c.factor);
+    EXPECT_EQ(At(bmp.get(), 1, 1), 0xFF000000u) << c.factor;
+    auto dst = Filled32(2, 2, 0xFF102030), src = Filled32(2, 2, 0xFFC86432);
+    BlendRectKeyed(dst.get(), 0, 0, src.get(), {0, 0, 1, 1}, c.factor, gui::clOlive);
+    EXPECT_EQ(At(dst.get(), 1, 1), c.keyed) << c.factor;
+    auto mask = rtl::CreateOwned<gui::TBitmap>();
+    mask->SetPixelFormat(gui::pf8bit);
+    mask->SetSize(4, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) mask->ScanLine(y)[x] = uint8_t(x * 80);
+    GaussianBlurMask(mask.get(), c.factor);
+    for (int x = 0; x < 4; ++x) EXPECT_LE(mask->ScanLine(1)[x], 240) << c.factor;
   }
 }
 
@@ -268,6 +298,21 @@ TEST(Blend, SoftShadowFullInTheMiddleAndNoneAtTransparency100) {
   PaintSoftRoundShadow(none.get(), {0, 0, 20, 20}, 100, 0x000000, 4, 4);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(At(none.get(), x, y) & 0xFFFFFF, 0xFEFEFEu) << x << "," << y;
+  // Steps and corners below none (or far beyond the rectangle) are none
+  // (or as many as fit): the rings stay within it.
+  const auto shade = [](int Steps) {
+    auto bmp = Filled32(20, 20, 0x00FFFFFF);
+    PaintSoftRoundShadow(bmp.get(), {0, 0, 20, 20}, 0, 0x000000, Steps, Steps);
+    return bmp;
+  };
+  const auto same = [](gui::TBitmap* A, gui::TBitmap* B) {
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (At(A, x, y) != At(B, x, y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(same(shade(INT_MIN).get(), shade(0).get()));
+  EXPECT_TRUE(same(shade(INT_MAX).get(), shade(10).get()));
 }
 
 TEST(Blend, GaussianBlurKeepsWhiteAndSpreadsADarkPixelEvenly) {

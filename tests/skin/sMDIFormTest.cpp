@@ -953,6 +953,28 @@ TEST_F(SkinnedMDI, TheCaptionCornerFormCoversTheMenuLinesEndDuringAMenuLoop) {
   EXPECT_FALSE(ParentProvider->InMenuLoop);
 }
 
+// The parent's provider freed while its menu loop runs (the loop's end
+// never reaches it): the caption-corner form, which paints by it, goes
+// with it, and no process-wide reference names it afterwards.
+TEST_F(SkinnedMDI, AProviderFreedDuringAMenuLoopTakesItsCaptionCornerFormAlong) {
+  Make();
+  Maximize(Children[1]);
+  win::SendMessageA(Parent->Handle(), win::WM_ENTERMENULOOP, 0, 0);
+  Pump();
+  ASSERT_NE(skin::MDIIconsForm, nullptr);
+  ASSERT_EQ(skin::MDIParentProvider, ParentProvider);
+  ParentProvider->Free();
+  ParentProvider = nullptr;
+  if (gui::TForm* corner = skin::MDIIconsForm) {
+    win::InvalidateRect(corner->Handle(), nullptr, win::FALSE);
+    win::UpdateWindow(corner->Handle());
+  }
+  EXPECT_EQ(skin::MDIIconsForm, nullptr);
+  EXPECT_EQ(skin::MDIParentProvider, nullptr);
+  win::SendMessageA(Parent->Handle(), win::WM_EXITMENULOOP, 0, 0);
+  Pump();
+}
+
 // While the system repaints a child's caption, the cover lies over that
 // caption on the screen, past the parent's aligned bars, and above the
 // parent, inside whose window the child is.

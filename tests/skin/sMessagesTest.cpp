@@ -20,6 +20,8 @@
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
+#include "skin/engine/sCommonData.h"
+#include "skin/engine/sStyleSimply.h"
 #include "tests/skin/SkinControlSupport.h"
 
 namespace {
@@ -274,6 +276,40 @@ TEST(GraphicChildren, PaintedAtAnOffsetTheyLandMovedByItAndFarOffsetsPaintNothin
           return;
         }
       }
+  }
+}
+
+// The children left out of a painting at a caller's offset: within reach
+// their places moved by it are left out of the DC's clip, as are the
+// windows' and graphic children's of a cached image copied out; an offset
+// at the limits of int moves them out of reach, where nothing is left out
+// (and nothing overflows).
+TEST(GraphicChildren, LeftOutOfTheClipAtAnOffsetAndNotAtFarOffsets) {
+  skintest::TTestSkin skinData;
+  skintest::TTestForm form;
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "SOLID", 0, 0, 100, 60);
+  auto* swatch = rtl::Create<TSelfFreeingSwatch>(form.Form);
+  swatch->SetParent(panel);
+  swatch->SetBounds(5, 10, 20, 20);
+  auto* child = form.Add<skintest::TSkinnedPanel>(panel, "PANEL", 50, 10, 20, 20);
+  child->HandleNeeded();
+  panel->SkinData->InitCacheBitmap();
+  const struct {
+    win::POINT Offset;
+    bool Moved;
+  } cases[] = {{{7, 3}, true}, {{INT32_MIN, 0}, false}, {{0, INT32_MAX}, false}, {{INT32_MAX - 5, INT32_MIN + 5}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Offset.x) + "," + std::to_string(c.Offset.y));
+    auto target = skintest::Filled32(160, 100, 0xFF000000);
+    const win::HDC dc = target->Canvas()->Handle();
+    const int saved = win::SaveDC(dc);
+    skin::ExcludeGraphicChildren(dc, panel, c.Offset.x, c.Offset.y);
+    EXPECT_EQ(win::PtVisible(dc, 10 + 7, 15 + 3), c.Moved ? win::FALSE : win::TRUE);
+    EXPECT_EQ(win::PtVisible(dc, 10, 15), win::TRUE);
+    win::RestoreDC(dc, saved);
+    const win::RECT all{0, 0, 100, 60};
+    skin::PaintCacheExcludingControls(panel, panel->SkinData, all, c.Offset.y, c.Offset.x, false, dc, all);
+    skin::PaintCacheExcludingWindows(panel->Handle(), panel->SkinData, all, c.Offset.y, c.Offset.x, false, dc, all);
   }
 }
 

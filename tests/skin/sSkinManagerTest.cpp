@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
 #include "platform/framework/Menus.h"
@@ -554,6 +556,35 @@ TEST(SkinManager, FreedByAReceiverOrItsOwnEventItStops) {
   }
   TManagerPtr fresh = LoadSkin(folder.Path(), "S");
   EXPECT_TRUE(fresh->SkinData->Active);
+}
+
+// A graphic control that raises when told the skin is removed (it hears
+// it from its form directly, not through a window's message), as the
+// manager is freed: the error goes on, and the manager is neither the
+// default nor live afterwards, nor leaks what it held (the sanitizer build
+// sees both).
+class TRaisingGraphic : public gui::TGraphicControl {
+ public:
+  explicit TRaisingGraphic(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scSkinRemoved)
+      throw std::runtime_error("refused");
+    gui::TGraphicControl::WndProc(Message);
+  }
+};
+TEST(SkinManager, FreedWhileAControlRaisesAtTheSkinsRemovalItLeavesNothingNamingIt) {
+  THookedForm* form = ShownForm();
+  const rtl::TFinally freeForm([&] { form->Free(); });
+  TsSkinManager* m = LoadSkin(skintest::SkinsFolder(), "Default").release();
+  ASSERT_EQ(skin::DefaultManager, m);
+  auto* control = rtl::Create<TRaisingGraphic>(form);
+  control->SetParent(form);
+  EXPECT_THROW(m->Free(), std::runtime_error);
+  control->Free();
+  EXPECT_EQ(skin::DefaultManager, nullptr);
+  EXPECT_FALSE(skin::IsLiveManager(m));
+  TManagerPtr fresh = LoadSkin(skintest::SkinsFolder(), "Default");
+  EXPECT_EQ(skin::DefaultManager, fresh.get());
 }
 
 // Between BeginUpdate and EndUpdate a change of the skin tells no window;

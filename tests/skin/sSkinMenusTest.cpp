@@ -25,6 +25,8 @@
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Timers.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acPopupWnd.h"
 #include "skin/windows/sSkinProvider.h"
@@ -939,6 +941,54 @@ TEST_F(SkinnedFormMenus, ABarItemFreedByTheItemEventEndsItsDrawing) {
   Pump();
   EXPECT_EQ(handler.Calls, 2);
   EXPECT_EQ(bar.Menu->Items()->Count(), 0);
+}
+
+// The bar item's drawing asks the form for its provider, and the item
+// event runs: a handler there that frees the item, or the provider whose
+// menu line a disabled item is dimmed with, ends the drawing.
+class TFreeOnProviderAsked : public rtl::TObject {
+ public:
+  win::TWndMethod Previous;
+  rtl::TObject* Victim = nullptr;
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == skin::SkinCommandMessage && Message.WParam == skin::SkinCommandWParam(skin::scGetProvider))
+      rtl::FreeAndNil(Victim);
+    Previous(Message);
+  }
+};
+class TFreeProviderOnDraw : public rtl::TObject {
+ public:
+  skin::TsSkinProvider* Provider = nullptr;
+  void Drawn(rtl::TObject*, gui::TCanvas*, win::RECT, gui::TOwnerDrawState, skin::TsMenuItemType) {
+    rtl::FreeAndNil(Provider);
+  }
+};
+TEST_F(SkinnedFormMenus, ABarItemOrProviderFreedWhileTheItemIsDrawnEndsTheDrawing) {
+  TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  const win::RECT rect = BarItemRect(bar, Form);
+  TBitmapPtr image = BarImage(bar);
+  {
+    TFreeOnProviderAsked hook;
+    hook.Previous = Form->WindowProc();
+    hook.Victim = bar.Item;
+    Form->SetWindowProc(win::TWndMethod(&hook, &TFreeOnProviderAsked::Proc));
+    menus->DrawMenuBarItem(bar.Item, image->Canvas(), rect, {});
+    Form->SetWindowProc(hook.Previous);
+    EXPECT_EQ(hook.Victim, nullptr);
+    EXPECT_EQ(bar.Menu->Items()->Count(), 0);
+  }
+  auto* item = rtl::Create<gui::TMenuItem>(bar.Menu);
+  item->SetCaption("&Dim");
+  bar.Menu->Items()->Add(item);
+  item->SetEnabled(false);
+  Pump();
+  TFreeProviderOnDraw handler;
+  handler.Provider = bar.Provider;
+  menus->SetOnDrawItem({&handler, &TFreeProviderOnDraw::Drawn});
+  rtl::TFinally unhook([menus] { menus->SetOnDrawItem(nullptr); });
+  menus->DrawMenuBarItem(item, image->Canvas(), rect, {});
+  EXPECT_EQ(handler.Provider, nullptr);
 }
 
 TEST_F(SkinnedFormMenus, ABarItemsGlyphSideFollowsTheMenusReadingOrder) {

@@ -287,10 +287,13 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const TDialogTemplate& t, HW
   if (!(style & WS_CHILD)) style |= WS_POPUP;
   DWORD exStyle = t.ExStyle | WS_EX_CONTROLPARENT;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
-  RECT r{0, 0, t.ClientWidth, t.ClientHeight};
+  // The template's place and sizes are the caller's: taken within the
+  // platform's window limits first, so no sum below overflows.
+  RECT r{0, 0, ClampWindowSize(t.ClientWidth), ClampWindowSize(t.ClientHeight)};
   AdjustWindowRectEx(&r, style & ~WS_VISIBLE, FALSE, exStyle);
-  const int w = r.right - r.left, ht = r.bottom - r.top;
-  RECT place{t.X, t.Y, t.X + w, t.Y + ht};
+  const int w = ClampWindowSize(r.right - r.left), ht = ClampWindowSize(r.bottom - r.top);
+  const int x = ClampWindowPosition(t.X), y = ClampWindowPosition(t.Y);
+  RECT place{x, y, x + w, y + ht};
   if ((style & DS_CENTER) && !(style & WS_CHILD)) {
     RECT outer;
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -309,7 +312,8 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const TDialogTemplate& t, HW
   s->Font = t.Font ? t.Font : DefaultControlFont();
   SetWindowLongPtrA(h, DWLP_DLGPROC, LONG_PTR(proc));
   for (const TDialogItem& item : t.Items) {
-    const RECT& b = item.Bounds;
+    const RECT b{ClampWindowPosition(item.Bounds.left), ClampWindowPosition(item.Bounds.top),
+                 ClampWindowPosition(item.Bounds.right), ClampWindowPosition(item.Bounds.bottom)};
     HWND c = CreateWindowExA(item.ExStyle, item.ClassName.c_str(), item.Text.c_str(),
                              item.Style | WS_CHILD | WS_VISIBLE, b.left, b.top, b.right - b.left, b.bottom - b.top,
                              h, reinterpret_cast<HMENU>(intptr_t(item.Id)), instance, nullptr);

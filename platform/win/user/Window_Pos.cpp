@@ -4,6 +4,7 @@
 #include "platform/win/user/Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/win/gdi/Gdi.h"
@@ -76,10 +77,15 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
   const TFrameMetrics fm = FrameMetricsFor(style, exStyle, menu != FALSE);
   const int b = fm.Border + fm.Edge;
-  rect->left -= b;
-  rect->right += b;
-  rect->top -= b + fm.Caption + fm.Menu;
-  rect->bottom += b;
+  // The caller's rectangle may lie at the integer limits: the frame is
+  // added without overflow, the result kept within them.
+  const auto add = [](LONG v, int64_t d) {
+    return LONG(std::clamp<int64_t>(int64_t(v) + d, INT32_MIN, INT32_MAX));
+  };
+  rect->left = add(rect->left, -b);
+  rect->right = add(rect->right, b);
+  rect->top = add(rect->top, -(int64_t(b) + fm.Caption + fm.Menu));
+  rect->bottom = add(rect->bottom, b);
   return TRUE;
 }
 

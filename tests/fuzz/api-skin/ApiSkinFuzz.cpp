@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -585,13 +586,74 @@ const TEntry kEntries[] = {
     {"blending",
      [](TWorld& W) {
        gui::TBitmap* bmp = W.Bitmap();
-       switch (W.P.Byte() % 6) {
-         case 0: skin::BlendRectToColor(bmp, W.Rect(), W.P.Int(), Integer(W.P.Long())); break;
-         case 1: skin::ChangeBitmapHue(bmp, W.Rect(), W.P.Int()); break;
-         case 2: skin::ChangeBitmapSaturation(bmp, W.Rect(), W.P.Int()); break;
-         case 3: skin::FillColorRect(bmp, W.Rect(), Integer(W.P.Long())); break;
-         case 4: skin::CopyBitmapRect(bmp, W.Rect(), W.Bitmap(), W.P.Coord(), W.P.Coord()); break;
-         default: skin::StretchBitmapRect(bmp, W.Rect(), W.Bitmap(), W.Rect()); break;
+       // The first six routines keep the selector bytes below 192 they had
+       // before the rest came.
+       const uint8_t kind = W.P.Byte();
+       if (kind < 192) {
+         switch (kind % 6) {
+           case 0: skin::BlendRectToColor(bmp, W.Rect(), W.P.Int(), Integer(W.P.Long())); break;
+           case 1: skin::ChangeBitmapHue(bmp, W.Rect(), W.P.Int()); break;
+           case 2: skin::ChangeBitmapSaturation(bmp, W.Rect(), W.P.Int()); break;
+           case 3: skin::FillColorRect(bmp, W.Rect(), Integer(W.P.Long())); break;
+           case 4: skin::CopyBitmapRect(bmp, W.Rect(), W.Bitmap(), W.P.Coord(), W.P.Coord()); break;
+           default: skin::StretchBitmapRect(bmp, W.Rect(), W.Bitmap(), W.Rect()); break;
+         }
+         return;
+       }
+       static const double kFactors[] = {0.0, 0.5, 1.0, -1.0, 2.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                                         std::numeric_limits<double>::infinity()};
+       const auto factor = [&] { return kFactors[W.P.Index(std::size(kFactors))]; };
+       switch ((kind - 192) % 16) {
+         case 0: skin::BlendBitmaps(bmp, W.Bitmap(), W.Bitmap(), W.P.Bool() ? W.Bitmap() : nullptr, W.P.Byte()); break;
+         case 1: skin::TintBitmap(bmp, Integer(W.P.Long()), factor()); break;
+         case 2: skin::GrayscaleBitmap(bmp); break;
+         case 3: skin::ApplyMaskColor(bmp, W.Bitmap(), Integer(W.P.Long())); break;
+         case 4: skin::PaintSoftRoundShadow(bmp, W.Rect(), W.P.Int(), Integer(W.P.Long()), W.P.Int(), W.P.Int()); break;
+         case 5: skin::GaussianBlurMask(bmp, factor()); break;
+         case 6: {
+           const win::RECT src = W.Rect();
+           skin::BlendRectKeyed(bmp, W.P.Coord(), W.P.Coord(), W.Bitmap(), src, factor(), Integer(W.P.Long()));
+           break;
+         }
+         case 7: {
+           const win::RECT src = W.Rect();
+           skin::BlendBitmapAt(bmp, W.Bitmap(), W.P.Byte(), src, win::POINT{W.P.Coord(), W.P.Coord()});
+           break;
+         }
+         case 8: {
+           const win::RECT d = W.Rect();
+           skin::TileBitmapRect(bmp, d, W.Bitmap(), W.Rect());
+           break;
+         }
+         case 9: {
+           const win::RECT r = W.Rect();
+           skin::FillBitmapFrame(bmp, r, W.P.Int(), W.P.Int(), W.P.Int(), W.P.Int(), Integer(W.P.Long()));
+           break;
+         }
+         case 10: {
+           const win::RECT r = W.Rect();
+           skin::DrawDottedFrame(bmp->Canvas(), r, Integer(W.P.Long()), Integer(W.P.Long()));
+           break;
+         }
+         case 11: {
+           // Sizes within a byte: the result is a bitmap of them.
+           gui::TBitmap* dst = W.Bitmap();
+           skin::ResampleBitmap(bmp, dst, W.P.Byte(), W.P.Byte(), skin::TacResampleFilter(W.P.Byte() % 7));
+           break;
+         }
+         case 12: skin::CopyChannel(bmp, W.Bitmap(), W.P.Int(), W.P.Bool()); break;
+         case 13: skin::MakeAlphaFromCorner(bmp); break;
+         case 14: {
+           const win::RECT d = W.Rect(), src = W.Rect(), borders = W.Rect(), limits = W.Rect(), modes = W.Rect();
+           skin::StretchNinePart(bmp, W.Bitmap(), d, src, borders, limits, modes, W.P.Int(), W.P.Bool());
+           break;
+         }
+         default: {
+           win::RECT r = W.Rect();
+           Integer count = W.P.Byte() % 8;
+           skin::DrawFrameLines(bmp->Canvas()->Handle(), r, Integer(W.P.Long()), Integer(W.P.Long()), count);
+           break;
+         }
        }
      }},
     {"text",

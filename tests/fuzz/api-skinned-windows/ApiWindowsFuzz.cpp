@@ -1,6 +1,7 @@
 // The skinned windows driven as a program by hostile callers: see
 // tests/fuzz/api-skin/ApiSkinFuzz.h.
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,6 +148,13 @@ class TReceiver : public rtl::TObject {
     Caption = "x";
     Visible = (Salt++ & 1) != 0;
   }
+  void HitTest(rtl::TMessage& Message) {
+    Hostile(nullptr);
+    // Now and then a code of its own: the caption, a border, nothing.
+    static const win::LRESULT codes[] = {0, 0, win::HTCAPTION, win::HTLEFT, win::HTNOWHERE, win::HTCLOSE};
+    Message.Result = codes[Salt++ % std::size(codes)];
+  }
+  void Animated(skin::TacAnimEvent) { Hostile(nullptr); }
   // What a hostile caller raised through a window method: expected, and
   // shown in no message box (whose loop may wait for a key never sent).
   void Raised(rtl::TObject*, const rtl::Exception&) {}
@@ -320,21 +328,30 @@ void NewForm(TWorld& W) {
   if (!alive.Alive()) return;
   if (W.P.Byte() < 200) {
     // A main menu, its second item the window menu.
+    // Adding an item tells the form's window, whose handlers may free the
+    // form with its menu: what is gone is neither kept nor used.
     auto* menu = rtl::Create<gui::TMainMenu>(form);
+    const rtl::TObjectWatch menuAlive(menu);
     for (const char* caption : {"&File", "&Window", "-Tools-"}) {
       auto* top = rtl::Create<gui::TMenuItem>(menu);
+      const rtl::TObjectWatch topAlive(top);
       top->SetCaption(caption);
       menu->Items()->Add(top);
-      for (int k = 0; k < 2; ++k) {
+      for (int k = 0; k < 2 && topAlive.Alive(); ++k) {
         auto* sub = rtl::Create<gui::TMenuItem>(menu);
+        const rtl::TObjectWatch subAlive(sub);
         sub->SetCaption(k ? "-" : "Item");
         sub->SetTag(W.P.Int());
         sub->SetOnClick(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
         top->Add(sub);
-        W.Items.Put(W.Items.Free(W.P.Byte()), sub);
+        const size_t slot = W.Items.Free(W.P.Byte());
+        if (subAlive.Alive()) W.Items.Put(slot, sub);
       }
-      W.Items.Put(W.Items.Free(W.P.Byte()), top);
+      const size_t slot = W.Items.Free(W.P.Byte());
+      if (topAlive.Alive()) W.Items.Put(slot, top);
+      if (!menuAlive.Alive()) return;
     }
+    if (!alive.Alive()) return;
     form->SetMenu(menu);
     if (alive.Alive() && form->FormStyle() == gui::fsMDIForm && menu->Items()->Count() > 1)
       form->SetWindowMenu(menu->Items()->Items(1));
@@ -460,12 +477,19 @@ void NewDialog(TWorld& W) {
   t.Caption = W.P.Text();
   t.Style = styles[W.P.Index(std::size(styles))];
   t.ExStyle = W.P.Bool() ? win::WS_EX_TOOLWINDOW : 0;
-  // Within the screen's coordinates: the dialog manager's own limits are
-  // the platform's.
-  t.X = std::clamp(api::SaturatingAdd(W.P.Coord(), 60), -30000, 30000);
-  t.Y = std::clamp(api::SaturatingAdd(W.P.Coord(), 60), -30000, 30000);
-  t.ClientWidth = 60 + W.P.Byte();
-  t.ClientHeight = 40 + W.P.Byte();
+  // Any place, and now and then a size below nothing: the dialog manager
+  // takes them within the platform's window limits. (A size far past the
+  // screen is a window of the largest size, whose surface passes the
+  // target's allocation limit.)
+  t.X = api::SaturatingAdd(W.P.Coord(), 60);
+  t.Y = api::SaturatingAdd(W.P.Coord(), 60);
+  static const int kFarSizes[] = {std::numeric_limits<int>::min(), -1, 0, 1};
+  const auto size = [&](int Least) {
+    const uint8_t b = W.P.Byte();
+    return b >= 252 ? kFarSizes[b - 252] : Least + b;
+  };
+  t.ClientWidth = size(60);
+  t.ClientHeight = size(40);
   t.Items = {{"Button", "OK", 1, 0, 0, {10, 10, 70, 34}}, {"Edit", "text", 2, 0, 0, {10, 40, 90, 60}}};
   win::HWND h = win::CreateDialogIndirectParamA(nullptr, t, nullptr, HostileDialogProc, 0);
   if (!h) return;
@@ -695,10 +719,13 @@ const TEntry kEntries[] = {
          case 3: item->Bitmap()->SetSize(W.P.Byte() % 64, W.P.Byte() % 64); break;
          default: {
            auto* sub = rtl::Create<gui::TMenuItem>(item->Owner());
+           const rtl::TObjectWatch subAlive(sub);
            sub->SetCaption(W.P.Text());
            sub->SetOnClick(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
+           // Its form hears of the change and may free it with its menu.
            item->Add(sub);
-           W.Items.Put(W.Items.Free(W.P.Byte()), sub);
+           const size_t slot = W.Items.Free(W.P.Byte());
+           if (subAlive.Alive()) W.Items.Put(slot, sub);
          }
        }
      }},
@@ -707,7 +734,49 @@ const TEntry kEntries[] = {
      [](TWorld& W) {
        skin::TsSkinProvider* p = W.Provider();
        if (!p) return;
-       switch (W.P.Byte() % 12) {
+       // The first twelve keep the selector bytes below 240 they had before
+       // the rest came.
+       const uint8_t kind = W.P.Byte();
+       if (kind >= 240) {
+         switch ((kind - 240) % 8) {
+           case 0: p->AddedTitle()->SetText(W.P.Text()); break;
+           case 1: p->AddedTitle()->SetShowMainCaption(W.P.Bool()); break;
+           case 2: {
+             rtl::TOwnedPtr<gui::TFont> font = rtl::CreateOwned<gui::TFont>();
+             font->SetSize(int(int8_t(W.P.Byte())));
+             font->SetName(W.P.Bool() ? "" : "Sans");
+             p->AddedTitle()->SetFont(font.get());
+             break;
+           }
+           case 3: p->SetSnapBuffer(W.P.Int()); break;
+           case 4: {
+             // An icon of no size, a small one or one far larger than a caption.
+             static const int sides[] = {0, 1, 16, 2000};
+             rtl::TOwnedPtr<gui::TBitmap> glyph = rtl::CreateOwned<gui::TBitmap>();
+             glyph->SetSize(sides[W.P.Index(4)], sides[W.P.Index(4)]);
+             const rtl::TObjectWatch alive(p);
+             p->TitleIcon()->SetGlyph(glyph.get());
+             const Integer width = W.P.Int(), height = W.P.Int();
+             if (!alive.Alive()) break;
+             p->TitleIcon()->SetWidth(width);
+             p->TitleIcon()->SetHeight(height);
+             break;
+           }
+           case 5:
+             // Another provider's buttons, or its own.
+             if (skin::TsSkinProvider* other = W.Provider()) p->SetTitleButtons(other->TitleButtons());
+             break;
+           case 6:
+             p->SetOnExtHitTest(W.P.Bool() ? skin::TacNCHitTest(&W.Receiver, &TReceiver::HitTest) : skin::TacNCHitTest());
+             break;
+           default:
+             p->SetOnAfterAnimation(W.P.Bool() ? skin::TacAfterAnimation(&W.Receiver, &TReceiver::Animated)
+                                               : skin::TacAfterAnimation());
+             break;
+         }
+         return;
+       }
+       switch (kind % 12) {
          case 0: p->SetCaptionAlignment(gui::TAlignment(W.P.Byte() % 3)); break;
          case 1: p->SetDrawNonClientArea(W.P.Bool()); break;
          case 2: p->SetTitleSkin(W.Section()); break;
@@ -744,7 +813,44 @@ const TEntry kEntries[] = {
        skin::TsSkinProvider* p = W.Provider();
        if (!p) return;
        skin::TsTitleButtons* buttons = p->TitleButtons();
-       switch (W.P.Byte() % 5) {
+       // The first five keep the selector bytes below 250 they had before
+       // the rest came.
+       const uint8_t kind = W.P.Byte();
+       if (kind >= 250) {
+         if (!buttons->Count()) return;
+         auto* b = static_cast<skin::TsTitleButton*>(buttons->Items(W.P.Index(buttons->Count())));
+         switch (kind - 250) {
+           case 0: {
+             // A glyph of no size, a small one or one far larger than a caption.
+             static const int sides[] = {0, 1, 16, 2000};
+             rtl::TOwnedPtr<gui::TBitmap> glyph = rtl::CreateOwned<gui::TBitmap>();
+             glyph->SetSize(sides[W.P.Index(4)], sides[W.P.Index(4)]);
+             b->SetGlyph(glyph.get());
+             break;
+           }
+           case 1: b->SetHint(W.P.Text()); break;
+           case 2: b->SetUseSkinData(W.P.Bool()); break;
+           case 3: b->SetName(W.P.Text()); break;
+           case 4:
+             if (buttons->Count()) b->Assign(buttons->Items(W.P.Index(buttons->Count())));
+             break;
+           default:
+           {
+             const rtl::TObjectWatch provider(p), list(buttons);
+             b->MouseDown(gui::TMouseButton(W.P.Byte() % 3), {}, W.P.Coord(), W.P.Coord());
+             if (W.P.Bool()) break;
+             // The press may have freed the button, its list or its form:
+             // looked up again.
+             if (provider.Alive() && list.Alive() && buttons->Count()) {
+               auto* again = static_cast<skin::TsTitleButton*>(buttons->Items(W.P.Index(buttons->Count())));
+               again->MouseUp(gui::TMouseButton(W.P.Byte() % 3), {}, W.P.Coord(), W.P.Coord());
+             }
+             break;
+           }
+         }
+         return;
+       }
+       switch (kind % 5) {
          case 0: {
            skin::TsTitleButton* b = buttons->Add();
            b->SetOnMouseDown(gui::TMouseEvent(&W.Receiver, &TReceiver::Mouse));
@@ -825,13 +931,17 @@ const TEntry kEntries[] = {
          gui::TForm* f = W.Form();
          if (!f) return;
          popup = rtl::Create<gui::TPopupMenu>(f);
-         for (int k = 0; k < 3; ++k) {
+         const rtl::TObjectWatch popupAlive(popup);
+         for (int k = 0; k < 3 && popupAlive.Alive(); ++k) {
            auto* item = rtl::Create<gui::TMenuItem>(popup);
+           const rtl::TObjectWatch itemAlive(item);
            item->SetCaption(k == 1 ? "-" : "Entry");
            item->SetOnClick(rtl::TNotifyEvent(&W.Receiver, &TReceiver::Notify));
            popup->Items()->Add(item);
-           W.Items.Put(W.Items.Free(W.P.Byte()), item);
+           const size_t slot = W.Items.Free(W.P.Byte());
+           if (itemAlive.Alive()) W.Items.Put(slot, item);
          }
+         if (!popupAlive.Alive()) return;
          W.Popups.Put(0, popup);
        }
        if (skin::TsSkinableMenus* menus = m ? skin::SkinableMenusOf(m) : nullptr) menus->AttachToMenu(popup, W.P.Bool());

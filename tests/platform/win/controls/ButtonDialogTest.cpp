@@ -334,5 +334,52 @@ TEST_F(DialogTest, DefIdAndMnemonicsAndTheCloseBox) {
   EXPECT_EQ(log.Commands, (std::vector<int>{14, 13, IDCANCEL}));
 }
 
+// A template's place, sizes and item bounds are the caller's: at the
+// integer limits the dialog and its items are made within the platform's
+// window limits, and the frame is added to a rectangle there without
+// overflow.
+TEST_F(DialogTest, ATemplateAtTheIntegerLimitsIsMadeWithinTheWindowLimits) {
+  constexpr int lo = INT32_MIN, hi = INT32_MAX;
+  struct TCase {
+    int X, Y, Width, Height;
+    RECT Item;
+  };
+  // One side of each far window is kept short: a window of the largest
+  // size both ways is a surface of 4 GB.
+  const TCase cases[] = {
+      {hi, hi, hi, 0, {lo, 0, hi, 0}},
+      {lo, lo, 0, hi, {hi, hi, lo, lo}},
+      {hi - 10, lo + 10, 100, 80, {hi - 5, 0, hi, 20}},
+      {0, 0, lo, lo, {lo, lo, lo + 1, lo + 1}},
+  };
+  for (const TCase& c : cases) {
+    TDialogTemplate t;
+    t.X = c.X;
+    t.Y = c.Y;
+    t.ClientWidth = c.Width;
+    t.ClientHeight = c.Height;
+    t.Items = {{WC_BUTTON, "OK", IDOK, BS_PUSHBUTTON, 0, c.Item}};
+    HWND d = CreateDialogIndirectParamA(nullptr, t, Host, nullptr, 0);
+    ASSERT_TRUE(d) << c.X << " " << c.Width;
+    for (HWND h : {d, GetDlgItem(d, IDOK)}) {
+      ASSERT_TRUE(h);
+      RECT r;
+      GetWindowRect(h, &r);
+      EXPECT_GE(r.right - r.left, 0);
+      EXPECT_LE(r.right - r.left, MaxWindowExtent);
+      EXPECT_GE(r.bottom - r.top, 0);
+      EXPECT_LE(r.bottom - r.top, MaxWindowExtent);
+    }
+    RECT d0;
+    GetWindowRect(d, &d0);
+    EXPECT_EQ(d0.left, ClampWindowPosition(c.X));
+    EXPECT_EQ(d0.top, ClampWindowPosition(c.Y));
+    DestroyWindow(d);
+  }
+  RECT far{lo, lo, hi, hi};
+  AdjustWindowRectEx(&far, WS_OVERLAPPEDWINDOW, TRUE, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(far, (RECT{lo, lo, hi, hi}));
+}
+
 }  // namespace
 }  // namespace wintest
