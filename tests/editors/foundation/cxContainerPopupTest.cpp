@@ -342,6 +342,32 @@ TEST_F(PopupTest, AClickInTheMDIAreaClosesThePopupOfAnMDIChildsControl) {
   frame->Free();
 }
 
+// A focus-taking popup runs a loop of its own until it closes. Shown while
+// another control holds the mouse for a press, it ends that press first,
+// as a modal form does: the click that closes it then reaches the popup's
+// hooks, not only the control that held the mouse.
+TEST_F(PopupTest, AFocusTakingPopupShownWhileAnotherControlHoldsTheMouseClosesOnAClick) {
+  TTestPopup* p = NewPopup("Focusing", Owner, true);
+  win::SetCapture(Other->Handle());
+  bool pressedWhileShown = false;
+  Other->Spy = [&](TTestControl*, win::TMessage& M) {
+    // Without the press ended, the click reaches only the control holding
+    // the mouse: the popup is closed here so that the test ends.
+    if (M.Msg == win::WM_LBUTTONDOWN && IsShownPopup(p)) {
+      pressedWhileShown = true;
+      p->CloseUp();
+    }
+  };
+  const win::POINT elsewhere = At(Other, 5, 5);
+  Display->InjectClick(elsewhere.x, elsewhere.y);
+  p->Popup(nullptr);  // returns when it has closed
+  Other->Spy = nullptr;
+  EXPECT_FALSE(pressedWhileShown);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_TRUE(Has(Messages, "Other", win::WM_CANCELMODE));
+  EXPECT_EQ(Closes, (std::vector<std::string>{"closing Focusing", "closed Focusing"}));
+}
+
 // Kept as it always was: a focus-taking popup closed with WM_CLOSE (here
 // by the window manager) closes its owner's top-level window too.
 TEST_F(PopupTest, AFocusTakingPopupClosedByTheWindowManagerClosesItsOwnersWindowToo) {
