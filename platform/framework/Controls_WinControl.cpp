@@ -1,6 +1,7 @@
 // TWinControl: windows made from CreateParams, children, alignment,
 // focus, keys, painting and reflection.
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -137,19 +138,31 @@ void TWinControl::Construct() {
 }
 
 void TWinControl::Destruct() {
+  // The window's end and the children's run handlers, which may raise: the
+  // rest of the end runs all the same and the first error goes on after it,
+  // so no owner keeps this control listed once it is deleted.
+  std::exception_ptr error;
+  const auto step = [&error](auto&& Do) {
+    try {
+      Do();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  };
   Destroying();
-  if (FParent) RemoveFocus(true);
-  if (FHandle) DestroyWindowHandle();
+  if (FParent) step([this] { RemoveFocus(true); });
+  if (FHandle) step([this] { DestroyWindowHandle(); });
   while (ControlCount() > 0) {
     TControl* c = Controls(ControlCount() - 1);
     Remove(c);
-    c->Free();
+    step([c] { c->Free(); });
   }
   rtl::FreeAndNil(FBrush);
   if (FObjectInstance) FreeObjectInstance(FObjectInstance);
   FObjectInstance = nullptr;
   ReleaseControlId();
-  inherited::Destruct();
+  step([this] { inherited::Destruct(); });
+  if (error) std::rethrow_exception(error);
 }
 
 void TWinControl::ReleaseControlId() {

@@ -430,6 +430,32 @@ TEST_F(FreedByOwnEventTest, ItemsOrACanvasWhoseControlGoesWhileItsWindowIsMadeAr
   }
 }
 
+// A component told of a control's end may raise: a form freed with such a
+// child still ends whole. The error comes out of Free, and neither the
+// application nor the screen keeps the deleted form listed.
+TEST_F(FreedByOwnEventTest, AFormWhoseChildsEndRaisesIsListedNoMore) {
+  struct TRaisingListener : rtl::TComponent {
+    using rtl::TComponent::TComponent;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+      rtl::TComponent::Notification(AComponent, Operation);
+      if (Operation == rtl::opRemove && dynamic_cast<TControl*>(AComponent))
+        throw rtl::Exception("raised by a listener");
+    }
+  };
+  const rtl::Integer forms = Screen->FormCount(), owned = Application->ComponentCount();
+  auto* form = NewForm("Host");
+  auto* child = rtl::Create<TTestControl>(form);
+  child->SetBoundsRect(Bounds(10, 10, 60, 20));
+  child->SetParent(form);
+  (void)rtl::Create<TRaisingListener>(form);
+  form->Show();
+  Settle();
+  EXPECT_THROW(form->Free(), rtl::Exception);
+  EXPECT_EQ(Screen->FormCount(), forms);
+  EXPECT_EQ(Application->ComponentCount(), owned);
+  Settle();
+}
+
 // An action's handlers, and its clients', may free the action.
 TEST_F(FreedByOwnEventTest, AnActionFreedByAHandlerIsNotTouchedAfterIt) {
   using TActionFreeing = testsupport::TFreeOnEvent<TAction>;
