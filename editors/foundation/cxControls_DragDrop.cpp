@@ -305,7 +305,9 @@ void TcxControl::MiddleButtonScroll() {
     ReleaseObjectLink(link);
   });
   const bool horizontal = IsHScrollBarVisible(), vertical = IsVScrollBarVisible();
+  // The window made on demand runs handlers, which may free the control.
   const win::HWND wnd = Handle();
+  if (!link->LinkedObject) return;
   TPoint anchor;
   GetCursorPosition(anchor);
   TScrollAnchor window(wnd, anchor, horizontal, vertical);

@@ -1290,9 +1290,12 @@ void DefaultPrintClientHandler(TWinControl* Control, TMessage& Message) {
 void TWinControl::PaintHandler(TWMPaint& Message) {
   HDC dc = Message.DC();
   PAINTSTRUCT ps;
-  // OnPaint may free the control: its window is remembered for the end.
-  const HWND wnd = Handle();
+  // OnPaint may free the control: its window is remembered for the end. So
+  // may the handlers its window's making runs (painted into a DC before it
+  // had one): nothing is painted then.
   const rtl::TObjectWatch alive(this);
+  const HWND wnd = Handle();
+  if (!alive.Alive()) return;
   if (!dc) dc = BeginPaint(wnd, &ps);
   rtl::TFinally endPaint([&] {
     if (!Message.DC()) EndPaint(wnd, &ps);
