@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editors/cxDropDownEdit.h"
+#include "editors/foundation/cxEndSteps.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Messages.h"
 #include "platform/rtl/Scope.h"
@@ -92,15 +93,17 @@ void TcxCustomDropDownEdit::Initialize() {
 }
 
 void TcxCustomDropDownEdit::Destruct() {
+  // The popup's and the look and feel's ends run handlers, which may
+  // raise: the rest of the end runs all the same.
+  TcxEndSteps end;
   CancelPendingOpening();
   if (FPopupWindow) {
     FPopupWindow->OnClosed = nullptr;
-    FPopupWindow->Free();
-    FPopupWindow = nullptr;
+    end([this] { std::exchange(FPopupWindow, nullptr)->Free(); });
   }
-  if (FPopupControlLookAndFeel) FPopupControlLookAndFeel->Free();
-  FPopupControlLookAndFeel = nullptr;
-  inherited::Destruct();
+  if (FPopupControlLookAndFeel) end([this] { std::exchange(FPopupControlLookAndFeel, nullptr)->Free(); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 rtl::TComponent* TcxCustomDropDownEdit::MakeInnerEdit() {

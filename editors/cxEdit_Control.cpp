@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editors/cxEdit.h"
+#include "editors/foundation/cxEndSteps.h"
 #include "editors/cxEditUtils.h"
 #include "editors/cxVariants.h"
 #include "platform/framework/Forms.h"
@@ -155,18 +156,22 @@ void TcxCustomEdit::Initialize() {
 }
 
 void TcxCustomEdit::Destruct() {
-  rtl::FreeAndNil(FDblClickTimer);
+  // What it frees may run handlers that raise: the rest of the end runs
+  // all the same.
+  TcxEndSteps end;
+  end([this] { rtl::FreeAndNil(FDblClickTimer); });
   if (FRepositoryItem) FRepositoryItem->RemoveListener(this);
   UnsubclassInnerEdit();
   FInnerEdit = nullptr;
   if (FProperties) {
-    BindOwnProperties(false);
-    if (!FIsInplace) FProperties->SetDefaultValuesProvider(nullptr);
+    end([this] { BindOwnProperties(false); });
+    if (!FIsInplace) end([this] { FProperties->SetDefaultValuesProvider(nullptr); });
   }
-  rtl::FreeAndNil(FDataBinding);
+  end([this] { rtl::FreeAndNil(FDataBinding); });
   FSavedFlags.clear();
-  rtl::FreeAndNil(FProperties);
-  inherited::Destruct();
+  end([this] { rtl::FreeAndNil(FProperties); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxCustomEdit::BindOwnProperties(bool ABind) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editors/cxEdit.h"
+#include "editors/foundation/cxEndSteps.h"
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxSetterUtils.h"
 #include "editors/cxVariants.h"
@@ -537,11 +538,14 @@ void TcxEditRepositoryItem::TellListeners(bool ARemoved) {
 }
 
 void TcxEditRepositoryItem::Destruct() {
-  TellListeners(true);
+  // A listener's handler may raise: the end runs all the same.
+  TcxEndSteps end;
+  end([this] { TellListeners(true); });
   FListeners.clear();
-  SetOwnerRepository(nullptr);
-  rtl::FreeAndNil(FProperties);
-  inherited::Destruct();
+  end([this] { SetOwnerRepository(nullptr); });
+  end([this] { rtl::FreeAndNil(FProperties); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxEditRepositoryItem::PropertiesChanged(rtl::TObject*) { TellListeners(false); }

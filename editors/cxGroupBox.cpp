@@ -1,4 +1,5 @@
 #include "editors/cxGroupBox.h"
+#include "editors/foundation/cxEndSteps.h"
 
 #include <algorithm>
 #include <limits>
@@ -483,12 +484,15 @@ const rtl::TClassInfo* TcxCustomButtonGroupProperties::ContainerClass() { return
 TcxButtonGroupItems* TcxButtonGroupItem::Items() const { return dynamic_cast<TcxButtonGroupItems*>(Collection()); }
 
 // Made and freed inside an update of the collection, telling it which item
-// came or went before the update ends.
+// came or went before the update ends. The owner told of the change runs
+// handlers, which may free the collection (its editor freed): the update
+// then ends with it.
 void TcxButtonGroupItem::Construct() {
   rtl::TCollection* collection = CreateCollection();
+  const rtl::TObjectWatch listed(collection);
   if (collection) collection->BeginUpdate();
   rtl::TFinally ended([&] {
-    if (collection) collection->EndUpdate();
+    if (listed.Alive()) collection->EndUpdate();
   });
   inherited::Construct();
   if (TcxButtonGroupItems* items = Items()) items->ItemChanged(this, -1, bgcAdded);
@@ -496,9 +500,10 @@ void TcxButtonGroupItem::Construct() {
 
 void TcxButtonGroupItem::Destruct() {
   rtl::TCollection* collection = Collection();
+  const rtl::TObjectWatch listed(collection);
   if (collection) collection->BeginUpdate();
   rtl::TFinally ended([&] {
-    if (collection) collection->EndUpdate();
+    if (listed.Alive()) collection->EndUpdate();
   });
   TcxButtonGroupItems* items = Items();
   const rtl::Integer index = items && !items->Destroying() ? Index() : -1;
@@ -539,8 +544,12 @@ void TcxButtonGroupItems::ItemChanged(TcxButtonGroupItem* AItem, rtl::Integer AI
   if (!owner || owner->ChangesLocked() || owner->UpdateCount() > 0 || FDestroying) return;
   FChangedIndex = AKind == bgcDeleted || !AItem ? AIndex : AItem->Index();
   FChangeKind = AKind;
+  // The owner's handlers may raise, or free these items with their editor.
+  const rtl::TObjectWatch alive(this);
   FNotifying = true;
-  rtl::TFinally done([&] { FNotifying = false; });
+  rtl::TFinally done([&] {
+    if (alive.Alive()) FNotifying = false;
+  });
   owner->Changed();
 }
 
@@ -800,8 +809,12 @@ void TcxCustomButtonGroup::Initialize() {
 }
 
 void TcxCustomButtonGroup::Destruct() {
-  SyncButtonCount(0);
-  inherited::Destruct();
+  // The buttons' ends run handlers, which may raise: the group's end runs
+  // all the same.
+  TcxEndSteps end;
+  end([this] { SyncButtonCount(0); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 bool TcxCustomButtonGroup::HasNativeButtons() { return TcxButtonGroupViewData::IsButtonNativeStyle(Style()->LookAndFeel()); }

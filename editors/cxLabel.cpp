@@ -2,6 +2,7 @@
 // the cached content drawing and the text effects, the control, and the
 // unit's start-up.
 #include "editors/cxLabel.h"
+#include "editors/foundation/cxEndSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -576,8 +577,10 @@ void TcxCustomLabel::Initialize() {
 }
 
 void TcxCustomLabel::Destruct() {
-  SetFocusControl(nullptr);
-  inherited::Destruct();
+  TcxEndSteps end;
+  end([this] { SetFocusControl(nullptr); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 TcxCustomEditViewData* TcxCustomLabel::CreateViewData() {

@@ -1,4 +1,5 @@
 #include "editors/cxRadioGroup.h"
+#include "editors/foundation/cxEndSteps.h"
 
 #include <algorithm>
 
@@ -57,11 +58,15 @@ void TcxRadioButton::Construct() {
 }
 
 void TcxRadioButton::Destruct() {
+  // The look and feel's end tells its listeners, which may raise: the rest
+  // of the end runs all the same.
+  TcxEndSteps end;
   EndMouseTracking(this);
-  rtl::FreeAndNil(FLookAndFeel);
-  rtl::FreeAndNil(FCanvas);
-  rtl::FreeAndNil(FControlCanvas);
-  inherited::Destruct();
+  end([this] { rtl::FreeAndNil(FLookAndFeel); });
+  end([this] { rtl::FreeAndNil(FCanvas); });
+  end([this] { rtl::FreeAndNil(FControlCanvas); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxRadioButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
@@ -665,8 +670,10 @@ void TcxCustomRadioGroupButton::Construct() {
 }
 
 void TcxCustomRadioGroupButton::Destruct() {
-  if (TcxCustomRadioGroup* group = RadioGroup()) group->RemoveButton(this);
-  inherited::Destruct();
+  TcxEndSteps end;
+  if (TcxCustomRadioGroup* group = RadioGroup()) end([&] { group->RemoveButton(this); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 bool TcxCustomRadioGroupButton::IsInPlaceMode() { return RadioGroup() && RadioGroup()->IsInPlaceMode(); }

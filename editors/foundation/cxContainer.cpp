@@ -3,6 +3,7 @@
 // in the client area with the focus, keys and tab order passed to it, the
 // inner window's native bars mirrored by its own, and the unit's routines.
 #include "editors/foundation/cxContainer.h"
+#include "editors/foundation/cxEndSteps.h"
 
 #include <algorithm>
 
@@ -112,12 +113,16 @@ void TcxContainer::Construct() {
 }
 
 void TcxContainer::Destruct() {
+  // The styles' end tells their listeners, which may raise: the rest of
+  // the end runs all the same.
+  TcxEndSteps end;
   EndMouseTracking(this);
   FIsDestroying = true;
-  rtl::FreeAndNil(FViewInfo);
+  end([this] { rtl::FreeAndNil(FViewInfo); });
   if (FStyles) FStyles->SetOnChanged({});
-  rtl::FreeAndNil(FStyles);
-  inherited::Destruct();
+  end([this] { rtl::FreeAndNil(FStyles); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxContainer::Loaded() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editors/foundation/cxContainer.h"
+#include "editors/foundation/cxEndSteps.h"
 #include "editors/foundation/cxScrollBar.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
@@ -64,13 +65,17 @@ void TcxCustomInnerListBox::Construct() {
 
 // A bar placed in the container stays with its component owner.
 void TcxCustomInnerListBox::Destruct() {
+  // What it frees may raise (a look and feel's listeners): the rest of the
+  // end runs all the same.
+  TcxEndSteps end;
   ClearObjectLinks(this);
   for (TcxScrollBar* bar : {FHScrollBar, FVScrollBar})
-    if (bar && !bar->Parent()) bar->Free();
+    if (bar && !bar->Parent()) end([bar] { bar->Free(); });
   FHScrollBar = FVScrollBar = nullptr;
-  rtl::FreeAndNil(FLookAndFeel);
-  rtl::FreeAndNil(FCanvas);
-  inherited::Destruct();
+  end([this] { rtl::FreeAndNil(FLookAndFeel); });
+  end([this] { rtl::FreeAndNil(FCanvas); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 bool TcxCustomInnerListBox::IsDestroyingNow() const { return ComponentState().Contains(rtl::csDestroying); }

@@ -473,7 +473,16 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW);
   SetModalResult(gui::mrNone);
   DoShowed();
-  if (popup.Alive() && FTakesFocus) RunLoop();
+  if (!popup.Alive() || !FTakesFocus) return;
+  // Its loop runs until it closes, as a modal form's does, and like one it
+  // first ends a press another window holds the mouse for: else the clicks
+  // that close it would go there, and nothing would.
+  if (const win::HWND capture = win::GetCapture(); capture && !IsOwnWindow(this, capture, true)) {
+    win::SendMessageA(capture, win::WM_CANCELMODE, 0, 0);
+    if (!popup.Alive()) return;
+    if (win::GetCapture() == capture) win::ReleaseCapture();
+  }
+  RunLoop();
 }
 
 // A focus-taking popup is not modal in the system's sense: it runs the

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editors/foundation/cxContainer.h"
+#include "editors/foundation/cxEndSteps.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
 #include "platform/rtl/Scope.h"
@@ -79,13 +80,17 @@ void TcxContainerStyle::Construct() {
 }
 
 void TcxContainerStyle::Destruct() {
+  // The look and feel's end tells its listeners, which may raise: the rest
+  // of the end runs all the same.
+  TcxEndSteps end;
   FDestroying = true;
   if (IsBaseStyle() && FStyleController) FStyleController->RemoveStyleListener(this);
-  rtl::FreeAndNil(FLookAndFeel);
-  rtl::FreeAndNil(FVisibleFont);
-  if (IsBaseStyle() && !FDirectAccessMode) rtl::FreeAndNil(FFont);
+  end([this] { rtl::FreeAndNil(FLookAndFeel); });
+  end([this] { rtl::FreeAndNil(FVisibleFont); });
+  if (IsBaseStyle() && !FDirectAccessMode) end([this] { rtl::FreeAndNil(FFont); });
   FFont = nullptr;
-  inherited::Destruct();
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxContainerStyle::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) { Changed(); }
@@ -501,8 +506,10 @@ void TcxContainerStyles::Construct() {
 }
 
 void TcxContainerStyles::Destruct() {
-  for (int state = cssHot; state >= cssNormal; --state) rtl::FreeAndNil(FStyles[state]);
-  inherited::Destruct();
+  TcxEndSteps end;
+  for (int state = cssHot; state >= cssNormal; --state) end([&] { rtl::FreeAndNil(FStyles[state]); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxContainerStyles::SetOnChanged(const rtl::TNotifyEvent& Handler) {
@@ -519,12 +526,15 @@ void TcxStyleController::Construct() {
 
 void TcxStyleController::Destruct() {
   FDestroying = true;
-  // A style's handler may free another listed style.
+  // A style's handler may free another listed style, or raise: the other
+  // styles are told and the end runs all the same.
+  TcxEndSteps end;
   for (TcxContainerStyle* style : std::vector<TcxContainerStyle*>(FListeners))
-    if (IsListener(style)) style->ControllerRemoved(this);
-  rtl::FreeAndNil(FStyles);
+    if (IsListener(style)) end([&] { style->ControllerRemoved(this); });
+  end([this] { rtl::FreeAndNil(FStyles); });
   FListeners.clear();
-  inherited::Destruct();
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxStyleController::Loaded() {

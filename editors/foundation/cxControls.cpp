@@ -2,6 +2,7 @@
 // the wheel, popup menus, the mouse capture object, and the settings
 // controller that tells every control of a new scroll-bar size.
 #include "editors/foundation/cxControls.h"
+#include "editors/foundation/cxEndSteps.h"
 
 #include <algorithm>
 
@@ -196,18 +197,22 @@ void TcxControl::Construct() {
 }
 
 void TcxControl::Destruct() {
-  EndDrag(false);
+  // The drag's end, the bars' and the look and feel's run handlers, which
+  // may raise: the rest of the end runs all the same.
+  TcxEndSteps end;
+  end([this] { EndDrag(false); });
   // Freed while its own drag and drop runs (by one of its handlers): the
   // screen's cursor is given back; the object is told nothing more.
   if (FDragAndDropState == ddsInProcess && gui::Screen) gui::Screen->SetCursor(FDragAndDropPrevCursor);
-  DestroyScrollBars();
+  end([this] { DestroyScrollBars(); });
   FFontListeners.clear();
-  rtl::FreeAndNil(FDragImages);
-  rtl::FreeAndNil(FDragAndDropObject);
-  rtl::FreeAndNil(FCanvas);
-  rtl::FreeAndNil(FLookAndFeel);
+  end([this] { rtl::FreeAndNil(FDragImages); });
+  end([this] { rtl::FreeAndNil(FDragAndDropObject); });
+  end([this] { rtl::FreeAndNil(FCanvas); });
+  end([this] { rtl::FreeAndNil(FLookAndFeel); });
   ClearObjectLinks(this);
-  inherited::Destruct();
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxControl::BeforeDestruction() {

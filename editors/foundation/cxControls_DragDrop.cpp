@@ -12,6 +12,7 @@
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/Timers.h"
 
 namespace editors {
@@ -182,6 +183,11 @@ void TcxControl::InitDragImages(gui::TDragImageList* List) {
   List->SetWidth(size.x);
   List->SetHeight(size.y);
   if (size.x <= 0 || size.y <= 0) return;
+  // The size is a descendant's answer: an image larger than the screen
+  // never shows, and its bitmap may be more than memory holds. It has none.
+  if (size.x > win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN) ||
+      size.y > win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN))
+    return;
   auto bitmap = rtl::CreateOwned<gui::TBitmap>();
   bitmap->SetSize(size.x, size.y);
   auto canvas = rtl::CreateOwned<TcxCanvas>(bitmap->Canvas());
@@ -299,7 +305,9 @@ void TcxControl::MiddleButtonScroll() {
     ReleaseObjectLink(link);
   });
   const bool horizontal = IsHScrollBarVisible(), vertical = IsVScrollBarVisible();
+  // The window made on demand runs handlers, which may free the control.
   const win::HWND wnd = Handle();
+  if (!link->LinkedObject) return;
   TPoint anchor;
   GetCursorPosition(anchor);
   TScrollAnchor window(wnd, anchor, horizontal, vertical);

@@ -510,10 +510,11 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
     const rtl::TOwnedPtr<TcxRegion> clip(Canvas->CopyClipRegion());
     if (clip->IsEmpty()) return;
   }
+  const rtl::TObjectWatch paintedAlive(C), targetAlive(Target);
   const bool wasPaintCopy = C->ControlState().Contains(csPaintCopy);
   C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
   rtl::TFinally endCopy([&] {
-    if (!wasPaintCopy) C->SetControlState(C->ControlState() - TControlState{csPaintCopy});
+    if (!wasPaintCopy && paintedAlive.Alive()) C->SetControlState(C->ControlState() - TControlState{csPaintCopy});
   });
   if (C != Target->Parent()) {
     TRect frame{0, 0, C->Width(), C->Height()};
@@ -524,16 +525,16 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
       MoveWindowOrg(dc, frame.left, frame.top);
     }
   }
-  const rtl::TObjectWatch paintedAlive(C);
   {
     Canvas->Canvas()->Lock();
     rtl::TFinally unlock([&] { Canvas->Canvas()->Unlock(); });
     C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
     if (paintedAlive.Alive()) C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
   }
-  // The painting may free the control painted, or its children.
+  // The painting may free the control painted, its children, or the control
+  // it is painted for (which the siblings' painting asks for its parent).
   if (!PaintSiblings || !paintedAlive.Alive()) return;
-  for (Integer i = 0; paintedAlive.Alive() && i < C->ControlCount(); ++i) {
+  for (Integer i = 0; paintedAlive.Alive() && targetAlive.Alive() && i < C->ControlCount(); ++i) {
     TControl* child = C->Controls(i);
     if (child == Target) break;
     auto* windowed = dynamic_cast<TWinControl*>(child);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editors/foundation/cxEndSteps.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/dxOffice11.h"
 #include "platform/framework/Controls.h"
@@ -159,10 +160,12 @@ void TcxLookAndFeel::Destruct() {
   ClearObjectLinks(this);
   rtl::FreeAndNil(FPaletteNotifier);
   // Each dependent moves to the root; one freed meanwhile by another's
-  // handler has left the list and is not told.
+  // handler has left the list and is not told. A dependent whose handler
+  // raises stops neither the others nor this end.
+  TcxEndSteps end;
   FDestroying = true;
   for (IcxLookAndFeelListener* listener : std::vector<IcxLookAndFeelListener*>(FChangeListeners))
-    if (IsChangeListener(listener)) listener->MasterDestroying(this);
+    if (IsChangeListener(listener)) end([&] { listener->MasterDestroying(this); });
   FDestroying = false;
   FChangeListeners.clear();
   if (TcxLookAndFeel* master = Master()) master->RemoveChangeListener(this);
@@ -170,7 +173,8 @@ void TcxLookAndFeel::Destruct() {
     gRootLookAndFeel = nullptr;
     FIsRootLookAndFeel = false;
   }
-  inherited::Destruct();
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 void TcxLookAndFeel::Assign(rtl::TPersistent* Source) {
@@ -183,8 +187,11 @@ void TcxLookAndFeel::Assign(rtl::TPersistent* Source) {
   FOwnKind = source->FOwnKind;
   FOwnNativeStyle = source->FOwnNativeStyle;
   FAssignedValues = source->FAssignedValues;
+  // A new master tells the listeners at once, and their handlers may free
+  // this look and feel.
+  const rtl::TObjectWatch alive(this);
   SetMaster(source->FMaster);
-  CheckChanged();
+  if (alive.Alive()) CheckChanged();
 }
 
 TcxLookAndFeelKind TcxLookAndFeel::InheritedKind() const {
@@ -330,8 +337,12 @@ void TcxLookAndFeelController::Construct() {
 }
 
 void TcxLookAndFeelController::Destruct() {
-  if (gRootLookAndFeel) gRootLookAndFeel->RemoveChangeListener(this);
-  inherited::Destruct();
+  // The last controller gone puts the root back at its defaults, which
+  // its listeners hear of (and may raise at).
+  TcxEndSteps end;
+  if (gRootLookAndFeel) end([this] { gRootLookAndFeel->RemoveChangeListener(this); });
+  end([this] { inherited::Destruct(); });
+  end.Finish();
 }
 
 TcxLookAndFeelKind TcxLookAndFeelController::Kind() const {

@@ -2,6 +2,7 @@
 #include "platform/framework/Controls.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstring>
 
 #include "platform/framework/ActnList.h"
@@ -301,11 +302,26 @@ void TControl::Construct() {
 void TControl::Destruct() {
   if (Application) Application->ControlDestroyed(this);
   detail::ControlGone(this);
-  SetParent(nullptr);
+  // Leaving the parent runs handlers, which may raise: the control's end
+  // runs all the same, the error going on after it.
+  std::exception_ptr error;
+  try {
+    SetParent(nullptr);
+  } catch (...) {
+    error = std::current_exception();
+  }
   rtl::FreeAndNil(FActionLink);
   rtl::FreeAndNil(FConstraints);
   rtl::FreeAndNil(FFont);
-  inherited::Destruct();
+  if (!error) {
+    inherited::Destruct();
+    return;
+  }
+  try {
+    inherited::Destruct();
+  } catch (...) {
+  }
+  std::rethrow_exception(error);
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {

@@ -33,6 +33,10 @@ bool IsAnchorsStored(TControl* Control);
 // threads for the time.
 template <class F>
 void PaintOnCanvas(TCanvas* Canvas, win::HDC DC, F&& paint) {
+  // A control's end frees its canvas before its window goes: a paint that a
+  // handler of that end lets through (a message loop run there) paints
+  // nothing.
+  if (!Canvas) return;
   // OnPaint may free the control, and its canvas with it.
   const rtl::TObjectWatch alive(Canvas);
   Canvas->Lock();

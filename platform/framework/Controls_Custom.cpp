@@ -67,7 +67,13 @@ void TControlCanvas::CreateHandle() {
       c = c->Parent();
     }
     auto* w = static_cast<TWinControl*>(c);
-    FWindowHandle = w->Handle();
+    // The window made on demand runs the controls' handlers, which may free
+    // the control and this canvas with it: the drawing asked for ends then.
+    const rtl::TObjectWatch self(this), control(FControl);
+    const HWND wnd = w->Handle();
+    if (!self.Alive() || !control.Alive() || !wnd)
+      throw rtl::EInvalidOperation("The control was freed while its window was made");
+    FWindowHandle = wnd;
     FDeviceContext = GetDC(FWindowHandle);
     if (!FDeviceContext) throw EOutOfResources("Error creating window device context");
     if (c != FControl) {

@@ -1,6 +1,7 @@
 // TWinControl: windows made from CreateParams, children, alignment,
 // focus, keys, painting and reflection.
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -137,19 +138,31 @@ void TWinControl::Construct() {
 }
 
 void TWinControl::Destruct() {
+  // The window's end and the children's run handlers, which may raise: the
+  // rest of the end runs all the same and the first error goes on after it,
+  // so no owner keeps this control listed once it is deleted.
+  std::exception_ptr error;
+  const auto step = [&error](auto&& Do) {
+    try {
+      Do();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  };
   Destroying();
-  if (FParent) RemoveFocus(true);
-  if (FHandle) DestroyWindowHandle();
+  if (FParent) step([this] { RemoveFocus(true); });
+  if (FHandle) step([this] { DestroyWindowHandle(); });
   while (ControlCount() > 0) {
     TControl* c = Controls(ControlCount() - 1);
     Remove(c);
-    c->Free();
+    step([c] { c->Free(); });
   }
   rtl::FreeAndNil(FBrush);
   if (FObjectInstance) FreeObjectInstance(FObjectInstance);
   FObjectInstance = nullptr;
   ReleaseControlId();
-  inherited::Destruct();
+  step([this] { inherited::Destruct(); });
+  if (error) std::rethrow_exception(error);
 }
 
 void TWinControl::ReleaseControlId() {
@@ -1277,9 +1290,12 @@ void DefaultPrintClientHandler(TWinControl* Control, TMessage& Message) {
 void TWinControl::PaintHandler(TWMPaint& Message) {
   HDC dc = Message.DC();
   PAINTSTRUCT ps;
-  // OnPaint may free the control: its window is remembered for the end.
-  const HWND wnd = Handle();
+  // OnPaint may free the control: its window is remembered for the end. So
+  // may the handlers its window's making runs (painted into a DC before it
+  // had one): nothing is painted then.
   const rtl::TObjectWatch alive(this);
+  const HWND wnd = Handle();
+  if (!alive.Alive()) return;
   if (!dc) dc = BeginPaint(wnd, &ps);
   rtl::TFinally endPaint([&] {
     if (!Message.DC()) EndPaint(wnd, &ps);

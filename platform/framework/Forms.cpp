@@ -3,6 +3,7 @@
 #include "platform/framework/Forms.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 
 #include "platform/framework/ControlsInternal.h"
@@ -112,13 +113,25 @@ void TCustomForm::BeforeDestruction() {
 }
 
 void TCustomForm::Destruct() {
-  if (FOldCreateOrder) DoDestroy();
-  MergeMenu(false);
-  if (FHandle) DestroyWindowHandle();
+  // OnDestroy and the window's end may raise: the rest of the end runs all
+  // the same and the first error goes on after it, so neither the screen nor
+  // the owner keeps the form listed once it is deleted.
+  std::exception_ptr error;
+  const auto step = [&error](auto&& Do) {
+    try {
+      Do();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  };
+  if (FOldCreateOrder) step([this] { DoDestroy(); });
+  step([this] { MergeMenu(false); });
+  if (FHandle) step([this] { DestroyWindowHandle(); });
   if (Screen) Screen->RemoveForm(this);
   rtl::FreeAndNil(FCanvas);
   rtl::FreeAndNil(FIcon);
-  inherited::Destruct();
+  step([this] { inherited::Destruct(); });
+  if (error) std::rethrow_exception(error);
 }
 
 void TCustomForm::DoCreate() {

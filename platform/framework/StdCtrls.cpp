@@ -68,6 +68,8 @@ void DrawOwnerItem(TWinControl* control, TCanvas* canvas, TMessage& m,
 
 bool ItemsInWindow(const TWinControl* c) { return c->HandleAllocated() || c->Parent(); }
 
+void RaiseListFreed() { throw rtl::EInvalidOperation("The list was freed by its own handlers"); }
+
 }  // namespace detail
 
 TOwnerDrawState OwnerDrawStateOf(UINT s) {
@@ -240,20 +242,40 @@ constexpr LRESULT kItemError = -1;
 
 bool TItemWindowStrings::HasItemWindow() const { return ItemsInWindow(ItemControl()); }
 
+// The window is made on demand, and an item added, inserted or deleted is
+// measured or told of to the control: each runs the control's handlers,
+// which may free the control and these items with it. Then nothing of them
+// is touched again, and the caller's step ends in an error rather than go on
+// with the items it held (as AddObject goes on to set the object).
+LRESULT TItemWindowStrings::SendItemMessage(UINT TItemMessages::*Msg, WPARAM WParam, LPARAM LParam) {
+  const UINT msg = ItemMessages().*Msg;
+  const rtl::TObjectWatch alive(this);
+  const HWND wnd = ItemControl()->Handle();
+  if (alive.Alive() && wnd) {
+    const LRESULT r = SendMessageA(wnd, msg, WParam, LParam);
+    if (alive.Alive()) return r;
+  }
+  RaiseListFreed();
+}
+
 Integer TItemWindowStrings::GetCount() {
   if (!HasItemWindow()) return SavedItems()->Count();
-  return Integer(SendMessageA(ItemControl()->Handle(), ItemMessages().GetCount, 0, 0));
+  return Integer(SendItemMessage(&TItemMessages::GetCount, 0, 0));
 }
 
 std::string TItemWindowStrings::Get(Integer Index) {
   if (!HasItemWindow()) return SavedItems()->Strings(Index);
-  const TItemMessages& m = ItemMessages();
-  return ListText(ItemControl()->Handle(), m.GetTextLen, m.GetText, Index);
+  const LRESULT len = SendItemMessage(&TItemMessages::GetTextLen, WPARAM(Index), 0);
+  if (len < 0) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", {Index}));
+  std::string s(size_t(len) + 1, '\0');
+  SendItemMessage(&TItemMessages::GetText, WPARAM(Index), LPARAM(s.data()));
+  s.resize(size_t(len));
+  return s;
 }
 
 TObject* TItemWindowStrings::GetObject(Integer Index) {
   if (!HasItemWindow()) return SavedItems()->Objects(Index);
-  const LRESULT r = SendMessageA(ItemControl()->Handle(), ItemMessages().GetItemData, WPARAM(Index), 0);
+  const LRESULT r = SendItemMessage(&TItemMessages::GetItemData, WPARAM(Index), 0);
   if (r == kItemError) throw rtl::EStringListError(rtl::Format("List index out of bounds (%d)", {Index}));
   return reinterpret_cast<TObject*>(r);
 }
@@ -263,12 +285,12 @@ void TItemWindowStrings::PutObject(Integer Index, TObject* AObject) {
     SavedItems()->SetObjects(Index, AObject);
     return;
   }
-  SendMessageA(ItemControl()->Handle(), ItemMessages().SetItemData, WPARAM(Index), LPARAM(AObject));
+  SendItemMessage(&TItemMessages::SetItemData, WPARAM(Index), LPARAM(AObject));
 }
 
 Integer TItemWindowStrings::Add(const std::string& S) {
   if (!HasItemWindow()) return SavedItems()->Add(S);
-  const LRESULT r = SendMessageA(ItemControl()->Handle(), ItemMessages().AddString, 0, LPARAM(S.c_str()));
+  const LRESULT r = SendItemMessage(&TItemMessages::AddString, 0, LPARAM(S.c_str()));
   if (r < 0) throw EOutOfResources("Unable to insert a line");
   return Integer(r);
 }
@@ -278,7 +300,7 @@ void TItemWindowStrings::Insert(Integer Index, const std::string& S) {
     SavedItems()->Insert(Index, S);
     return;
   }
-  if (SendMessageA(ItemControl()->Handle(), ItemMessages().InsertString, WPARAM(Index), LPARAM(S.c_str())) < 0)
+  if (SendItemMessage(&TItemMessages::InsertString, WPARAM(Index), LPARAM(S.c_str())) < 0)
     throw EOutOfResources("Unable to insert a line");
 }
 
@@ -287,13 +309,12 @@ void TItemWindowStrings::Delete(Integer Index) {
     SavedItems()->Delete(Index);
     return;
   }
-  SendMessageA(ItemControl()->Handle(), ItemMessages().DeleteString, WPARAM(Index), 0);
+  SendItemMessage(&TItemMessages::DeleteString, WPARAM(Index), 0);
 }
 
 Integer TItemWindowStrings::IndexOf(const std::string& S) {
   if (!HasItemWindow()) return SavedItems()->IndexOf(S);
-  return Integer(
-      SendMessageA(ItemControl()->Handle(), ItemMessages().FindStringExact, WPARAM(-1), LPARAM(S.c_str())));
+  return Integer(SendItemMessage(&TItemMessages::FindStringExact, WPARAM(-1), LPARAM(S.c_str())));
 }
 
 void TItemWindowStrings::SetUpdateState(bool Updating) {

@@ -302,6 +302,9 @@ class TItemWindowStrings : public rtl::TStrings {
   virtual rtl::TStringList* SavedItems() const = 0;
   virtual const TItemMessages& ItemMessages() const = 0;
   bool HasItemWindow() const;
+  // One of the item messages to the control's window (made on demand);
+  // raises when the control's handlers freed it meanwhile.
+  win::LRESULT SendItemMessage(win::UINT TItemMessages::*Msg, win::WPARAM WParam, win::LPARAM LParam);
   std::string Get(Integer Index) override;
   Integer GetCount() override;
   TObject* GetObject(Integer Index) override;

@@ -20,6 +20,10 @@ std::string ListText(win::HWND h, win::UINT lenMsg, win::UINT textMsg, Integer i
 // A list control's items are its window's when the window exists or can be
 // made; otherwise the control keeps them in a list of its own.
 bool ItemsInWindow(const TWinControl* c);
+// The error that ends a call on a list's items once the control's own
+// handlers (run by its window made on demand, or by an item's message)
+// freed the control and its items with it.
+[[noreturn]] void RaiseListFreed();
 
 // WM_DRAWITEM for an owner-drawn list item: the canvas on the item's DC in
 // the control's font and colours (highlighted when selected), `draw` for an

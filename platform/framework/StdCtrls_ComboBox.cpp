@@ -39,7 +39,12 @@ void TCustomComboBoxStrings::Clear() {
     return;
   }
   const std::string text = ComboBox->Text();
-  SendMessageA(ComboBox->Handle(), CB_RESETCONTENT, 0, 0);
+  // The window made on demand runs the box's handlers, which may free it.
+  const rtl::TObjectWatch alive(ComboBox);
+  const HWND wnd = ComboBox->Handle();
+  if (!alive.Alive()) RaiseListFreed();
+  SendMessageA(wnd, CB_RESETCONTENT, 0, 0);
+  if (!alive.Alive()) RaiseListFreed();
   if (ComboBox->EditHandle()) SetWindowTextA(ComboBox->EditHandle(), text.c_str());
 }
 

@@ -69,7 +69,12 @@ void TListBoxStrings::Move(Integer CurIndex, Integer NewIndex) {
   EndUpdate();
 }
 
-void TListBoxStrings::Clear() { ListBox->Clear(); }
+void TListBoxStrings::Clear() {
+  // The window made on demand runs the box's handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
+  ListBox->Clear();
+  if (!alive.Alive()) RaiseListFreed();
+}
 
 // ============================================================== TCustomListBox
 

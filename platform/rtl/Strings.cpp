@@ -26,16 +26,21 @@ constexpr const char* kIndexError = "List index out of bounds (%d)";
 
 inline bool Blank(char c) noexcept { return static_cast<unsigned char>(c) <= ' '; }
 
-// Ends an update bracket even when the work in it raises.
+// Ends an update bracket even when the work in it raises; a list freed by
+// that work (a control's items, whose handlers freed the control) is not
+// touched.
 class UpdateScope {
  public:
-  explicit UpdateScope(TStrings* s) : FStrings(s) { s->BeginUpdate(); }
-  ~UpdateScope() { FStrings->EndUpdate(); }
+  explicit UpdateScope(TStrings* s) : FStrings(s), FAlive(s) { s->BeginUpdate(); }
+  ~UpdateScope() {
+    if (FAlive.Alive()) FStrings->EndUpdate();
+  }
   UpdateScope(const UpdateScope&) = delete;
   UpdateScope& operator=(const UpdateScope&) = delete;
 
  private:
   TStrings* FStrings;
+  TObjectWatch FAlive;
 };
 
 }  // namespace

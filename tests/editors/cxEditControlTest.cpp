@@ -1139,6 +1139,31 @@ TEST_F(EditControlTest, ActivationDataFreedByTheHostIsForgotten) {
   data->Free();
 }
 
+// An editor whose end raises (a look and feel that depends on the editor's
+// own raises as it is handed to the root) still ends whole: the activation
+// data the host keeps hears of it, and its freeing later touches no freed
+// editor.
+TEST_F(EditControlTest, ActivationDataOfAnEditorWhoseEndRaisesForgetsTheEditor) {
+  struct TRaise : rtl::TObject {
+    void Changed(TcxLookAndFeel*, TcxLookAndFeelValues) { throw rtl::Exception("raised by a dependent"); }
+  } raise;
+  auto* cell = rtl::Create<TDataEdit>(Form, true);
+  cell->SetBounds(10, 90, 80, 20);
+  cell->SetParent(Form);
+  cell->LookAndFeel()->SetKind(lfStandard);
+  auto dependent = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  dependent->SetMaster(cell->LookAndFeel());
+  dependent->OnChanged = TcxLookAndFeelChangedEvent(&raise, &TRaise::Changed);
+  TcxCustomEditData* data = nullptr;
+  cell->ActivateByKey('x', data);
+  ASSERT_NE(data, nullptr);
+  const rtl::Integer owned = Form->ComponentCount();
+  EXPECT_THROW(cell->Free(), rtl::Exception);
+  EXPECT_EQ(Form->ComponentCount(), owned - 1);
+  EXPECT_EQ(data->Edit(), nullptr);
+  data->Free();
+}
+
 TEST_F(EditControlTest, BackgroundPaintingStyles) {
   auto* host = rtl::Create<fwtest::TTestControl>(Form);
   host->SetBounds(150, 10, 120, 100);

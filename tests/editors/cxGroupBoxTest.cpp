@@ -7,6 +7,7 @@
 // nothing, and the arrow keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 #include "editors/cxGroupBox.h"
@@ -375,6 +376,31 @@ TEST_F(ButtonGroupTest, ChildrenComeAndGoWithTheItems) {
   props->OnPropertiesChanged = rtl::TNotifyEvent(&counter, &TCount::Changed);
   props->Free();
   EXPECT_EQ(changes, 0);
+}
+
+// An item tells its properties of its change; their handlers may free them,
+// the items with them: the item's change, and an item's removal inside the
+// collection's update, end without touching the freed collection.
+TEST_F(ButtonGroupTest, PropertiesFreedByTheChangeAnItemTellsOfAreLeftAlone) {
+  struct TFreeing : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Changed(rtl::TObject*) {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  } freeing;
+  const std::function<void(TcxButtonGroupItems*)> changes[] = {
+      [](TcxButtonGroupItems* items) { items->Items(0)->SetCaption("Changed"); },
+      [](TcxButtonGroupItems* items) { items->Items(0)->SetEnabled(false); },
+      [](TcxButtonGroupItems* items) { items->Items(1)->Free(); },
+  };
+  for (const auto& change : changes) {
+    auto* props = rtl::Create<TcxCustomButtonGroupProperties>(nullptr);
+    for (const char* caption : {"A", "B"}) props->Items()->Add()->SetCaption(caption);
+    freeing.Victim = props;
+    props->OnPropertiesChanged = rtl::TNotifyEvent(&freeing, &TFreeing::Changed);
+    change(props->Items());
+    EXPECT_EQ(freeing.Victim, nullptr);
+  }
 }
 
 TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {

@@ -133,7 +133,10 @@ void Invalidate(HWND h, TListData* l) {
   if (l->Redraw) InvalidateRect(h, nullptr, TRUE);
 }
 
-void UpdateScrollBars(HWND h, TListData* l) {
+// A bar shown or hidden sizes the window again, and the parent told of that
+// may destroy it (its OnResize frees the control): false then, and the
+// caller touches the list's state no more.
+bool UpdateScrollBars(HWND h, TListData* l) {
   const DWORD style = StyleOf(h);
   if (l->WantVert) {
     const int count = Count(h, l);
@@ -145,6 +148,7 @@ void UpdateScrollBars(HWND h, TListData* l) {
     si.nPage = UINT(count <= VisibleCount(h, l, 0) ? std::max(1, count) : VisibleCount(h, l, l->Top));
     si.nPos = l->Top;
     SetScrollInfo(h, SB_VERT, &si, l->Redraw);
+    if (!Alive(h)) return false;
   }
   if (l->WantHorz) {
     SCROLLINFO si;
@@ -154,15 +158,16 @@ void UpdateScrollBars(HWND h, TListData* l) {
     si.nPage = UINT(std::max<LONG>(1, ClientRect(h).right));
     si.nPos = l->HorzPos;
     SetScrollInfo(h, SB_HORZ, &si, l->Redraw);
+    if (!Alive(h)) return false;
   }
+  return true;
 }
 
 void SetTop(HWND h, TListData* l, int top) {
   top = std::clamp(top, 0, std::max(0, MaxTop(h, l)));
   if (top == l->Top) return;
   l->Top = top;
-  UpdateScrollBars(h, l);
-  Invalidate(h, l);
+  if (UpdateScrollBars(h, l)) Invalidate(h, l);
 }
 
 void ShowItem(HWND h, TListData* l, int i) {
@@ -284,8 +289,7 @@ LRESULT InsertItem(HWND h, TListData* l, int index, LPARAM lParam, bool sorted) 
   if (l->Caret >= index) ++l->Caret;
   if (l->Anchor >= index) ++l->Anchor;
   if (Variable(h) && !RequestMeasure(h, l, index)) return index;
-  UpdateScrollBars(h, l);
-  Invalidate(h, l);
+  if (UpdateScrollBars(h, l)) Invalidate(h, l);
   return index;
 }
 
@@ -312,7 +316,7 @@ LRESULT DeleteItem(HWND h, TListData* l, int i) {
   shift(l->Caret);
   shift(l->Anchor);
   l->Top = std::clamp(l->Top, 0, std::max(0, MaxTop(h, l)));
-  UpdateScrollBars(h, l);
+  if (!UpdateScrollBars(h, l)) return LB_ERR;
   Invalidate(h, l);
   return Count(h, l);
 }
@@ -325,8 +329,7 @@ void ResetContent(HWND h, TListData* l) {
   l->Top = 0;
   l->Caret = l->Anchor = l->CurSel = -1;
   l->HorzPos = 0;
-  UpdateScrollBars(h, l);
-  Invalidate(h, l);
+  if (UpdateScrollBars(h, l)) Invalidate(h, l);
 }
 
 // Case-insensitive search from the item after `start`, wrapping; -1 from
@@ -584,8 +587,7 @@ void OnScroll(HWND h, TListData* l, bool vertical, WORD code, int thumb) {
   pos = std::clamp(pos, 0, std::max(0, l->HorzExtent - width));
   if (pos != l->HorzPos) {
     l->HorzPos = pos;
-    UpdateScrollBars(h, l);
-    Invalidate(h, l);
+    if (UpdateScrollBars(h, l)) Invalidate(h, l);
   }
 }
 
@@ -650,8 +652,7 @@ std::optional<LRESULT> WindowMessage(HWND h, TListData* l, UINT msg, WPARAM wPar
       return 0;
     case WM_SIZE:
       l->Top = std::clamp(l->Top, 0, std::max(0, MaxTop(h, l)));
-      UpdateScrollBars(h, l);
-      Invalidate(h, l);
+      if (UpdateScrollBars(h, l)) Invalidate(h, l);
       return 0;
     case WM_ENABLE:
       InvalidateRect(h, nullptr, TRUE);
@@ -806,8 +807,7 @@ std::optional<LRESULT> ItemMessage(HWND h, TListData* l, UINT msg, WPARAM wParam
       if (l->CurSel >= l->VirtualCount) l->CurSel = -1;
       if (l->Caret >= l->VirtualCount) l->Caret = -1;
       l->Top = std::clamp(l->Top, 0, std::max(0, MaxTop(h, l)));
-      UpdateScrollBars(h, l);
-      Invalidate(h, l);
+      if (UpdateScrollBars(h, l)) Invalidate(h, l);
       return 0;
     case LB_GETTEXT: {
       const int i = int(intptr_t(wParam));
@@ -997,8 +997,7 @@ std::optional<LRESULT> LayoutMessage(HWND h, TListData* l, UINT msg, WPARAM wPar
       } else {
         l->ItemHeight = height;
       }
-      UpdateScrollBars(h, l);
-      Invalidate(h, l);
+      if (UpdateScrollBars(h, l)) Invalidate(h, l);
       return 0;
     }
     case LB_SETTABSTOPS: {
@@ -1014,8 +1013,7 @@ std::optional<LRESULT> LayoutMessage(HWND h, TListData* l, UINT msg, WPARAM wPar
       return l->HorzExtent;
     case LB_SETHORIZONTALEXTENT:
       l->HorzExtent = std::max(0, int(wParam));
-      UpdateScrollBars(h, l);
-      Invalidate(h, l);
+      if (UpdateScrollBars(h, l)) Invalidate(h, l);
       return 0;
     default:
       break;

@@ -100,6 +100,24 @@ struct DashState {
     --Left;
     return Index % 2 == 0;
   }
+  // As Count calls of On, at once (the pattern repeats after the sum of
+  // its dashes).
+  void Skip(const PenInfo& p, int64_t Count) {
+    if (p.Dashes.empty() || Count <= 0) return;
+    int64_t period = 0;
+    for (const int d : p.Dashes) period += d;
+    Count %= period;
+    if (Left < 0) Left = p.Dashes[0];
+    while (Count > 0) {
+      while (Left == 0) {
+        Index = (Index + 1) % p.Dashes.size();
+        Left = p.Dashes[Index];
+      }
+      const int64_t take = std::min<int64_t>(Count, Left);
+      Left -= int(take);
+      Count -= take;
+    }
+  }
 };
 
 // One-pixel line from (x0,y0) towards (x1,y1) in surface coordinates, the
@@ -133,7 +151,45 @@ void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int
   int x = x0, y = y0;
   const bool mono = t.Mono();
   const uint32_t keep = mono ? 0xFFFFFFu : 0xFFFFFFFFu;
+  // Coming from off the surface along the longer axis, which moves one pixel
+  // a step, the steps before it are taken at once: after k of them the
+  // other axis has moved (2k*short + long - 1) / (2*long).
+  const int64_t longer = std::max(dx, dy);
+  int64_t k = 0;
+  if (dx >= dy) {
+    if (x < 0 && sx > 0) k = -int64_t(x) - 1;
+    else if (x >= t.Width() && sx < 0) k = int64_t(x) - t.Width();
+  } else {
+    if (y < 0 && sy > 0) k = -int64_t(y) - 1;
+    else if (y >= t.Height() && sy < 0) k = int64_t(y) - t.Height();
+  }
+  k = std::clamp<int64_t>(k, 0, longer);
+  if (k > 0) {
+    if (dx >= dy) {
+      const int64_t m = (2 * k * dy + dx - 1) / (2 * int64_t(dx));
+      x += int(sx * k);
+      y += int(sy * m);
+      err = int((dx - dy) - k * dy + m * dx);
+    } else {
+      const int64_t m = (2 * k * dx + dy - 1) / (2 * int64_t(dy));
+      y += int(sy * k);
+      x += int(sx * m);
+      err = int((dx - dy) + k * dx - m * dy);
+    }
+    dash.Skip(pen, k);
+  }
+  // Off the surface and heading away from it (or not moving) on either axis,
+  // no later point is on it: the rest of a line reaching far beyond the
+  // surface is not walked pixel by pixel, its dashes stepped at once (each
+  // step moves the longer remaining way by one).
+  const auto away = [](int v, int s, int d, int size) {
+    return (v < 0 && (s < 0 || d == 0)) || (v >= size && (s > 0 || d == 0));
+  };
   while (x != x1 || y != y1) {
+    if (away(x, sx, dx, t.Width()) || away(y, sy, dy, t.Height())) {
+      dash.Skip(pen, std::max(std::abs(int64_t(x1) - x), std::abs(int64_t(y1) - y)));
+      return;
+    }
     const bool on = dash.On(pen);
     if ((on || pen.OpaqueGaps) && x >= 0 && y >= 0 && x < t.Width() && y < t.Height() && InClip(dc, x, y)) {
       uint32_t& px = t.Row(y)[x];

@@ -342,6 +342,39 @@ TEST_F(PopupTest, AClickInTheMDIAreaClosesThePopupOfAnMDIChildsControl) {
   frame->Free();
 }
 
+// A focus-taking popup runs a loop of its own until it closes. Shown while
+// a control of another form holds the mouse for a press, it ends that press
+// first, as a modal form does: a click in the owner's form then closes it,
+// where it went to the control holding the mouse and the loop waited for
+// ever.
+TEST_F(PopupTest, AFocusTakingPopupShownWhileAnotherControlHoldsTheMouseClosesOnAClick) {
+  gui::TForm* second = NewForm("SecondForm", {520, 100, 700, 300});
+  TTestControl* far = NewControl(second, "Far", {10, 10, 60, 40});
+  far->Log = &Messages;
+  second->Show();
+  Settle();
+  TTestPopup* p = NewPopup("Focusing", Owner, true);
+  win::SetCapture(far->Handle());
+  bool pressedWhileShown = false;
+  far->Spy = [&](TTestControl*, win::TMessage& M) {
+    // The click reached only the control holding the mouse: the popup is
+    // closed here so that the test ends.
+    if (M.Msg == win::WM_LBUTTONDOWN && IsShownPopup(p)) {
+      pressedWhileShown = true;
+      p->CloseUp();
+    }
+  };
+  const win::POINT elsewhere = At(Other, 5, 5);
+  Display->InjectClick(elsewhere.x, elsewhere.y);
+  p->Popup(nullptr);  // returns when it has closed
+  far->Spy = nullptr;
+  EXPECT_FALSE(pressedWhileShown);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_TRUE(Has(Messages, "Far", win::WM_CANCELMODE));
+  EXPECT_EQ(Closes, (std::vector<std::string>{"closing Focusing", "closed Focusing"}));
+  second->Free();
+}
+
 // Kept as it always was: a focus-taking popup closed with WM_CLOSE (here
 // by the window manager) closes its owner's top-level window too.
 TEST_F(PopupTest, AFocusTakingPopupClosedByTheWindowManagerClosesItsOwnersWindowToo) {

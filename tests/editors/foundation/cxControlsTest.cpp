@@ -173,9 +173,23 @@ class TFreedWhilePaintingItsDragImage : public editors::TcxControl {
   void PaintDragImage(editors::TcxCanvas*, const gui::TRect&) override { Free(); }
 };
 
+// A control with drag images of the size a test gives.
+class TSizedDragImage : public editors::TcxControl {
+  RTL_DECLARE_CLASS(TSizedDragImage, editors::TcxControl)
+ public:
+  using editors::TcxControl::TcxControl;
+  using editors::TcxControl::GetDragImages;
+  gui::TPoint Size{8, 8};
+
+ protected:
+  bool HasDragImages() override { return true; }
+  void DragImageSize(gui::TPoint& P) override { P = Size; }
+};
+
 }  // namespace fdtest
 
 RTL_IMPLEMENT_CLASS(fdtest::TFreedWhilePaintingItsDragImage)
+RTL_IMPLEMENT_CLASS(fdtest::TSizedDragImage)
 RTL_IMPLEMENT_CLASS(fdtest::TCaptureHolder)
 RTL_IMPLEMENT_CLASS(fdtest::TRecordingDragAndDrop)
 RTL_IMPLEMENT_CLASS(fdtest::TScrollingControl)
@@ -223,6 +237,23 @@ TEST_F(ControlBaseTest, AControlFreedWhilePaintingItsDragImageIsLeftAlone) {
   const rtl::TObjectWatch alive(c);
   EXPECT_EQ(c->GetDragImages(), nullptr);
   EXPECT_FALSE(alive.Alive());
+}
+
+// The drag image's size is a descendant's answer: one larger than the
+// screen, which would never show, makes no image (and no bitmap of it).
+TEST_F(ControlBaseTest, ADragImageLargerThanTheScreenIsNotMade) {
+  const int w = win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN), h = win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN);
+  const struct {
+    gui::TPoint Size;
+    bool Made;
+  } cases[] = {{{8, 8}, true}, {{w, h}, true}, {{w + 1, 8}, false}, {{8, h + 1}, false}, {{1 << 27, 1 << 27}, false}};
+  for (const auto& c : cases) {
+    auto* control = rtl::Create<fdtest::TSizedDragImage>(FForm);
+    control->SetParent(FForm);
+    control->Size = c.Size;
+    EXPECT_EQ(control->GetDragImages() != nullptr, c.Made) << c.Size.x << " by " << c.Size.y;
+    control->Free();
+  }
 }
 
 TEST_F(ControlBaseTest, BarsShowWhatTheContentNeeds) {

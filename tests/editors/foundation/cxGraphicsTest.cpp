@@ -13,6 +13,27 @@
 #include "tests/editors/foundation/FoundationTestSupport.h"
 #include "tests/support/ExternalTool.h"
 
+namespace fdtest {
+
+// A parent whose painting frees it, once asked to.
+class TFreedByItsPainting : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TFreedByItsPainting, gui::TCustomControl)
+ public:
+  using gui::TCustomControl::TCustomControl;
+  bool FreeOnPaint = false;
+
+ protected:
+  void Paint() override {
+    if (!FreeOnPaint) return;
+    FreeOnPaint = false;
+    Free();
+  }
+};
+
+}  // namespace fdtest
+
+RTL_IMPLEMENT_CLASS(fdtest::TFreedByItsPainting)
+
 namespace {
 
 using namespace editors;
@@ -482,6 +503,27 @@ TEST_F(cxParentPaintTest, PaintParentIntoWithAndWithoutSiblings) {
   withSiblings.Canvas()->FillArea({0, 0, 30, 20});
   EXPECT_EQ(BoxOf(withSiblings, 0), (TRect{0, 0, 30, 20}));
   EXPECT_FALSE(FParent->ControlState().Contains(gui::csPaintCopy));
+}
+
+// The parent painted for a child may free itself as it paints (the child
+// and its siblings with it): the painting ends touching none of them.
+TEST_F(cxParentPaintTest, AParentFreedByItsOwnPaintingForAChildIsLeftAlone) {
+  for (const bool siblings : {false, true}) {
+    SCOPED_TRACE(siblings ? "with siblings" : "alone");
+    auto* parent = rtl::Create<fdtest::TFreedByItsPainting>(FForm);
+    parent->SetBounds(120, 10, 100, 50);
+    parent->SetParent(FForm);
+    fwtest::TTestControl* sibling = NewControl(parent, "Before", {5, 5, 25, 25});
+    fwtest::TTestControl* target = NewControl(parent, "Over", {15, 15, 45, 35});
+    sibling->SetParent(parent);
+    target->SetParent(parent);
+    Settle();
+    const rtl::TObjectWatch alive(parent);
+    parent->FreeOnPaint = true;
+    TPixelBitmap bmp(30, 20);
+    PaintParentInto(target, bmp.Canvas(), {0, 0, 30, 20}, siblings);
+    EXPECT_FALSE(alive.Alive());
+  }
 }
 
 TEST_F(cxParentPaintTest, WithoutTheThemeLibraryTheParentPaintsTheBackground) {

@@ -209,6 +209,44 @@ TEST_F(LookAndFeelTest, ADependentFreedByAnothersHandlerIsNotTold) {
   }
 }
 
+// A dependent's handler that raises as the master goes stops neither the
+// others being told nor the master's end: the error comes out of Free, and
+// the owner no longer lists the freed master. A look and feel freed by its
+// own handler while it takes another's values (Assign) is left alone.
+TEST_F(LookAndFeelTest, HandlersThatRaiseOrFreeDuringAnEndOrAnAssignLeaveNothingBehind) {
+  struct THandlers : rtl::TObject {
+    TcxLookAndFeel* Victim = nullptr;
+    void Raise(TcxLookAndFeel*, TcxLookAndFeelValues) { throw rtl::Exception("raised by a dependent"); }
+    void FreeVictim(TcxLookAndFeel*, TcxLookAndFeelValues) {
+      if (TcxLookAndFeel* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  } handlers;
+  auto owner = rtl::CreateOwned<rtl::TComponent>(nullptr);
+  auto* master = rtl::Create<TcxLookAndFeel>(owner.get());
+  master->SetKind(lfStandard);
+  auto raising = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  auto quiet = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  raising->SetMaster(master);
+  quiet->SetMaster(master);
+  raising->OnChanged = TcxLookAndFeelChangedEvent(&handlers, &THandlers::Raise);
+  TChanges changes;
+  changes.Watch(quiet.get());
+  EXPECT_THROW(master->Free(), rtl::Exception);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+  EXPECT_EQ(raising->Master(), GetRootLookAndFeel());
+  EXPECT_EQ(quiet->Master(), GetRootLookAndFeel());
+  EXPECT_EQ(changes.Seen.size(), 1u);
+
+  auto source = rtl::CreateOwned<TcxLookAndFeel>(nullptr);
+  source->SetMaster(quiet.get());
+  quiet->SetKind(lfFlat);
+  auto* taking = rtl::Create<TcxLookAndFeel>(nullptr);
+  handlers.Victim = taking;
+  taking->OnChanged = TcxLookAndFeelChangedEvent(&handlers, &THandlers::FreeVictim);
+  taking->Assign(source.get());
+  EXPECT_EQ(handlers.Victim, nullptr);
+}
+
 // A master whose chain leads back to the look and feel is refused: a ring
 // would pass every change around it for ever.
 TEST_F(LookAndFeelTest, AMasterWhoseChainLeadsBackIsRefused) {

@@ -9,6 +9,7 @@
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/ImgList.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListView.h"
@@ -348,6 +349,111 @@ TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsMadeIsNotTouchedAfterIt
     Settle();
     if (formAlive.Alive()) form->Free();
   }
+}
+
+// A list's items live in its window, which is made when an item is first
+// asked for; so is a control canvas's device context. The making's handlers
+// may free the list (its items with it) or the canvas's control: the call
+// then ends in an error, touching nothing freed (AddObject, which goes on to
+// set the object, and Assign's update bracket included).
+TEST_F(FreedByOwnEventTest, ItemsOrACanvasWhoseControlGoesWhileItsWindowIsMadeAreNotTouched) {
+  struct TUse {
+    const char* Name;
+    std::function<void(rtl::TStrings*)> Use;
+  };
+  const TUse uses[] = {
+      {"Add", [](rtl::TStrings* s) { s->Add("x"); }},
+      {"AddObject", [](rtl::TStrings* s) { s->AddObject("x", s); }},
+      {"Insert", [](rtl::TStrings* s) { s->Insert(0, "x"); }},
+      {"Count", [](rtl::TStrings* s) { (void)s->Count(); }},
+      {"IndexOf", [](rtl::TStrings* s) { (void)s->IndexOf("x"); }},
+      {"Text", [](rtl::TStrings* s) { s->SetText("a\nb"); }},
+      {"Assign",
+       [](rtl::TStrings* s) {
+         auto* lines = rtl::Create<rtl::TStringList>();
+         lines->Add("a");
+         const rtl::TFinally freeLines([lines] { lines->Free(); });
+         s->Assign(lines);
+       }},
+  };
+  const std::function<TWinControl*(TForm*)> lists[] = {
+      [](TForm* form) -> TWinControl* { return rtl::Create<TListBox>(form); },
+      [](TForm* form) -> TWinControl* { return rtl::Create<TComboBox>(form); },
+  };
+  for (const auto& makeList : lists)
+    for (const TUse& use : uses) {
+      SCOPED_TRACE(use.Name);
+      auto* form = NewForm("Host");  // never shown: no window yet
+      TWinControl* list = makeList(form);
+      SCOPED_TRACE(list->ClassName());
+      list->SetBoundsRect(Bounds(10, 10, 80, 60));
+      list->SetParent(form);
+      rtl::TStrings* items = dynamic_cast<TListBox*>(list) ? static_cast<TListBox*>(list)->Items()
+                                                            : static_cast<TComboBox*>(list)->Items();
+      {
+        TFreeing freeing(list);
+        list->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+        EXPECT_THROW(use.Use(items), rtl::Exception);
+        EXPECT_EQ(freeing.Freed(), 1);
+      }
+      form->Free();
+    }
+
+  // A canvas of a graphic control whose parent goes, and one of its own
+  // over a control that goes.
+  for (const bool ownCanvas : {false, true}) {
+    SCOPED_TRACE(ownCanvas ? "a canvas of its own" : "a graphic control's canvas");
+    auto* form = NewForm("Host");
+    auto* panel = rtl::Create<TTestControl>(form);
+    panel->SetBoundsRect(Bounds(10, 10, 80, 60));
+    panel->SetParent(form);
+    TCanvas* canvas = nullptr;
+    TControlCanvas* own = nullptr;
+    if (ownCanvas) {
+      own = rtl::Create<TControlCanvas>();
+      own->SetControl(panel);
+      canvas = own;
+    } else {
+      auto* graphic = rtl::Create<TLabel>(form);
+      graphic->SetBoundsRect(Bounds(4, 4, 20, 20));
+      graphic->SetParent(panel);
+      canvas = graphic->Canvas();
+    }
+    {
+      TFreeing freeing(panel);
+      panel->SetOnResize(freeing.Handler<rtl::TNotifyEvent>());
+      EXPECT_THROW(canvas->FillRect({0, 0, 4, 4}), rtl::Exception);
+      EXPECT_EQ(freeing.Freed(), 1);
+    }
+    if (own) own->Free();
+    form->Free();
+  }
+}
+
+// A component told of a control's end may raise: a form freed with such a
+// child still ends whole. The error comes out of Free, and neither the
+// application nor the screen keeps the deleted form listed.
+TEST_F(FreedByOwnEventTest, AFormWhoseChildsEndRaisesIsListedNoMore) {
+  struct TRaisingListener : rtl::TComponent {
+    using rtl::TComponent::TComponent;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+      rtl::TComponent::Notification(AComponent, Operation);
+      if (Operation == rtl::opRemove && dynamic_cast<TControl*>(AComponent))
+        throw rtl::Exception("raised by a listener");
+    }
+  };
+  const rtl::Integer forms = Screen->FormCount(), owned = Application->ComponentCount();
+  auto* form = NewForm("Host");
+  auto* child = rtl::Create<TTestControl>(form);
+  child->SetBoundsRect(Bounds(10, 10, 60, 20));
+  child->SetParent(form);
+  (void)rtl::Create<TRaisingListener>(form);
+  form->Show();
+  Settle();
+  EXPECT_THROW(form->Free(), rtl::Exception);
+  EXPECT_EQ(Screen->FormCount(), forms);
+  EXPECT_EQ(Application->ComponentCount(), owned);
+  Settle();
 }
 
 // An action's handlers, and its clients', may free the action.
