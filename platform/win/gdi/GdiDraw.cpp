@@ -123,31 +123,10 @@ struct DashState {
 // One-pixel line from (x0,y0) towards (x1,y1) in surface coordinates, the
 // last point left out.
 void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int y1, DashState& dash) {
-  // A segment with an end far outside the surface (the ends of int) is cut
-  // to the surface and a pixel around it first: stepping along all of it
-  // would take billions of steps, and its differences overflow.
-  constexpr int kFar = 1 << 16;
-  auto far = [](int v) { return v < -kFar || v > kFar; };
-  if (far(x0) || far(y0) || far(x1) || far(y1)) {
-    double t0 = 0, t1 = 1;
-    const double ax = x0, ay = y0, ddx = double(x1) - x0, ddy = double(y1) - y0;
-    auto cut = [&](double p, double q) {  // keeps the part where p * t <= q
-      if (p == 0) return q >= 0;
-      const double r = q / p;
-      if (p < 0) t0 = std::max(t0, r);
-      else t1 = std::min(t1, r);
-      return t0 <= t1;
-    };
-    const double left = -1, top = -1, right = t.Width(), bottom = t.Height();
-    if (!cut(-ddx, ax - left) || !cut(ddx, right - ax) || !cut(-ddy, ay - top) || !cut(ddy, bottom - ay)) return;
-    const int cx0 = int(std::lround(ax + t0 * ddx)), cy0 = int(std::lround(ay + t0 * ddy));
-    const int cx1 = int(std::lround(ax + t1 * ddx)), cy1 = int(std::lround(ay + t1 * ddy));
-    if (far(cx0) || far(cy0) || far(cx1) || far(cy1)) return;
-    x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
-  }
-  const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  // In 64 bits: the ends may lie anywhere in int, their differences not.
+  const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int err = dx - dy;
+  int64_t err = dx - dy;
   int x = x0, y = y0;
   const bool mono = t.Mono();
   const uint32_t keep = mono ? 0xFFFFFFu : 0xFFFFFFFFu;
@@ -166,15 +145,15 @@ void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int
   k = std::clamp<int64_t>(k, 0, longer);
   if (k > 0) {
     if (dx >= dy) {
-      const int64_t m = (2 * k * dy + dx - 1) / (2 * int64_t(dx));
+      const int64_t m = int64_t((2 * __int128(k) * dy + dx - 1) / (2 * __int128(dx)));
       x += int(sx * k);
       y += int(sy * m);
-      err = int((dx - dy) - k * dy + m * dx);
+      err = int64_t(__int128(dx - dy) - __int128(k) * dy + __int128(m) * dx);
     } else {
-      const int64_t m = (2 * k * dx + dy - 1) / (2 * int64_t(dy));
+      const int64_t m = int64_t((2 * __int128(k) * dx + dy - 1) / (2 * __int128(dy)));
       y += int(sy * k);
       x += int(sx * m);
-      err = int((dx - dy) + k * dx - m * dy);
+      err = int64_t(__int128(dx - dy) + __int128(k) * dx - __int128(m) * dy);
     }
     dash.Skip(pen, k);
   }
@@ -182,7 +161,7 @@ void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int
   // no later point is on it: the rest of a line reaching far beyond the
   // surface is not walked pixel by pixel, its dashes stepped at once (each
   // step moves the longer remaining way by one).
-  const auto away = [](int v, int s, int d, int size) {
+  const auto away = [](int v, int s, int64_t d, int size) {
     return (v < 0 && (s < 0 || d == 0)) || (v >= size && (s > 0 || d == 0));
   };
   while (x != x1 || y != y1) {
@@ -195,7 +174,7 @@ void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int
       uint32_t& px = t.Row(y)[x];
       px = Rop2(pen.Rop2, on ? pen.Color : pen.BkColor, px & 0xFFFFFF) & keep;
     }
-    const int e2 = 2 * err;
+    const int64_t e2 = 2 * err;
     if (e2 > -dy) err -= dy, x += sx;
     if (e2 < dx) err += dx, y += sy;
   }
