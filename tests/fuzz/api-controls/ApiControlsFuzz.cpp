@@ -1064,6 +1064,8 @@ const TEntry kEntries[] = {
          W.ImageListAlive = rtl::TObjectWatch(W.ImageList);
        }
        gui::TCustomImageList* value = W.ImageListAlive.Alive() && W.In.Bool() ? W.ImageList : nullptr;
+       // The change it announces may clear the list that holds it.
+       const rtl::TObjectWatch alive(images);
        switch (W.In.Pick(4)) {
          case 0: images->SetImages(value); break;
          case 1: images->SetDisabledImages(value); break;
@@ -1073,6 +1075,7 @@ const TEntry kEntries[] = {
            if (W.ImageListAlive.Alive()) W.ImageList->Free();
            break;
        }
+       if (!alive.Alive()) return;
        images->Images();
        images->DisabledImages();
        images->HotImages();
