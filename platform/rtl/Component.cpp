@@ -70,14 +70,31 @@ void TComponent::BeforeDestruction() {
 namespace {
 // The components whose Destruct is running on this thread: an owner freed
 // by a handler during one of them takes it off its list without freeing it
-// a second time.
-thread_local std::vector<const TComponent*> gInDestruct;
-bool InDestruct(const TComponent* C) { return std::find(gInDestruct.begin(), gInDestruct.end(), C) != gInDestruct.end(); }
+// a second time. A chain of records on the stack: nothing for the thread's
+// end to destroy, so components freed after it (the application's, at the
+// process's exit) find it whole.
+struct TInDestruct {
+  const TComponent* Component;
+  TInDestruct* Next;
+};
+thread_local TInDestruct* gInDestruct = nullptr;
+bool InDestruct(const TComponent* C) {
+  for (const TInDestruct* d = gInDestruct; d; d = d->Next)
+    if (d->Component == C) return true;
+  return false;
+}
 }  // namespace
 
 void TComponent::Destruct() {
-  gInDestruct.push_back(this);
-  TFinally done([this] { gInDestruct.erase(std::find(gInDestruct.begin(), gInDestruct.end(), this)); });
+  TInDestruct record{this, gInDestruct};
+  gInDestruct = &record;
+  TFinally done([&record] {
+    for (TInDestruct** d = &gInDestruct; *d; d = &(*d)->Next)
+      if (*d == &record) {
+        *d = record.Next;
+        break;
+      }
+  });
   Destroying();
   // A component told of the end may raise. The object is deleted all the
   // same (Lifecycle::Destroy), so every link to it is undone first and the
