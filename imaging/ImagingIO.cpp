@@ -194,22 +194,14 @@ TImagingHandle FileOpen(const void* Source, TOpenMode Mode) {
 void FileClose(TImagingHandle Handle) {
   TBufferedStream* buffered = Buffered(Handle);
   auto* stream = static_cast<rtl::TFileStream*>(buffered->Stream());
-  std::exception_ptr failure;
-  try {
-    buffered->Flush();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  rtl::TEndSteps step;
+  step([buffered] { buffered->Flush(); });
   // The file stream's own buffer is written before the buffered stream
   // goes: freeing that seeks, and a seek's flush fails in silence there.
-  try {
-    stream->FlushBuffer();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
+  step([stream] { stream->FlushBuffer(); });
   buffered->Free();
   stream->Free();
-  if (failure) std::rethrow_exception(failure);
+  step.Finish();
 }
 
 Boolean FileEof(TImagingHandle Handle) {

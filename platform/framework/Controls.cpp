@@ -8,6 +8,7 @@
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ControlsInternal.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
@@ -304,24 +305,13 @@ void TControl::Destruct() {
   detail::ControlGone(this);
   // Leaving the parent runs handlers, which may raise: the control's end
   // runs all the same, the error going on after it.
-  std::exception_ptr error;
-  try {
-    SetParent(nullptr);
-  } catch (...) {
-    error = std::current_exception();
-  }
+  rtl::TEndSteps step;
+  step([this] { SetParent(nullptr); });
   rtl::FreeAndNil(FActionLink);
   rtl::FreeAndNil(FConstraints);
   rtl::FreeAndNil(FFont);
-  if (!error) {
-    inherited::Destruct();
-    return;
-  }
-  try {
-    inherited::Destruct();
-  } catch (...) {
-  }
-  std::rethrow_exception(error);
+  step([this] { inherited::Destruct(); });
+  step.Finish();
 }
 
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {

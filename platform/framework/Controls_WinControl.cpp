@@ -141,14 +141,7 @@ void TWinControl::Destruct() {
   // The window's end and the children's run handlers, which may raise: the
   // rest of the end runs all the same and the first error goes on after it,
   // so no owner keeps this control listed once it is deleted.
-  std::exception_ptr error;
-  const auto step = [&error](auto&& Do) {
-    try {
-      Do();
-    } catch (...) {
-      if (!error) error = std::current_exception();
-    }
-  };
+  rtl::TEndSteps step;
   Destroying();
   if (FParent) step([this] { RemoveFocus(true); });
   if (FHandle) step([this] { DestroyWindowHandle(); });
@@ -162,7 +155,7 @@ void TWinControl::Destruct() {
   FObjectInstance = nullptr;
   ReleaseControlId();
   step([this] { inherited::Destruct(); });
-  if (error) std::rethrow_exception(error);
+  step.Finish();
 }
 
 void TWinControl::ReleaseControlId() {

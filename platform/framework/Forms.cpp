@@ -116,14 +116,7 @@ void TCustomForm::Destruct() {
   // OnDestroy and the window's end may raise: the rest of the end runs all
   // the same and the first error goes on after it, so neither the screen nor
   // the owner keeps the form listed once it is deleted.
-  std::exception_ptr error;
-  const auto step = [&error](auto&& Do) {
-    try {
-      Do();
-    } catch (...) {
-      if (!error) error = std::current_exception();
-    }
-  };
+  rtl::TEndSteps step;
   if (FOldCreateOrder) step([this] { DoDestroy(); });
   step([this] { MergeMenu(false); });
   if (FHandle) step([this] { DestroyWindowHandle(); });
@@ -131,7 +124,7 @@ void TCustomForm::Destruct() {
   rtl::FreeAndNil(FCanvas);
   rtl::FreeAndNil(FIcon);
   step([this] { inherited::Destruct(); });
-  if (error) std::rethrow_exception(error);
+  step.Finish();
 }
 
 void TCustomForm::DoCreate() {

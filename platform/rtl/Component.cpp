@@ -100,14 +100,7 @@ void TComponent::Destruct() {
   // same (Lifecycle::Destroy), so every link to it is undone first and the
   // first error goes on afterwards: no owner, sibling or owned component
   // keeps a pointer to freed memory.
-  std::exception_ptr error;
-  const auto step = [&error](auto&& Do) {
-    try {
-      Do();
-    } catch (...) {
-      if (!error) error = std::current_exception();
-    }
-  };
+  TEndSteps step;
   // Each one forgets us before it hears of it, so a handler may free it.
   while (!FFreeNotifies.empty()) {
     TComponent* other = FFreeNotifies.back();
@@ -121,7 +114,7 @@ void TComponent::Destruct() {
   // References still waiting for a root must not outlive what they set.
   if (FComponentState.Contains(csFixups)) detail::ForgetFixupsOf(this);
   inherited::Destruct();
-  if (error) std::rethrow_exception(error);
+  step.Finish();
 }
 
 void TComponent::Destroying() {

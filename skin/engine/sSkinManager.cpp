@@ -175,18 +175,12 @@ void TsSkinManager::Destruct() {
   });
   // Taking the skin off tells every form, whose handlers may raise: what
   // this manager holds is freed all the same, and the error goes on after.
-  std::exception_ptr raised;
-  try {
-    SetActive(false);
-  } catch (...) {
-    raised = std::current_exception();
-  }
-  try {
+  rtl::TEndSteps step;
+  step([this] { SetActive(false); });
+  step([this] {
     RemoveHook();
     SetExtendedBorders(false);
-  } catch (...) {
-    if (!raised) raised = std::current_exception();
-  }
+  });
   rtl::FreeAndNil(FAnimEffects);
   rtl::FreeAndNil(FInternalSkins);
   rtl::FreeAndNil(SkinableMenus);
@@ -210,7 +204,7 @@ void TsSkinManager::Destruct() {
   rtl::FreeAndNil(FThirdParty);
   LiveManagers().erase(this);
   inherited::Destruct();
-  if (raised) std::rethrow_exception(raised);
+  step.Finish();
 }
 
 bool TsSkinManager::Loading() const {
