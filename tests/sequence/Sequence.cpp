@@ -1279,11 +1279,18 @@ class TCase : public rtl::TComponent {
       }
   }
 
+  // A call whose list a handler freed with its control ends in the list's
+  // error (its work was not done); any other error is the target's fault.
   static void ChangeStrings(rtl::TStrings* Strings, const rtl::TObjectWatch& Alive, TAction Kind, int Count) {
-    if (Kind == actEmpty) Strings->Clear();
-    for (int k = 0; Kind == actInsert && k < Count && Alive.Alive(); ++k) Strings->Insert(0, "Inserted " + std::to_string(k));
-    for (Integer i = 0; Kind == actRetext && Alive.Alive() && i < Strings->Count(); ++i)
-      Strings->SetStrings(i, "Changed " + std::to_string(i));
+    try {
+      if (Kind == actEmpty) Strings->Clear();
+      for (int k = 0; Kind == actInsert && k < Count && Alive.Alive(); ++k)
+        Strings->Insert(0, "Inserted " + std::to_string(k));
+      for (Integer i = 0; Kind == actRetext && Alive.Alive() && i < Strings->Count(); ++i)
+        Strings->SetStrings(i, "Changed " + std::to_string(i));
+    } catch (const rtl::EInvalidOperation&) {
+      if (Alive.Alive()) throw;
+    }
   }
 
   // A collection's items' texts are their Caption or Text.

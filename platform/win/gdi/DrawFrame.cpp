@@ -339,12 +339,25 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
   if (!dc || !rc) return FALSE;
   const RECT d = dc->ToDevice(*rc);
   if (d.right <= d.left || d.bottom <= d.top) return TRUE;
+  // Only the dots on the surface are made (their pattern is by position): a
+  // rectangle far larger than the surface would ask for billions of them.
+  const int64_t left = -int64_t(dc->DeviceOrigin.x), right = left + dc->Width();
+  const int64_t top = dc->DeviceTop(), bottom = dc->DeviceBottom();
+  const auto inX = [&](int64_t x) { return x >= left && x < right; };
+  const auto inY = [&](int64_t y) { return y >= top && y < bottom; };
   std::vector<RECT> px;
-  auto dot = [&](int x, int y) {
-    if (((x + y) & 1) == 0) px.push_back(RECT{x, y, x + 1, y + 1});
+  auto dot = [&](int64_t x, int64_t y) {
+    if (((x + y) & 1) == 0) px.push_back(RECT{int(x), int(y), int(x) + 1, int(y) + 1});
   };
-  for (int x = d.left; x < d.right; ++x) dot(x, d.top), dot(x, d.bottom - 1);
-  for (int y = d.top + 1; y < d.bottom - 1; ++y) dot(d.left, y), dot(d.right - 1, y);
+  const int64_t t = d.top, b = int64_t(d.bottom) - 1, l = d.left, r = int64_t(d.right) - 1;
+  for (int64_t x = std::max(l, left); x <= std::min(r, right - 1); ++x) {
+    if (inY(t)) dot(x, t);
+    if (inY(b)) dot(x, b);
+  }
+  for (int64_t y = std::max(t + 1, top); y <= std::min(b - 1, bottom - 1); ++y) {
+    if (inX(l)) dot(l, y);
+    if (inX(r)) dot(r, y);
+  }
   FillDeviceRegion(dc, Region::FromRects(px), Pattern{}, 0x550009 /* DSTINVERT */);
   return TRUE;
 }

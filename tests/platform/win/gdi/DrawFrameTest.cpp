@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/win/GdiTestUtil.h"
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
@@ -59,6 +61,18 @@ TEST(DrawFrame, FocusRectanglesInvertEveryOtherPixelAndUndo) {
   EXPECT_EQ(s.InkBox(0xFFFFFF), (RECT{3, 2, 13, 8}));
   DrawFocusRect(s.DC, &r);
   EXPECT_EQ(s.Count(0xFFFFFF), 200);
+
+  // A rectangle reaching to the ends of int shows what one just past the
+  // surface shows (the dots go by position), and is drawn at once.
+  SurfaceDC near(20, 10, 0xFFFFFF, POINT{1, 0}), far(20, 10, 0xFFFFFF, POINT{1, 0});
+  const RECT justPast{2, 3, 40, 30}, farPast{2, 3, INT_MAX, INT_MAX}, all{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  DrawFocusRect(near.DC, &justPast);
+  DrawFocusRect(far.DC, &farPast);
+  EXPECT_EQ(near.Count(0), 11);  // 8 on the top row, 3 down the left side
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(far.At(x, y), near.At(x, y)) << x << "," << y;
+  DrawFocusRect(far.DC, &all);
+  EXPECT_EQ(far.Count(0), 11);
 }
 
 TEST(DrawFrame, FrameControlsStayInTheirRectangle) {
