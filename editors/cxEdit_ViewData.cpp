@@ -526,17 +526,19 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCanvas* ACanvas, TcxCustomE
     info->Bounds = info->VisibleBounds = TRect{0, 0, 0, 0};
     return;
   }
-  const rtl::Integer w = EditButtonWidth(ACanvas, info);
-  const rtl::Integer v = std::min(w, AButtonsRect.right - AButtonsRect.left);
+  // A caller's button width and rectangle may lie anywhere in int: the
+  // sides are worked out in 64 bits and held at its limits.
+  const rtl::Integer w = std::max<rtl::Integer>(EditButtonWidth(ACanvas, info), 0);
+  const rtl::Integer v = rtl::Integer(std::min<rtl::Int64>(w, rtl::Int64(AButtonsRect.right) - AButtonsRect.left));
   const rtl::Integer top = AButtonsRect.top, bottom = AButtonsRect.bottom;
   if (info->Data.LeftAlignment) {
-    info->Bounds = TRect{AButtonsRect.left, top, AButtonsRect.left + w, bottom};
+    info->Bounds = TRect{AButtonsRect.left, top, gui::OffsetEdge(AButtonsRect.left, w), bottom};
     info->VisibleBounds = TRect{AButtonsRect.left, top, AButtonsRect.left + v, bottom};
     AButtonsRect.left += v;
     if (LeftButtonsLeftmost < 0) LeftButtonsLeftmost = AIndex;
     LeftButtonsRightmost = AIndex;
   } else {
-    info->Bounds = TRect{AButtonsRect.right - w, top, AButtonsRect.right, bottom};
+    info->Bounds = TRect{gui::OffsetEdge(AButtonsRect.right, -w), top, AButtonsRect.right, bottom};
     info->VisibleBounds = TRect{AButtonsRect.right - v, top, AButtonsRect.right, bottom};
     AButtonsRect.right -= v;
     if (RightButtonsRightmost < 0) RightButtonsRightmost = AIndex;
@@ -552,12 +554,12 @@ void TcxCustomEditViewData::StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo
   bool anyStretchable = false;
   for (TcxEditButtonViewInfo* b : infos) anyStretchable |= b->Stretchable;
   auto isCandidate = [&](TcxEditButtonViewInfo* b) { return !anyStretchable || b->Stretchable; };
-  rtl::Integer sum = 0;
+  rtl::Int64 sum = 0;
   if (anyStretchable) {
     for (TcxEditButtonViewInfo* b : infos)
-      if (isCandidate(b)) sum += b->Bounds.right - b->Bounds.left;
+      if (isCandidate(b)) sum += rtl::Int64(b->Bounds.right) - b->Bounds.left;
   } else {
-    sum = AFullWidth - AExtra;
+    sum = rtl::Int64(AFullWidth) - AExtra;
   }
   if (sum <= 0) return;
   rtl::Integer lastCandidate = -1;
@@ -571,7 +573,7 @@ void TcxCustomEditViewData::StretchButtonBounds(TcxCustomEditViewInfo* AViewInfo
     TcxEditButtonViewInfo* b = infos[size_t(i)];
     if (!isCandidate(b)) continue;
     const rtl::Integer d =
-        i == lastCandidate ? left : rtl::Integer(rtl::Int64(b->Bounds.right - b->Bounds.left) * AExtra / sum);
+        i == lastCandidate ? left : rtl::Integer((rtl::Int64(b->Bounds.right) - b->Bounds.left) * AExtra / sum);
     left -= d;
     if (b->Data.LeftAlignment) {
       b->Bounds.right += d;

@@ -94,11 +94,16 @@ void TcxCustomTextEditViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
   GetTextOffsets(offsets);
   const TRect& client = AViewInfo->ClientArea;
   TRect& text = viewInfo->TextRect;
-  text = TRect{client.left + offsets.left, client.top + offsets.top, client.right - offsets.right,
-               client.bottom - offsets.bottom};
+  // A client area anywhere in int: the sides held at its limits.
+  const auto moved = [](rtl::Integer Edge, rtl::Int64 By) {
+    return rtl::Integer(std::clamp<rtl::Int64>(Edge + By, INT32_MIN, INT32_MAX));
+  };
+  text = TRect{moved(client.left, offsets.left), moved(client.top, offsets.top),
+               moved(client.right, -rtl::Int64(offsets.right)), moved(client.bottom, -rtl::Int64(offsets.bottom))};
   if (!IsInplace) {
     const rtl::Integer lineHeight = TextLineHeight(ACanvas);
-    if (text.bottom - text.top < lineHeight) text.bottom = std::min(text.top + lineHeight, client.bottom);
+    if (rtl::Int64(text.bottom) - text.top < lineHeight)
+      text.bottom = std::min(moved(text.top, lineHeight), client.bottom);
   }
   viewInfo->MaxLineCount = GetMaxLineCount();
   viewInfo->TextOutData.Calculated = false;
