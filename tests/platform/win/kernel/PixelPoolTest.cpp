@@ -17,8 +17,8 @@
 
 namespace {
 
-// Sizes no other test's windows have, so what this test hands back is all
-// the pool holds of them.
+// Sizes no window of any test has, and each test its own, so what a test
+// hands back is all the pool holds of them whichever tests ran before it.
 constexpr size_t kWords = 640 * 331;
 constexpr size_t kOtherWords = 640 * 333;
 
@@ -93,7 +93,7 @@ TEST(PixelPool, AKeptBufferComesBackOldestFirstFilledAsAsked) {
 // Bitmaps' bytes share the pool: kept hidden, they come back filled as asked,
 // and words are never served for bytes.
 TEST(PixelPool, KeptBytesComeBackFilledAndOnlyAsBytes) {
-  constexpr size_t kBytes = 4 * kWords;
+  constexpr size_t kWords = 640 * 341, kBytes = 4 * kWords;
   std::vector<uint8_t> bytes = win::TakePixelBytes(kBytes, 0);
   ASSERT_EQ(bytes.size(), kBytes);
   std::fill(bytes.begin(), bytes.end(), uint8_t(0xAB));
@@ -114,6 +114,7 @@ TEST(PixelPool, KeptBytesComeBackFilledAndOnlyAsBytes) {
 // A stale pointer into a buffer handed back is reported under the
 // sanitizers even once buffers of its size are handed out again.
 TEST(PixelPool, AStalePointerIsReportedAfterItsSizeIsHandedOutAgain) {
+  constexpr size_t kWords = 640 * 335;
   std::vector<uint32_t> given = win::TakePixelWords(kWords, 1);
   const uint32_t* stale = given.data();
   win::GivePixelWordsBack(given);
