@@ -76,8 +76,10 @@ void TJvCustomEdit::FitToMaxPixel() {
   FMaxPixel->FitText(text, Font());
   if (text == Text()) return;
   const Integer caret = SelStart();
+  // The new text fires OnChange, whose handler may free the edit.
+  const rtl::TObjectWatch alive(this);
   SetText(text);
-  SetSelStart(std::min(caret, Integer(text.size())));
+  if (alive.Alive()) SetSelStart(std::min(caret, Integer(text.size())));
 }
 
 gui::TPopupMenu* TJvCustomEdit::GetPopupMenu() {

@@ -249,6 +249,30 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
   }
 }
 
+// An assignment from another edit sets one property after another, and the
+// change each shows runs the edit's OnChange: a handler that frees the edit,
+// or the edit it copies, ends the assignment there.
+TEST_F(ValidateEditTest, AnAssignmentEndsWhenAHandlerFreesEitherEdit) {
+  for (const bool freeSource : {false, true}) {
+    SCOPED_TRACE(freeSource ? "the edit copied freed" : "the edit assigned to freed");
+    TJvValidateEdit* e = NewEdit(0, 2048, "12");
+    TJvValidateEdit* from = NewEdit(1, 500, "7");
+    from->SetDisplayFormat(dfFloat);
+    from->SetDecimalPlaces(2);
+    TEditFreeing freeing(freeSource ? from : e);
+    e->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+    e->Assign(from);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    if (freeSource) {
+      EXPECT_EQ(e->DisplayFormat(), dfFloat);
+      e->Free();
+    } else {
+      from->Free();
+    }
+  }
+}
+
 // Any answer of a data source may free the edit its connector serves (the
 // source's own handlers may): the connector touches nothing of the edit,
 // nor of itself, after that answer.
