@@ -394,6 +394,10 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   const std::string expected = std::string("\x0BOuter.Items") + char(rtl::vaCollection) + char(rtl::vaNull) +
                                char(rtl::vaNull);
   EXPECT_EQ(bytes, expected);
+  // Asked of its own, of none: an unregistered class's item is not
+  // streamable, and no item is none.
+  EXPECT_FALSE(lone->ItemIsStreamable(lone->ItemAt(0).Get()));
+  EXPECT_FALSE(lone->ItemIsStreamable(nullptr));
 
   auto readError = [&](const std::string& payload) -> std::string {
     TJvDataItemsList* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(t.Provider.Get()));
