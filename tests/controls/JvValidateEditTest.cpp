@@ -346,6 +346,75 @@ TEST_F(ValidateEditTest, FormatsDecorationsAndBounds) {
   EXPECT_EQ(e->Value().AsString(), "abc");
 }
 
+// Each format takes its own characters as they are typed: a sign only
+// first, one separator, an exponent once after a digit with its own sign,
+// an identifier's letter or underscore first.
+TEST_F(ValidateEditTest, EachFormatTakesItsOwnCharactersAsTheyAreTyped) {
+  rtl::FormatSettings.DecimalSeparator = '.';
+  struct TCase {
+    TJvValidateEditDisplayFormat Format;
+    const char* Typed;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {dfInteger, "-1a-2b", "-12"},     {dfFloat, "1.2.3x", "1.23"},      {dfScientific, "1.5e-3e.2", "1.5e-32"},
+      {dfScientific, "e1.2", "1.2"},    {dfIdentifier, "1a_2-b", "a_2b"}, {dfOctal, "1789", "17"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    auto* e = rtl::Create<TJvValidateEdit>(Form);
+    e->SetParent(Form);
+    e->SetTop(80);
+    e->SetDisplayFormat(c.Format);
+    Retype(e, c.Typed);
+    EXPECT_EQ(e->Text(), c.Shown);
+    e->Free();
+  }
+}
+
+// Every floating format answers its value as a number; values written to
+// the currency, general and scientific formats are shown in them; the
+// critical points judge the value by the bounds they check.
+TEST_F(ValidateEditTest, FloatingFormatsAndCriticalPoints) {
+  rtl::FormatSettings.DecimalSeparator = '.';
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  for (const auto f : {dfFloat, dfFloatGeneral, dfPercent, dfScientific, dfDecimal, dfFloatFixed}) {
+    SCOPED_TRACE(int(f));
+    e->SetDisplayFormat(f);
+    e->SetDecimalPlaces(2);
+    e->SetAsFloat(2.5);
+    EXPECT_DOUBLE_EQ(e->Value().AsDouble(), 2.5);
+  }
+  e->SetDisplayFormat(dfScientific);
+  e->SetAsFloat(1500);
+  EXPECT_DOUBLE_EQ(e->AsFloat(), 1500);
+  e->SetDisplayFormat(dfFloatGeneral);
+  e->SetDecimalPlaces(3);
+  e->SetAsFloat(0.125);
+  EXPECT_EQ(e->Text(), "0.125");
+  e->SetDisplayFormat(dfCurrency);
+  e->SetAsFloat(-3.25);
+  EXPECT_DOUBLE_EQ(double(e->Value().AsDouble()), -3.25);
+
+  e->SetDisplayFormat(dfFloat);
+  e->SetAsFloat(5);
+  TJvValidateEditCriticalPoints* points = e->CriticalPoints();
+  points->SetMinValue(3);
+  points->SetMaxValue(5);
+  const struct {
+    TJvValidateEditCriticalPointsCheck Check;
+    bool MaxIncluded;
+    bool Passes;
+  } checks[] = {{cpNone, false, true},     {cpMinValue, false, true}, {cpMaxValue, false, false},
+                {cpMaxValue, true, true},  {cpBoth, false, false},    {cpBoth, true, true}};
+  for (const auto& c : checks) {
+    points->SetCheckPoints(c.Check);
+    points->MaxValueIncluded = c.MaxIncluded;
+    EXPECT_EQ(e->PassesCriticalPoints(), c.Passes) << int(c.Check) << c.MaxIncluded;
+  }
+}
+
 // DecimalPlaces is unsigned: places past the largest integer are clamped
 // (to the 18 the number text holds) instead of wrapping to a negative
 // precision, which means the format's default of 2.
