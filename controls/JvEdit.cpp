@@ -157,7 +157,9 @@ void TJvCustomEdit::Change() {
   const rtl::TObjectWatch alive(this);
   inherited::Change();
   if (!alive.Alive()) return;
+  // The text cut to the pixel limit fires OnChange again, which may free it.
   if (Parent()) FitToMaxPixel();
+  if (!alive.Alive()) return;
   if (!ComponentState().Contains(rtl::csLoading)) FDataConnector->NoteModified();
 }
 

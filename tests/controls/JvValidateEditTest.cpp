@@ -37,7 +37,10 @@ class TOneFieldSource : public rtl::TInterfacedObject, public IJvDataSource, pub
     if (Handles && rtl::GetInterfaces<IJvDataSourceConnectorHandler>(this, IID, Obj)) return rtl::S_OK;
     return inherited::QueryInterface(IID, Obj);
   }
-  void BeginEdit() override { ++Edits; }
+  void BeginEdit() override {
+    Asked("BeginEdit");
+    ++Edits;
+  }
   bool IsConnected() override { return true; }
   void* FieldByName(const std::string& Name) override {
     Asked("FieldByName");
@@ -292,6 +295,21 @@ TEST_F(ValidateEditTest, AnEditFreedByAnAnswerOfItsDataSourceIsNotTouchedAfter) 
     EXPECT_TRUE(source->Connectors.empty());
     EXPECT_EQ(Form->ControlCount(), 2);
   }
+  // Typing tells the source its record is being edited, and its answer may
+  // free the edit too.
+  rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+  TJvValidateEdit* e = NewEdit(0, 2048, "12");
+  e->DataConnector()->SetDataField("TileSize");
+  e->DataConnector()->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  e->SetFocus();
+  Settle();
+  TEditFreeing freeing(e);
+  source->OnAsk = [&](const std::string& what) {
+    if (what == "BeginEdit") freeing.Fired();
+  };
+  Type(e, "5");
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_TRUE(source->Connectors.empty());
 }
 
 TEST_F(ValidateEditTest, EmptyAndZeroDisplays) {
