@@ -319,6 +319,18 @@ TEST(CpuInfo, NamesOfProcessorsWithoutABrandString) {
       {"AuthenticAMD", 6, 10, 0, 0, "AMD Athlon\x99 XP (Model 10)"},
       {"AuthenticAMD", 6, 12, 0, 0, "Unknown AMD (Model 12)"},
       {"AuthenticAMD", 9, 0, 0, 0, "Unknown AMD Chip"},
+      {"AuthenticAMD", 5, 1, 0, 0, "AMD-K5 (Model 1)"},
+      {"AuthenticAMD", 5, 7, 0, 0, "AMD-K6\xAE (Model 7)"},
+      {"AuthenticAMD", 6, 2, 0, 0, "AMD Athlon\x99 (Model 2)"},
+      {"AuthenticAMD", 6, 4, 0, 0, "AMD Athlon\x99 (Model 4)"},
+      {"AuthenticAMD", 6, 8, 0, 0, "AMD Athlon\x99 XP (Model 8)"},
+      {"AuthenticAMD", 8, 0, 0, 0, ""},  // a family the table leaves unnamed
+      {"CyrixInstead", 4, 0, 0, 0, "Cyrix MediaGX"},
+      {"CyrixInstead", 5, 2, 0, 0, "Cyrix 6x86"},
+      {"CyrixInstead", 5, 4, 0, 0, "Cyrix GXm"},
+      {"CyrixInstead", 5, 3, 0, 0, "5x86"},
+      {"CyrixInstead", 6, 0, 0, 0, "6x86MX"},
+      {"CyrixInstead", 7, 0, 0, 0, "7x86"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Vendor) + " " + std::to_string(c.Family) + "/" + std::to_string(c.Model));
@@ -354,6 +366,14 @@ TEST(WindowsVersion, Classification) {
       {1, 4, 0, "C", 0, VersionWin95OSR2},
       {1, 4, 90, "", 0, VersionWinME},
       {0, 3, 10, "", 0, VersionUnknown},
+      {1, 4, 95, "", 0, VersionUnknown},
+      {2, 3, 1, "", 0, VersionWinNT31},
+      {2, 3, 5, "", 0, VersionWinNT35},
+      {2, 3, 7, "", 0, VersionUnknown},
+      {2, 4, 0, "", 0, VersionWinNT4},
+      {2, 5, 0, "", win::VER_NT_WORKSTATION, VersionWin2000},
+      {2, 5, 3, "", win::VER_NT_WORKSTATION, VersionUnknown},
+      {2, 6, 0, "", win::VER_NT_SERVER, VersionWinServer2008},
   };
   for (const Case& c : cases) {
     TWindowsVersionFacts f;
@@ -375,6 +395,13 @@ TEST(WindowsVersion, Classification) {
   EXPECT_EQ(ClassifyWindowsVersion(xp64), VersionWinXP64);
   xp64.ServerR2 = true;
   EXPECT_EQ(ClassifyWindowsVersion(xp64), VersionWin2003R2);
+  // Windows 98's version numbers with the kernel of Windows ME.
+  TWindowsVersionFacts me;
+  me.PlatformId = 1;
+  me.MajorVersion = 4;
+  me.MinorVersion = 10;
+  me.KernelProductVersion = 0x0004005A;
+  EXPECT_EQ(ClassifyWindowsVersion(me), VersionWinME);
 }
 
 TEST(WindowsVersion, StartUpProbeOfThisSystem) {
@@ -407,6 +434,25 @@ TEST(CacheDescriptors, TextsOfPublishedRows) {
             "2nd-level cache: 512 KByte, 4-way set associative, 32 byte line size");
   EXPECT_EQ(CacheDescriptorText(*FindCacheDescriptor(0x03)), "Data TLB: 4 KByte pages, 4-way set associative, 64 entries");
   EXPECT_EQ(FindCacheDescriptor(0x07), nullptr);
+  const struct {
+    uint8_t Descriptor;
+    const char* Text;
+  } rows[] = {
+      {0x01, "Instruction TLB: 4 KByte pages, 4-way set associative, 32 entries"},
+      {0x02, "Instruction TLB: 4 MByte pages, fully associative, 2 entries"},
+      {0x9B, "Shared 2nd-level TLB: 4 KByte pages, fully associative, 96 entries"},
+      {0x06, "1st-level instruction cache: 8 KByte, 4-way set associative, 32 byte line size"},
+      {0x0A, "1st-level data cache: 8 KByte, 2-way set associative, 32 byte line size"},
+      {0x22, "3rd-level cache: 512 KByte, 4-way set associative, 64 byte line size, 2 lines per sector"},
+      {0x70, "Trace cache: 12 K-\xB5op, 8-way set associative"},
+      {0x40, "No 2nd-level cache or, if processor contains a valid 2nd-level cache, no 3rd-level cache"},
+      {0xF0, "64-byte prefetching"},
+  };
+  for (const auto& row : rows) {
+    const TCacheInfo* info = FindCacheDescriptor(row.Descriptor);
+    ASSERT_NE(info, nullptr) << int(row.Descriptor);
+    EXPECT_EQ(CacheDescriptorText(*info), row.Text) << int(row.Descriptor);
+  }
 }
 
 }  // namespace
