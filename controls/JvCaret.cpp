@@ -156,9 +156,12 @@ void TJvMaxPixel::Assign(rtl::TPersistent* Source) {
     inherited::Assign(Source);
     return;
   }
+  // Each change is told to the edit, which cuts its text to it and fires
+  // OnChange: a handler may free the edit with this object, or the other.
+  const rtl::TObjectWatch alive(this), otherAlive(other);
   SetLength(other->FLength);
-  SetUseControlFont(other->FUseControlFont);
-  SetFont(other->FFont);
+  if (alive.Alive() && otherAlive.Alive()) SetUseControlFont(other->FUseControlFont);
+  if (alive.Alive() && otherAlive.Alive()) SetFont(other->FFont);
 }
 
 bool TJvMaxPixel::FitText(std::string& Text, gui::TFont* ControlFont) {

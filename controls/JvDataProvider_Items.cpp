@@ -335,7 +335,8 @@ void TJvBaseDataItems::ContextGone(IJvDataContext* Context) {
 }
 
 bool TJvBaseDataItems::ItemIsStreamable(IJvDataItem* Item) {
-  rtl::TObject* impl = Item->Implementor();
+  rtl::TObject* impl = Item ? Item->Implementor() : nullptr;
+  if (!impl) return false;
   return impl->Is<TJvBaseDataItem>() && rtl::GetClass(impl->ClassName()) == impl->ClassType();
 }
 

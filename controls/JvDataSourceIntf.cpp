@@ -121,8 +121,10 @@ void TJvDataConnector::ReloadFromSource() {
 
 void TJvDataConnector::NoteModified() {
   if (!FActive || Locked()) return;
+  // The source's answer may free the control, and this connector with it.
+  const rtl::TObjectWatch alive(this);
   BeginSourceEdit();
-  FModified = true;
+  if (alive.Alive()) FModified = true;
 }
 
 void TJvDataConnector::BeginSourceEdit() {

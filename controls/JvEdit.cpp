@@ -76,8 +76,10 @@ void TJvCustomEdit::FitToMaxPixel() {
   FMaxPixel->FitText(text, Font());
   if (text == Text()) return;
   const Integer caret = SelStart();
+  // The new text fires OnChange, whose handler may free the edit.
+  const rtl::TObjectWatch alive(this);
   SetText(text);
-  SetSelStart(std::min(caret, Integer(text.size())));
+  if (alive.Alive()) SetSelStart(std::min(caret, Integer(text.size())));
 }
 
 gui::TPopupMenu* TJvCustomEdit::GetPopupMenu() {
@@ -155,7 +157,9 @@ void TJvCustomEdit::Change() {
   const rtl::TObjectWatch alive(this);
   inherited::Change();
   if (!alive.Alive()) return;
+  // The text cut to the pixel limit fires OnChange again, which may free it.
   if (Parent()) FitToMaxPixel();
+  if (!alive.Alive()) return;
   if (!ComponentState().Contains(rtl::csLoading)) FDataConnector->NoteModified();
 }
 

@@ -26,7 +26,11 @@ void TJvStatusPanel::Assign(rtl::TPersistent* Source) {
   if (auto* p = dynamic_cast<TJvStatusPanel*>(Source)) {
     FMarginLeft = p->FMarginLeft;
     FMarginTop = p->FMarginTop;
+    // Taking the control in runs its handlers, which may free the bar with
+    // this panel, or the other.
+    const rtl::TObjectWatch alive(this), otherAlive(p);
     SetControl(p->FControl);
+    if (!alive.Alive() || !otherAlive.Alive()) return;
   }
   inherited::Assign(Source);
 }

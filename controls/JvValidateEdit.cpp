@@ -115,11 +115,14 @@ void TJvValidateEditCriticalPoints::SetMinValue(double Value) {
 }
 void TJvValidateEditCriticalPoints::Assign(rtl::TPersistent* Source) {
   if (auto* other = dynamic_cast<TJvValidateEditCriticalPoints*>(Source)) {
+    // Each change runs OnChange, which may free either object.
+    const rtl::TObjectWatch alive(this), otherAlive(other);
+    const auto there = [&] { return alive.Alive() && otherAlive.Alive(); };
     SetCheckPoints(other->CheckPoints());
-    SetColorAbove(other->ColorAbove());
-    SetColorBelow(other->ColorBelow());
-    SetMaxValue(other->MaxValue());
-    SetMinValue(other->MinValue());
+    if (there()) SetColorAbove(other->ColorAbove());
+    if (there()) SetColorBelow(other->ColorBelow());
+    if (there()) SetMaxValue(other->MaxValue());
+    if (there()) SetMinValue(other->MinValue());
     return;
   }
   inherited::Assign(Source);
@@ -134,7 +137,10 @@ void TJvValidateEditDataConnector::SetNullValue(const rtl::Variant& Value) {
 }
 
 void TJvValidateEditDataConnector::Assign(rtl::TPersistent* Source) {
+  // The source's answers may free the edit, and this connector with it.
+  const rtl::TObjectWatch alive(this), otherAlive(Source);
   inherited::Assign(Source);
+  if (!alive.Alive() || !otherAlive.Alive()) return;
   if (auto* other = dynamic_cast<TJvValidateEditDataConnector*>(Source)) SetNullValue(other->NullValue());
 }
 
@@ -779,15 +785,19 @@ void TJvCustomValidateEdit::Loaded() {
 
 void TJvCustomValidateEdit::Assign(rtl::TPersistent* Source) {
   if (auto* other = dynamic_cast<TJvCustomValidateEdit*>(Source)) {
+    // Each property shown anew runs the edit's handlers, which may free
+    // this edit or the other: the assignment ends there.
+    const rtl::TObjectWatch alive(this), otherAlive(other);
+    const auto there = [&] { return alive.Alive() && otherAlive.Alive(); };
     FCriticalPoints->Assign(other->CriticalPoints());
-    SetDisplayFormat(other->DisplayFormat());
-    SetDecimalPlaces(other->DecimalPlaces());
-    SetMinValue(other->MinValue());
-    SetMaxValue(other->MaxValue());
-    SetHasMinValue(other->HasMinValue());
-    SetHasMaxValue(other->HasMaxValue());
-    SetZeroEmpty(other->ZeroEmpty());
-    FAllowEmpty = other->AllowEmpty();
+    if (there()) SetDisplayFormat(other->DisplayFormat());
+    if (there()) SetDecimalPlaces(other->DecimalPlaces());
+    if (there()) SetMinValue(other->MinValue());
+    if (there()) SetMaxValue(other->MaxValue());
+    if (there()) SetHasMinValue(other->HasMinValue());
+    if (there()) SetHasMaxValue(other->HasMaxValue());
+    if (there()) SetZeroEmpty(other->ZeroEmpty());
+    if (there()) FAllowEmpty = other->AllowEmpty();
     return;
   }
   inherited::Assign(Source);

@@ -195,11 +195,16 @@ Integer LevelsOf(Integer Width, Integer Height) {
   return Integer(std::bit_width(Cardinal(std::max(Width, Height))));
 }
 
+// The slices of level L of a volume Depth deep: halving per level down to
+// one (a level count from an option may be any size, past the shifts).
+Int64 VolumeSlices(Int64 Depth, Integer Level) { return Level >= 63 ? 1 : std::max<Int64>(1, Depth >> Level); }
+
 // Images of a volume: all slices of every level, slices halving per level.
 Int64 VolumeImageCount(Int64 Depth, Integer Levels) {
   Int64 count = 0;
-  for (Integer l = 0; l < Levels; ++l) count += std::max<Int64>(1, Depth >> l);
-  return count;
+  Integer l = 0;
+  for (; l < Levels && VolumeSlices(Depth, l) > 1; ++l) count += VolumeSlices(Depth, l);
+  return count + std::max<Int64>(0, Int64(Levels) - l);
 }
 
 // Where image Index of a file lies: its mip level.
@@ -213,7 +218,7 @@ struct TLayout {
     if (Volume) {
       Int64 cumulative = 0;
       for (Integer l = 0; l < Levels; ++l) {
-        cumulative += std::max<Int64>(1, Depth >> l);
+        cumulative += VolumeSlices(Depth, l);
         if (Index < cumulative) return l;
       }
       return Levels - 1;
@@ -224,8 +229,8 @@ struct TLayout {
 };
 
 void LevelSize(Integer Width, Integer Height, Integer Level, Integer& W, Integer& H) {
-  W = std::max(1, Width >> Level);
-  H = std::max(1, Height >> Level);
+  W = Level >= 31 ? 1 : std::max(1, Width >> Level);
+  H = Level >= 31 ? 1 : std::max(1, Height >> Level);
 }
 
 // The bytes of one surface of W x H in Format (block formats in whole

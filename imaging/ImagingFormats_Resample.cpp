@@ -112,6 +112,23 @@ inline Byte* PixelAt(const TImageData& Image, Integer X, Integer Y, Integer Bpp)
   return static_cast<Byte*>(Image.Bits) + (size_t(Y) * size_t(Image.Width) + size_t(X)) * size_t(Bpp);
 }
 
+// Whether the rows are better filtered across first. Filtering down first
+// (as the loops below do) takes every destination row's taps across the
+// whole source span, and across first takes every source row's taps across
+// the destination's width: for a scaling that widens one side and narrows
+// the other (a row made a column) the first costs the product of the two
+// long sides. The order changes only where the other is far cheaper, so a
+// scaling by the same factor both ways keeps its order (and its results).
+bool RowsFilteredAcrossFirst(Integer SrcWidth, Integer SrcHeight, Integer DstWidth, Integer DstHeight,
+                             Single Radius) {
+  const double r = std::max(1.0, 2.0 * double(Radius));
+  const double sw = SrcWidth, sh = SrcHeight, dw = DstWidth, dh = DstHeight;
+  const double tapsX = r * std::max(1.0, sw / dw), tapsY = r * std::max(1.0, sh / dh);
+  const double downFirst = dh * sw * tapsY + dh * dw * tapsX;
+  const double acrossFirst = sh * dw * tapsX + dh * dw * tapsY;
+  return acrossFirst * 4 < downFirst;
+}
+
 // A contributor table flattened for the inner loops: cluster i holds the
 // contributors First[i] .. First[i + 1] - 1.
 struct TFlatTable {
@@ -606,7 +623,8 @@ void StretchResample(const TImageData& Src, Integer SrcX, Integer SrcY, Integer 
 void ResampleRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer SrcWidth,
                   Integer SrcHeight, TImageData& Dst, Integer DstX, Integer DstY,
                   Integer DstWidth, Integer DstHeight, TResampleKernel Kernel, Single Radius) {
-  if (Dst.Format == ifR8G8B8 && Src.Format == ifR8G8B8) {
+  if (Dst.Format == ifR8G8B8 && Src.Format == ifR8G8B8 &&
+      !RowsFilteredAcrossFirst(SrcWidth, SrcHeight, DstWidth, DstHeight, Radius)) {
     ResampleRectR8G8B8(Src, SrcX, SrcY, SrcWidth, SrcHeight, Dst, DstX, DstY, DstWidth,
                        DstHeight, Kernel, Radius);
     return;
@@ -630,6 +648,53 @@ void ResampleRectGeneric(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
   GetMappingRange(colTable, minX, maxX);
 
   const Integer bpp = info->BytesPerPixel;
+  if (RowsFilteredAcrossFirst(SrcWidth, SrcHeight, DstWidth, DstHeight, Radius)) {
+    // Each source row a cluster takes is filtered across once, kept in a
+    // ring while the clusters that follow still take it (a cluster's rows
+    // lie within the ring's size, so they never share a slot).
+    Integer ringSize = 1;
+    for (const TCluster& cluster : rowTable) {
+      if (cluster.empty()) continue;
+      const auto [lo, hi] = std::minmax_element(
+          cluster.begin(), cluster.end(), [](const TContributor& a, const TContributor& b) { return a.Pos < b.Pos; });
+      ringSize = std::max(ringSize, hi->Pos - lo->Pos + 1);
+    }
+    std::vector<TPixelFloat> ring(size_t(ringSize) * size_t(DstWidth));
+    std::vector<Integer> ringRow(size_t(ringSize), -1);
+    const auto slotOf = [ringSize](Integer y) { return size_t(((y % ringSize) + ringSize) % ringSize); };
+    for (Integer r = 0; r < DstHeight; ++r) {
+      const TCluster& rowCluster = rowTable[size_t(r)];
+      for (const TContributor& c : rowCluster) {
+        const size_t slot = slotOf(c.Pos);
+        if (ringRow[slot] == c.Pos) continue;
+        TPixelFloat* row = ring.data() + slot * size_t(DstWidth);
+        for (Integer col = 0; col < DstWidth; ++col) {
+          TPixelFloat acc{0.0f, 0.0f, 0.0f, 0.0f};
+          for (const TContributor& k : colTable[size_t(col)]) {
+            const TPixelFloat p = info->FetchPixelFloat(PixelAt(Src, k.Pos, c.Pos, bpp), info, nullptr);
+            acc.B += k.Weight * p.B;
+            acc.G += k.Weight * p.G;
+            acc.R += k.Weight * p.R;
+            acc.A += k.Weight * p.A;
+          }
+          row[col] = acc;
+        }
+        ringRow[slot] = c.Pos;
+      }
+      for (Integer col = 0; col < DstWidth; ++col) {
+        TPixelFloat acc{0.0f, 0.0f, 0.0f, 0.0f};
+        for (const TContributor& c : rowCluster) {
+          const TPixelFloat& p = ring[slotOf(c.Pos) * size_t(DstWidth) + size_t(col)];
+          acc.B += c.Weight * p.B;
+          acc.G += c.Weight * p.G;
+          acc.R += c.Weight * p.R;
+          acc.A += c.Weight * p.A;
+        }
+        info->StorePixelFloat(PixelAt(Dst, DstX + col, DstY + r, bpp), info, nullptr, acc);
+      }
+    }
+    return;
+  }
   std::vector<TPixelFloat> buffer(size_t(maxX - minX + 1));
   for (Integer r = 0; r < DstHeight; ++r) {
     const TCluster& rowCluster = rowTable[size_t(r)];

@@ -125,9 +125,13 @@ Integer GetNumMipMapLevels(Integer Width, Integer Height) {
 }
 
 Integer VolumeDepthTotal(Integer Depth, Integer MipMaps) {
-  Integer total = Depth;
-  for (Integer i = 1; i < MipMaps; ++i) total += MaxInt(1, i < 32 ? Depth >> i : 0);
-  return total;
+  // Slices halve per level down to one; the levels after hold one each (a
+  // caller may ask for any count of levels).
+  Int64 total = Depth;
+  Integer i = 1;
+  for (; i < MipMaps && i < 31 && (Depth >> i) > 1; ++i) total += Depth >> i;
+  total += std::max<Int64>(0, Int64(MipMaps) - i);
+  return Integer(std::min<Int64>(total, std::numeric_limits<Integer>::max()));
 }
 
 // ---------------------------------------------------------------------------

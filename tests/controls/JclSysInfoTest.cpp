@@ -99,6 +99,13 @@ std::array<win::DWORD, 4> VendorLeaf(win::DWORD maxLeaf, const char (&vendor)[13
 
 win::DWORD Signature(int family, int model, int stepping) { return win::DWORD(family << 8 | model << 4 | stepping); }
 
+// A brand string spread over leaves 0x80000002 to 0x80000004.
+void BrandLeaves(const std::string& brand) {
+  char text[48] = {};
+  std::memcpy(text, brand.data(), std::min<size_t>(brand.size(), 47));
+  for (win::DWORD i = 0; i < 3; ++i) std::memcpy(gLeaves[0x80000002 + i].data(), text + 16 * i, 16);
+}
+
 TCpuRecord Decode() {
   TCpuRecord r;
   ReadCpuInfo(r, TCpuidSource{FakeAvailable, FakeExecute});
@@ -165,6 +172,100 @@ TEST(CpuInfo, RecordedProcessors) {
   EXPECT_EQ(r.Features, 0x00800000u);
   EXPECT_TRUE(r.CacheInfoRead);
   EXPECT_FALSE(r.HasMmx);  // Cyrix sets no feature flags
+
+  // Parts with extended leaves: the brand string, the caches and address
+  // sizes of the vendor's own leaves, cores and the extended features.
+  gLeaves = {{0, VendorLeaf(6, "GenuineIntel")},
+             {1, {Signature(6, 15, 2), 0x00020800, (1u << 0) | (1u << 9) | (1u << 19) | (1u << 20) | (1u << 25) | (1u << 28),
+                  (1u << 23) | (1u << 25) | (1u << 26) | (1u << 28)}},
+             {2, {0x00000001, 0, 0, 0}},
+             {4, {1u << 26, 0, 0, 0}},
+             {6, {5, 0, 0, 0}},
+             {0x80000000, {0x80000008, 0, 0, 0}},
+             {0x80000001, {0, 0, 1, (1u << 29) | (1u << 20)}},
+             {0x80000006, {0, 0, 0x08006040, 0}},
+             {0x80000008, {0x3024, 0, 0, 0}}};
+  BrandLeaves("Intel(R) Core(TM)2 CPU");
+  r = Decode();
+  EXPECT_EQ(r.Brand(), "Intel(R) Core(TM)2 CPU");
+  EXPECT_EQ(r.PhysicalCores, 2);
+  EXPECT_EQ(r.LogicalProcessors, 2);
+  EXPECT_FALSE(r.HyperThreadingActive);
+  EXPECT_EQ(r.L2Size, 2048u);
+  EXPECT_EQ(r.L2Ways, 6u);
+  EXPECT_EQ(r.IntelSpecific.PhysicalAddressBits, 36);
+  EXPECT_TRUE(r.LongMode && r.HasNx && r.HasAes);
+  for (TSseSupportBit bit : {sse, sse2, sse3, ssse3, sse41, sse42, avx}) EXPECT_TRUE(r.HasSse(bit)) << int(bit);
+
+  gLeaves = {{0, VendorLeaf(1, "AuthenticAMD")},
+             {1, {0, 0, 1u << 25, 1u << 23}},
+             {0x80000000, {0x80000008, 0, 0, 0}},
+             {0x80000001, {Signature(15, 4, 1), 0, 1u << 6, (1u << 31) | (1u << 30) | (1u << 29) | (1u << 22) | (1u << 20)}},
+             {0x80000005, {0, 0, 0x40020140, 0x40020140}},
+             {0x80000006, {0, 0, 0x02008140, (16u << 19) | 0x4040}},
+             {0x80000007, {0, 0, 0, 0x1F}},
+             {0x80000008, {0x3028, 0, 3, 0}}};
+  BrandLeaves("AMD Athlon(tm) 64 Processor");
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvAMD);
+  EXPECT_EQ(r.Brand(), "AMD Athlon(tm) 64 Processor");
+  EXPECT_EQ(r.FamilyId, 15);
+  EXPECT_EQ(r.L1DataSize, 64u);
+  EXPECT_EQ(r.L1DataWays, 2u);
+  EXPECT_EQ(r.L2Size, 512u);
+  EXPECT_EQ(r.L2Ways, 8u);
+  EXPECT_EQ(r.L3Size, 16u);
+  EXPECT_EQ(r.PhysicalCores, 4);
+  EXPECT_TRUE(r.Has3DNow && r.HasEx3DNow && r.HasExMmx && r.LongMode && r.HasNx && r.HasAes);
+  EXPECT_TRUE(r.HasSse(sse4A));
+
+  gLeaves = {{0, VendorLeaf(1, "CentaurHauls")},
+             {0x80000000, {0x80000006, 0, 0, 0}},
+             {0x80000001, {Signature(6, 9, 8), 0, 0, (1u << 23) | (1u << 25)}},
+             {0x80000005, {0, 0, 0x40040120, 0x40040120}},
+             {0x80000006, {0, 0, 0x00404020, 0}},
+             {0xC0000000, {0xC0000001, 0, 0, 0}},
+             {0xC0000001, {0, 0, 0, 0xC0}}};
+  BrandLeaves("VIA Nehemiah");
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvVia);
+  EXPECT_STREQ(r.VendorName, "Via");
+  EXPECT_EQ(r.Brand(), "VIA Nehemiah");
+  EXPECT_EQ(r.ModelId, 9);
+  EXPECT_EQ(r.L1DataSize, 64u);
+  EXPECT_EQ(r.L2Size, 64u);
+  EXPECT_EQ(r.L2Line, 32u);
+  EXPECT_EQ(r.ViaSpecific.CentaurFeatures, 0xC0u);
+
+  gLeaves = {{0, VendorLeaf(1, "GenuineTMx86")},
+             {1, {Signature(5, 4, 3), 0, 0, 1u << 23}},
+             {0x80000000, {0x80000006, 0, 0, 0}},
+             {0x80000006, {0, 0, 0x01004080, 0}},
+             {0x80860000, {0x80860007, 0, 0, 0}},
+             {0x80860001, {0, 0x01020304, 5, 2}},
+             {0x80860002, {0, 0x04030201, 7, 0}},
+             {0x80860007, {600, 1200, 100, 0}}};
+  BrandLeaves("Transmeta Crusoe");
+  r = Decode();
+  EXPECT_EQ(r.VendorKind, cvTransmeta);
+  EXPECT_EQ(r.Brand(), "Transmeta Crusoe");
+  EXPECT_EQ(r.FamilyId, 5);
+  EXPECT_TRUE(r.HasMmx);
+  EXPECT_EQ(r.L2Size, 256u);
+  EXPECT_EQ(r.TransmetaSpecific.RevisionABCD, 0x01020304u);
+  EXPECT_EQ(r.TransmetaSpecific.CurrentFrequency, 600u);
+  EXPECT_EQ(r.TransmetaSpecific.CurrentVoltage, 1200u);
+
+  // Without extended leaves the two are named by the vendor alone.
+  for (const auto& [vendor, brand] : {std::pair{"CentaurHauls", "C3"}, std::pair{"GenuineTMx86", "Crusoe"}}) {
+    char id[13] = {};
+    std::memcpy(id, vendor, 12);
+    gLeaves = {{0, VendorLeaf(1, "CentaurHauls")}, {1, {Signature(6, 7, 0), 0, 0, 0}}};
+    std::memcpy(&gLeaves[0][1], id, 4);
+    std::memcpy(&gLeaves[0][3], id + 4, 4);
+    std::memcpy(&gLeaves[0][2], id + 8, 4);
+    EXPECT_EQ(Decode().Brand(), brand);
+  }
   gLeaves.clear();
 }
 
@@ -218,6 +319,18 @@ TEST(CpuInfo, NamesOfProcessorsWithoutABrandString) {
       {"AuthenticAMD", 6, 10, 0, 0, "AMD Athlon\x99 XP (Model 10)"},
       {"AuthenticAMD", 6, 12, 0, 0, "Unknown AMD (Model 12)"},
       {"AuthenticAMD", 9, 0, 0, 0, "Unknown AMD Chip"},
+      {"AuthenticAMD", 5, 1, 0, 0, "AMD-K5 (Model 1)"},
+      {"AuthenticAMD", 5, 7, 0, 0, "AMD-K6\xAE (Model 7)"},
+      {"AuthenticAMD", 6, 2, 0, 0, "AMD Athlon\x99 (Model 2)"},
+      {"AuthenticAMD", 6, 4, 0, 0, "AMD Athlon\x99 (Model 4)"},
+      {"AuthenticAMD", 6, 8, 0, 0, "AMD Athlon\x99 XP (Model 8)"},
+      {"AuthenticAMD", 8, 0, 0, 0, ""},  // a family the table leaves unnamed
+      {"CyrixInstead", 4, 0, 0, 0, "Cyrix MediaGX"},
+      {"CyrixInstead", 5, 2, 0, 0, "Cyrix 6x86"},
+      {"CyrixInstead", 5, 4, 0, 0, "Cyrix GXm"},
+      {"CyrixInstead", 5, 3, 0, 0, "5x86"},
+      {"CyrixInstead", 6, 0, 0, 0, "6x86MX"},
+      {"CyrixInstead", 7, 0, 0, 0, "7x86"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Vendor) + " " + std::to_string(c.Family) + "/" + std::to_string(c.Model));
@@ -253,6 +366,14 @@ TEST(WindowsVersion, Classification) {
       {1, 4, 0, "C", 0, VersionWin95OSR2},
       {1, 4, 90, "", 0, VersionWinME},
       {0, 3, 10, "", 0, VersionUnknown},
+      {1, 4, 95, "", 0, VersionUnknown},
+      {2, 3, 1, "", 0, VersionWinNT31},
+      {2, 3, 5, "", 0, VersionWinNT35},
+      {2, 3, 7, "", 0, VersionUnknown},
+      {2, 4, 0, "", 0, VersionWinNT4},
+      {2, 5, 0, "", win::VER_NT_WORKSTATION, VersionWin2000},
+      {2, 5, 3, "", win::VER_NT_WORKSTATION, VersionUnknown},
+      {2, 6, 0, "", win::VER_NT_SERVER, VersionWinServer2008},
   };
   for (const Case& c : cases) {
     TWindowsVersionFacts f;
@@ -274,6 +395,13 @@ TEST(WindowsVersion, Classification) {
   EXPECT_EQ(ClassifyWindowsVersion(xp64), VersionWinXP64);
   xp64.ServerR2 = true;
   EXPECT_EQ(ClassifyWindowsVersion(xp64), VersionWin2003R2);
+  // Windows 98's version numbers with the kernel of Windows ME.
+  TWindowsVersionFacts me;
+  me.PlatformId = 1;
+  me.MajorVersion = 4;
+  me.MinorVersion = 10;
+  me.KernelProductVersion = 0x0004005A;
+  EXPECT_EQ(ClassifyWindowsVersion(me), VersionWinME);
 }
 
 TEST(WindowsVersion, StartUpProbeOfThisSystem) {
@@ -306,6 +434,25 @@ TEST(CacheDescriptors, TextsOfPublishedRows) {
             "2nd-level cache: 512 KByte, 4-way set associative, 32 byte line size");
   EXPECT_EQ(CacheDescriptorText(*FindCacheDescriptor(0x03)), "Data TLB: 4 KByte pages, 4-way set associative, 64 entries");
   EXPECT_EQ(FindCacheDescriptor(0x07), nullptr);
+  const struct {
+    uint8_t Descriptor;
+    const char* Text;
+  } rows[] = {
+      {0x01, "Instruction TLB: 4 KByte pages, 4-way set associative, 32 entries"},
+      {0x02, "Instruction TLB: 4 MByte pages, fully associative, 2 entries"},
+      {0x9B, "Shared 2nd-level TLB: 4 KByte pages, fully associative, 96 entries"},
+      {0x06, "1st-level instruction cache: 8 KByte, 4-way set associative, 32 byte line size"},
+      {0x0A, "1st-level data cache: 8 KByte, 2-way set associative, 32 byte line size"},
+      {0x22, "3rd-level cache: 512 KByte, 4-way set associative, 64 byte line size, 2 lines per sector"},
+      {0x70, "Trace cache: 12 K-\xB5op, 8-way set associative"},
+      {0x40, "No 2nd-level cache or, if processor contains a valid 2nd-level cache, no 3rd-level cache"},
+      {0xF0, "64-byte prefetching"},
+  };
+  for (const auto& row : rows) {
+    const TCacheInfo* info = FindCacheDescriptor(row.Descriptor);
+    ASSERT_NE(info, nullptr) << int(row.Descriptor);
+    EXPECT_EQ(CacheDescriptorText(*info), row.Text) << int(row.Descriptor);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvTypes.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/SystemMetrics.h"
 
@@ -40,6 +41,11 @@ class TRecorder : public rtl::TObject {
     if (AddHidden) classes += TJvBrowsableObjectClasses{ocIncludeHidden};
   }
   void Change(rtl::TObject*, const std::string& dir) { Changes.push_back(dir); }
+  void ValidateFailed(rtl::TObject*, const std::string& typed, bool& canClose) {
+    Failed.push_back(typed);
+    canClose = Failed.size() > 1;
+  }
+  std::vector<std::string> Failed;
   void Initialized(rtl::TObject* sender) {
     if (Script) Script(static_cast<TJvBrowseForFolderDialog*>(sender));
   }
@@ -290,7 +296,54 @@ TEST_F(BrowseFolderTest, ScreenCentrePlacementCountsFromZero) {
   win::GetWindowRect(form->Handle(), &r);
   EXPECT_EQ(r.left, work.left);
   EXPECT_EQ(r.top, work.top);
+
+  // The corners keep the frame and caption inside the work area; the
+  // owner's centre is its own; the default leaves the dialog, as does no
+  // dialog at all.
+  const int w = client.right, h = client.bottom;
+  const int cx = win::GetSystemMetrics(win::SM_CXDLGFRAME), cy = win::GetSystemMetrics(win::SM_CYDLGFRAME),
+            caption = win::GetSystemMetrics(win::SM_CYCAPTION);
+  gui::TForm* owner = rtl::Create<gui::TForm>(gui::Application);
+  owner->SetBounds(100, 60, 600, 400);
+  owner->HandleNeeded();
+  const struct {
+    TJvFolderPos Position;
+    int Left, Top;
+  } places[] = {
+      {fpTopRight, work.right - w - cx, work.top},
+      {fpBottomLeft, work.left, work.bottom - h - caption + cy},
+      {fpBottomRight, work.right - w - cx, work.bottom - h - caption - cy},
+      {fpFormCenter, 100 + (600 - w) / 2, 60 + (400 - h) / 2},
+      {fpDefault, 100 + (600 - w) / 2, 60 + (400 - h) / 2},
+  };
+  for (const auto& p : places) {
+    TJvBrowseForFolderDialog::PlaceDialog(owner->Handle(), form->Handle(), p.Position);
+    win::GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ(r.left, p.Left) << int(p.Position);
+    EXPECT_EQ(r.top, p.Top) << int(p.Position);
+  }
+  TJvBrowseForFolderDialog::PlaceDialog(owner->Handle(), nullptr, fpTopLeft);
+  owner->Free();
   form->Free();
+}
+
+// A path typed into the edit box that names no folder is handed to
+// OnValidateFailed, which keeps the dialog open or lets it close.
+TEST_F(BrowseFolderTest, APathTypedThatNamesNoFolderAsksWhetherToClose) {
+  Dialog->SetOptions(TOptionsDir{odEditBox, odValidate});
+  Dialog->SetRootDirectoryPath(Root);
+  Dialog->OnValidateFailed = TJvBrowseValidateFailed(&Rec, &TRecorder::ValidateFailed);
+  Rec.Script = [](TJvBrowseForFolderDialog* d) {
+    const win::HWND edit = win::GetDlgItem(d->DialogHandle(), win::kBrowseEditId);
+    ASSERT_NE(edit, nullptr);
+    // After the first selection has filled the box.
+    static const char kTyped[] = "no-such-folder";
+    win::PostMessageA(edit, win::WM_SETTEXT, 0, win::LPARAM(kTyped));
+    win::PostMessageA(d->DialogHandle(), win::WM_COMMAND, win::IDOK, 0);
+    win::PostMessageA(d->DialogHandle(), win::WM_COMMAND, win::IDOK, 0);
+  };
+  EXPECT_FALSE(Dialog->RunModal());
+  EXPECT_EQ(Rec.Failed, (std::vector<std::string>{"no-such-folder", "no-such-folder"}));
 }
 
 }  // namespace

@@ -78,8 +78,27 @@ class TFreeingItem : public TJvBaseDataItem, public IJvDataItemState {
   }
 };
 
+// The list's text renderer, counting the rows it measures and draws.
+class TCountingRenderer : public TJvCustomDataItemsTextRenderer {
+  RTL_DECLARE_CLASS(TCountingRenderer, TJvCustomDataItemsTextRenderer)
+ public:
+  using TJvCustomDataItemsTextRenderer::TJvCustomDataItemsTextRenderer;
+  int Drawn = 0, Measured = 0;
+
+ protected:
+  void DrawOne(gui::TCanvas* Canvas, gui::TRect& Rect, IJvDataItem* Item, TJvProviderDrawStates State) override {
+    ++Drawn;
+    inherited::DrawOne(Canvas, Rect, Item, State);
+  }
+  win::SIZE MeasureOne(gui::TCanvas* Canvas, IJvDataItem* Item) override {
+    ++Measured;
+    return inherited::MeasureOne(Canvas, Item);
+  }
+};
+
 }  // namespace
 
+RTL_IMPLEMENT_CLASS(TCountingRenderer)
 RTL_IMPLEMENT_CLASS(TListProvider)
 RTL_IMPLEMENT_CLASS(TCountExecute)
 RTL_IMPLEMENT_CLASS(TFreeingItem)
@@ -256,6 +275,34 @@ TEST_F(ComboBoxTest, ProviderModeParksTheStringsAndFindsItemsRoundTheList) {
   std::vector<std::string> expected = kFilters;
   expected.push_back("Mitchell");
   EXPECT_EQ(Strings(), expected);
+  provider->Top.Reset();
+}
+
+// Dropped down in provider mode, the rows are drawn by the list's renderer,
+// and measured by it first when the box measures before drawing.
+TEST_F(ComboBoxTest, ProviderRowsAreMeasuredAndDrawnByTheListsRenderer) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana", "Cherry"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    list->StoreItem(item);
+  }
+  auto* renderer = rtl::Create<TCountingRenderer>(list);
+  Combo->SetStyle(gui::csOwnerDrawVariable);
+  Combo->SetMeasureStyle(cmsBeforeDraw);
+  Combo->Provider()->AssignProvider(provider.Get());
+  ASSERT_TRUE(Combo->IsProviderMode());
+  Combo->SetItemIndex(1);
+  Combo->SetDroppedDown(true);
+  Settle();
+  Combo->Repaint();
+  Settle();
+  EXPECT_GT(renderer->Drawn, 0);
+  EXPECT_GT(renderer->Measured, 0);
+  Combo->SetDroppedDown(false);
+  Settle();
   provider->Top.Reset();
 }
 

@@ -39,6 +39,17 @@ class TTestItem : public TJvBaseDataItem, public IJvDataItemState {
   }
 };
 
+// An owner a test puts in and out of its loading state, as a reader does.
+class TLoadingOwner : public rtl::TComponent {
+  RTL_DECLARE_CLASS(TLoadingOwner, rtl::TComponent)
+ public:
+  using rtl::TComponent::TComponent;
+  void SetLoading(bool Loading) {
+    if (Loading) FComponentState.Include(rtl::csLoading);
+    else FComponentState.Exclude(rtl::csLoading);
+  }
+};
+
 // An item whose visibility question runs a handler first.
 class TAskingItem : public TTestItem {
   RTL_DECLARE_CLASS(TAskingItem, TTestItem)
@@ -109,6 +120,7 @@ constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListH
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
+RTL_IMPLEMENT_CLASS(TLoadingOwner)
 RTL_IMPLEMENT_CLASS(TAskingItem)
 RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
 RTL_IMPLEMENT_CLASS(TAnswerA)
@@ -394,6 +406,10 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   const std::string expected = std::string("\x0BOuter.Items") + char(rtl::vaCollection) + char(rtl::vaNull) +
                                char(rtl::vaNull);
   EXPECT_EQ(bytes, expected);
+  // Asked of its own, of none: an unregistered class's item is not
+  // streamable, and no item is none.
+  EXPECT_FALSE(lone->ItemIsStreamable(lone->ItemAt(0).Get()));
+  EXPECT_FALSE(lone->ItemIsStreamable(nullptr));
 
   auto readError = [&](const std::string& payload) -> std::string {
     TJvDataItemsList* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(t.Provider.Get()));
@@ -978,6 +994,33 @@ TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
   EXPECT_EQ(select->Item(), "");
   EXPECT_TRUE(t.Provider->Consumers.empty() && t.Provider->ContextStack.empty());
   consumer->Free();
+}
+
+// A consumer whose owner is being read keeps the context it is given until
+// its owner is loaded and a provider is there: then the owner's OwnerLoaded
+// applies it. Outside loading a context needs a provider.
+TEST_F(DataProviderTest, AConsumerReadBeforeItsProviderTakesItsContextWhenItsOwnerIsLoaded) {
+  TTree t;
+  auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
+  t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
+  top->AddContext(rtl::Create<TJvDataContext>(top, "First"));
+  top->AddContext(rtl::Create<TJvDataContext>(top, "Second"));
+  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+
+  auto* owner = rtl::Create<TLoadingOwner>(nullptr);
+  auto* consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{4, 4});
+  EXPECT_THROW(consumer->SetContext("Second"), EJvLibDataConsumer);
+  owner->SetLoading(true);
+  consumer->SetContext("Second");
+  EXPECT_FALSE(consumer->NeedContextFixup());  // not while the owner is read
+  owner->SetLoading(false);
+  EXPECT_TRUE(consumer->NeedContextFixup());
+  consumer->AssignProvider(t.Provider.Get());
+  consumer->OwnerLoaded();
+  EXPECT_EQ(consumer->Context(), "Second");
+  EXPECT_FALSE(consumer->NeedContextFixup());
+  consumer->Free();
+  owner->Free();
 }
 
 // ------------------------------------------------------------ view list

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtendedControlsFixture.h"
+#include "support/FreeOnEvent.h"
 #include "controls/JvCaret.h"
 #include "controls/JvEdit.h"
 #include "controls/JvValidateEdit.h"
@@ -262,6 +263,29 @@ TEST_F(EditTest, TheTextIsCutToThePixelLimitWithTheCaretKept) {
   Edit->MaxPixel()->SetLength(0);
   win::SendMessageA(Edit->Handle(), win::WM_CHAR, '5', 1);
   EXPECT_EQ(Edit->Text(), "12345");
+}
+
+// The text cut to a new pixel limit fires OnChange, whose handler may free
+// the edit: the caret is not placed after, nor (the limit assigned from
+// another) the rest of the settings copied.
+TEST_F(EditTest, AnEditFreedByTheChangeOfItsTextCutToALimitIsLeftAlone) {
+  Form->Canvas()->SetFont(Edit->Font());
+  const Integer limit = Form->Canvas()->TextWidth("12");
+  for (const bool assigned : {false, true}) {
+    SCOPED_TRACE(assigned ? "a limit assigned" : "a limit set");
+    auto* edit = rtl::Create<TJvCustomEdit>(Form);
+    edit->SetParent(Form);
+    edit->SetText("123456");
+    auto* settings = rtl::Create<TJvMaxPixel>(Form);
+    settings->SetLength(limit);
+    settings->SetUseControlFont(true);
+    testsupport::TFreeOnEvent<TJvCustomEdit> freeing(edit);
+    edit->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+    if (assigned) edit->SetMaxPixel(settings);
+    else edit->MaxPixel()->SetLength(limit);
+    EXPECT_EQ(freeing.Freed(), 1);
+    settings->Free();
+  }
 }
 
 // The selection a description sets is kept while it is read and applied

@@ -126,6 +126,28 @@ TEST_F(StatusBarTest, ABarFreedWhileItFitsAHostedControlIsLeftAlone) {
   Settle();
 }
 
+// A panel assigned from one with a hosted control takes the control in,
+// and the control's OnResize may free the bar with the panel: the rest of
+// the assignment is not made on it.
+TEST_F(StatusBarTest, APanelFreedAsItTakesInTheControlOfTheOneAssignedIsLeftAlone) {
+  auto* bar = rtl::Create<TJvStatusBar>(Form);
+  bar->SetParent(Form);
+  bar->Panels()->Add()->SetWidth(100);
+  auto* hosted = NewControl(Form, "Hosted", gui::Bounds(0, 0, 40, 5));
+  auto* from = static_cast<TJvStatusPanel*>(Bar->Panels()->Add());
+  from->SetText("copied");
+  from->SetControl(hosted);
+  Settle();
+  const rtl::TObjectWatch barAlive(bar);
+  auto* freer = new testsupport::TFreeOnEvent<TJvStatusBar>(bar);
+  hosted->SetOnResize(freer->Handler<rtl::TNotifyEvent>());
+  bar->Panels()->Items(0)->Assign(from);
+  EXPECT_EQ(freer->Freed(), 1);
+  EXPECT_FALSE(barAlive.Alive());
+  delete freer;
+  Settle();
+}
+
 TEST_F(StatusBarTest, TheBarAndItsParentsAreRefused) {
   Bar->Panels()->Add();
   auto* panel = static_cast<TJvStatusPanel*>(Bar->Panels()->Items(0));

@@ -37,7 +37,10 @@ class TOneFieldSource : public rtl::TInterfacedObject, public IJvDataSource, pub
     if (Handles && rtl::GetInterfaces<IJvDataSourceConnectorHandler>(this, IID, Obj)) return rtl::S_OK;
     return inherited::QueryInterface(IID, Obj);
   }
-  void BeginEdit() override { ++Edits; }
+  void BeginEdit() override {
+    Asked("BeginEdit");
+    ++Edits;
+  }
   bool IsConnected() override { return true; }
   void* FieldByName(const std::string& Name) override {
     Asked("FieldByName");
@@ -249,6 +252,30 @@ TEST_F(ValidateEditTest, AnEditFreedByItsOwnHandlerIsNotTouchedAfterIt) {
   }
 }
 
+// An assignment from another edit sets one property after another, and the
+// change each shows runs the edit's OnChange: a handler that frees the edit,
+// or the edit it copies, ends the assignment there.
+TEST_F(ValidateEditTest, AnAssignmentEndsWhenAHandlerFreesEitherEdit) {
+  for (const bool freeSource : {false, true}) {
+    SCOPED_TRACE(freeSource ? "the edit copied freed" : "the edit assigned to freed");
+    TJvValidateEdit* e = NewEdit(0, 2048, "12");
+    TJvValidateEdit* from = NewEdit(1, 500, "7");
+    from->SetDisplayFormat(dfFloat);
+    from->SetDecimalPlaces(2);
+    TEditFreeing freeing(freeSource ? from : e);
+    e->SetOnChange(freeing.Handler<rtl::TNotifyEvent>());
+    e->Assign(from);
+    Settle();
+    EXPECT_EQ(freeing.Freed(), 1);
+    if (freeSource) {
+      EXPECT_EQ(e->DisplayFormat(), dfFloat);
+      e->Free();
+    } else {
+      from->Free();
+    }
+  }
+}
+
 // Any answer of a data source may free the edit its connector serves (the
 // source's own handlers may): the connector touches nothing of the edit,
 // nor of itself, after that answer.
@@ -268,6 +295,21 @@ TEST_F(ValidateEditTest, AnEditFreedByAnAnswerOfItsDataSourceIsNotTouchedAfter) 
     EXPECT_TRUE(source->Connectors.empty());
     EXPECT_EQ(Form->ControlCount(), 2);
   }
+  // Typing tells the source its record is being edited, and its answer may
+  // free the edit too.
+  rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+  TJvValidateEdit* e = NewEdit(0, 2048, "12");
+  e->DataConnector()->SetDataField("TileSize");
+  e->DataConnector()->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  e->SetFocus();
+  Settle();
+  TEditFreeing freeing(e);
+  source->OnAsk = [&](const std::string& what) {
+    if (what == "BeginEdit") freeing.Fired();
+  };
+  Type(e, "5");
+  EXPECT_EQ(freeing.Freed(), 1);
+  EXPECT_TRUE(source->Connectors.empty());
 }
 
 TEST_F(ValidateEditTest, EmptyAndZeroDisplays) {
@@ -320,6 +362,75 @@ TEST_F(ValidateEditTest, FormatsDecorationsAndBounds) {
   e->SetEditText("ab1c!");
   EXPECT_EQ(e->Text(), "abc");
   EXPECT_EQ(e->Value().AsString(), "abc");
+}
+
+// Each format takes its own characters as they are typed: a sign only
+// first, one separator, an exponent once after a digit with its own sign,
+// an identifier's letter or underscore first.
+TEST_F(ValidateEditTest, EachFormatTakesItsOwnCharactersAsTheyAreTyped) {
+  rtl::FormatSettings.DecimalSeparator = '.';
+  struct TCase {
+    TJvValidateEditDisplayFormat Format;
+    const char* Typed;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {dfInteger, "-1a-2b", "-12"},     {dfFloat, "1.2.3x", "1.23"},      {dfScientific, "1.5e-3e.2", "1.5e-32"},
+      {dfScientific, "e1.2", "1.2"},    {dfIdentifier, "1a_2-b", "a_2b"}, {dfOctal, "1789", "17"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    auto* e = rtl::Create<TJvValidateEdit>(Form);
+    e->SetParent(Form);
+    e->SetTop(80);
+    e->SetDisplayFormat(c.Format);
+    Retype(e, c.Typed);
+    EXPECT_EQ(e->Text(), c.Shown);
+    e->Free();
+  }
+}
+
+// Every floating format answers its value as a number; values written to
+// the currency, general and scientific formats are shown in them; the
+// critical points judge the value by the bounds they check.
+TEST_F(ValidateEditTest, FloatingFormatsAndCriticalPoints) {
+  rtl::FormatSettings.DecimalSeparator = '.';
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  for (const auto f : {dfFloat, dfFloatGeneral, dfPercent, dfScientific, dfDecimal, dfFloatFixed}) {
+    SCOPED_TRACE(int(f));
+    e->SetDisplayFormat(f);
+    e->SetDecimalPlaces(2);
+    e->SetAsFloat(2.5);
+    EXPECT_DOUBLE_EQ(e->Value().AsDouble(), 2.5);
+  }
+  e->SetDisplayFormat(dfScientific);
+  e->SetAsFloat(1500);
+  EXPECT_DOUBLE_EQ(e->AsFloat(), 1500);
+  e->SetDisplayFormat(dfFloatGeneral);
+  e->SetDecimalPlaces(3);
+  e->SetAsFloat(0.125);
+  EXPECT_EQ(e->Text(), "0.125");
+  e->SetDisplayFormat(dfCurrency);
+  e->SetAsFloat(-3.25);
+  EXPECT_DOUBLE_EQ(double(e->Value().AsDouble()), -3.25);
+
+  e->SetDisplayFormat(dfFloat);
+  e->SetAsFloat(5);
+  TJvValidateEditCriticalPoints* points = e->CriticalPoints();
+  points->SetMinValue(3);
+  points->SetMaxValue(5);
+  const struct {
+    TJvValidateEditCriticalPointsCheck Check;
+    bool MaxIncluded;
+    bool Passes;
+  } checks[] = {{cpNone, false, true},     {cpMinValue, false, true}, {cpMaxValue, false, false},
+                {cpMaxValue, true, true},  {cpBoth, false, false},    {cpBoth, true, true}};
+  for (const auto& c : checks) {
+    points->SetCheckPoints(c.Check);
+    points->MaxValueIncluded = c.MaxIncluded;
+    EXPECT_EQ(e->PassesCriticalPoints(), c.Passes) << int(c.Check) << c.MaxIncluded;
+  }
 }
 
 // DecimalPlaces is unsigned: places past the largest integer are clamped

@@ -265,6 +265,32 @@ TEST_F(ImagingDds, WritesMipChainsCubeMapsAndVolumes) {
   EXPECT_EQ(Images[3].Width, 8);
   EXPECT_EQ(Images[4].Width, 4);
   EXPECT_EQ(Images[5].Format, ifGray8);
+
+  // More levels asked for than any image has (an option holds any count):
+  // a volume too short for them is saved as a plain texture, and a cube
+  // map's levels past 1 x 1 stay 1 x 1 (each level's slices and sides were
+  // halved by shifts past the width of their type).
+  ASSERT_TRUE(SetImagingOption(ImagingDDSSaveDepth, 2));
+  ASSERT_TRUE(SetImagingOption(ImagingDDSSaveMipMapCount, 100));
+  TDynImageDataArray one(1);
+  ASSERT_TRUE(CreateImage(4, 4, ifGray8, one[0]));
+  const std::string notVolume = Save(one);
+  FreeImagesInArray(one);
+  ASSERT_TRUE(Load(notVolume));
+  EXPECT_EQ(GetImagingOption(ImagingDDSLoadedVolume), 0);
+  EXPECT_EQ(Images.size(), 1u);
+  ASSERT_TRUE(SetImagingOption(ImagingDDSSaveVolume, 0));
+  ASSERT_TRUE(SetImagingOption(ImagingDDSSaveCubeMap, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingDDSSaveDepth, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingDDSSaveMipMapCount, 40));
+  TDynImageDataArray levels(40);
+  for (TImageData& image : levels) ASSERT_TRUE(CreateImage(2, 1, ifGray8, image));
+  const std::string deepCube = Save(levels);
+  FreeImagesInArray(levels);
+  ASSERT_TRUE(Load(deepCube));
+  ASSERT_FALSE(Images.empty());
+  EXPECT_EQ(Images[0].Width, 2);
+  EXPECT_EQ(Images.back().Width, 1);
 }
 
 // Variants from hand-made headers.

@@ -144,6 +144,55 @@ TEST(ImagingResample, R8G8B8PathEnlargesAWideRowSmoothly) {
   }
 }
 
+// A row made a column: each destination row was filtered down across the
+// whole source row first, time in the product of the two long sides (2^28
+// taps for the 2^14 pixels here, many minutes under the sanitizers). The
+// rows are filtered across first now, each source row once. Every pixel of
+// the column is the row's triangle-weighted mean; a scaling that narrows one
+// side and widens the other agrees with the two sides scaled one at a time.
+TEST(ImagingResample, ARowMadeAColumnFiltersEachSourceRowOnce) {
+  constexpr Integer n = Integer(1) << 14;
+  for (const TImageDataFormat format : {ifR8G8B8, ifA16R16G16B16, ifA32R32G32B32F}) {
+    SCOPED_TRACE(int(format));
+    TImage row;
+    ASSERT_TRUE(CreateImage(n, 1, format, row));
+    for (Integer x = 0; x < n; ++x) {
+      const Single v = x % 2 ? 200.0f / 255.0f : 100.0f / 255.0f;
+      SetImagePixelFloat(row, x, 0, TPixelFloat{v, v, v, 1.0f});
+    }
+    ASSERT_TRUE(ScaleImage(row, 1, n, sfBilinear));
+    ASSERT_EQ(row.Width, 1);
+    for (Integer y : {Integer(0), n / 2, n - 1}) {
+      const TPixelFloat p = GetImagePixelFloat(row, 0, y);
+      EXPECT_NEAR(p.G * 255.0f, 150.0f, 1.0f) << y;
+      EXPECT_NEAR(p.A, 1.0f, 1e-3f) << y;
+    }
+  }
+  std::mt19937 random(5);
+  TImage src, across, once, twice;
+  ASSERT_TRUE(CreateImage(200, 8, ifA32R32G32B32F, src));
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 200; ++x) {
+      const Single v = Single(random() % 1000) / 1000.0f;
+      SetImagePixelFloat(src, x, y, TPixelFloat{v, 1.0f - v, v * v, 1.0f});
+    }
+  ASSERT_TRUE(CreateImage(8, 200, ifA32R32G32B32F, once));
+  ASSERT_TRUE(CreateImage(8, 8, ifA32R32G32B32F, across));
+  ASSERT_TRUE(CreateImage(8, 200, ifA32R32G32B32F, twice));
+  for (const TResampleFilter f : {rfTriangle, rfLanczos}) {
+    SCOPED_TRACE(int(f));
+    const TResampleKernel kernel = ResampleFilterKernel(f);
+    const Single radius = ResampleFilterRadius(f);
+    ResampleRectGeneric(src, 0, 0, 200, 8, once, 0, 0, 8, 200, kernel, radius);
+    // Interpolating kernels keep a side of the same size as it is.
+    ResampleRectGeneric(src, 0, 0, 200, 8, across, 0, 0, 8, 8, kernel, radius);
+    ResampleRectGeneric(across, 0, 0, 8, 8, twice, 0, 0, 8, 200, kernel, radius);
+    const auto* a = reinterpret_cast<const float*>(once.Bits);
+    const auto* b = reinterpret_cast<const float*>(twice.Bits);
+    for (Integer i = 0; i < 8 * 200 * 4; ++i) ASSERT_NEAR(a[i], b[i], 1e-4f) << i;
+  }
+}
+
 // Halves in.ppm with ScaleImage and returns the result's samples.
 std::string HalveWithScaleImage(const TPnm& in, Integer w, Integer h, TStretchFilter filter) {
   TImage image;

@@ -87,6 +87,11 @@ TEST(ImagingUtility, IntegerRoutines) {
   EXPECT_EQ(VolumeDepthTotal(8, 4), 8 + 4 + 2 + 1);
   EXPECT_EQ(VolumeDepthTotal(2, 4), 2 + 1 + 1 + 1);
   EXPECT_EQ(VolumeDepthTotal(5, 1), 5);
+  // Any level count: levels past one slice hold one each, and a total past
+  // the integers is held at their limit.
+  EXPECT_EQ(VolumeDepthTotal(1 << 20, 40), (1 << 21) - 1 + 19);
+  EXPECT_EQ(VolumeDepthTotal(1 << 30, 40), std::numeric_limits<Integer>::max());
+  EXPECT_EQ(VolumeDepthTotal(4, std::numeric_limits<Integer>::max()), std::numeric_limits<Integer>::max());
 
   Integer a = 7, b = 3;
   SwapIfGreater(a, b);

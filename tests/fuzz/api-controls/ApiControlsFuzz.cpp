@@ -480,9 +480,18 @@ void CheckInvariants(TWorld& W) {
 
 // ---------------------------------------------------------------- table
 
+// FUZZ_TRACE_ENTRIES set: each entry's byte position goes to stderr
+// ("entry-at <n>"), so that a corpus can be rewritten for a longer table
+// (tests/fuzz/api-imaging/retable_corpus.py).
+const bool gTraceEntries = std::getenv("FUZZ_TRACE_ENTRIES") != nullptr;
+
 struct TEntry {
   const char* Name;
-  void (*Run)(TWorld&);
+  void (*Body)(TWorld&);
+  void Run(TWorld& W) const {
+    if (gTraceEntries) std::fprintf(stderr, "entry-at %zu\n", W.In.Position() - 1);
+    Body(W);
+  }
 };
 
 template <class T>
@@ -1707,6 +1716,109 @@ const TEntry kEntries[] = {
            CacheDescriptorCount();
            break;
        }
+     }},
+    // The validating edit's format, limits, critical points and
+    // connector; a setter may run a handler that frees the edit (or the
+    // other edit of an assignment).
+    {"ValidateEdit.Format", [](TWorld& W) {
+       auto* e = W.ControlOf<TJvValidateEdit>();
+       if (!e) return;
+       const rtl::TObjectWatch alive(e);
+       switch (W.In.Pick(13)) {
+         case 0: e->SetCheckChars(W.In.Text()); break;
+         case 1: e->SetDecimalPlaces(rtl::Cardinal(W.In.Bool() ? W.In.Small(20) : W.In.U32())); break;
+         case 2: e->SetDisplayPrefix(W.In.Text()); break;
+         case 3: e->SetDisplaySuffix(W.In.Text()); break;
+         case 4:
+           e->SetHasMinValue(W.In.Bool());
+           if (alive.Alive()) e->SetMinValue(W.In.Real());
+           break;
+         case 5:
+           e->SetTrimDecimals(W.In.Bool());
+           if (alive.Alive()) e->SetZeroEmpty(W.In.Bool());
+           break;
+         case 6:
+           e->SetAllowEmpty(W.In.Bool());
+           e->SetAutoAlignment(W.In.Bool());
+           break;
+         case 7: {
+           TJvValidateEditCriticalPoints* p = e->CriticalPoints();
+           switch (W.In.Pick(4)) {
+             case 0: p->SetCheckPoints(TJvValidateEditCriticalPointsCheck(W.In.Small(3))); break;
+             case 1: p->SetColorAbove(gui::TColor(W.In.U32())); break;
+             case 2: p->SetColorBelow(gui::TColor(W.In.U32())); break;
+             case 3:
+               if (W.In.Bool()) p->SetMaxValue(W.In.Real());
+               else p->SetMinValue(W.In.Real());
+               break;
+           }
+           break;
+         }
+         case 8: e->SetAsFloat(W.In.Real()); break;
+         case 9: {
+           (void)e->AsFloat();
+           (void)e->AsInteger();
+           (void)e->IsCheckCharsStored();
+           (void)e->Value();
+           if (alive.Alive()) (void)e->DisplayedText();
+           break;
+         }
+         case 10: e->SetDisplayedText(W.In.Text()); break;
+         case 11: {
+           // Another edit (or its critical points) assigned to this one.
+           gui::TControl* other = W.Control();
+           if (!other || !alive.Alive()) break;
+           if (auto* v = dynamic_cast<TJvValidateEdit*>(other); v && W.In.Bool()) e->CriticalPoints()->Assign(v->CriticalPoints());
+           else e->Assign(other);
+           break;
+         }
+         case 12:
+           if (auto* c = dynamic_cast<TJvValidateEditDataConnector*>(e->DataConnector())) {
+             if (W.In.Bool()) c->SetNullValue(W.In.Bool() ? rtl::Variant(W.In.Real()) : rtl::Variant(W.In.Text()));
+             else e->Loaded();
+           }
+           break;
+       }
+     }},
+    // A consumer's context and loading questions, a view's lookups by ID,
+    // a context removed by itself, and a list's items moved in place.
+    {"Consumer.Routines", [](TWorld& W) {
+       TJvDataConsumer* c = W.Consumer();
+       if (!c) return;
+       switch (W.In.Pick(5)) {
+         case 0:
+           c->IsContextStored();
+           c->Context();
+           break;
+         case 1: c->OwnerLoaded(); break;
+         case 2:
+           c->NeedExtensionFixups();
+           c->NeedContextFixup();
+           c->IsLoading();
+           break;
+         case 3:
+           if (auto* view = c->FindExtension<TJvDataConsumerViewList>()) {
+             IJvDataItem* item = W.AnyItem();
+             const std::string id = item && W.In.Bool() ? item->ReadID() : W.In.Text();
+             const rtl::TObjectWatch alive(view);
+             view->RowOfID(id);
+             if (alive.Alive()) view->ChildPosOfID(id);
+           }
+           break;
+         case 4:
+           if (W.Contexts && W.Contexts->ContextCount() > 0) {
+             const IPtr<IJvDataContext> context = W.Contexts->ContextAt(Integer(W.In.Pick(uint32_t(W.Contexts->ContextCount()))));
+             if (W.In.Bool()) c->SetContextIntf(context.Get());
+             else W.Contexts->RemoveContext(context.Get());
+           }
+           break;
+       }
+     }},
+    {"Items.Shift", [](TWorld& W) {
+       TJvDataItemsList* list = W.AnyList();
+       if (!list) return;
+       if (W.In.Bool()) list->ItemIsStreamable(W.AnyItem());
+       else list->ShiftItem(W.In.Bool() ? W.In.Small(4) : W.In.Int(), W.In.Bool() ? W.In.Small(4) : W.In.Int());
      }},
 };
 

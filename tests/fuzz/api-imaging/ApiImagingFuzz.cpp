@@ -311,9 +311,18 @@ void LoadFromStreamChecked(TWorld& W, TImageFileFormat* Format, rtl::TStream* S,
 
 // ------------------------------------------------------------ the table
 
+// FUZZ_TRACE_ENTRIES set: each entry's byte position goes to stderr
+// ("entry-at <n>"), so that a corpus can be rewritten for a longer table
+// (tests/fuzz/api-imaging/retable_corpus.py).
+const bool gTraceEntries = std::getenv("FUZZ_TRACE_ENTRIES") != nullptr;
+
 struct TEntry {
   const char* Name;
-  void (*Run)(TWorld&);
+  void (*Body)(TWorld&);
+  void Run(TWorld& W) const {
+    if (gTraceEntries) std::fprintf(stderr, "entry-at %zu\n", W.In.Position() - 1);
+    Body(W);
+  }
 };
 
 void Draw(TWorld& W, TImagingCanvas* C, int Op, const std::vector<Integer>& A, TPixel32 P, const TPixelFloat& F,
