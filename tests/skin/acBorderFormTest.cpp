@@ -636,3 +636,27 @@ TEST_F(BorderForm, AnExtHitTestHandlerMayFreeTheForm) {
 }
 
 }  // namespace
+
+// The border window is brought up to date by painting the form's image
+// first; the form's OnPaint there may turn extended borders off, freeing the
+// border in the middle of its update: the update stops there.
+TEST_F(BorderForm, TurnedOffByTheFormsOnPaintWhileItIsUpdatedItStopsThere) {
+  struct TBordersOffOnPaint : rtl::TObject {
+    TsSkinProvider* Provider = nullptr;
+    bool Armed = false;
+    void Paint(rtl::TObject*) {
+      if (!Armed) return;
+      Armed = false;
+      Provider->SetAllowExtBorders(false);
+    }
+  };
+  ASSERT_NE(Border(), nullptr);
+  TBordersOffOnPaint off;
+  off.Provider = Provider;
+  Form->SetOnPaint(rtl::TNotifyEvent(&off, &TBordersOffOnPaint::Paint));
+  rtl::TFinally restore([&] { Form->SetOnPaint(nullptr); });
+  off.Armed = true;
+  Provider->RepaintBorderWindow();
+  EXPECT_FALSE(off.Armed);
+  EXPECT_EQ(Border(), nullptr);
+}
