@@ -309,6 +309,30 @@ TEST_F(BorderForm, AClickInTheShadowReachesTheWindowBelow) {
   below->Free();
 }
 
+// Mouse messages the border window gets in its shadow itself (sent, or
+// while it holds the mouse) go to the window below through a pixel hole.
+TEST_F(BorderForm, MouseMessagesItGetsInItsShadowGoToTheWindowBelow) {
+  gui::TForm* below = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeBelow([below] { below->Free(); });
+  below->SetBorderStyle(gui::bsNone);
+  below->SetBounds(100, 100, 600, 500);
+  below->Show();
+  Pump();
+  win::SetWindowPos(Form->Handle(), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+  Pump();
+  TTrace trace;
+  trace.Hook(below);
+  rtl::TFinally unhook([&] { below->SetWindowProc(trace.Prev); });
+  for (const win::UINT msg : {win::WM_MOUSEMOVE, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP})
+    win::SendMessageA(BorderWnd(), msg, 0, win::MAKELPARAM(3, 100));
+  EXPECT_EQ(trace.Count(win::WM_MOUSEMOVE), 1u);
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONDOWN), 1u);
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONUP), 1u);
+  // Outside the shadow the border window keeps them.
+  win::SendMessageA(BorderWnd(), win::WM_LBUTTONDOWN, 0, win::MAKELPARAM(100, 100));
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONDOWN), 1u);
+}
+
 TEST_F(BorderForm, AnEdgeSizesTheForm) {
   const win::POINT p = At(11, 120);
   Screen().InjectMouseDown(p.x, p.y);
