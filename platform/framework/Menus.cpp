@@ -200,7 +200,10 @@ void TMenuItem::Remove(TMenuItem* Item) {
 void TMenuItem::Delete(Integer Index) { Items(Index)->Free(); }
 
 void TMenuItem::Clear() {
-  while (!FItems.empty()) FItems.back()->Free();
+  // Each item's going is told to the menu's window, whose handler may free
+  // this item too.
+  const rtl::TObjectWatch alive(this);
+  while (alive.Alive() && !FItems.empty()) FItems.back()->Free();
 }
 
 Integer TMenuItem::IndexOf(TMenuItem* Item) const {
@@ -444,7 +447,10 @@ TComponent* TMenuItem::GetParentComponent() {
 }
 
 void TMenuItem::SetParentComponent(TComponent* Value) {
+  // The removal is told to the menu's window, whose handler may free this item.
+  const rtl::TObjectWatch alive(this);
   if (FParent) FParent->Remove(this);
+  if (!alive.Alive()) return;
   if (auto* menu = dynamic_cast<TMenu*>(Value)) menu->Items()->Add(this);
   else if (auto* item = dynamic_cast<TMenuItem*>(Value)) item->Add(this);
 }
@@ -508,11 +514,15 @@ void TMenu::Merge(TMenu* Menu) {
   if (FItems->FMerged == root) return;
   if (FItems->FMerged) FItems->FMerged->FMergedWith = nullptr;
   if (root && root->FMergedWith) {
-    // Shown in one menu at a time: it leaves the one it was merged into.
+    // Shown in one menu at a time: it leaves the one it was merged into,
+    // whose window hears of it and may free either menu.
     TMenuItem* previous = root->FMergedWith;
     previous->FMerged = nullptr;
     root->FMergedWith = nullptr;
+    const rtl::TObjectWatch alive(this), rootAlive(root);
     previous->Changed();
+    if (!alive.Alive()) return;
+    if (!rootAlive.Alive()) root = nullptr;
   }
   FItems->FMerged = root;
   if (root) root->FMergedWith = FItems;
@@ -686,9 +696,13 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
 // ================================================================== TMainMenu
 
 void TMainMenu::SetWindowHandle(win::HWND Value) {
+  // Setting a window's menu works its frame out again: a handler there may
+  // free this menu.
+  const rtl::TObjectWatch alive(this);
   if (FWindowHandle && FWindowHandle != Value && win::IsWindow(FWindowHandle) &&
       win::GetMenu(FWindowHandle) == BuiltHandle())
     win::SetMenu(FWindowHandle, nullptr);
+  if (!alive.Alive()) return;
   FWindowHandle = Value;
   UpdateWindowMenu();
 }
@@ -709,8 +723,11 @@ void TMainMenu::SetAutoMerge(bool Value) {
 
 void TMainMenu::MenuChanged() {
   if (!FWindowHandle || ComponentState().Contains(rtl::csDestroying)) return;
+  // Setting the window's menu works its frame out again: a handler there may
+  // free this menu.
+  const rtl::TObjectWatch alive(this);
   UpdateWindowMenu();
-  if (win::IsWindow(FWindowHandle)) win::SendMessageA(FWindowHandle, win::CM_MENUCHANGED, 0, 0);
+  if (alive.Alive() && win::IsWindow(FWindowHandle)) win::SendMessageA(FWindowHandle, win::CM_MENUCHANGED, 0, 0);
 }
 
 void TMainMenu::Destruct() {

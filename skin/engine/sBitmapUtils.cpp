@@ -94,24 +94,25 @@ void ResampleLine(const uint8_t* Src, uint8_t* Dst, ptrdiff_t DstStride, const T
 
 // ------------------------------------------------------------------ bitmaps
 
+// A size past what memory allows raises: the bitmap made goes with the error.
 gui::TBitmap* CreateBitmap32(Integer Width, Integer Height) {
-  auto* bmp = rtl::Create<gui::TBitmap>();
+  rtl::TOwnedPtr<gui::TBitmap> bmp(rtl::Create<gui::TBitmap>());
   bmp->SetPixelFormat(gui::pf32bit);
   bmp->SetSize(Width, Height);
-  return bmp;
+  return bmp.release();
 }
 
 gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
-  auto* bmp = rtl::Create<gui::TBitmap>();
+  rtl::TOwnedPtr<gui::TBitmap> bmp(rtl::Create<gui::TBitmap>());
   bmp->SetPixelFormat(Bmp->PixelFormat());
   bmp->SetSize(Bmp->Width(), Bmp->Height());
-  return bmp;
+  return bmp.release();
 }
 
 gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp) {
-  auto* copy = rtl::Create<gui::TBitmap>();
+  rtl::TOwnedPtr<gui::TBitmap> copy(rtl::Create<gui::TBitmap>());
   copy->Assign(Bmp);
-  return copy;
+  return copy.release();
 }
 
 gui::TBitmap* SourceApart(gui::TBitmap* Dst, gui::TBitmap* Src, rtl::TOwnedPtr<gui::TBitmap>& Copy) {

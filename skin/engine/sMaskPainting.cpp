@@ -428,13 +428,19 @@ void StretchNinePart(gui::TBitmap* Dst, gui::TBitmap* Src, const win::RECT& DstR
                      const win::RECT& Borders, const win::RECT& CornerLimits, const win::RECT& SideModes,
                      Integer CenterMode, bool PaintCenter) {
   if (!Dst || !Src) return;
+  // The pieces' edges are sums of the rectangles' sides and the borders: a
+  // rectangle beyond 2^29 from the origin paints nothing, and borders are
+  // held within that reach, so no sum leaves int.
+  constexpr Integer kReach = Integer(1) << 29;
+  win::RECT inReach{};
+  if (!MovedWithinReach(DstRect, 0, 0, inReach) || !MovedWithinReach(SrcRect, 0, 0, inReach)) return;
   // Parts laid over their own source would read parts already laid.
   rtl::TOwnedPtr<gui::TBitmap> copy;
   Src = SourceApart(Dst, Src, copy);
   // Negative borders or limits would lay pieces outside the destination
   // rectangle.
-  const Integer bl = std::max<Integer>(Borders.left, 0), bt = std::max<Integer>(Borders.top, 0);
-  const Integer br = std::max<Integer>(Borders.right, 0), bb = std::max<Integer>(Borders.bottom, 0);
+  const Integer bl = std::clamp<Integer>(Borders.left, 0, kReach), bt = std::clamp<Integer>(Borders.top, 0, kReach);
+  const Integer br = std::clamp<Integer>(Borders.right, 0, kReach), bb = std::clamp<Integer>(Borders.bottom, 0, kReach);
   const Integer dl = std::clamp<Integer>(CornerLimits.left, 0, bl), dt = std::clamp<Integer>(CornerLimits.top, 0, bt);
   const Integer dr = std::clamp<Integer>(CornerLimits.right, 0, br),
                 db = std::clamp<Integer>(CornerLimits.bottom, 0, bb);

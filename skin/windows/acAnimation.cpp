@@ -292,19 +292,26 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
     win::SetWindowRgn(border->AForm->Handle(), nullptr, win::FALSE);
   }
   // OnPaint or a menu item's drawing may free the form: nothing to show then.
+  // They may also turn extended borders off, freeing the border alone: a
+  // window of the animation's own shows the form then.
+  const rtl::TObjectWatch borderAlive(border);
   if (!Provider->PaintFormCache()) return;
+  if (!borderAlive.Alive()) border = nullptr;
   gui::TBitmap* cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
+  rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(cache->Width(), cache->Height()));
+  const rtl::TObjectWatch formAlive(form);
+  PaintFormToBitmap(image.get(), form, 0, Provider, 0);
+  if (!formAlive.Alive()) return;
+  if (!borderAlive.Alive()) border = nullptr;
   if (!border) anim.reset(CreateAnimForm(true));
   gui::TForm* animForm = border ? border->AForm : anim.get();
-  rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(cache->Width(), cache->Height()));
-  PaintFormToBitmap(image.get(), form, 0, Provider, 0);
   if (!border) SetRectAlpha(image.get(), win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
   if (border) border->Showing = true;
   // A form destroyed during the frames takes its provider and border form
   // with it: they are asked for only while its window lives.
-  rtl::TFinally release([border, Provider, wnd] {
-    if (border && win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
+  rtl::TFinally release([border, Provider, wnd, &borderAlive] {
+    if (border && borderAlive.Alive() && win::IsWindow(wnd) && Provider->ExtBorder == border) border->Showing = false;
   });
   win::RECT r{};
   win::GetWindowRect(wnd, &r);
@@ -331,7 +338,7 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
   image.reset();
   if (DwmCompositionEnabled()) AnimationPause(12);
   win::SetWindowPos(animWnd, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
-  if (border && Provider->ExtBorder == border && border->AForm) {
+  if (border && borderAlive.Alive() && Provider->ExtBorder == border && border->AForm) {
     border->Showing = false;
     win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
   }

@@ -262,17 +262,22 @@ bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
     if (alive.Alive()) Showing = false;
   });
 
+  // The form's painting (its OnPaint, its menu items' drawing) may also
+  // turn extended borders off, freeing this border alone.
+  const auto repaintOwner = [this, &alive] {
+    if (Provider) return Provider->PaintFormCache() && alive.Alive();
+    if (Dialog) Dialog->BorderOwnerRepaint();
+    return alive.Alive();
+  };
   if (OwnerFormState() & (sfSkinChangeCover | sfMinimizing | sfMoveBlend)) {
     if (CommonData->BgChanged) {
       Repaint = true;
-      if (Provider && !Provider->PaintFormCache()) return false;
-      if (!Provider && Dialog) Dialog->BorderOwnerRepaint();
+      if (!repaintOwner()) return false;
     }
     if (Provider) CopyFormImage(Image(), Provider);
   } else if (CommonData->BgChanged) {
     Repaint = true;
-    if (Provider && !Provider->PaintFormCache()) return false;
-    if (!Provider && Dialog) Dialog->BorderOwnerRepaint();
+    if (!repaintOwner()) return false;
   }
   gui::TBitmap* image = Image();
   if (!image || image->Width() == 0 || !AForm) return true;
@@ -291,7 +296,11 @@ bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
 
   if (LayeredWindowsAvailable() && (Repaint || resized) && !InMouseMessage) {
     if (Provider && Provider->HostForm->AlphaBlend()) Alpha = Provider->HostForm->AlphaBlendValue();
-    if (resized) AForm->SetBounds(pos.x, pos.y, image->Width(), image->Height());
+    if (resized) {
+      // The border window's sizing is heard by its hooks: they may free it.
+      AForm->SetBounds(pos.x, pos.y, image->Width(), image->Height());
+      if (!alive.Alive()) return false;
+    }
     win::SetWindowRgn(wnd, MakeRegion(), win::FALSE);
     win::SIZE size{image->Width(), image->Height()};
     win::POINT origin{0, 0};

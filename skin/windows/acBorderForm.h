@@ -87,9 +87,10 @@ class TacBorderForm : public rtl::TPersistent {
   gui::TForm* DetachWindow();
   // Repaints the owner's image when asked or needed, sizes, places and
   // shows the border window behind its owner with Alpha (0..255). False
-  // when the repainting freed the provider (the owner form's OnPaint or a
-  // menu item's drawing freed the form): the caller touches nothing of the
-  // provider, its form or this border then.
+  // when the repainting freed the provider or this border (the owner form's
+  // OnPaint or a menu item's drawing freed the form or turned extended
+  // borders off): the caller touches nothing of the provider, its form or
+  // this border then.
   bool UpdateBorder(bool Repaint, rtl::Integer Alpha = 255);
   // The border window's region for a size (0, 0: the present one): the
   // whole image less the client hole; for a zoomed owner only what lies

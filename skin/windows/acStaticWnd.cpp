@@ -61,9 +61,11 @@ void SelectMessageFont(gui::TCanvas* Canvas) {
 // A copy of the bitmap behind the handle: the static keeps its own
 // (taking the handle would free it under the static). Empty for none.
 gui::TBitmap* CopyOfBitmap(win::HBITMAP Handle) {
-  auto* copy = rtl::Create<gui::TBitmap>();
+  // A size past what memory allows raises: the copy goes with the error.
+  rtl::TOwnedPtr<gui::TBitmap> copy(rtl::Create<gui::TBitmap>());
   win::BITMAP bm{};
-  if (!Handle || win::GetObject(Handle, sizeof bm, &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0) return copy;
+  if (!Handle || win::GetObject(Handle, sizeof bm, &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+    return copy.release();
   copy->SetPixelFormat(gui::pf32bit);
   copy->SetSize(bm.bmWidth, bm.bmHeight);
   win::HDC source = win::CreateCompatibleDC(nullptr);
@@ -71,7 +73,7 @@ gui::TBitmap* CopyOfBitmap(win::HBITMAP Handle) {
   win::HGDIOBJ previous = win::SelectObject(source, Handle);
   win::BitBlt(copy->Canvas()->Handle(), 0, 0, bm.bmWidth, bm.bmHeight, source, 0, 0, win::SRCCOPY);
   win::SelectObject(source, previous);
-  return copy;
+  return copy.release();
 }
 
 }  // namespace

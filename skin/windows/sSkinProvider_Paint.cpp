@@ -982,7 +982,9 @@ void TsSkinProvider::PaintNonClient() {
       win::BitBlt(dc, x + bw + cw, top, bw, ch + bw, src, ox + cw, oy, win::SRCCOPY);
       win::BitBlt(dc, x + bw, top + ch, cw, bw, src, ox, oy + ch, win::SRCCOPY);
     }
-    if ((!ExtBorder->AForm || !win::IsWindowVisible(ExtBorder->AForm->Handle())) && !ExtBorder->UpdateBorder(true, 255))
+    // The painting above may have turned extended borders off.
+    if (ExtBorder && (!ExtBorder->AForm || !win::IsWindowVisible(ExtBorder->AForm->Handle())) &&
+        !ExtBorder->UpdateBorder(true, 255))
       return;
   } else if (HasNonClientArea() || !(Style(wnd) & win::WS_THICKFRAME) || win::IsIconic(wnd)) {
     if (!CopyFrameToDC(dc)) return;

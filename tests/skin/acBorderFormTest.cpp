@@ -309,6 +309,30 @@ TEST_F(BorderForm, AClickInTheShadowReachesTheWindowBelow) {
   below->Free();
 }
 
+// Mouse messages the border window gets in its shadow itself (sent, or
+// while it holds the mouse) go to the window below through a pixel hole.
+TEST_F(BorderForm, MouseMessagesItGetsInItsShadowGoToTheWindowBelow) {
+  gui::TForm* below = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeBelow([below] { below->Free(); });
+  below->SetBorderStyle(gui::bsNone);
+  below->SetBounds(100, 100, 600, 500);
+  below->Show();
+  Pump();
+  win::SetWindowPos(Form->Handle(), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+  Pump();
+  TTrace trace;
+  trace.Hook(below);
+  rtl::TFinally unhook([&] { below->SetWindowProc(trace.Prev); });
+  for (const win::UINT msg : {win::WM_MOUSEMOVE, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP})
+    win::SendMessageA(BorderWnd(), msg, 0, win::MAKELPARAM(3, 100));
+  EXPECT_EQ(trace.Count(win::WM_MOUSEMOVE), 1u);
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONDOWN), 1u);
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONUP), 1u);
+  // Outside the shadow the border window keeps them.
+  win::SendMessageA(BorderWnd(), win::WM_LBUTTONDOWN, 0, win::MAKELPARAM(100, 100));
+  EXPECT_EQ(trace.Count(win::WM_LBUTTONDOWN), 1u);
+}
+
 TEST_F(BorderForm, AnEdgeSizesTheForm) {
   const win::POINT p = At(11, 120);
   Screen().InjectMouseDown(p.x, p.y);
@@ -636,3 +660,27 @@ TEST_F(BorderForm, AnExtHitTestHandlerMayFreeTheForm) {
 }
 
 }  // namespace
+
+// The border window is brought up to date by painting the form's image
+// first; the form's OnPaint there may turn extended borders off, freeing the
+// border in the middle of its update: the update stops there.
+TEST_F(BorderForm, TurnedOffByTheFormsOnPaintWhileItIsUpdatedItStopsThere) {
+  struct TBordersOffOnPaint : rtl::TObject {
+    TsSkinProvider* Provider = nullptr;
+    bool Armed = false;
+    void Paint(rtl::TObject*) {
+      if (!Armed) return;
+      Armed = false;
+      Provider->SetAllowExtBorders(false);
+    }
+  };
+  ASSERT_NE(Border(), nullptr);
+  TBordersOffOnPaint off;
+  off.Provider = Provider;
+  Form->SetOnPaint(rtl::TNotifyEvent(&off, &TBordersOffOnPaint::Paint));
+  rtl::TFinally restore([&] { Form->SetOnPaint(nullptr); });
+  off.Armed = true;
+  Provider->RepaintBorderWindow();
+  EXPECT_FALSE(off.Armed);
+  EXPECT_EQ(Border(), nullptr);
+}

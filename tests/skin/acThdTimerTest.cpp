@@ -10,6 +10,7 @@
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
@@ -189,6 +190,25 @@ TEST_F(ThreadedTimerTest, FreedByItsOwnTickOrByATickNestedInIt) {
   TTimerPtr& left = a ? a : b;
   ASSERT_TRUE(left);
   EXPECT_EQ((std::vector<uint64_t>{80, 160}), left->Times);
+}
+
+// A tick that raises goes to the application's exception handler with the
+// timer as the sender, and the timer ticks on.
+TEST_F(ThreadedTimerTest, ATickThatRaisesGoesToTheApplicationAndTheTimerTicksOn) {
+  struct TCatcher : rtl::TObject {
+    std::vector<rtl::TObject*> Senders;
+    void Caught(rtl::TObject* Sender, const rtl::Exception&) { Senders.push_back(Sender); }
+  };
+  TCatcher catcher;
+  const gui::TExceptionEvent previous = gui::Application->OnException();
+  gui::Application->SetOnException(gui::TExceptionEvent(&catcher, &TCatcher::Caught));
+  rtl::TFinally restore([previous] { gui::Application->SetOnException(previous); });
+  TTimerPtr timer = NewTimer(10);
+  timer->OnTick = [](TTickTimer&) { throw rtl::Exception("tick"); };
+  timer->SetEnabled(true);
+  RunUntil(35);
+  EXPECT_EQ((std::vector<uint64_t>{10, 20, 30}), timer->Times);
+  EXPECT_EQ(std::vector<rtl::TObject*>(3, timer.get()), catcher.Senders);
 }
 
 // Once the application is ending a running timer ticks no more, and a timer

@@ -318,3 +318,11 @@ TEST(BitmapUtils, RectanglesAtTheIntegerLimitsPaintNothing) {
 }
 
 }  // namespace
+
+// A bitmap made at a size past what memory allows raises, and the bitmap
+// goes with the error (LeakSanitizer tells).
+TEST(BitmapUtils, ABitmapTooLargeToMakeRaisesAndLeavesNothing) {
+  EXPECT_THROW(rtl::TOwnedPtr<gui::TBitmap>(skin::CreateBitmap32(INT_MAX, INT_MAX)), rtl::Exception);
+  rtl::TOwnedPtr<gui::TBitmap> small(skin::CreateBitmap32(2, 2));
+  EXPECT_EQ(small->Width(), 2);
+}

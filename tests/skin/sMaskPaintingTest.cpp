@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <random>
 
 #include "platform/framework/Graphics.h"
@@ -282,6 +284,19 @@ TEST_F(MaskPaintingTest, GlyphStripsByState) {
     }
     EXPECT_EQ(At(bmp.get(), 1, 3), kBlank) << "the key stays out";
   }
+}
+
+// Rectangles beyond 2^29 from the origin and borders at the integer limits
+// (a caller's) paint nothing and overflow no piece's edge.
+TEST_F(MaskPaintingTest, NinePartCopyOfFarRectanglesOrHugeBordersOverflowsNothing) {
+  auto src = MakeBitmap32(10, 10, Coded);
+  auto bmp = Filled32(20, 20, kBlank);
+  const win::RECT far{INT_MIN + 1, 0, 20, 20}, near{0, 0, 20, 20};
+  StretchNinePart(bmp.get(), src.get(), far, {0, 0, 10, 10}, {3, 3, 3, 3}, {3, 3, 3, 3}, {1, 1, 1, 1}, 1, true);
+  StretchNinePart(bmp.get(), src.get(), near, {0, 0, INT_MAX, 10}, {3, 3, 3, 3}, {3, 3, 3, 3}, {1, 1, 1, 1}, 1, true);
+  EXPECT_EQ(At(bmp.get(), 10, 10), kBlank);
+  StretchNinePart(bmp.get(), src.get(), near, {0, 0, 10, 10}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                  {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {1, 1, 1, 1}, 1, true);
 }
 
 TEST_F(MaskPaintingTest, NinePartCopyWithLShapedCorners) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ApiProgram.h"
+#include "tests/fuzz/api-skin/ApiSkinCommand.h"
 #include "tests/fuzz/support/FuzzStart.h"
 #include "tests/skin/SkinStatePanel.h"
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -473,8 +474,10 @@ const TEntry kEntries[] = {
     {"HandleSkinCommand",
      [](TWorld& W) {
        if (auto* c = W.Control()) {
-         rtl::TMessage m{skin::SkinCommandMessage, skin::SkinCommandWParam(skin::TSkinCommand(W.P.Byte() % 64)),
-                         W.P.Bool() ? 0 : win::LPARAM(W.P.Int()), 0};
+         const auto command = skin::TSkinCommand(W.P.Byte() % 64);
+         api::TSkinCommandRecords records;
+         rtl::TMessage m{skin::SkinCommandMessage, skin::SkinCommandWParam(command),
+                         api::SkinCommandLParam(W.P, command, records), 0};
          if (W.P.Bool()) {
            skin::DispatchToControl(c, m);
          } else if (auto* d = W.CommonData()) {
@@ -726,11 +729,15 @@ const TEntry kEntries[] = {
                                             win::CM_SHOWINGCHANGED, win::WM_PAINT,          win::WM_ERASEBKGND,
                                             skin::SkinCommandMessage};
        const win::UINT msg = messages[W.P.Index(std::size(messages))];
-       rtl::TMessage m{msg,
-                       msg == skin::SkinCommandMessage
-                           ? skin::SkinCommandWParam(skin::TSkinCommand(W.P.Byte() % 64))
-                           : win::WPARAM(W.P.Bool() ? win::WM_CREATE : win::WPARAM(W.P.Int())),
-                       win::LPARAM(W.P.Bool() ? 0 : W.P.Int()), 0};
+       const auto command = skin::TSkinCommand(msg == skin::SkinCommandMessage ? W.P.Byte() % 64 : 0);
+       const win::WPARAM wParam = msg == skin::SkinCommandMessage
+                                      ? skin::SkinCommandWParam(command)
+                                      : win::WPARAM(W.P.Bool() ? win::WM_CREATE : win::WPARAM(W.P.Int()));
+       api::TSkinCommandRecords records;
+       rtl::TMessage m{msg, wParam,
+                       msg == skin::SkinCommandMessage ? api::SkinCommandLParam(W.P, command, records)
+                                                       : win::LPARAM(W.P.Bool() ? 0 : W.P.Int()),
+                       0};
        if (msg == win::WM_PAINT || msg == win::WM_ERASEBKGND) m.WParam = 0;
        skin::HandleCommonMessage(m, d);
      }},

@@ -37,6 +37,7 @@
 #include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
 #include "tests/fuzz/api-skin/ApiProgram.h"
+#include "tests/fuzz/api-skin/ApiSkinCommand.h"
 #include "tests/fuzz/api-skin/ApiSkinFuzz.h"
 
 #ifndef TESSELOR_SOURCE_DIR
@@ -693,8 +694,11 @@ const TEntry kEntries[] = {
     {"skin command",
      [](TWorld& W) {
        win::HWND wnd = W.Window();
-       if (wnd && win::IsWindow(wnd))
-         skin::SendSkinCommand(wnd, skin::TSkinCommand(W.P.Byte() % 64), W.P.Bool() ? 0 : win::LPARAM(W.P.Int()));
+       if (wnd && win::IsWindow(wnd)) {
+         const auto command = skin::TSkinCommand(W.P.Byte() % 64);
+         api::TSkinCommandRecords records;
+         skin::SendSkinCommand(wnd, command, api::SkinCommandLParam(W.P, command, records));
+       }
      }},
     {"window menu opened",
      [](TWorld& W) {

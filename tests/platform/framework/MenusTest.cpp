@@ -633,5 +633,59 @@ TEST_F(FrameworkTest, AMenuItemWhoseGoingFreesItsFormIsFreedOnce) {
   }
 }
 
+// Setting the window's menu works its frame out again (WM_NCCALCSIZE,
+// WM_WINDOWPOSCHANGED) and the window then hears of the change; a handler
+// at any of them may free the form with its menu. A change of an item ends
+// there, and so does the clearing of an item's sub-items, whose first going
+// freed the item being cleared.
+class TFreeFormOnMessage : public rtl::TObject {
+ public:
+  TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  win::UINT Msg = 0;
+  bool Armed = false;
+  void Proc(rtl::TMessage& Message) {
+    if (Armed && Message.Msg == Msg) {
+      Armed = false;
+      Form->Free();
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(FrameworkTest, AFormFreedWhileItsMenuBarIsSetEndsTheMenusChange) {
+  for (const win::UINT msg : {win::WM_NCCALCSIZE, win::WM_WINDOWPOSCHANGED, win::CM_MENUCHANGED}) {
+    for (const bool clear : {false, true}) {
+      SCOPED_TRACE(std::to_string(msg) + (clear ? " clearing" : " caption"));
+      auto* form = rtl::Create<TForm>(Application, CreateNew);
+      auto* menu = rtl::Create<TMainMenu>(form);
+      auto* file = rtl::Create<TMenuItem>(menu);
+      file->SetCaption("&File");
+      menu->Items()->Add(file);
+      for (const char* caption : {"&Open", "&Save"}) {
+        auto* sub = rtl::Create<TMenuItem>(menu);
+        sub->SetCaption(caption);
+        file->Add(sub);
+      }
+      form->SetMenu(menu);
+      form->HandleNeeded();
+      rtl::TOwnedPtr<TFreeFormOnMessage> hook(rtl::Create<TFreeFormOnMessage>());
+      hook->Form = form;
+      hook->Msg = msg;
+      hook->Prev = form->WindowProc();
+      form->SetWindowProc(win::TWndMethod(hook.get(), &TFreeFormOnMessage::Proc));
+      const rtl::TObjectWatch formAlive(form);
+      hook->Armed = true;
+      if (clear)
+        file->Clear();
+      else
+        file->SetCaption("F&iles");
+      EXPECT_FALSE(formAlive.Alive());
+      EXPECT_FALSE(hook->Armed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fwtest
