@@ -1,6 +1,7 @@
 #include "editors/cxEditUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editors/cxEditPaintUtils.h"
 #include "editors/foundation/dxOffice11.h"
@@ -529,24 +530,28 @@ void DrawDownArrow(TcxCanvas* ACanvas, const TcxEditButtonViewInfo* B, const TRe
   const TcxEditButtonViewInfoData& data = B->Data;
   const bool pressed = data.State == ebsPressed;
   TRect r = AContentRect;
-  const auto widen = [&](Integer& Low, Integer& High, Integer D) {
-    const Integer half = D / 2;
+  // A button may lie anywhere in int (held at its limits): the difference
+  // of the sizes is worked out in 64 bits, and the sides held at int's.
+  const auto held = [](rtl::Int64 V) { return Integer(std::clamp<rtl::Int64>(V, INT32_MIN, INT32_MAX)); };
+  const auto widen = [&](Integer& Low, Integer& High, rtl::Int64 D) {
+    const rtl::Int64 half = D / 2;
     if (D % 2 == 0) {
-      Low -= half;
-      High += half;
+      Low = held(Low - half);
+      High = held(High + half);
     } else if (pressed) {
-      Low -= half;
-      High += D - half;
+      Low = held(Low - half);
+      High = held(High + D - half);
     } else {
-      Low -= D - half;
-      High += half;
+      Low = held(Low - (D - half));
+      High = held(High + half);
     }
   };
-  const Integer dx = (B->Bounds.right - B->Bounds.left) - (AContentRect.right - AContentRect.left);
+  const auto extent = [](Integer Low, Integer High) { return rtl::Int64(High) - Low; };
+  const rtl::Int64 dx = extent(B->Bounds.left, B->Bounds.right) - extent(AContentRect.left, AContentRect.right);
   widen(r.left, r.right, dx);
   if (pressed) win::OffsetRect(&r, dx % 2 == 0 ? 1 : 0, 1);
   if (data.InPlace)
-    widen(r.top, r.bottom, (B->Bounds.bottom - B->Bounds.top) - (AContentRect.bottom - AContentRect.top));
+    widen(r.top, r.bottom, extent(B->Bounds.top, B->Bounds.bottom) - extent(AContentRect.top, AContentRect.bottom));
   const TcxCustomLookAndFeelPainterClass painter = cxPainterClass<TcxStandardLookAndFeelPainter>();
   if (data.State == ebsDisabled) {
     TRect shifted = r;

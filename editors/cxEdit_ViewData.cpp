@@ -3,6 +3,7 @@
 // and states of its buttons; and the parts of the edit view info that
 // compare one calculation with the last to invalidate only what changed.
 #include <algorithm>
+#include <cstdint>
 
 #include "editors/cxEdit.h"
 #include "editors/cxEditUtils.h"
@@ -209,12 +210,17 @@ void TcxCustomEditViewData::GetClientExtent(TcxCustomEditViewInfo* AViewInfo, TR
   }
   R.bottom += HScrollBarHeight;
   R.right += VScrollBarWidth;
+  // The buttons may lie anywhere in int (held at its limits): their
+  // distances from the control's sides are worked out in 64 bits.
   const TRect& control = AViewInfo->ControlRect;
+  const auto held = [](rtl::Int64 V) {
+    return rtl::Integer(std::clamp<rtl::Int64>(V, INT32_MIN, INT32_MAX));
+  };
   for (TcxEditButtonViewInfo* button : AViewInfo->ButtonsInfo) {
     if (button->Data.LeftAlignment)
-      R.left = std::max(R.left, button->Bounds.right - control.left);
+      R.left = std::max(R.left, held(rtl::Int64(button->Bounds.right) - control.left));
     else
-      R.right = std::max(R.right, control.right - button->Bounds.left);
+      R.right = std::max(R.right, held(rtl::Int64(control.right) - button->Bounds.left));
   }
 }
 

@@ -27,8 +27,11 @@ constexpr rtl::Integer kOptionAllowZeroHeight = 1, kOptionAutoHeight = 2, kOptio
 constexpr rtl::Integer kFeatureAutoHeight = 2;
 constexpr TcxTextOutFlags kVertAlignMask = tfCenterVert | tfBottom;
 
-TRect cxRectOffset(const TRect& R, rtl::Integer DX, rtl::Integer DY) {
-  return TRect{R.left + DX, R.top + DY, R.right + DX, R.bottom + DY};
+// Moved as the view info's other rectangles are (win::OffsetRect): one
+// that would pass the limits of int stays where it is.
+TRect cxRectOffset(TRect R, rtl::Integer DX, rtl::Integer DY) {
+  win::OffsetRect(&R, DX, DY);
+  return R;
 }
 
 bool IsListMode(rtl::Integer AMode) { return AMode == 2 || AMode == 3; }
@@ -313,10 +316,11 @@ void TcxCustomTextEditViewInfo::MoveBy(rtl::Integer DX, rtl::Integer DY) {
   inherited::MoveBy(DX, DY);
   TextRect = cxRectOffset(TextRect, DX, DY);
   if (!TextOutData.Calculated) return;
-  TextOutData.TextRect = cxRectOffset(TextOutData.TextRect, DX, DY);
+  // The rows go with their rectangle, and stay where it stays.
+  if (!win::OffsetRect(&TextOutData.TextRect, DX, DY)) return;
   for (TcxTextRowInfo& row : TextOutData.Rows) {
-    row.X += DX;
-    row.Y += DY;
+    row.X = gui::OffsetEdge(row.X, DX);
+    row.Y = gui::OffsetEdge(row.Y, DY);
   }
 }
 

@@ -243,10 +243,13 @@ void BeginMouseTracking(gui::TWinControl* AControl, const TRect& Bounds, IcxMous
   TRect r = Bounds;
   if (AControl) {
     // The control's window, made for its place on the screen, runs its
-    // handlers, which may free it: a control gone is tracked no more.
+    // handlers, which may free it or the caller: a control or a caller
+    // gone is tracked no more.
     const rtl::TObjectWatch control(AControl);
+    rtl::TObject* callerObject = dynamic_cast<rtl::TObject*>(Caller);
+    const rtl::TObjectWatch callerAlive(callerObject);
     const TPoint topLeft = AControl->ClientToScreen({r.left, r.top});
-    if (!control.Alive()) return;
+    if (!control.Alive() || (callerObject && !callerAlive.Alive())) return;
     const TPoint bottomRight = AControl->ClientToScreen({r.right, r.bottom});
     r = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
   }

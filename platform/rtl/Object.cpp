@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/rtl/Exceptions.h"
+
 namespace rtl {
 
 namespace {
@@ -45,6 +47,12 @@ void detail::EndWatches(const TObject* obj) noexcept {
     w->FObject.store(nullptr, std::memory_order_release);
     w = next;
   }
+}
+
+void detail::Lifecycle::DeleteAndRaise(TObject* obj) {
+  const std::string name = obj->ClassName();
+  Delete(obj);
+  throw EInvalidOperation(name + " was freed while it was being made");
 }
 
 TClassInfo& TObject::StaticClass() noexcept {

@@ -22,6 +22,11 @@
 // If Construct() or AfterConstruction() throws, Destruct() runs and the
 // object is deleted before the exception goes on, as a failed constructor
 // destroys its half-made object.
+// A handler run while the object is made may free it (its owner or its
+// collection, freed there, frees what it holds): Free then destroys it as
+// usual (BeforeDestruction, Destruct, its watches ended) but leaves its
+// memory to Create, which skips what is left of the making, deletes it and
+// raises EInvalidOperation instead of handing back a freed object.
 #pragma once
 
 #include <atomic>
@@ -174,6 +179,10 @@ class TObject {
   // (its owner, freed meanwhile, frees what it owns), and that second Free
   // must leave it to the first.
   bool FFreeing = false;
+  // Set by Create while Construct and AfterConstruction run.
+  bool FMaking = false;
+  // Set when Free destroyed it while it was made: Create deletes it.
+  bool FFreedWhileMade = false;
 };
 
 // Tells whether an object still exists after a call that may have freed it:
@@ -216,8 +225,25 @@ class TObjectWatch {
 
 namespace detail {
 struct Lifecycle {
-  static void Construct(TObject* obj) { obj->Construct(); }
-  static void AfterConstruction(TObject* obj) { obj->AfterConstruction(); }
+  static void Construct(TObject* obj) {
+    obj->FMaking = true;
+    obj->Construct();
+  }
+  static void AfterConstruction(TObject* obj) {
+    if (!obj->FFreedWhileMade) obj->AfterConstruction();
+  }
+  // The making returned: an object freed meanwhile is deleted now.
+  static void Made(TObject* obj) {
+    obj->FMaking = false;
+    if (obj->FFreedWhileMade) DeleteAndRaise(obj);
+  }
+  [[noreturn]] static void DeleteAndRaise(TObject* obj);
+  // The making raised: the object is destroyed, unless it was already.
+  static void Unmade(TObject* obj) {
+    obj->FMaking = false;
+    if (obj->FFreedWhileMade) Delete(obj);
+    else Destroy(obj);
+  }
   // The object is deleted even when Destruct() throws (a file stream whose
   // last buffered write fails, say): the error goes on, the memory does not
   // leak.
@@ -225,13 +251,17 @@ struct Lifecycle {
     try {
       obj->Destruct();
     } catch (...) {
-      obj->EndWatches();
-      delete obj;
+      Delete(obj);
       throw;
     }
-    // The watches taken while it was being destroyed.
+    Delete(obj);
+  }
+  // Ends the watches taken while it was being destroyed, and deletes it;
+  // while it is made, Create does that when the making returns.
+  static void Delete(TObject* obj) noexcept {
     obj->EndWatches();
-    delete obj;
+    if (obj->FMaking) obj->FFreedWhileMade = true;
+    else delete obj;
   }
 };
 }  // namespace detail
@@ -245,9 +275,10 @@ T* Create(Args&&... args) {
     detail::Lifecycle::Construct(base);
     detail::Lifecycle::AfterConstruction(base);
   } catch (...) {
-    detail::Lifecycle::Destroy(base);
+    detail::Lifecycle::Unmade(base);
     throw;
   }
+  detail::Lifecycle::Made(base);
   return obj;
 }
 

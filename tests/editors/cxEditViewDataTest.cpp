@@ -308,6 +308,29 @@ TEST_F(EditViewDataTest, ButtonsChangedWhileTheirWidthsAreAskedAreLaidOutAsTheyB
   }
 }
 
+// A button as wide as int allows, on either side: its sides are held at
+// the limits of int, and the client area's extent beside it is worked out
+// without wrapping (it overflowed): none is left, and it paints.
+TEST_F(EditViewDataTest, AButtonAsWideAsIntAllowsTakesAllTheRoom) {
+  struct TWidest : rtl::TObject {
+    void Ask(TcxCustomEditViewData*, rtl::Integer, rtl::Integer& AWidth) { AWidth = INT32_MAX; }
+  } widest;
+  for (const bool leftAligned : {false, true}) {
+    Properties->Buttons()->Clear();
+    AddButton(0)->SetLeftAlignment(leftAligned);
+    TcxCustomEditViewData* data = Properties->CreateViewData(Style(), false);
+    data->OnGetDefaultButtonWidth = TcxEditGetDefaultButtonWidthEvent(&widest, &TWidest::Ask);
+    data->Calculate(Bitmap->Canvas(), {0, 0, 200, 21}, {-1, -1}, 0, {}, ViewInfo, false);
+    data->Free();
+    ASSERT_EQ(ViewInfo->ButtonCount(), 1) << leftAligned;
+    const TRect& b = ViewInfo->ButtonsInfo[0]->Bounds;
+    EXPECT_LE(b.left, b.right) << leftAligned;
+    // The button takes all the room there is.
+    EXPECT_TRUE(cxRectIsEmpty(ViewInfo->ClientArea)) << leftAligned;
+    ViewInfo->Paint(Bitmap->Canvas());
+  }
+}
+
 // Invalidation on a window: exactly the rectangles a change needs.
 class EditRepaintTest : public EditViewDataTest {
  protected:

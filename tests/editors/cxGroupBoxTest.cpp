@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "editors/cxGroupBox.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
@@ -400,6 +401,26 @@ TEST_F(ButtonGroupTest, PropertiesFreedByTheChangeAnItemTellsOfAreLeftAlone) {
     props->OnPropertiesChanged = rtl::TNotifyEvent(&freeing, &TFreeing::Changed);
     change(props->Items());
     EXPECT_EQ(freeing.Victim, nullptr);
+  }
+}
+
+// An item's addition tells its properties of the change; a handler that
+// frees them frees the collection, and the item in it, while the item is
+// still being made: the addition raises, and nothing touches the freed item.
+TEST_F(ButtonGroupTest, AnItemFreedWithItsCollectionByItsOwnAdditionIsNotHandedBack) {
+  struct TFreeing : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Changed(rtl::TObject*) {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  } freeing;
+  for (int before : {0, 2}) {
+    auto* props = rtl::Create<TcxCustomButtonGroupProperties>(nullptr);
+    for (int i = 0; i < before; ++i) props->Items()->Add();
+    freeing.Victim = props;
+    props->OnPropertiesChanged = rtl::TNotifyEvent(&freeing, &TFreeing::Changed);
+    EXPECT_THROW(props->Items()->Add(), rtl::EInvalidOperation) << before;
+    EXPECT_EQ(freeing.Victim, nullptr) << before;
   }
 }
 

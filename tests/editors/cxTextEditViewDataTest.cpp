@@ -4,6 +4,9 @@
 // the text-cut test for hints.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "editors/cxTextEdit.h"
 #include "platform/rtl/Scope.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -183,6 +186,29 @@ TEST_F(TextEditViewDataTest, TextHintOnlyWhenCut) {
       Calculate(moved, rtl::Variant(std::string("a rather long text for sixty pixels")));
       EXPECT_TRUE(ViewInfo->NeedsTextHint(Bitmap->Canvas(), p, textRect, multiLine, text, TRect{})) << int(h) << dx;
     }
+}
+
+// A view info moved as a grid moves a cell's: its text rectangle and rows
+// go with the rest, and one that would pass the limits of int stays where
+// it is, as the other rectangles do (it wrapped round).
+TEST_F(TextEditViewDataTest, AViewInfoMovedPastTheLimitsOfIntStaysWhereItWas) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  Calculate({kMin + 8, kMin + 8, kMin + 128, kMin + 29}, rtl::Variant(std::string("abc")));
+  ViewInfo->Paint(Bitmap->Canvas());  // lays out the rows
+  const TRect text = ViewInfo->TextRect, content = ViewInfo->ContentRect;
+  ASSERT_TRUE(ViewInfo->TextOutData.Calculated);
+  ASSERT_FALSE(ViewInfo->TextOutData.Rows.empty());
+  const auto rowsFollowTheirRect = [this](const TRect& before, int rowXBefore) {
+    EXPECT_EQ(ViewInfo->TextOutData.Rows[0].X - rowXBefore, ViewInfo->TextOutData.TextRect.left - before.left);
+  };
+  for (const auto& [dx, dy] : {std::pair{-32768, -32768}, std::pair{5, 7}}) {
+    const TRect outRect = ViewInfo->TextOutData.TextRect;
+    const int rowX = ViewInfo->TextOutData.Rows[0].X;
+    ViewInfo->MoveBy(dx, dy);
+    rowsFollowTheirRect(outRect, rowX);
+  }
+  EXPECT_EQ(ViewInfo->TextRect, (TRect{text.left + 5, text.top + 7, text.right + 5, text.bottom + 7}));
+  EXPECT_EQ(ViewInfo->ContentRect, (TRect{content.left + 5, content.top + 7, content.right + 5, content.bottom + 7}));
 }
 
 TEST_F(TextEditViewDataTest, ContentSizeOfText) {

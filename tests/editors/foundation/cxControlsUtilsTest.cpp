@@ -327,6 +327,27 @@ TEST_F(ControlsUtilsTest, ACallerFreedByTheControlsLeaveMessageIsToldNothing) {
   }
 }
 
+// The control's window, made on demand for its place on the screen, runs
+// its handlers: one that frees the caller leaves nothing tracked (the
+// tracking read the freed caller).
+TEST_F(ControlsUtilsTest, ACallerFreedWhileTheControlsWindowIsMadeIsNotTracked) {
+  Form = NewForm("TrackForm");
+  auto* control = rtl::Create<fwtest::TTestControl>(Form);
+  control->SetBoundsRect({10, 10, 60, 40});
+  control->SetParent(Form);
+  ASSERT_FALSE(control->HandleAllocated());
+  auto* caller = rtl::Create<fdtest::TApartCaller>(nullptr);
+  control->Spy = [&](fwtest::TTestControl*, win::TMessage&) {
+    if (caller) std::exchange(caller, nullptr)->Free();
+  };
+  IcxMouseTrackingCaller* const given = caller;
+  BeginMouseTracking(control, control->ClientRect(), given);
+  EXPECT_EQ(caller, nullptr);
+  EXPECT_FALSE(IsMouseTracked(given));
+  control->Spy = nullptr;
+  Form->Free();
+}
+
 // The interface asked for is given back only while its object lives: a
 // caller freed by its own answer is touched no more (under the sanitizers,
 // a release into freed memory is reported).

@@ -70,6 +70,33 @@ class TWatched : public rtl::TObject {
   }
 };
 
+// Runs what it is given while it is made: in Construct, then in
+// AfterConstruction, and raises in Construct after it when told to.
+class TFreedWhileMade : public rtl::TObject {
+  RTL_DECLARE_CLASS(TFreedWhileMade, rtl::TObject)
+ public:
+  static inline std::function<void(TFreedWhileMade*)> InConstruct, InAfterConstruction;
+  static inline bool RaiseAfter = false;
+  void AfterConstruction() override {
+    gLog.push_back("after construction");
+    if (InAfterConstruction) InAfterConstruction(this);
+  }
+  void BeforeDestruction() override { gLog.push_back("before destruction"); }
+
+ protected:
+  void Construct() override {
+    inherited::Construct();
+    const rtl::TObjectWatch alive(this);
+    if (InConstruct) InConstruct(this);
+    gLog.push_back(alive.Alive() ? "construct goes on" : "construct sees it freed");
+    if (RaiseAfter) throw std::runtime_error("raised after");
+  }
+  void Destruct() override {
+    gLog.push_back("destruct");
+    inherited::Destruct();
+  }
+};
+
 class TFailing : public TDerived {
   RTL_DECLARE_CLASS(TFailing, TDerived)
  public:
@@ -82,6 +109,7 @@ RTL_IMPLEMENT_CLASS(TBase)
 RTL_IMPLEMENT_CLASS(TDerived)
 RTL_IMPLEMENT_CLASS(TFailing)
 RTL_IMPLEMENT_CLASS(TWatched)
+RTL_IMPLEMENT_CLASS(TFreedWhileMade)
 
 TEST(ObjectTest, ConstructAndDestructReachTheMostDerivedClass) {
   gLog.clear();
@@ -99,6 +127,49 @@ TEST(ObjectTest, FailedConstructionDestroysTheObject) {
   EXPECT_THROW(rtl::Create<TFailing>(), rtl::EInvalidOperation);
   const std::vector<std::string> want = {"base construct sees derived", "derived construct",
                                          "derived destruct", "base destruct sees derived"};
+  EXPECT_EQ(gLog, want);
+}
+
+// A handler run while an object is made may free it (its owner or its
+// collection, freed by the handler, frees what it holds). It is destroyed
+// there, once, its watches ended, but its memory lasts until the making
+// returns: Create then frees it and raises instead of handing it back.
+TEST(ObjectTest, AnObjectFreedWhileItIsMadeIsDestroyedOnceAndNotHandedBack) {
+  const auto freeTwice = [](TFreedWhileMade* obj) {
+    obj->Free();
+    obj->Free();
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TFreedWhileMade*)> InConstruct, InAfterConstruction;
+    bool RaiseAfter;
+    std::vector<std::string> Want;
+  } cases[] = {
+      {"freed in Construct", freeTwice, nullptr, false,
+       {"before destruction", "destruct", "construct sees it freed"}},
+      {"freed in Construct, which raises after", freeTwice, nullptr, true,
+       {"before destruction", "destruct", "construct sees it freed"}},
+      {"freed in AfterConstruction", nullptr, freeTwice, false,
+       {"construct goes on", "after construction", "before destruction", "destruct"}},
+  };
+  for (const auto& c : cases) {
+    gLog.clear();
+    TFreedWhileMade::InConstruct = c.InConstruct;
+    TFreedWhileMade::InAfterConstruction = c.InAfterConstruction;
+    TFreedWhileMade::RaiseAfter = c.RaiseAfter;
+    if (c.RaiseAfter)
+      EXPECT_THROW(rtl::Create<TFreedWhileMade>(), std::runtime_error) << c.Name;
+    else
+      EXPECT_THROW(rtl::Create<TFreedWhileMade>(), rtl::EInvalidOperation) << c.Name;
+    EXPECT_EQ(gLog, c.Want) << c.Name;
+  }
+  // Made and freed as usual afterwards.
+  TFreedWhileMade::InConstruct = TFreedWhileMade::InAfterConstruction = nullptr;
+  TFreedWhileMade::RaiseAfter = false;
+  gLog.clear();
+  rtl::Create<TFreedWhileMade>()->Free();
+  const std::vector<std::string> want = {"construct goes on", "after construction",
+                                         "before destruction", "destruct"};
   EXPECT_EQ(gLog, want);
 }
 
