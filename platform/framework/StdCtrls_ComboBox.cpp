@@ -2,6 +2,7 @@
 #include "platform/framework/StdCtrls.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrlsInternal.h"
@@ -367,7 +368,10 @@ Integer TCustomComboBox::SelLength() {
 
 void TCustomComboBox::SetSelLength(Integer Value) {
   const Integer start = SelStart();
-  SendMessageA(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(WORD(start), WORD(start + Value)));
+  // Worked out wide, as the edit's (a length near int's limit wrapped).
+  const auto end = Integer(std::clamp<int64_t>(int64_t(start) + Value, std::numeric_limits<Integer>::min(),
+                                               std::numeric_limits<Integer>::max()));
+  SendMessageA(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(WORD(start), WORD(end)));
 }
 
 void TCustomComboBox::Clear() {

@@ -2,6 +2,7 @@
 #include "platform/framework/StdCtrls.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/framework/StdCtrlsInternal.h"
 #include "platform/rtl/Scope.h"
@@ -191,7 +192,11 @@ Integer TCustomEdit::SelLength() {
 
 void TCustomEdit::SetSelLength(Integer Value) {
   const Integer start = SelStart();
-  SendMessageA(Handle(), EM_SETSEL, WPARAM(start), start + Value);
+  // Worked out wide: a length near int's limit wrapped past it. The edit
+  // takes an end past its text as the text's end.
+  const int64_t end = std::clamp<int64_t>(int64_t(start) + Value, std::numeric_limits<Integer>::min(),
+                                          std::numeric_limits<Integer>::max());
+  SendMessageA(Handle(), EM_SETSEL, WPARAM(start), LPARAM(end));
   SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
 }
 

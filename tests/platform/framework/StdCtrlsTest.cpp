@@ -1,6 +1,8 @@
 // The framework's list and combo boxes over their windows: items kept while
 // the window does not exist and handed to it when it does, and choosing
 // from a combo box's list with the mouse.
+#include <limits>
+
 #include "FrameworkTestSupport.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/controls/ComboBox.h"
@@ -76,6 +78,33 @@ TEST_F(FrameworkTest, AComboBoxsListIsChosenFromWithTheMouse) {
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_EQ(combo->ItemIndex(), 2);
   EXPECT_EQ(combo->Text(), "Zoomify");
+}
+
+// A selection length from the caret to past the text's end, as large as an
+// int holds, selects to the end (the end was start + length, which wrapped
+// past int's limit, in the edit's and the combo box's alike). The combo
+// box's text, set before its window exists, is kept when the window is
+// made for the selection (its edit was made empty).
+TEST_F(FrameworkTest, ASelectionLengthAsLargeAsIntHoldsSelectsToTheEnd) {
+  auto* form = NewForm("SelectionForm");
+  auto* edit = rtl::Create<gui::TEdit>(form);
+  edit->SetParent(form);
+  edit->SetText("tiles and levels");
+  edit->SetSelStart(6);
+  edit->SetSelLength(std::numeric_limits<rtl::Integer>::max());
+  EXPECT_EQ(edit->SelStart(), 6);
+  EXPECT_EQ(edit->SelText(), "and levels");
+  auto* combo = rtl::Create<gui::TComboBox>(form);
+  combo->SetParent(form);
+  combo->SetText("Deep Zoom");
+  ASSERT_FALSE(combo->HandleAllocated());
+  combo->SetSelStart(5);
+  EXPECT_EQ(combo->Text(), "Deep Zoom");
+  EXPECT_EQ(combo->SelStart(), 5);
+  combo->SetSelLength(std::numeric_limits<rtl::Integer>::max());
+  EXPECT_EQ(combo->SelStart(), 5);
+  EXPECT_EQ(combo->SelLength(), 4);
+  EXPECT_EQ(combo->Text(), "Deep Zoom");
 }
 
 }  // namespace
