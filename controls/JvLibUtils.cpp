@@ -207,6 +207,10 @@ void DrawImageEmbossed(gui::TCustomImageList* Images, TCanvas* Canvas, Integer X
   rtl::TFinally restore([&] { Canvas->Brush()->SetColor(oldBrush); });
   Images->Draw(scratch->Canvas(), 0, 0, Index, gui::dsNormal, gui::itMask);
   rtl::TOwnedPtr<TBitmap> mono = MonochromeOf(scratch.get(), 0xFFFFFF);
+  // Within any window's range, so the highlight's place one pixel on stays
+  // inside the integers (far stays far).
+  X = win::ClampWindowPosition(X);
+  Y = win::ClampWindowPosition(Y);
   if (DrawHighlight) PaintShape(Canvas, X + 1, Y + 1, mono.get(), HighlightColor);
   PaintShape(Canvas, X, Y, mono.get(), ShadowColor);
 }

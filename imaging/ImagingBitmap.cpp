@@ -556,6 +556,10 @@ Boolean TBitmapFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDat
     std::vector<Byte> row(paddedBytes, 0);
     for (Integer y = image.Height - 1; y >= 0; --y) {
       std::memcpy(row.data(), static_cast<const Byte*>(image.Bits) + size_t(y) * rowBytes, rowBytes);
+      // The unused top bit of a plain 5-5-5 pixel is written clear: a
+      // reader takes a set one for alpha.
+      if (bpp == 2 && info.Compression == bcNone)
+        for (size_t b = 1; b < rowBytes; b += 2) row[b] &= 0x7F;
       io.Write(Handle, row.data(), Integer(paddedBytes));
     }
   }

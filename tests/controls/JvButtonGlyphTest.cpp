@@ -398,6 +398,28 @@ TEST(JvLibUtils, GradientAndCheckerBitmaps) {
   checker->Free();
 }
 
+// An image drawn embossed: its shape in the shadow colour, and one pixel
+// down and right in the highlight colour; at the ends of the integers the
+// highlight's place is taken within any window's range (it overflowed).
+TEST(JvLibUtils, ImagesDrawnEmbossedAnywhere) {
+  // The image's shape is its square from 2 to 5.
+  rtl::TOwnedPtr<gui::TImageList> images = ListOf(8, {gui::clBlack});
+  auto* b = Canvas32(10, 10, gui::clWhite);
+  DrawImageEmbossed(images.get(), b->Canvas(), 0, 0, 0, gui::clRed, gui::clBlue, true);
+  EXPECT_EQ(Px(b, 2, 2), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(b, 6, 6), COLORREF(0x0000FF));
+  EXPECT_EQ(Px(b, 0, 0), COLORREF(0xFFFFFF));
+  EXPECT_EQ(Px(b, 8, 8), COLORREF(0xFFFFFF));
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  auto* clean = Canvas32(10, 10, gui::clWhite);
+  for (const auto& [x, y] : {std::pair{kMax, kMax}, std::pair{kMin, kMin}, std::pair{kMax, 0}}) {
+    DrawImageEmbossed(images.get(), clean->Canvas(), x, y, 0, gui::clRed, gui::clBlue, true);
+    EXPECT_EQ(Px(clean, 0, 0), COLORREF(0xFFFFFF)) << x << "," << y;
+  }
+  b->Free();
+  clean->Free();
+}
+
 // A gradient over a strip 3 pixels across and Extent along, from
 // 0x204080 to 0x10C0F0.
 std::vector<uint32_t> GradientPixels(int Colors, int Extent, int Direction) {

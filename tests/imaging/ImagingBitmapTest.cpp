@@ -252,6 +252,26 @@ TEST(ImagingBitmap, AlphaOfZerosIsKeptBy32BitFiles) {
   }
 }
 
+// A 5-5-5 image whose unused top bits are mixed is written with them clear:
+// a reader takes a set one in a plain 16-bit file for alpha (it read back
+// as A1R5G5B5, some pixels transparent).
+TEST(ImagingBitmap, TheUnusedBitOfFiveBitChannelsIsWrittenClear) {
+  testsupport::ScratchFolder dir;
+  TImage image;
+  ASSERT_TRUE(CreateImage(3, 1, ifX1R5G5B5, image));
+  const Word words[3] = {0x801F, 0x03E0, 0xFC00};
+  std::memcpy(image.Bits, words, sizeof words);
+  const std::string path = dir / "x1.bmp";
+  ASSERT_TRUE(WriteImageFile(path, image));
+  TImage back;
+  ASSERT_TRUE(ReadImageFile(path, back));
+  EXPECT_EQ(back.Format, ifX1R5G5B5);
+  for (Integer x = 0; x < 3; ++x) {
+    EXPECT_EQ(GetImagePixel32(back, x, 0).Color(), GetImagePixel32(image, x, 0).Color()) << x;
+    EXPECT_EQ(GetImagePixel32(back, x, 0).A, 255) << x;
+  }
+}
+
 TEST(ImagingBitmap, RunLengthEncoding) {
   // 256 equal pixels: (255, v), (1, v), end of line; then end of bitmap.
   TImage image;

@@ -980,7 +980,13 @@ const TEntry kEntries[] = {
          case 1: e->SetAsInteger(W.In.Int()); break;
          case 2: e->SetEditText(W.In.Text()); break;
          case 3: e->SetDisplayFormat(TJvValidateEditDisplayFormat(W.In.Small(8))); break;
-         case 4: e->SetHasMaxValue(W.In.Bool()); e->SetMaxValue(W.In.Real()); break;
+         case 4: {
+           // The limit shown anew runs the edit's handlers, which may free it.
+           const rtl::TObjectWatch alive(e);
+           e->SetHasMaxValue(W.In.Bool());
+           if (alive.Alive()) e->SetMaxValue(W.In.Real());
+           break;
+         }
        }
      }},
     {"Connector.SetDataSource", [](TWorld& W) {
