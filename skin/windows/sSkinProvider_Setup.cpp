@@ -72,12 +72,18 @@ void TsSkinProvider::PrepareForm() {
     MDIParentProvider->FSkinData->BgChanged = true;
     MDIParentProvider->MenuLineCountCache = -1;
   }
+  // The form told of its colour, and the menus' attaching, run the
+  // program's handlers: they may free the form with this provider, or the
+  // manager, which is asked for again after them.
+  const rtl::TObjectWatch alive(this);
   if (!HostForm->FormState().Contains(gui::fsCreating) && !HostForm->ControlState().Contains(gui::csReadingState) &&
       !Has(this, rtl::csLoading))
     ApplyGlobalColor();
-  if (!SkinFormMenus(Skinned()) || !MakeMenusReady()) return;
-  SkinnedSysMenu->AfterSkinning();
-  if (!Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
+  if (!alive.Alive()) return;
+  if (!SkinFormMenus(Skinned()) || !alive.Alive() || !MakeMenusReady()) return;
+  if (SkinnedSysMenu) SkinnedSysMenu->AfterSkinning();
+  manager = Manager();
+  if (manager && !Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
 }
 
 void TsSkinProvider::StartSkinning() {

@@ -191,6 +191,22 @@ TEST_F(ProviderReentry, AFormFreedWhileItsMenusAreAttachedEndsTheWalk) {
   }
 }
 
+// The form told of the skin's global colour as its provider prepares it
+// frees itself there: the preparing ends (it went on attaching the menus
+// and asking the manager it held).
+TEST_F(ProviderReentry, AFormFreedWhenToldOfTheGlobalColourEndsThePreparing) {
+  Show();
+  const win::HWND wnd = Wnd();
+  Provider->SetUseGlobalColor(true);
+  Form->SetColor(gui::clRed);
+  FreeAfter(win::CM_COLORCHANGED);
+  Provider->PrepareForm();
+  Pump();
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
 // The form's own handling of a command, of the size it brings, frees it.
 TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
   const struct {
