@@ -5,6 +5,7 @@
 // measured and drawn by the combo box's events, in the list and, for a
 // fixed list, in the editor itself.
 #include <algorithm>
+#include <cstdint>
 
 #include "editors/cxDropDownEdit.h"
 #include "editors/foundation/cxControls.h"
@@ -105,12 +106,15 @@ void TcxCustomComboBoxListBox::AfterAttach() {
   if (HandleAllocated()) RecreateWnd();
 }
 
-// OnMeasureItem may free the editor and the list with it.
+// OnMeasureItem may free the editor and the list with it, and may answer
+// any height: a row counts as the list holds it (1 to 255 pixels, as
+// MeasureRows sets it), and the sum is held at the limit of int.
 Integer TcxCustomComboBoxListBox::GetHeight(Integer ARowCount) {
   const rtl::TObjectWatch self(this);
-  Integer height = 0;
-  for (Integer i = 0; i < ARowCount && self.Alive(); ++i) height += GetItemHeight(i);
-  return height;
+  rtl::Int64 height = 0;
+  for (Integer i = 0; i < ARowCount && self.Alive(); ++i)
+    height = std::min<rtl::Int64>(height + std::clamp<Integer>(GetItemHeight(i), 1, 255), INT32_MAX);
+  return Integer(height);
 }
 
 void TcxCustomComboBoxListBox::MouseMove(gui::TShiftState Shift, Integer X, Integer Y) {
@@ -254,10 +258,12 @@ bool TcxComboBoxLookupData::AllowsListResize(win::SIZE& ASize, Integer AMaxHeigh
   bool vertical = false;
   const rtl::TObjectWatch self(this);
   for (Integer i = 0; i < count; ++i) {
-    const Integer row = list->GetItemHeight(i);
+    // A row counts as the list holds it (see GetHeight).
+    const Integer row = std::clamp<Integer>(list->GetItemHeight(i), 1, 255);
     // OnMeasureItem freed the editor: nothing is resized.
     if (!self.Alive()) return false;
-    total += row;
+    // The sum is held below the limit of int, with room for a bar's height.
+    total = Integer(std::min<rtl::Int64>(rtl::Int64(total) + row, INT32_MAX - 64));
     vertical = i < count - 1;
     height = total + barHeight(vertical);
     if (height == ASize.cy && (noLimit || height <= AMaxHeight)) break;

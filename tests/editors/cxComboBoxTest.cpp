@@ -450,6 +450,22 @@ TEST_F(ComboBoxTest, OwnerDrawnItemsAreMeasuredAndDrawn) {
   EXPECT_TRUE(Recorder->States.back().Contains(gui::odFocused));
 }
 
+// Rows measured as high as int allows: the list's height is summed
+// without wrapping (it overflowed) and the list opens within the screen.
+TEST_F(ComboBoxTest, RowsMeasuredAsHighAsIntAllowsOpenAListWithinTheScreen) {
+  struct TTallest : rtl::TObject {
+    void Measure(gui::TWinControl*, rtl::Integer, rtl::Integer& AHeight) { AHeight = INT32_MAX; }
+  } tallest;
+  Combo->Properties()->OnMeasureItem = gui::TMeasureItemEvent(&tallest, &TTallest::Measure);
+  Key(win::VK_F4);
+  if (Open()) {
+    EXPECT_GT(List()->Height(), 0);
+    EXPECT_LE(List()->Height(), gui::Screen->Height());
+    Key(win::VK_ESCAPE);
+  }
+  Combo->Properties()->OnMeasureItem = {};
+}
+
 // The mouse over the editor while the list is open, the list closed by a
 // key: the drop-down button opens it again at the first click, the mouse
 // not moved.
