@@ -649,6 +649,9 @@ class TWinControl : public TControl {
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& Params);
+  // The control's window is a live one of its own (a making that failed
+  // may have been overtaken by a handler that made the window again).
+  bool OwnsLiveWindow() const;
   virtual void DestroyWnd();
   virtual void DestroyWindowHandle();
   virtual void CreateHandle();

@@ -260,9 +260,13 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   HWND h = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
                            Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, id,
                            Params.WindowClass.hInstance, Params.Param);
-  // A control its creation messages freed took the window with it.
-  if (!h && alive.Alive()) FHandle = nullptr;
+  // A control its creation messages freed took the window with it. A
+  // handler that made the control's window again while the first was being
+  // made leaves the first one failed: the new one is the control's.
+  if (!h && alive.Alive() && !OwnsLiveWindow()) FHandle = nullptr;
 }
+
+bool TWinControl::OwnsLiveWindow() const { return FHandle && IsWindow(FHandle) && FindControl(FHandle) == this; }
 
 void TWinControl::CreateHandle() {
   if (FHandle) return;

@@ -62,8 +62,8 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
   const rtl::TObjectWatch alive(this);
   const LRESULT made = SendMessageA(Params.WndParent, WM_MDICREATE, 0, LPARAM(&cs));
   if (!alive.Alive()) return;
-  if (!made) FHandle = nullptr;
-  else FFormState.Include(fsCreatedMDIChild);
+  if (made) FFormState.Include(fsCreatedMDIChild);
+  else if (!OwnsLiveWindow()) FHandle = nullptr;  // as a window made again meanwhile, kept
 }
 
 void TCustomForm::CreateMDIClient() {

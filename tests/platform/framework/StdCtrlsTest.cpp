@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "FrameworkTestSupport.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/ListBox.h"
@@ -105,6 +106,48 @@ TEST_F(FrameworkTest, ASelectionLengthAsLargeAsIntHoldsSelectsToTheEnd) {
   EXPECT_EQ(combo->SelStart(), 5);
   EXPECT_EQ(combo->SelLength(), 4);
   EXPECT_EQ(combo->Text(), "Deep Zoom");
+}
+
+// A control whose window is made again by a handler while the first is
+// being made (the first is destroyed there) keeps the second: it is the
+// control's, and goes with it (the control forgot it, and the window
+// outlived the control naming it).
+class TRemakeOnCreate : public rtl::TObject {
+ public:
+  gui::TWinControl* Control = nullptr;
+  win::TWndMethod Prev;
+  bool Armed = false;
+  void Proc(rtl::TMessage& Message) {
+    if (Armed && Message.Msg == win::WM_CREATE) {
+      Armed = false;
+      Prev(Message);
+      Control->DestroyHandle();
+      Control->HandleNeeded();
+      Message.Result = -1;
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(FrameworkTest, AWindowMadeAgainWhileTheFirstIsMadeIsTheControls) {
+  auto* form = NewForm("RemadeForm");
+  auto* panel = rtl::Create<gui::TPanel>(form);
+  panel->SetParent(form);
+  rtl::TOwnedPtr<TRemakeOnCreate> hook(rtl::Create<TRemakeOnCreate>());
+  hook->Control = panel;
+  hook->Prev = panel->WindowProc();
+  panel->SetWindowProc(win::TWndMethod(hook.get(), &TRemakeOnCreate::Proc));
+  hook->Armed = true;
+  panel->HandleNeeded();
+  EXPECT_FALSE(hook->Armed);
+  ASSERT_TRUE(panel->HandleAllocated());
+  const win::HWND made = panel->Handle();
+  EXPECT_TRUE(win::IsWindow(made));
+  EXPECT_EQ(gui::FindControl(made), panel);
+  panel->SetWindowProc(hook->Prev);
+  panel->Free();
+  EXPECT_FALSE(win::IsWindow(made));
 }
 
 }  // namespace
