@@ -197,6 +197,15 @@ struct TTree {
     consumer->AssignProvider(Provider.Get());
     return consumer;
   }
+  // The provider's contexts "First" and "Second", and consumers that ask
+  // for an item selection.
+  void GiveTwoContextsAndItemSelection() {
+    auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(Provider.Get()), nullptr, nullptr);
+    Provider->Contexts = static_cast<IJvDataContextList*>(top);
+    top->AddContext(rtl::Create<TJvDataContext>(top, "First"));
+    top->AddContext(rtl::Create<TJvDataContext>(top, "Second"));
+    Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  }
 };
 
 std::string IdOf(const IPtr<IJvDataItem>& item) { return item ? item->ReadID() : "<none>"; }
@@ -962,11 +971,7 @@ TEST_F(DataProviderTest, AConsumerFreedInsideItsProviderAccessIsNotAskedForAfter
 
 TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
   TTree t;
-  auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
-  t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
-  top->AddContext(rtl::Create<TJvDataContext>(top, "First"));
-  top->AddContext(rtl::Create<TJvDataContext>(top, "Second"));
-  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  t.GiveTwoContextsAndItemSelection();
 
   TJvDataConsumer* consumer = t.NewConsumer();
   EXPECT_EQ(consumer->Context(), "First");
@@ -1001,11 +1006,7 @@ TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
 // applies it. Outside loading a context needs a provider.
 TEST_F(DataProviderTest, AConsumerReadBeforeItsProviderTakesItsContextWhenItsOwnerIsLoaded) {
   TTree t;
-  auto* top = rtl::Create<TJvDataContexts>(static_cast<IJvDataProvider*>(t.Provider.Get()), nullptr, nullptr);
-  t.Provider->Contexts = static_cast<IJvDataContextList*>(top);
-  top->AddContext(rtl::Create<TJvDataContext>(top, "First"));
-  top->AddContext(rtl::Create<TJvDataContext>(top, "Second"));
-  t.Provider->Wanted = {&TJvDataConsumerItemSelect::StaticClass()};
+  t.GiveTwoContextsAndItemSelection();
 
   auto* owner = rtl::Create<TLoadingOwner>(nullptr);
   auto* consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{4, 4});
