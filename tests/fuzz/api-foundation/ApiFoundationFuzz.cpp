@@ -205,6 +205,38 @@ namespace {
 
 using namespace editors;
 
+// The user of a popup whose loop the injected click and keys did not end
+// (the click fell inside it, the Escape went where no capture was): once
+// the loop waits, a click outside the popup, and if that does not close it
+// either, the popup closed as its program would.
+class TPopupCloser : public rtl::TObject {
+ public:
+  explicit TPopupCloser(TcxCustomPopupWindow* P) : Popup(P), Alive(P) {}
+  void Idle(rtl::TObject*, bool& Done) {
+    if (!Alive.Alive() || !Popup->Visible()) return;
+    if (++Tries == 1 && Popup->HandleAllocated()) {
+      win::RECT r{};
+      win::GetWindowRect(Popup->Handle(), &r);
+      auto& d = win::display::Headless();
+      const win::SIZE screen = d.ScreenSize();
+      const win::POINT outside[] = {{r.left - 4, r.top}, {r.right + 4, r.top}, {r.left, r.top - 4}, {r.left, r.bottom + 4}};
+      for (const win::POINT& at : outside)
+        if (at.x >= 0 && at.y >= 0 && at.x < screen.cx && at.y < screen.cy) {
+          d.InjectClick(at.x, at.y);
+          return;
+        }
+    }
+    Popup->CloseUp();
+    if (Alive.Alive() && Popup->Visible()) Popup->Hide();
+    Done = false;
+  }
+
+ private:
+  TcxCustomPopupWindow* Popup;
+  rtl::TObjectWatch Alive;
+  int Tries = 0;
+};
+
 // The foundation's controls are at most 167 pixels wide.
 template <class T>
 T* Placed(TWorld& W, T* C) {
@@ -516,6 +548,10 @@ std::vector<TEntry> MakeVocabulary() {
          d.InjectClick(5, 5);
          d.InjectKey(win::VK_ESCAPE);
          const rtl::TObjectWatch alive(p);
+         const rtl::TOwnedPtr<TPopupCloser> closer(rtl::Create<TPopupCloser>(p));
+         const gui::TIdleEvent idle = gui::Application->OnIdle();
+         gui::Application->SetOnIdle(gui::TIdleEvent(closer.get(), &TPopupCloser::Idle));
+         rtl::TFinally restore([&] { gui::Application->SetOnIdle(idle); });
          p->Popup(w.Pick<gui::TWinControl>());
          if (alive.Alive()) p->CloseUp();
        }},
