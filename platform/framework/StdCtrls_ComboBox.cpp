@@ -101,6 +101,9 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
 void TCustomComboBox::CreateWnd() {
   // The window's making runs handlers, which may free the control.
   const rtl::TObjectWatch alive(this);
+  // Text given before the window existed is the edit's once it does (the
+  // box's edit is made empty).
+  const std::string pending = FText;
   inherited::CreateWnd();
   if (!alive.Alive()) return;
   HWND h = FHandle;
@@ -124,6 +127,10 @@ void TCustomComboBox::CreateWnd() {
       if (at >= 0) SendMessageA(h, CB_SETITEMDATA, WPARAM(at), LPARAM(FSaveItems->Objects(i)));
     }
     FSaveItems->Clear();
+  }
+  if (FEditHandle && !pending.empty()) {
+    SendMessageA(h, WM_SETTEXT, 0, LPARAM(pending.c_str()));
+    if (!alive.Alive()) return;
   }
   if (FSaveIndex >= 0) SendMessageA(h, CB_SETCURSEL, WPARAM(FSaveIndex), 0);
   FSaveIndex = -1;

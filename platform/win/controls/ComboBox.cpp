@@ -341,10 +341,7 @@ void Create(HWND h, TComboData* c, const CREATESTRUCTA* cs) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | disabled;
     if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
     if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
-    // The box's text as it is made (a framework control's text set before
-    // its window) is the edit's, as a box's text is.
-    const char* text = cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "";
-    const HWND edit = CreateWindowExA(0, WC_EDIT, text, editStyle, 0, 0, 0, 0, h,
+    const HWND edit = CreateWindowExA(0, WC_EDIT, "", editStyle, 0, 0, 0, 0, h,
                                       reinterpret_cast<HMENU>(intptr_t(kEditId)), nullptr, nullptr);
     if (!Alive(h)) return;
     c->Edit = edit;
