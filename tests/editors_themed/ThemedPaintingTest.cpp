@@ -7,11 +7,11 @@
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
 #include "editors/foundation/cxScrollBar.h"
-#include "platform/rtl/Scope.h"
 #include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Modules.h"
 #include "platform/win/user/MessageLoop.h"
@@ -127,7 +127,12 @@ TEST_F(ThemedTest, HandlesAreOpenedOncePerClassAndReopenedForAnotherList) {
   win::HTHEME edit = AcquireThemeHandle(tcEdit, u"Edit");
   EXPECT_EQ(AcquireThemeHandle(tcEdit, u"edit"), edit);
   EXPECT_EQ(Fake().Of("OpenThemeData").size(), 1u);
-  // Another list closes and reopens.
+  // Another list closes and reopens. The class keeps its last list for the
+  // life of the process: the tests after this one find its own again.
+  const rtl::TFinally ownList([] {
+    AcquireThemeHandle(tcEdit, u"Edit");
+    CloseThemeEntry(tcEdit);
+  });
   win::HTHEME other = AcquireThemeHandle(tcEdit, u"Other;Edit");
   EXPECT_NE(other, edit);
   EXPECT_EQ(Fake().Of("CloseThemeData").size(), 1u);
