@@ -80,7 +80,7 @@ void TsSkinProvider::PrepareForm() {
       !Has(this, rtl::csLoading))
     ApplyGlobalColor();
   if (!alive.Alive()) return;
-  if (!SkinFormMenus(Skinned()) || !alive.Alive() || !MakeMenusReady()) return;
+  if (!SkinFormMenus(Skinned()) || !alive.Alive() || !MakeMenusReady() || !alive.Alive()) return;
   if (SkinnedSysMenu) SkinnedSysMenu->AfterSkinning();
   manager = Manager();
   if (manager && !Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
