@@ -22,4 +22,4 @@ if [ "${1:-}" = --sanitized ]; then
 fi
 scripts/build.sh
 source scripts/shuffle.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || { echo "test.sh: $test_order" >&2; exit 1; }
+ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || { failed_digest build; echo "test.sh: $test_order" >&2; exit 1; }

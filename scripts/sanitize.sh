@@ -162,6 +162,7 @@ if [ $fuzz_failed -ne 0 ]; then
 fi
 
 if [ ${#failures[@]} -gt 0 ]; then
+  [ $tests_failed -eq 0 ] || failed_digest build-sanitize
   printf 'sanitize.sh: %s\n' "${failures[@]}" >&2
   exit 1
 fi

@@ -11,3 +11,12 @@ fi
 export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$test_seed
 test_order="the tests ran in the order of seed $test_seed (TESSELOR_TEST_SEED=$test_seed runs it again)"
 echo "tests in a shuffled order: seed $test_seed"
+failed_digest() {  # failed_digest <build folder>: the failures of the last ctest run, in brief
+  # CI shows the start and the end of a long log: what failed goes last,
+  # where it is read, the first lines of each failure and no more.
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  echo "==> what failed (from $log)"
+  grep -E -A6 ': Failure$|^\[  FAILED  \] [A-Za-z0-9_/.]+ \(|Fatal signal|was not passed|Timeout|terminate called|ERROR: [A-Za-z]+Sanitizer' "$log" \
+    | grep -v -E '^\[       OK \]|^\[ RUN      \]' | cut -c1-240 | head -n 40 || true
+}

@@ -52,6 +52,15 @@ const char* const LinkRefusal = "is a link: a Split writes nothing through a lin
 
 // An engine with the build's viewer archives, its host pointed at Out with
 // Layout, the input In.
+// Every regular file below Root with its bytes.
+std::map<std::string, std::string> FileBytes(const std::string& Root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(Root))
+    if (!e.is_symlink() && e.is_regular_file())
+      files[e.path().lexically_relative(Root).string()] = ReadFileBytes(e.path().string());
+  return files;
+}
+
 struct TRun {
   RecordingHost Host;
   TTilingEngine Engine{Host};
@@ -1467,13 +1476,14 @@ TEST(OutputFolder, AFolderMovedOrReplacedAtAnyStatusChangesNothingOfTheUsers) {
       ScratchFolder out, elsewhere;
       ASSERT_TRUE(split(layout, out.Path(), nothing).first);
       const std::string at = out / folder, movedTo = elsewhere / "moved";
-      std::map<std::string, std::string> heldThen, putThen;
+      std::map<std::string, std::string> heldThen, bytesThen, putThen;
       int seen = 0;
       bool done = false;
       const auto [completed, status] = split(layout, out.Path(), [&](RecordingHost&, const std::string&) {
         if (++seen != step || !fs::is_directory(fs::symlink_status(at))) return;
         done = true;
         heldThen = Snapshot(at);
+        bytesThen = FileBytes(at);
         fs::rename(at, movedTo);
         if (act == acFolder) {
           fs::create_directory(at);
@@ -1485,17 +1495,22 @@ TEST(OutputFolder, AFolderMovedOrReplacedAtAnyStatusChangesNothingOfTheUsers) {
       });
       if (!done) continue;  // no such folder at that moment
       // What it held then is there as it was. The one thing a run cannot
-      // help: a tile its encoders were writing at that moment goes on
-      // growing where the folder went (the run then fails naming it).
+      // help: a tile it was writing at that moment (each open tile stream
+      // of the band, each encoder's) goes on growing where the folder went
+      // (the run then fails naming it): such a file only grows, keeping
+      // every byte it had. How many there are is the machine's affair.
+      // (The bytes are read after the states, the writers going on
+      // meanwhile: a file may have grown between the two reads.)
       const auto movedNow = Snapshot(movedTo);
-      int growing = 0;
+      const auto bytesNow = FileBytes(movedTo);
       for (const auto& [name, state] : heldThen)
         if (!movedNow.count(name))
           ADD_FAILURE() << status << ": moved " << name << " gone";
-        else if (movedNow.at(name) != state)
-          ++growing;
+        else if (movedNow.at(name) != state &&
+                 (!bytesThen.count(name) || !bytesNow.count(name) ||
+                  bytesNow.at(name).compare(0, bytesThen.at(name).size(), bytesThen.at(name)) != 0))
+          ADD_FAILURE() << status << ": " << name << " in the moved folder changed other than by growing";
       if (completed && movedNow != heldThen) ADD_FAILURE() << status << ": completed, written into the moved folder";
-      EXPECT_LE(growing, 2) << status << ": more files changed in the moved folder than were being written";
       if (act == acFile) EXPECT_EQ(Target(at), putThen);
       if (act == acFolder) EXPECT_EQ(ReadFileBytes(at + "/the user's"), "the user's file");
       if (completed) {
