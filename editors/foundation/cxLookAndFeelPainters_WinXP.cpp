@@ -3,6 +3,8 @@
 // drawing when the class does not open.
 #include "editors/foundation/cxLookAndFeelPainters.h"
 
+#include <cstdint>
+
 #include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
@@ -11,6 +13,7 @@
 #include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
+#include "platform/win/user/SystemMetrics.h"
 
 namespace editors {
 
@@ -151,7 +154,8 @@ TRect TcxWinXPLookAndFeelPainter::GroupButtonEdgeWidths(Integer AButtonCount, In
   HTHEME theme = Theme(tcButton);
   if (!theme || !ContentIn100(theme, win::BP_PUSHBUTTON, 1, content))
     return inherited::GroupButtonEdgeWidths(AButtonCount, AButtonIndex);
-  TRect widths{content.left, content.top, 100 - content.right, 100 - content.bottom};
+  TRect widths{content.left, content.top, cxMovedEdge(100, -int64_t(content.right)),
+               cxMovedEdge(100, -int64_t(content.bottom))};
   if (IsThemeBackgroundPartiallyTransparent(theme, win::BP_PUSHBUTTON, 1)) widths = cxRectDeflate(widths, 1);
   return widths;
 }
@@ -280,7 +284,7 @@ void TcxWinXPLookAndFeelPainter::PaintRadioButton(TcxCanvas* ACanvas, Integer X,
     return;
   }
   const win::SIZE size = RadioButtonSize();
-  const TRect r{X, Y, X + size.cx, Y + size.cy};
+  const TRect r{X, Y, cxMovedEdge(X, size.cx), cxMovedEdge(Y, size.cy)};
   DrawThemeBackground(theme, ACanvas->Handle(), win::BP_RADIOBUTTON, kCheckStates[AChecked][AState], &r);
 }
 
@@ -311,7 +315,9 @@ void TcxWinXPLookAndFeelPainter::PaintHeader(TcxCanvas* ACanvas, const TRect& AB
                                                                                       : win::HP_HEADERITEM;
   DrawThemeBackground(theme, ACanvas->Handle(), part, state, &ABounds);
   TRect text = ATextBounds;
-  if (AState == pbsPressed) text = {text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
+  if (AState == pbsPressed)
+    text = {cxMovedEdge(text.left, 1), cxMovedEdge(text.top, 1), cxMovedEdge(text.right, 1),
+            cxMovedEdge(text.bottom, 1)};
   DrawThemedCaption(ACanvas, theme, part, state, ABounds, text, AAlignmentHorz, AAlignmentVert, AMultiLine,
                     AShowEndEllipsis, false, AText, AFont, ATextColor);
 }
@@ -337,7 +343,7 @@ void TcxWinXPLookAndFeelPainter::PaintSortArrow(TcxCanvas* ACanvas, const TRect&
 Integer TcxWinXPLookAndFeelPainter::HeaderBorderWidth() const {
   TRect content;
   if (HTHEME theme = Theme(tcHeader); theme && ContentIn100(theme, win::HP_HEADERITEM, 1, content))
-    return (content.left + content.top) / 2;
+    return Integer((int64_t(content.left) + content.top) / 2);
   return inherited::HeaderBorderWidth();
 }
 
@@ -418,7 +424,7 @@ TPoint TcxWinXPLookAndFeelPainter::FilterToggleButtonSize() const {
 TPoint TcxWinXPLookAndFeelPainter::FilterDismissButtonSize() const {
   win::SIZE size;
   if (HTHEME theme = Theme(tcWindow); theme && PartSize(theme, win::WP_SMALLCLOSEBUTTON, 1, size))
-    return {size.cx + 4, size.cy + 4};
+    return {cxMovedEdge(size.cx, 4), cxMovedEdge(size.cy, 4)};
   return inherited::FilterDismissButtonSize();
 }
 
@@ -433,19 +439,24 @@ void TcxWinXPLookAndFeelPainter::PaintTab(TcxCanvas* ACanvas, const TRect& R, Tc
   const int state = kButtonLikeStates[AState];
   const bool pressed = AState == pbsPressed;
   // A vertical tab is drawn lying down in a bitmap of its own and turned up
-  // into place: its top end becomes the bitmap's right end.
-  const Integer w = R.right - R.left, h = R.bottom - R.top;
-  TRect area = AVertical ? TRect{0, 0, h, w} : R;
+  // into place: its top end becomes the bitmap's right end. The caller's
+  // rectangle sizes that bitmap: an empty one, or one larger than the
+  // screen (which never shows whole, and whose bitmap may be more than
+  // memory holds), gets none.
+  const int64_t w = int64_t(R.right) - R.left, h = int64_t(R.bottom) - R.top;
+  const bool turned = AVertical && w > 0 && h > 0 && w <= win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN) &&
+                      h <= win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN);
+  TRect area = turned ? TRect{0, 0, Integer(h), Integer(w)} : R;
   const bool openStart = AVertical ? !ABorders.Contains(bBottom) : !ABorders.Contains(bLeft);
   const bool openEnd = AVertical ? !ABorders.Contains(bTop) : !ABorders.Contains(bRight);
   TRect item = area, clip = area;
-  if (openStart) item.left -= 2;
-  if (openEnd) item.right += 2;
+  if (openStart) item.left = cxMovedEdge(item.left, -2);
+  if (openEnd) item.right = cxMovedEdge(item.right, 2);
   if (pressed)
-    ++item.bottom;
+    item.bottom = cxMovedEdge(item.bottom, 1);
   else
-    --clip.bottom;
-  if (AVertical) {
+    clip.bottom = cxMovedEdge(clip.bottom, -1);
+  if (turned) {
     const auto bitmap = rtl::CreateOwned<TBitmap>();
     bitmap->SetPixelFormat(pf32bit);
     bitmap->SetSize(area.right, area.bottom);
@@ -457,15 +468,15 @@ void TcxWinXPLookAndFeelPainter::PaintTab(TcxCanvas* ACanvas, const TRect& R, Tc
       canvas->TurnBitmap(bitmap.get(), btLeft90);
     }
     ACanvas->DrawGraphic(R.left, R.top, bitmap.get());
-  } else {
+  } else if (!AVertical) {
     DrawThemeBackground(theme, ACanvas->Handle(), win::TABP_TABITEM, state, &item, &clip);
   }
   TRect text = R;
   if (pressed) {
     if (AVertical)
-      text.right -= 2;
+      text.right = cxMovedEdge(text.right, -2);
     else
-      text.bottom -= 2;
+      text.bottom = cxMovedEdge(text.bottom, -2);
   }
   DrawThemedCaption(ACanvas, theme, win::TABP_TABITEM, state, R, text, taCenter, vaCenter, false, false, AShowPrefix,
                     AText, AFont, ATextColor);
@@ -489,9 +500,9 @@ void TcxWinXPLookAndFeelPainter::PaintTabsRoot(TcxCanvas* ACanvas, const TRect& 
   GetThemeBackgroundContentRect(theme, dc, win::TABP_PANE, 0, &R, &content);
   TRect pane = R;
   if (AVertical)
-    pane.right += (R.right - content.right) + 10;
+    pane.right = cxMovedEdge(pane.right, int64_t(R.right) - content.right + 10);
   else
-    pane.bottom += (R.bottom - content.bottom) + 10;
+    pane.bottom = cxMovedEdge(pane.bottom, int64_t(R.bottom) - content.bottom + 10);
   DrawThemeBackground(theme, dc, win::TABP_PANE, 0, &pane, &R);
 }
 
@@ -563,8 +574,10 @@ void TcxWinXPLookAndFeelPainter::PaintSplitter(TcxCanvas* ACanvas, const TRect& 
   const TColor border = ComboBoxBorderColor();
   const TcxBorders lines = AHorizontal ? TcxBorders{bTop, bBottom} : TcxBorders{bLeft, bRight};
   ACanvas->DrawBorderSides(R, border, border, lines);
-  const TRect r = AHorizontal ? TRect{R.left - 1, R.top + 1, R.right + 1, R.bottom - 1}
-                              : TRect{R.left + 1, R.top - 1, R.right - 1, R.bottom + 1};
+  const TRect r = AHorizontal ? TRect{cxMovedEdge(R.left, -1), cxMovedEdge(R.top, 1), cxMovedEdge(R.right, 1),
+                                      cxMovedEdge(R.bottom, -1)}
+                              : TRect{cxMovedEdge(R.left, 1), cxMovedEdge(R.top, -1), cxMovedEdge(R.right, -1),
+                                      cxMovedEdge(R.bottom, 1)};
   ACanvas->FillFramedArea(r, AViewParams);
 }
 

@@ -5,6 +5,10 @@
 // handler whose behaviour the input chooses.
 #include "ApiFoundationFuzz.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "ApiCall.h"
 #include "ApiWorld.h"
 #include "editors/foundation/cxClasses.h"
@@ -20,12 +24,159 @@
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/gdi/DrawFrame.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
+#include "platform/win/kernel/Modules.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
+#include "platform/win/user/UxTheme.h"
 
 namespace fuzz::api {
+
+// ------------------------------------------------- the theme library
+
+// A theme library of the target's own, registered as "UxTheme.dll" before
+// the units start (the fuzz target registers it; a test program replaying
+// the corpus has none, and the entries below only change its answers). Its
+// state is the input's: themes on or off, classes that do not open, parts
+// partly see-through, the content margin and part size it answers, and the
+// theme's file and colour names (the Office11 schemes). It fills each
+// background it is asked for, clipped as asked, so what the painters hand
+// it reaches the drawing layer.
+namespace theme {
+
+using namespace win;
+
+struct TState {
+  bool Active = false;
+  uint32_t Refused = 0;  // a bit a theme class, by its place in the manager's list
+  bool SeeThrough = false;
+  int Margin = 3;
+  SIZE Size{13, 13};
+  int Scheme = 0;
+};
+TState gState;
+
+constexpr const char16_t* kClasses[] = {
+    u"BUTTON",  u"CLOCK",    u"COMBOBOX",  u"EDIT",     u"EXPLORERBAR", u"HEADER",     u"LISTVIEW", u"MENU",
+    u"PAGE",    u"PROGRESS", u"REBAR",     u"SCROLLBAR", u"SPIN",       u"STARTPANEL", u"STATUS",   u"TAB",
+    u"TASKBAND", u"TASKBAR", u"TOOLBAR",   u"TOOLTIP",  u"TRACKBAR",    u"TRAYNOTIFY", u"TREEVIEW", u"WINDOW",
+};
+
+bool IsRefused(LPCWSTR List) {
+  if (!List) return true;
+  std::u16string upper(List);
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+  for (size_t i = 0; i < std::size(kClasses); ++i)
+    if (upper == kClasses[i]) return (gState.Refused >> i) & 1;
+  return false;
+}
+
+HTHEME Open(HWND, LPCWSTR List) {
+  if (IsRefused(List)) return nullptr;
+  return reinterpret_cast<HTHEME>(uintptr_t(0x7000));
+}
+HRESULT Close(HTHEME) { return 0; }
+HRESULT Background(HTHEME, HDC Dc, int, int, const RECT* Rect, const RECT* Clip) {
+  if (!Rect) return E_FAIL;
+  const int saved = SaveDC(Dc);
+  if (Clip) IntersectClipRect(Dc, Clip->left, Clip->top, Clip->right, Clip->bottom);
+  FillRect(Dc, Rect, GetSysColorBrush(COLOR_BTNSHADOW));
+  RestoreDC(Dc, saved);
+  return 0;
+}
+HRESULT Text(HTHEME, HDC Dc, int, int, LPCWSTR Text, int Count, DWORD Flags, DWORD, const RECT* Rect) {
+  if (!Text || !Rect) return E_FAIL;
+  size_t n = 0;
+  while (Text[n] && (Count < 0 || n < size_t(Count))) ++n;
+  std::string narrow(n, '?');
+  for (size_t i = 0; i < n; ++i)
+    if (Text[i] < 0x80) narrow[i] = char(Text[i]);
+  RECT r = *Rect;
+  DrawTextA(Dc, narrow.data(), int(n), &r, Flags);
+  return 0;
+}
+HRESULT ContentRect(HTHEME, HDC, int, int, const RECT* Bounds, RECT* Content) {
+  if (!Bounds || !Content) return E_FAIL;
+  // As a library would: the margin taken in, held within int.
+  const auto in = [](int v, int64_t by) {
+    return int(std::clamp<int64_t>(int64_t(v) + by, INT32_MIN, INT32_MAX));
+  };
+  const int64_t m = gState.Margin;
+  *Content = {in(Bounds->left, m), in(Bounds->top, m), in(Bounds->right, -m), in(Bounds->bottom, -m)};
+  return 0;
+}
+HRESULT PartSize(HTHEME, HDC, int, int, const RECT*, THEMESIZE, SIZE* Size) {
+  if (!Size) return E_FAIL;
+  *Size = gState.Size;
+  return 0;
+}
+HRESULT Region(HTHEME, HDC, int, int, const RECT* Rect, HRGN* Region) {
+  if (!Rect || !Region) return E_FAIL;
+  *Region = CreateRectRgnIndirect(Rect);
+  return 0;
+}
+HRESULT Edge(HTHEME, HDC Dc, int, int, const RECT* Rect, UINT EdgeKind, UINT Flags, RECT* Content) {
+  if (!Rect) return E_FAIL;
+  RECT r = *Rect;
+  DrawEdge(Dc, &r, EdgeKind, Flags);
+  if (Content) *Content = r;
+  return 0;
+}
+BOOL PartiallyTransparent(HTHEME, int, int) { return gState.SeeThrough ? TRUE : FALSE; }
+HRESULT Color(HTHEME, int Part, int State, int Prop, COLORREF* Value) {
+  if (!Value) return E_FAIL;
+  if (Prop == TMT_TEXTCOLOR && Part == 1 && State == 4) return E_FAIL;  // a colour the theme lacks
+  *Value = COLORREF(0x00203040 + Part * 0x10 + State + Prop % 7 * 0x100);
+  return 0;
+}
+BOOL Active() { return gState.Active ? TRUE : FALSE; }
+HRESULT Name(LPWSTR File, int FileChars, LPWSTR Colour, int ColourChars, LPWSTR Size, int SizeChars) {
+  static const std::u16string kFiles[] = {u"C:\\WINDOWS\\Resources\\Themes\\Luna\\luna.msstyles",
+                                          u"C:\\Themes\\Other.msstyles", u""};
+  static const std::u16string kColours[] = {u"NormalColor", u"HomeStead", u"Metallic", u"Other"};
+  const auto copy = [](const std::u16string& From, LPWSTR To, int Chars) {
+    if (!To || Chars <= 0) return;
+    const size_t n = std::min(From.size(), size_t(Chars - 1));
+    From.copy(To, n);
+    To[n] = 0;
+  };
+  copy(kFiles[gState.Scheme % 3], File, FileChars);
+  copy(kColours[gState.Scheme / 3 % 4], Colour, ColourChars);
+  copy(u"NormalSize", Size, SizeChars);
+  return 0;
+}
+HRESULT ParentBackground(HWND, HDC Dc, RECT* Rect) {
+  if (Rect) FillRect(Dc, Rect, GetSysColorBrush(COLOR_BTNFACE));
+  return 0;
+}
+
+// Every window told of the change, so the theme manager reads the state again.
+void Changed() { SendMessageA(HWND_BROADCAST, WM_THEMECHANGED, 0, 0); }
+
+}  // namespace theme
+
+void RegisterThemeLibrary() {
+  using namespace theme;
+  const char* const module = "UxTheme.dll";
+  RegisterModule(module, 0x00060000, 0);
+  RegisterModuleExport(module, "OpenThemeData", &Open);
+  RegisterModuleExport(module, "CloseThemeData", &Close);
+  RegisterModuleExport(module, "DrawThemeBackground", &Background);
+  RegisterModuleExport(module, "DrawThemeText", &Text);
+  RegisterModuleExport(module, "GetThemeBackgroundContentRect", &ContentRect);
+  RegisterModuleExport(module, "GetThemePartSize", &PartSize);
+  RegisterModuleExport(module, "GetThemeBackgroundRegion", &Region);
+  RegisterModuleExport(module, "DrawThemeEdge", &Edge);
+  RegisterModuleExport(module, "IsThemeBackgroundPartiallyTransparent", &PartiallyTransparent);
+  RegisterModuleExport(module, "GetThemeColor", &Color);
+  RegisterModuleExport(module, "IsThemeActive", &Active);
+  RegisterModuleExport(module, "GetCurrentThemeName", &Name);
+  RegisterModuleExport(module, "DrawThemeParentBackground", &ParentBackground);
+}
 
 // The tracking and capture interfaces both hostile callers answer for,
 // and those of More.
@@ -997,12 +1148,36 @@ PAINTER(PaintToolButton), PAINTER(PaintSplitter), PAINTER(SplitterWidth),
          (void)p->TabDarkBorderColor();
          (void)p->FrameHighlightColor();
        }},
+      // The theme library's state: on or off, classes that do not open,
+      // its answers; every window told of the change.
+      {"theme library: state",
+       [](TWorld& w) {
+         theme::TState s;
+         s.Active = w.In.Byte() % 4 != 0;
+         if (w.In.Bool()) s.Refused = (uint32_t(1) << w.In.Below(24)) | (w.In.Bool() ? w.In.U32() & 0xFFFFFF : 0);
+         s.SeeThrough = w.In.Bool();
+         s.Margin = w.In.Byte() % 8 ? int(w.In.Below(6)) : w.In.Int();
+         if (w.In.Byte() % 8)
+           s.Size = {int(w.In.Below(32)), int(w.In.Below(32))};
+         else
+           s.Size = {w.In.Int(), w.In.Int()};
+         s.Scheme = int(w.In.Below(12));
+         theme::gState = s;
+         theme::Changed();
+         w.Pump(8);
+       }},
   };
 }
 
 }  // namespace
 
 const std::vector<TEntry>& FoundationVocabulary() { return VocabularyOf<MakeVocabulary>(); }
-int ApiFoundation(const uint8_t* Data, size_t Size) { return RunProgram(Data, Size, FoundationVocabulary()); }
+int ApiFoundation(const uint8_t* Data, size_t Size) {
+  // Each input starts with themes off and the library's answers as made.
+  const bool wasActive = theme::gState.Active;
+  theme::gState = {};
+  if (wasActive || editors::ThemesActive()) theme::Changed();
+  return RunProgram(Data, Size, FoundationVocabulary());
+}
 
 }  // namespace fuzz::api

@@ -12,5 +12,7 @@ namespace fuzz::api {
 
 const std::vector<TEntry>& FoundationVocabulary();
 int ApiFoundation(const uint8_t* Data, size_t Size);
+// The target's theme library, registered before the units start.
+void RegisterThemeLibrary();
 
 }  // namespace fuzz::api

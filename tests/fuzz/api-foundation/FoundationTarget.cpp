@@ -1,6 +1,7 @@
 #include "ApiFoundationFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::api::RegisterThemeLibrary();
   fuzz::api::StartUnitsOnce();
   return 0;
 }
