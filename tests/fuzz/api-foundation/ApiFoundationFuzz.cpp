@@ -465,6 +465,24 @@ void SystemChange(TWorld& W) {
   W.Pump(32);
 }
 
+// The theme library's state: on or off, classes that do not open, its
+// answers; every window told of the change.
+void SetThemeLibraryState(TWorld& W) {
+  theme::TState s;
+  s.Active = W.In.Byte() % 4 != 0;
+  if (W.In.Bool()) s.Refused = (uint32_t(1) << W.In.Below(24)) | (W.In.Bool() ? W.In.U32() & 0xFFFFFF : 0);
+  s.SeeThrough = W.In.Bool();
+  s.Margin = W.In.Byte() % 8 ? int(W.In.Below(6)) : W.In.Int();
+  if (W.In.Byte() % 8)
+    s.Size = {int(W.In.Below(32)), int(W.In.Below(32))};
+  else
+    s.Size = {W.In.Int(), W.In.Int()};
+  s.Scheme = int(W.In.Below(12));
+  theme::gState = s;
+  theme::Changed();
+  W.Pump(8);
+}
+
 std::vector<TEntry> MakeVocabulary() {
   return {
       // Making the world's objects.
@@ -1148,30 +1166,22 @@ PAINTER(PaintToolButton), PAINTER(PaintSplitter), PAINTER(SplitterWidth),
          (void)p->TabDarkBorderColor();
          (void)p->FrameHighlightColor();
        }},
-      // The theme library's state: on or off, classes that do not open,
-      // its answers; every window told of the change.
-      {"theme library: state",
-       [](TWorld& w) {
-         theme::TState s;
-         s.Active = w.In.Byte() % 4 != 0;
-         if (w.In.Bool()) s.Refused = (uint32_t(1) << w.In.Below(24)) | (w.In.Bool() ? w.In.U32() & 0xFFFFFF : 0);
-         s.SeeThrough = w.In.Bool();
-         s.Margin = w.In.Byte() % 8 ? int(w.In.Below(6)) : w.In.Int();
-         if (w.In.Byte() % 8)
-           s.Size = {int(w.In.Below(32)), int(w.In.Below(32))};
-         else
-           s.Size = {w.In.Int(), w.In.Int()};
-         s.Scheme = int(w.In.Below(12));
-         theme::gState = s;
-         theme::Changed();
-         w.Pump(8);
-       }},
   };
 }
 
 }  // namespace
 
-const std::vector<TEntry>& FoundationVocabulary() { return VocabularyOf<MakeVocabulary>(); }
+// Entries added since the inputs of the corpus were written come after the
+// shared ones, so every entry's number stays what it was.
+const std::vector<TEntry>& FoundationVocabulary() {
+  static const std::vector<TEntry> v = [] {
+    std::vector<TEntry> entries = MakeVocabulary();
+    AddCommonEntries(entries);
+    entries.push_back({"theme library: state", &SetThemeLibraryState});
+    return entries;
+  }();
+  return v;
+}
 int ApiFoundation(const uint8_t* Data, size_t Size) {
   // Each input starts with themes off and the library's answers as made.
   const bool wasActive = theme::gState.Active;
