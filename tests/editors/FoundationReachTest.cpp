@@ -1,13 +1,18 @@
 // The inner list box's container: keys down and up, drags and the wheel
 // handed to it first, in its own coordinates; a press on a selected item
 // of a multi-select list dragging the container; the search over a
-// virtual list's own texts.
+// virtual list's own texts. Container styles in direct access, restored
+// to their defaults, and controllers' fonts scaled. The theme routines
+// without a theme library (this program registers none).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "editors/foundation/cxContainer.h"
+#include "editors/foundation/dxUxTheme.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/framework/Forms.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
@@ -145,6 +150,120 @@ TEST_F(InnerListContainerTest, TheSearchOfAVirtualListReadsItsTexts) {
     EXPECT_EQ(List->ItemIndex(), index) << key;
   }
   List->SetOnData({});
+}
+
+// A style in direct access is a plain holder of what it is given: every
+// value counts as given, and nothing comes from a controller or parent.
+TEST_F(InnerListContainerTest, AStyleInDirectAccessHoldsOnlyWhatItIsGiven) {
+  auto* controller = rtl::Create<TcxStyleController>(Form);
+  controller->Style()->SetColor(gui::clRed);
+  controller->Style()->SetHotTrack(false);
+  auto* direct = rtl::Create<TcxContainerStyle>(nullptr, cssNormal, nullptr, true);
+  const rtl::TFinally freed([&] { direct->Free(); });
+  EXPECT_EQ(direct->AssignedValues().Contains(csvColor), true);
+  EXPECT_EQ(direct->AssignedValues().Contains(csvShadow), true);
+  EXPECT_EQ(direct->Font(), nullptr);
+  EXPECT_EQ(direct->TextStyle(), gui::TFontStyles{});
+  EXPECT_EQ(direct->BorderColor(), gui::clDefault);
+  EXPECT_EQ(direct->Edges(), TcxBorders{});
+  EXPECT_FALSE(direct->Shadow());
+  EXPECT_TRUE(direct->TransparentBorder());
+  direct->SetColor(gui::clYellow);
+  direct->SetTextColor(gui::clNavy);
+  direct->SetBorderStyle(cbsFlat);
+  EXPECT_EQ(direct->Color(), gui::clYellow);
+  EXPECT_EQ(direct->TextColor(), gui::clNavy);
+  EXPECT_EQ(direct->BorderStyle(), cbsFlat);
+  // A font given is held, not copied: the caller keeps it.
+  auto* font = rtl::Create<gui::TFont>();
+  const rtl::TFinally fontFreed([&] { font->Free(); });
+  font->SetStyle({gui::fsBold});
+  direct->SetFont(font);
+  EXPECT_EQ(direct->Font(), font);
+  EXPECT_EQ(direct->TextStyle(), gui::TFontStyles{gui::fsBold});
+  // Taken from a controller's style: its values, its font, its text colour.
+  direct->Assign(controller->Style());
+  EXPECT_EQ(direct->Color(), gui::clRed);
+  EXPECT_EQ(direct->Font(), controller->Style()->Font());
+  // And a plain style takes a direct one's text colour into its font.
+  auto* plain = rtl::Create<TcxStyleController>(Form);
+  plain->Style()->Assign(direct);
+  EXPECT_EQ(plain->Style()->Font()->Color(), direct->TextColor());
+}
+
+// Defaults restored: nothing given any more, a container's colour and font
+// its parent's again, a controller's font the default one.
+TEST_F(InnerListContainerTest, RestoredDefaultsGiveTheParentsColourAndFontBack) {
+  Container->Style()->SetColor(gui::clRed);
+  Container->Style()->Font()->SetSize(30);
+  EXPECT_FALSE(Container->ParentColor());
+  Container->Style()->RestoreDefaults();
+  EXPECT_EQ(Container->Style()->AssignedValues(), TcxContainerStyleValues{});
+  EXPECT_TRUE(Container->ParentFont());
+
+  auto* controller = rtl::Create<TcxStyleController>(Form);
+  auto* fresh = rtl::Create<TcxStyleController>(Form);
+  controller->Style()->Font()->SetSize(31);
+  controller->Style()->Font()->SetName("Courier New");
+  controller->Style()->RestoreDefaults();
+  EXPECT_EQ(controller->Style()->Font()->Size(), fresh->Style()->Font()->Size());
+  EXPECT_EQ(controller->Style()->Font()->Name(), fresh->Style()->Font()->Name());
+  // A state style restores only what it was given.
+  Container->Style()->SetColor(gui::clLime);
+  Container->Styles()->HotStyle()->SetColor(gui::clRed);
+  Container->Styles()->HotStyle()->RestoreDefaults();
+  EXPECT_EQ(Container->Styles()->HotStyle()->AssignedValues(), TcxContainerStyleValues{});
+  EXPECT_EQ(Container->Style()->Color(), gui::clLime);
+}
+
+// A controller's font is scaled once however many containers ask; one
+// without a font of its own passes the scale on to its controller.
+TEST_F(InnerListContainerTest, AControllersFontIsScaledOnceAndOnlyWhereItIsGiven) {
+  auto* base = rtl::Create<TcxStyleController>(Form);
+  auto* linked = rtl::Create<TcxStyleController>(Form);
+  base->Style()->Font()->SetSize(10);
+  linked->Style()->SetStyleController(base);
+  ASSERT_FALSE(linked->Style()->AssignedValues().Contains(csvFont));
+  linked->ScaleFont(3, 1);
+  EXPECT_EQ(base->Style()->Font()->Size(), 30);
+  base->ScaleFont(3, 1);
+  linked->ScaleFont(3, 1);
+  EXPECT_EQ(base->Style()->Font()->Size(), 30);
+}
+
+// Without the theme library every routine answers failure and draws nothing.
+TEST(ThemeRoutinesWithoutALibrary, AnswerFailure) {
+  ASSERT_FALSE(ThemeLibraryLoaded());
+  EXPECT_EQ(ThemeEntryPoint(-1), nullptr);
+  EXPECT_EQ(ThemeEntryPoint(dxThemeEntryCount), nullptr);
+  for (int i = 0; i < dxThemeEntryCount; ++i) EXPECT_EQ(ThemeEntryPoint(i), nullptr) << i;
+  const win::HTHEME theme = reinterpret_cast<win::HTHEME>(uintptr_t(0x10));
+  win::HDC dc = win::CreateCompatibleDC(nullptr);
+  const rtl::TFinally deleted([&] { win::DeleteDC(dc); });
+  win::RECT r{0, 0, 10, 10}, content{1, 2, 3, 4};
+  win::SIZE size{5, 6};
+  win::HRGN region = nullptr;
+  win::WCHAR name[8] = {u'x'};
+  EXPECT_EQ(OpenThemeData(nullptr, u"Button"), nullptr);
+  EXPECT_EQ(CloseThemeData(theme), win::E_FAIL);
+  EXPECT_EQ(DrawThemeBackground(theme, dc, 1, 1, &r), win::E_FAIL);
+  EXPECT_EQ(DrawThemeText(theme, dc, 1, 1, std::string("Text"), -1, 0, 0, &r), win::E_FAIL);
+  EXPECT_EQ(GetThemeBackgroundContentRect(theme, dc, 1, 1, &r, &content), win::E_FAIL);
+  EXPECT_EQ(GetThemePartSize(theme, dc, 1, 1, win::TS_TRUE, &size), win::E_FAIL);
+  EXPECT_EQ(GetThemeBackgroundRegion(theme, dc, 1, 1, &r, &region), win::E_FAIL);
+  EXPECT_EQ(DrawThemeEdge(theme, dc, 1, 1, &r, 0, 0, nullptr), win::E_FAIL);
+  EXPECT_FALSE(IsThemeBackgroundPartiallyTransparent(theme, 1, 1));
+  win::COLORREF color = 7;
+  EXPECT_EQ(GetThemeColor(theme, 1, 1, win::TMT_COLOR, &color), win::E_FAIL);
+  EXPECT_FALSE(IsThemeActive());
+  EXPECT_EQ(GetCurrentThemeName(name, 8, nullptr, 0, nullptr, 0), win::E_FAIL);
+  EXPECT_EQ(DrawThemeParentBackground(nullptr, dc, &r), win::E_FAIL);
+  // What the caller handed in is left as it was.
+  EXPECT_EQ(content, (win::RECT{1, 2, 3, 4}));
+  EXPECT_EQ(size, (win::SIZE{5, 6}));
+  EXPECT_EQ(region, nullptr);
+  EXPECT_EQ(color, 7u);
+  EXPECT_EQ(name[0], u'x');
 }
 
 }  // namespace foundationreach
