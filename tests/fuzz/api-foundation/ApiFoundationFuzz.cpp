@@ -28,6 +28,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/SysColors.h"
 #include "platform/win/kernel/Modules.h"
+#include "platform/win/user/Hooks.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -1182,11 +1183,56 @@ const std::vector<TEntry>& FoundationVocabulary() {
   }();
   return v;
 }
+namespace {
+
+// The system's move and size loop runs until the user ends it: by releasing
+// the button that started it, or, started without one (a message sent or
+// posted), by a key. The program's input has none to come once the queue is
+// empty, so the user's end is queued as the loop starts.
+win::LRESULT EndMoveSizeLoop(int Code, win::WPARAM W, win::LPARAM L) {
+  if (Code == win::HCBT_MOVESIZE) {
+    auto& d = win::display::Headless();
+    win::POINT p{};
+    win::GetCursorPos(&p);
+    if (win::GetAsyncKeyState(win::VK_LBUTTON) & 0x8000) {
+      d.InjectMouseUp(p.x, p.y, win::display::mbLeft);
+    } else {
+      d.InjectKeyDown(win::VK_RETURN);
+      d.InjectKeyUp(win::VK_RETURN);
+    }
+  }
+  return win::CallNextHookEx(nullptr, Code, W, L);
+}
+
+// A middle press on a control of the suite may start its middle-button
+// scrolling, which runs until the user ends it: the user's Escape is queued
+// behind the press (a control that starts no such mode hears one more key).
+win::LRESULT EndMiddleButtonScroll(int Code, win::WPARAM W, win::LPARAM L) {
+  if (Code == win::HC_ACTION && W == win::WM_MBUTTONDOWN) {
+    const auto* m = reinterpret_cast<const win::MOUSEHOOKSTRUCT*>(L);
+    if (m && dynamic_cast<editors::TcxControl*>(gui::FindControl(m->hwnd))) {
+      auto& d = win::display::Headless();
+      d.InjectKeyDown(win::VK_ESCAPE);
+      d.InjectKeyUp(win::VK_ESCAPE);
+    }
+  }
+  return win::CallNextHookEx(nullptr, Code, W, L);
+}
+
+}  // namespace
+
 int ApiFoundation(const uint8_t* Data, size_t Size) {
   // Each input starts with themes off and the library's answers as made.
   const bool wasActive = theme::gState.Active;
   theme::gState = {};
   if (wasActive || editors::ThemesActive()) theme::Changed();
+  const win::HHOOK hook = win::SetWindowsHookExA(win::WH_CBT, &EndMoveSizeLoop, nullptr, win::GetCurrentThreadId());
+  const win::HHOOK mouse =
+      win::SetWindowsHookExA(win::WH_MOUSE, &EndMiddleButtonScroll, nullptr, win::GetCurrentThreadId());
+  const rtl::TFinally unhook([&] {
+    win::UnhookWindowsHookEx(mouse);
+    win::UnhookWindowsHookEx(hook);
+  });
   return RunProgram(Data, Size, FoundationVocabulary());
 }
 
