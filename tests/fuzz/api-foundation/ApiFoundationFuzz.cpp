@@ -466,6 +466,27 @@ void SystemChange(TWorld& W) {
   W.Pump(32);
 }
 
+// A style of an object of the world: a container's or a controller's, in
+// the state the input chooses, or a popup's own.
+editors::TcxContainerStyle* PickStyle(TWorld& W) {
+  using namespace editors;
+  TcxContainerStyles* styles = nullptr;
+  switch (W.In.Byte() % 3) {
+    case 0:
+      if (auto* c = W.Pick<TcxContainer>()) styles = c->Styles();
+      break;
+    case 1:
+      if (auto* c = W.Pick<TcxStyleController>()) styles = c->Styles();
+      break;
+    default:
+      if (auto* p = W.Pick<TcxCustomPopupWindow>()) return p->PopupStyle();
+      return nullptr;
+  }
+  return styles ? styles->StateStyle(TcxContainerStyleState(W.In.Byte() % 4)) : nullptr;
+}
+#define STYLE_ROUTINE(M) \
+  {"TcxContainerStyle::" #M, [](TWorld& w) { CallOn(w, PickStyle(w), &editors::TcxContainerStyle::M); }}
+
 // The theme library's state: on or off, classes that do not open, its
 // answers; every window told of the change.
 void SetThemeLibraryState(TWorld& W) {
@@ -769,20 +790,20 @@ std::vector<TEntry> MakeVocabulary() {
          if (TcxRegion* r = a->ViewInfo()->CreateUpdateRegion(b && w.In.Bool() ? b->ViewInfo() : nullptr)) r->Free();
          a->Invalidate();
        }},
-      ROUTINE(TcxContainerStyle, State),
+      STYLE_ROUTINE(State),
       ROUTINE(TcxStyleController, IsDestroying),
-      ROUTINE(TcxContainerStyle, SetBorderColor),
-      ROUTINE(TcxContainerStyle, SetBorderStyle),
-      ROUTINE(TcxContainerStyle, SetColor),
-      ROUTINE(TcxContainerStyle, SetEdges),
-      ROUTINE(TcxContainerStyle, SetHotTrack),
-      ROUTINE(TcxContainerStyle, SetShadow),
-      ROUTINE(TcxContainerStyle, SetStyleController),
-      ROUTINE(TcxContainerStyle, SetTextColor),
-      ROUTINE(TcxContainerStyle, SetTransparentBorder),
-      ROUTINE(TcxContainerStyle, BeginUpdate),
-      ROUTINE(TcxContainerStyle, EndUpdate),
-      ROUTINE(TcxContainerStyle, RestoreDefaults),
+      STYLE_ROUTINE(SetBorderColor),
+      STYLE_ROUTINE(SetBorderStyle),
+      STYLE_ROUTINE(SetColor),
+      STYLE_ROUTINE(SetEdges),
+      STYLE_ROUTINE(SetHotTrack),
+      STYLE_ROUTINE(SetShadow),
+      STYLE_ROUTINE(SetStyleController),
+      STYLE_ROUTINE(SetTextColor),
+      STYLE_ROUTINE(SetTransparentBorder),
+      STYLE_ROUTINE(BeginUpdate),
+      STYLE_ROUTINE(EndUpdate),
+      STYLE_ROUTINE(RestoreDefaults),
       ROUTINE(TcxStyleController, ScaleFont),
       {"TcxContainer::Style::*",
        [](TWorld& w) {
@@ -1179,6 +1200,23 @@ const std::vector<TEntry>& FoundationVocabulary() {
     std::vector<TEntry> entries = MakeVocabulary();
     AddCommonEntries(entries);
     entries.push_back({"theme library: state", &SetThemeLibraryState});
+    entries.push_back({"TcxContainerStyles::AssignStateStyle", [](TWorld& w) {
+                         auto* c = w.Pick<TcxContainer>();
+                         TcxContainerStyle* from = PickStyle(w);
+                         if (!c || !from) return;
+                         switch (w.In.Byte() % 4) {
+                           case 0: c->Styles()->AssignNormalStyle(from); break;
+                           case 1: c->Styles()->AssignFocusedStyle(from); break;
+                           case 2: c->Styles()->AssignDisabledStyle(from); break;
+                           default: c->Styles()->AssignHotStyle(from); break;
+                         }
+                       }});
+    entries.push_back({"TcxContainerStyle::State, Assign", [](TWorld& w) {
+                         TcxContainerStyle* s = PickStyle(w);
+                         if (!s) return;
+                         (void)s->State();
+                         if (TcxContainerStyle* from = PickStyle(w)) s->Assign(from);
+                       }});
     return entries;
   }();
   return v;
