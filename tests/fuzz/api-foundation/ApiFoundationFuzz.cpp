@@ -1245,13 +1245,29 @@ win::LRESULT EndMoveSizeLoop(int Code, win::WPARAM W, win::LPARAM L) {
 // A middle press on a control of the suite may start its middle-button
 // scrolling, which runs until the user ends it: the user's Escape is queued
 // behind the press (a control that starts no such mode hears one more key).
+// A left press on one that drags automatically waits, likewise, for the
+// user to move past the drag threshold, release or press Escape: one of
+// them, as the input chooses, is queued behind the press.
 win::LRESULT EndMiddleButtonScroll(int Code, win::WPARAM W, win::LPARAM L) {
-  if (Code == win::HC_ACTION && W == win::WM_MBUTTONDOWN) {
-    const auto* m = reinterpret_cast<const win::MOUSEHOOKSTRUCT*>(L);
-    if (m && dynamic_cast<editors::TcxControl*>(gui::FindControl(m->hwnd))) {
-      auto& d = win::display::Headless();
-      d.InjectKeyDown(win::VK_ESCAPE);
-      d.InjectKeyUp(win::VK_ESCAPE);
+  const auto* m = reinterpret_cast<const win::MOUSEHOOKSTRUCT*>(L);
+  auto* c = m && Code == win::HC_ACTION ? dynamic_cast<editors::TcxControl*>(gui::FindControl(m->hwnd)) : nullptr;
+  auto& d = win::display::Headless();
+  if (c && W == win::WM_MBUTTONDOWN) {
+    d.InjectKeyDown(win::VK_ESCAPE);
+    d.InjectKeyUp(win::VK_ESCAPE);
+  } else if (c && W == win::WM_LBUTTONDOWN && c->DragMode() == gui::dmAutomatic) {
+    TWorld* w = CurrentWorld();
+    switch (w ? w->In.Byte() % 3 : 0) {
+      case 0: d.InjectMouseUp(m->pt.x, m->pt.y, win::display::mbLeft); break;
+      case 1:
+        d.InjectKeyDown(win::VK_ESCAPE);
+        d.InjectKeyUp(win::VK_ESCAPE);
+        d.InjectMouseUp(m->pt.x, m->pt.y, win::display::mbLeft);
+        break;
+      default:
+        d.InjectMouseMove(m->pt.x + 20, m->pt.y + 20);
+        d.InjectMouseUp(m->pt.x + 20, m->pt.y + 20, win::display::mbLeft);
+        break;
     }
   }
   return win::CallNextHookEx(nullptr, Code, W, L);
