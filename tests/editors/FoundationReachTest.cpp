@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editors/foundation/cxContainer.h"
+#include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
@@ -264,6 +265,22 @@ TEST(ThemeRoutinesWithoutALibrary, AnswerFailure) {
   EXPECT_EQ(region, nullptr);
   EXPECT_EQ(color, 7u);
   EXPECT_EQ(name[0], u'x');
+}
+
+// The radio glyphs' mask: the glyph's size, the round glyph opaque (black)
+// and its corners clear (white).
+TEST(RadioButtonImages, TheMaskIsTheRoundGlyph) {
+  TcxRadioButtonImageList* images = GetRadioButtonImages();
+  ASSERT_NE(images, nullptr);
+  gui::TBitmap* mask = images->GlyphMask();
+  ASSERT_NE(mask, nullptr);
+  const win::SIZE size = images->ImageSize();
+  ASSERT_EQ(mask->Width(), size.cx);
+  ASSERT_EQ(mask->Height(), size.cy);
+  EXPECT_TRUE(mask->Monochrome());
+  EXPECT_EQ(mask->Canvas()->Pixels(size.cx / 2, size.cy / 2), gui::clBlack);
+  EXPECT_EQ(mask->Canvas()->Pixels(0, 0), gui::clWhite);
+  EXPECT_EQ(mask->Canvas()->Pixels(size.cx - 1, size.cy - 1), gui::clWhite);
 }
 
 }  // namespace foundationreach
