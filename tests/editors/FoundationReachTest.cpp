@@ -3,7 +3,9 @@
 // of a multi-select list dragging the container; the search over a
 // virtual list's own texts. Container styles in direct access, restored
 // to their defaults, and controllers' fonts scaled. The theme routines
-// without a theme library (this program registers none).
+// without a theme library (this program registers none). A shown popup
+// made again, closed by a posted message, and Escape while it holds the
+// mouse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -281,6 +283,59 @@ TEST(RadioButtonImages, TheMaskIsTheRoundGlyph) {
   EXPECT_EQ(mask->Canvas()->Pixels(size.cx / 2, size.cy / 2), gui::clBlack);
   EXPECT_EQ(mask->Canvas()->Pixels(0, 0), gui::clWhite);
   EXPECT_EQ(mask->Canvas()->Pixels(size.cx - 1, size.cy - 1), gui::clWhite);
+}
+
+class PopupReachTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    Form = NewForm("PopupReachForm", {100, 100, 500, 400});
+    Owner = NewControl(Form, "Owner", {20, 20, 140, 41});
+    Form->Show();
+    Settle();
+    Popup = rtl::Create<TcxCustomPopupWindow>(Owner);
+    Popup->SetTakesFocus(false);  // a focus-taking one runs a loop of its own
+    Popup->SetAdjustable(false);
+    Popup->SetBounds(0, 0, 120, 80);
+    Popup->SetAnchorBounds(Owner->BoundsRect());
+    Popup->Popup(nullptr);
+    Settle();
+  }
+  void TearDown() override {
+    Popup->Free();
+    Form->Free();
+    FoundationTest::TearDown();
+  }
+  gui::TForm* Form = nullptr;
+  fwtest::TTestControl* Owner = nullptr;
+  TcxCustomPopupWindow* Popup = nullptr;
+};
+
+// Another kind of window for a shown popup: it closes, is made again and
+// opens again.
+TEST_F(PopupReachTest, AShownPopupMadeAgainOpensAgain) {
+  ASSERT_TRUE(IsShownPopup(Popup));
+  Popup->SetFollowTopmost(!Popup->FollowTopmost());
+  Settle();
+  EXPECT_TRUE(IsShownPopup(Popup));
+  EXPECT_TRUE(Popup->HandleAllocated() && win::IsWindowVisible(Popup->Handle()));
+}
+
+// A close posted closes when its message comes, not before.
+TEST_F(PopupReachTest, APostedCloseClosesWhenItsMessageComes) {
+  Popup->PostCloseUp();
+  EXPECT_TRUE(IsShownPopup(Popup));
+  Settle();
+  EXPECT_FALSE(IsShownPopup(Popup));
+}
+
+// Escape while the popup holds the mouse only ends the hold.
+TEST_F(PopupReachTest, EscapeWhileThePopupHoldsTheMouseEndsOnlyTheHold) {
+  gui::SetCaptureControl(Popup);
+  ASSERT_EQ(win::GetCapture(), Popup->Handle());
+  win::SendMessageA(Popup->Handle(), win::WM_KEYDOWN, win::VK_ESCAPE, 0);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  EXPECT_TRUE(IsShownPopup(Popup));
 }
 
 }  // namespace foundationreach
