@@ -8,11 +8,13 @@
 // mouse.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
+#include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
@@ -267,6 +269,14 @@ TEST(ThemeRoutinesWithoutALibrary, AnswerFailure) {
   EXPECT_EQ(region, nullptr);
   EXPECT_EQ(color, 7u);
   EXPECT_EQ(name[0], u'x');
+}
+
+// Shares of the system colours far past 100 % mix to white or black, not
+// wrapping round (the channels' sum overflowed int).
+TEST(SystemLightMix, SharesAtTheLimitsOfIntStopAtWhiteAndBlack) {
+  EXPECT_EQ(SystemLightMix(INT_MAX, INT_MAX, INT_MAX), SystemLightMix(100000, 100000, 100000));
+  EXPECT_EQ(gui::ColorToRGB(SystemLightMix(INT_MAX, INT_MAX, INT_MAX)), 0xFFFFFFu);
+  EXPECT_EQ(gui::ColorToRGB(SystemLightMix(INT_MIN, INT_MIN, INT_MIN)), 0u);
 }
 
 // The radio glyphs' mask: the glyph's size, the round glyph opaque (black)
