@@ -460,6 +460,11 @@ TColor GetNearestScreenColor(TColor Color) {
 TColor MixSystemColors(Integer FacePercent, Integer HighlightPercent, Integer WindowPercent) {
   const win::COLORREF face = ColorToRGB(clBtnFace), highlight = ColorToRGB(clHighlight), window = ColorToRGB(clWindow);
   if (face == 0 || face == 0xFFFFFF) return clHighlight;
+  // Past +-100000 % every channel is at black or white already, and the
+  // three shares then sum within int.
+  FacePercent = std::clamp<Integer>(FacePercent, -100000, 100000);
+  HighlightPercent = std::clamp<Integer>(HighlightPercent, -100000, 100000);
+  WindowPercent = std::clamp<Integer>(WindowPercent, -100000, 100000);
   const auto channel = [&](win::BYTE (*part)(win::COLORREF)) {
     return win::BYTE(std::clamp(MulDiv(part(face), FacePercent, 100) + MulDiv(part(highlight), HighlightPercent, 100) +
                                     MulDiv(part(window), WindowPercent, 100),

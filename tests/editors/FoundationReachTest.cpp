@@ -14,6 +14,7 @@
 
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
+#include "editors/foundation/cxGraphics.h"
 #include "editors/foundation/dxOffice11.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/rtl/Scope.h"
@@ -277,6 +278,9 @@ TEST(SystemLightMix, SharesAtTheLimitsOfIntStopAtWhiteAndBlack) {
   EXPECT_EQ(SystemLightMix(INT_MAX, INT_MAX, INT_MAX), SystemLightMix(100000, 100000, 100000));
   EXPECT_EQ(gui::ColorToRGB(SystemLightMix(INT_MAX, INT_MAX, INT_MAX)), 0xFFFFFFu);
   EXPECT_EQ(gui::ColorToRGB(SystemLightMix(INT_MIN, INT_MIN, INT_MIN)), 0u);
+  // The suite's own mix of the same colours likewise.
+  EXPECT_EQ(gui::ColorToRGB(MixSystemColors(INT_MAX, INT_MAX, INT_MAX)), 0xFFFFFFu);
+  EXPECT_EQ(gui::ColorToRGB(MixSystemColors(INT_MIN, INT_MIN, INT_MIN)), 0u);
 }
 
 // The radio glyphs' mask: the glyph's size, the round glyph opaque (black)
