@@ -622,8 +622,7 @@ void TcxCustomPopupWindow::Dispatch(win::TMessage& Message) {
       return;
     case win::WM_ERASEBKGND:
       if (ErasesBackground())
-        inherited::Dispatch(Message);
-        if (!dispatched.Alive()) return;
+        inherited::Dispatch(Message);  // nothing of this popup is read after
       else
         Message.Result = 1;
       return;

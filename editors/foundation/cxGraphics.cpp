@@ -457,20 +457,27 @@ TColor GetNearestScreenColor(TColor Color) {
   return TColor(nearest);
 }
 
+win::COLORREF MixByShares(win::COLORREF Face, win::COLORREF Highlight, win::COLORREF Window, Integer FacePercent,
+                          Integer HighlightPercent, Integer WindowPercent) {
+  // In 64 bits: a share of int's range is past any channel, and shares of
+  // opposite signs must still cancel as they do in range. Each share rounds
+  // half away from zero, as MulDiv does.
+  const auto share = [](int64_t Part, int64_t Percent) {
+    const int64_t p = Part * Percent;
+    return (p < 0 ? p - 50 : p + 50) / 100;
+  };
+  const auto channel = [&](win::BYTE (*part)(win::COLORREF)) {
+    return win::BYTE(std::clamp<int64_t>(share(part(Face), FacePercent) + share(part(Highlight), HighlightPercent) +
+                                             share(part(Window), WindowPercent),
+                                         0, 255));
+  };
+  return win::RGB(channel(win::GetRValue), channel(win::GetGValue), channel(win::GetBValue));
+}
+
 TColor MixSystemColors(Integer FacePercent, Integer HighlightPercent, Integer WindowPercent) {
   const win::COLORREF face = ColorToRGB(clBtnFace), highlight = ColorToRGB(clHighlight), window = ColorToRGB(clWindow);
   if (face == 0 || face == 0xFFFFFF) return clHighlight;
-  // Past +-100000 % every channel is at black or white already, and the
-  // three shares then sum within int.
-  FacePercent = std::clamp<Integer>(FacePercent, -100000, 100000);
-  HighlightPercent = std::clamp<Integer>(HighlightPercent, -100000, 100000);
-  WindowPercent = std::clamp<Integer>(WindowPercent, -100000, 100000);
-  const auto channel = [&](win::BYTE (*part)(win::COLORREF)) {
-    return win::BYTE(std::clamp(MulDiv(part(face), FacePercent, 100) + MulDiv(part(highlight), HighlightPercent, 100) +
-                                    MulDiv(part(window), WindowPercent, 100),
-                                0, 255));
-  };
-  return TColor(win::RGB(channel(win::GetRValue), channel(win::GetGValue), channel(win::GetBValue)));
+  return TColor(MixByShares(face, highlight, window, FacePercent, HighlightPercent, WindowPercent));
 }
 
 TColor GetLightHotColor() { return GetNearestScreenColor(MixSystemColors(-2, 30, 72)); }

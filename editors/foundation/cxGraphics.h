@@ -202,6 +202,10 @@ TColor GetNearestScreenColor(TColor Color);
 // Per channel the sum of the percentages of clBtnFace, clHighlight and
 // clWindow, clamped; clHighlight itself when clBtnFace is black or white.
 TColor MixSystemColors(rtl::Integer FacePercent, rtl::Integer HighlightPercent, rtl::Integer WindowPercent);
+// Three colours mixed by shares in percent (any int each): every channel
+// the sum of its rounded shares, held within 0..255.
+win::COLORREF MixByShares(win::COLORREF Face, win::COLORREF Highlight, win::COLORREF Window, rtl::Integer FacePercent,
+                          rtl::Integer HighlightPercent, rtl::Integer WindowPercent);
 TColor GetLightHotColor();
 TColor GetLightDownColor();
 bool IsComplexScriptText(win::BYTE Charset, const std::string& Text);

@@ -166,16 +166,7 @@ TColor SystemLightMix(Integer FacePercent, Integer HighlightPercent, Integer Win
   const COLORREF face = win::GetSysColor(win::COLOR_BTNFACE), highlight = win::GetSysColor(win::COLOR_HIGHLIGHT),
                  window = win::GetSysColor(win::COLOR_WINDOW);
   if (face == 0 || face == 0xFFFFFF) return TColor(highlight);
-  // As in MixColorsByPercent: past +-100000 % every channel is at black or
-  // white already, and the three shares then sum within int.
-  FacePercent = std::clamp<Integer>(FacePercent, -100000, 100000);
-  HighlightPercent = std::clamp<Integer>(HighlightPercent, -100000, 100000);
-  WindowPercent = std::clamp<Integer>(WindowPercent, -100000, 100000);
-  const auto channel = [&](win::BYTE (*part)(COLORREF)) {
-    return Clamp255(MulDiv(part(face), FacePercent, 100) + MulDiv(part(highlight), HighlightPercent, 100) +
-                    MulDiv(part(window), WindowPercent, 100));
-  };
-  return TColor(RGB(win::BYTE(channel(GetRValue)), win::BYTE(channel(GetGValue)), win::BYTE(channel(GetBValue))));
+  return TColor(MixByShares(face, highlight, window, FacePercent, HighlightPercent, WindowPercent));
 }
 
 TColor GetNearestSystemColor(TColor Color) {

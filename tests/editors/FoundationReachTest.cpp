@@ -8,7 +8,9 @@
 // mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
 #include "platform/framework/Forms.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
@@ -274,13 +277,32 @@ TEST(ThemeRoutinesWithoutALibrary, AnswerFailure) {
 
 // Shares of the system colours far past 100 % mix to white or black, not
 // wrapping round (the channels' sum overflowed int).
-TEST(SystemLightMix, SharesAtTheLimitsOfIntStopAtWhiteAndBlack) {
+TEST(SystemLightMix, SharesOfAnySizeMixByTheFormula) {
   EXPECT_EQ(SystemLightMix(INT_MAX, INT_MAX, INT_MAX), SystemLightMix(100000, 100000, 100000));
   EXPECT_EQ(gui::ColorToRGB(SystemLightMix(INT_MAX, INT_MAX, INT_MAX)), 0xFFFFFFu);
   EXPECT_EQ(gui::ColorToRGB(SystemLightMix(INT_MIN, INT_MIN, INT_MIN)), 0u);
   // The suite's own mix of the same colours likewise.
   EXPECT_EQ(gui::ColorToRGB(MixSystemColors(INT_MAX, INT_MAX, INT_MAX)), 0xFFFFFFu);
   EXPECT_EQ(gui::ColorToRGB(MixSystemColors(INT_MIN, INT_MIN, INT_MIN)), 0u);
+  // Against the formula in floating point (exact at these sizes): shares of
+  // opposite signs cancel past +-100000 % as they do within it.
+  const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE), highlight = win::GetSysColor(win::COLOR_HIGHLIGHT),
+                      window = win::GetSysColor(win::COLOR_WINDOW);
+  const auto model = [&](int f, int h, int w) {
+    const auto channel = [&](int shift) {
+      const auto share = [&](win::COLORREF c, int pct) { return std::round(double((c >> shift) & 0xFF) * pct / 100.0); };
+      return win::COLORREF(std::clamp(share(face, f) + share(highlight, h) + share(window, w), 0.0, 255.0)) << shift;
+    };
+    return channel(0) | channel(8) | channel(16);
+  };
+  const int shares[][3] = {{-2, 30, 72},         {14, 44, 40},        {200000, -150000, 0}, {-150000, 0, 200000},
+                           {INT_MAX, INT_MIN, 0}, {INT_MIN, 0, INT_MAX}, {1000000, -1000000, 1000000}, {50, 50, -33},
+                           {150000, -4000000, 0}, {-150000, 4000000, 0}, {0, -150000, 100000000}};
+  for (const auto& s : shares) {
+    SCOPED_TRACE(testing::Message() << s[0] << ", " << s[1] << ", " << s[2]);
+    EXPECT_EQ(gui::ColorToRGB(SystemLightMix(s[0], s[1], s[2])), model(s[0], s[1], s[2]));
+    EXPECT_EQ(gui::ColorToRGB(MixSystemColors(s[0], s[1], s[2])), model(s[0], s[1], s[2]));
+  }
 }
 
 // The radio glyphs' mask: the glyph's size, the round glyph opaque (black)
