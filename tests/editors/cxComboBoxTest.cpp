@@ -506,6 +506,64 @@ TEST_F(ComboBoxTest, AfterAKeyClosedTheListTheButtonOpensIt) {
   EXPECT_FALSE(Open());
 }
 
+// Typing into the list styles: a fixed list takes only what starts an
+// item (a letter alone moves to the next item it starts), Left, Right and
+// Delete change nothing there, and Backspace shortens what is typed; an
+// editable fixed list completes what is typed and refuses what no item
+// starts.
+TEST_F(ComboBoxTest, TypingIntoTheListStyles) {
+  auto* combo = NewCombo("Fruit", {10, 60, 170, 81}, 0);
+  for (const char* item : {"Apple", "Apricot", "Banana", "Cherry"}) combo->Properties()->Items()->Add(item);
+  const auto type = [&](const char* Text) {
+    Display->InjectText(Text);
+    Settle();
+  };
+  const auto expect = [&](const char* Text, rtl::Integer Index, const char* What) {
+    EXPECT_EQ(combo->Text(), Text) << What;
+    EXPECT_EQ(combo->ItemIndex(), Index) << What;
+  };
+  combo->Properties()->SetDropDownListStyle(lsFixedList);
+  combo->SetFocus();
+  Settle();
+  type("b");
+  expect("Banana", 2, "a letter");
+  type("x");
+  expect("Banana", 2, "no item starts it");
+  for (uint8_t key : {uint8_t(win::VK_LEFT), uint8_t(win::VK_RIGHT), uint8_t(win::VK_DELETE)}) {
+    Key(key);
+    expect("Banana", 2, "a key that edits nothing in a fixed list");
+  }
+  type("an");
+  expect("Banana", 2, "typed on from the completion");
+  EXPECT_EQ(combo->SelStart(), 3);
+  Key(win::VK_BACK);
+  expect("Banana", 2, "backspace shortens what is typed");
+  EXPECT_EQ(combo->SelStart(), 2);
+  type("c");
+  expect("Banana", 2, "the completion held: a letter no item goes on with is refused");
+  // Without the completion held such a letter alone finds its item.
+  combo->Properties()->SetFixedListSelection(false);
+  type("c");
+  expect("Cherry", 3, "a letter alone");
+  type("a");
+  expect("Apple", 0, "a letter alone again");
+  type("pr");
+  expect("Apricot", 1, "typed on");
+  Key(win::VK_BACK);
+  expect("Apricot", 1, "backspace is spent");
+
+  combo->Properties()->SetDropDownListStyle(lsEditFixedList);
+  combo->SetItemIndexProp(-1);
+  Settle();
+  expect("", -1, "cleared");
+  type("ch");
+  expect("Cherry", 3, "completed");
+  EXPECT_EQ(combo->SelStart(), 2);
+  EXPECT_EQ(combo->SelLength(), 4);
+  type("z");
+  expect("Cherry", 3, "refused");
+}
+
 TEST_F(ComboBoxTest, AFormDescriptionSetsItUp) {
   Combo->Properties()->SetDropDownListStyle(lsFixedList);
   Combo->Properties()->SetDropDownRows(5);

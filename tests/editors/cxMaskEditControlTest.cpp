@@ -106,6 +106,49 @@ TEST_F(MaskEditTest, RegularExpressionKeysAndTheLocaleSeparator) {
   EXPECT_EQ(Text(), "1");
 }
 
+// Left and Right over a selection collapse it to its start or its end in
+// every kind (a standard mask past the literals at its edge), and with
+// Shift they extend it.
+TEST_F(MaskEditTest, LeftAndRightOverASelectionOrWithShift) {
+  const struct {
+    TcxEditMaskKind Kind;
+    const char* Mask;
+    const char* Typed;
+    int SelStart, SelLength;
+    uint8_t Key;
+    bool Shift;
+    const char* Shown;
+  } kCases[] = {
+      {emkStandard, "(999)000-0000;1;_", "12345", 0, 5, win::VK_LEFT, false, "([1]23)45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 3, 3, win::VK_LEFT, false, "(12[3])45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 3, 3, win::VK_RIGHT, false, "(123)4[5]_-____"},
+      // A lone position takes the next one to its left, past literals.
+      {emkStandard, "(999)000-0000;1;_", "12345", 5, 1, win::VK_LEFT, true, "(12[3)4]5_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_LEFT, true, "([12]3)45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_RIGHT, true, "(1[23])45_-____"},
+      {emkRegExpr, "[a-z]+", "abcdef", 1, 3, win::VK_LEFT, false, "a[]bcdef"},
+      {emkRegExpr, "[a-z]+", "abcdef", 1, 3, win::VK_RIGHT, false, "abcd[]ef"},
+      {emkRegExpr, "[a-z]+", "abcdef", 4, 0, win::VK_LEFT, true, "abc[d]ef"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 3, win::VK_LEFT, false, "1[]2/34"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 3, win::VK_RIGHT, false, "12/3[]4"},
+      // A forced literal goes with the character before it.
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 0, win::VK_LEFT, true, "[1]2/34"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 0, win::VK_RIGHT, true, "1[2/]34"},
+  };
+  for (const auto& c : kCases) {
+    Edit->Properties()->SetEditMask("");
+    Mask(c.Kind, c.Mask);
+    Edit->SetEditValueProp(rtl::Variant(std::string()));
+    Enter();
+    Type(c.Typed);
+    Edit->SetSelStart(c.SelStart);
+    Edit->SetSelLength(c.SelLength);
+    const std::string before = Shown();
+    Key(c.Key, c.Shift);
+    EXPECT_EQ(Shown(), c.Shown) << before << (c.Key == win::VK_LEFT ? " left" : " right") << (c.Shift ? " shift" : "");
+  }
+}
+
 TEST_F(MaskEditTest, ShiftDeleteDeletesBackwardsOrCuts) {
   Mask(emkRegExpr, "[a-z]+");
   Enter();

@@ -44,6 +44,25 @@ class TLookupKeysEdit : public TcxTextEdit {
   bool LookupKeysEnabled(rtl::Integer) override { return true; }
 };
 
+// A family that edits numbers grouped in thousands.
+class TGroupedNumberProperties : public TcxTextEditProperties {
+  RTL_DECLARE_CLASS(TGroupedNumberProperties, TcxTextEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxTextEditProperties::TcxTextEditProperties;
+  bool HasNumericValue() override { return true; }
+  bool UsesThousandSeparators(bool) override { return true; }
+};
+
+class TGroupedNumberEdit : public TcxTextEdit {
+  RTL_DECLARE_CLASS(TGroupedNumberEdit, TcxTextEdit)
+ public:
+  using TcxTextEdit::TcxTextEdit;
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TGroupedNumberProperties::StaticPropertiesClass();
+  }
+};
+
 class TextEditTest : public fdtest::FoundationTest {
  protected:
   void SetUp() override {
@@ -328,6 +347,10 @@ TEST_F(TextEditTest, FormStoresWhatIsSetAndReadsItBack) {
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TLookupKeysEdit)
+RTL_IMPLEMENT_CLASS(TGroupedNumberProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TGroupedNumberProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+RTL_IMPLEMENT_CLASS(TGroupedNumberEdit)
 
 namespace {
 
@@ -425,6 +448,30 @@ TEST_F(TextEditTest, LookupKeysAfterTheItemsShrinkGoAsInAnEditorMadeWithThem) {
     }
     EXPECT_EQ(texts[0], texts[1]) << key;
   }
+}
+
+// A focused editor of numbers groups the thousands as they are typed, the
+// caret staying after the same digit.
+TEST_F(TextEditTest, TypedNumbersAreGroupedInThousandsWithTheCaretKept) {
+  auto* e = NewEdit<TGroupedNumberEdit>("Number", 90);
+  Settle();
+  Focus(e);
+  Type("1234");
+  EXPECT_EQ(e->Text(), "1,234");
+  EXPECT_EQ(e->SelStart(), 5);
+  Type("5");
+  EXPECT_EQ(e->Text(), "12,345");
+  EXPECT_EQ(e->SelStart(), 6);
+  SetCaret(e, 0);
+  Type("8");
+  EXPECT_EQ(e->Text(), "812,345");
+  SetCaret(e, 0);
+  Type("9");
+  EXPECT_EQ(e->Text(), "9,812,345");
+  EXPECT_EQ(e->SelStart(), 1);
+  // What is no number is left as typed.
+  Type("x");
+  EXPECT_EQ(e->Text(), "9x,812,345");
 }
 
 }  // namespace
