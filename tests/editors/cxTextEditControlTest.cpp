@@ -475,3 +475,44 @@ TEST_F(TextEditTest, TypedNumbersAreGroupedInThousandsWithTheCaretKept) {
 }
 
 }  // namespace
+namespace {
+
+// A character from an input method goes in as one typed does; a
+// double-byte one as its two bytes, completed as one character.
+TEST_F(TextEditTest, InputMethodCharactersCompleteAsTypedOnes) {
+  for (TcxTextEdit* e : {Edit, Other})
+    for (const char* item : {"Alpha", "Alto", "A\x82\xA0Z"}) e->Properties()->LookupItems()->Add(item);
+  Focus(Edit);
+  Type("al");
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_IME_CHAR, 't', 0);
+  Settle();
+  Focus(Other);
+  Type("alt");
+  EXPECT_EQ(Edit->Text(), Other->Text());
+  EXPECT_EQ(Edit->Text(), "Alto");
+  EXPECT_EQ(Edit->SelStart(), Other->SelStart());
+  EXPECT_EQ(Edit->SelLength(), Other->SelLength());
+  Edit->SetText("");
+  Focus(Edit);
+  Type("a");
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_IME_CHAR, 0x82A0, 0);
+  Settle();
+  EXPECT_EQ(Edit->Text(), "A\x82\xA0Z");
+  EXPECT_EQ(Edit->SelStart(), 3);
+  EXPECT_EQ(Edit->SelLength(), 1);
+}
+
+// A double click in the text is the editor's.
+TEST_F(TextEditTest, ADoubleClickInTheTextReachesTheEditor) {
+  TCounter counter;
+  Edit->SetOnDblClick(rtl::TNotifyEvent(&counter, &TCounter::Changed));
+  Edit->SetText("one two");
+  Focus(Edit);
+  const win::POINT p = At(Edit, 10, Edit->Height() / 2);
+  Display->InjectClick(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_EQ(counter.Changes, 1);
+}
+
+}  // namespace
