@@ -239,4 +239,20 @@ TEST_F(MaskEditTest, SeveralForcedLiteralsGoInTogether) {
   EXPECT_EQ(Text(), "1-abc-");
 }
 
+
+// Text inserted by a program goes through the mask as a paste does: a
+// standard mask overwrites its positions, past its literals.
+TEST_F(MaskEditTest, TextInsertedFromCodeGoesThroughTheMask) {
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  Edit->SetSelStart(1);
+  Edit->InsertText("12345");
+  EXPECT_EQ(Text(), "(123)45_-____");
+  Mask(emkRegExpr, "[a-z]+");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Enter();
+  Edit->InsertText("ab1c");
+  EXPECT_EQ(Text(), "abc") << "what the expression refuses is left out";
+}
+
 }  // namespace

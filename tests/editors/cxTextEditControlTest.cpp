@@ -474,8 +474,6 @@ TEST_F(TextEditTest, TypedNumbersAreGroupedInThousandsWithTheCaretKept) {
   EXPECT_EQ(e->Text(), "9x,812,345");
 }
 
-}  // namespace
-namespace {
 
 // A character from an input method goes in as one typed does; a
 // double-byte one as its two bytes, completed as one character.
