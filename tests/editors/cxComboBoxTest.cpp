@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "editors/cxDropDownEdit.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/ObjectText.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/controls/Edit.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -562,6 +565,54 @@ TEST_F(ComboBoxTest, TypingIntoTheListStyles) {
   EXPECT_EQ(combo->SelLength(), 4);
   type("z");
   expect("Cherry", 3, "refused");
+}
+
+// A value that is no item of a fixed list shows as its text while the
+// editor is unfocused (a date in the date format) and as nothing while it
+// is focused, where only items can be shown.
+TEST_F(ComboBoxTest, AValueThatIsNoItemOfAFixedList) {
+  auto* combo = NewCombo("Fixed", {10, 60, 170, 81}, 3);
+  combo->Properties()->SetDropDownListStyle(lsFixedList);
+  Settle();
+  combo->SetEditValueProp(rtl::Variant(std::string("Zebra")));
+  EXPECT_EQ(combo->Text(), "Zebra");
+  const rtl::TDateTime date = rtl::EncodeDate(2026, 12, 17);
+  combo->SetEditValueProp(rtl::VarFromDateTime(date));
+  EXPECT_EQ(combo->Text(), rtl::DateTimeToStr(date));
+  combo->SetFocus();
+  Settle();
+  combo->SetEditValueProp(rtl::Variant(std::string("Zebra")));
+  EXPECT_EQ(combo->Text(), "");
+  combo->SetEditValueProp(rtl::Variant(std::string("Item 1")));
+  EXPECT_EQ(combo->Text(), "Item 1");
+}
+
+// Backspace in an editable fixed list: with the completion selected it
+// shortens what is typed; with the caret inside a text it selects the
+// rest first; emptied, the text and the item go.
+TEST_F(ComboBoxTest, BackspaceInAnEditableFixedList) {
+  auto* combo = NewCombo("EditFixed", {10, 60, 170, 81}, 0);
+  for (const char* item : {"Apple", "Apricot", "Banana"}) combo->Properties()->Items()->Add(item);
+  combo->Properties()->SetDropDownListStyle(lsEditFixedList);
+  combo->SetFocus();
+  Settle();
+  Display->InjectText("apr");
+  Settle();
+  EXPECT_EQ(combo->Text(), "Apricot");
+  Key(win::VK_BACK);
+  EXPECT_EQ(combo->Text(), "Apple");
+  EXPECT_EQ(combo->SelStart(), 2);
+  Key(win::VK_BACK);
+  Key(win::VK_BACK);
+  EXPECT_EQ(combo->Text(), "");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  combo->SetItemIndexProp(2);
+  Settle();
+  win::SendMessageA(combo->InnerTextEditControl()->Handle(), win::EM_SETSEL, 3, 3);
+  Key(win::VK_BACK);
+  EXPECT_EQ(combo->Text(), "Banana");
+  EXPECT_EQ(combo->SelStart(), 2);
+  EXPECT_EQ(combo->SelLength(), 4);
 }
 
 TEST_F(ComboBoxTest, AFormDescriptionSetsItUp) {

@@ -513,4 +513,39 @@ TEST_F(TextEditTest, ADoubleClickInTheTextReachesTheEditor) {
   EXPECT_EQ(counter.Changes, 1);
 }
 
+// The editing routines a program calls take the selection out as the
+// keys do: a deletion, a clear sent to the editor's window and a cut (which
+// copies it first); a read-only editor keeps its text.
+TEST_F(TextEditTest, SelectionTakenOutByAProgram) {
+  const struct {
+    const char* What;
+    void (*Run)(TcxTextEdit*);
+    bool ReadOnly;
+    const char* Text;
+    const char* Clipboard;
+  } kCases[] = {
+      {"delete", [](TcxTextEdit* e) { e->DeleteSelection(); }, false, "aef", "keep"},
+      {"clear", [](TcxTextEdit* e) { win::SendMessageA(e->Handle(), win::WM_CLEAR, 0, 0); }, false, "aef", "keep"},
+      {"cut", [](TcxTextEdit* e) { e->CutToClipboard(); }, false, "aef", "bcd"},
+      {"clear, read-only", [](TcxTextEdit* e) { win::SendMessageA(e->Handle(), win::WM_CLEAR, 0, 0); }, true,
+       "abcdef", "keep"},
+  };
+  Focus(Edit);
+  for (const auto& c : kCases) {
+    Edit->Properties()->SetReadOnly(false);
+    Edit->SetText("abcdef");
+    Edit->Properties()->SetReadOnly(c.ReadOnly);
+    win::SetClipboardText("keep");
+    SetCaret(Edit, 1, 3);
+    c.Run(Edit);
+    Settle();
+    EXPECT_EQ(Edit->Text(), c.Text) << c.What;
+    EXPECT_EQ(win::GetClipboardText(), c.Clipboard) << c.What;
+    if (!c.ReadOnly) {
+      EXPECT_EQ(Edit->SelStart(), 1) << c.What;
+      EXPECT_EQ(Edit->SelLength(), 0) << c.What;
+    }
+  }
+}
+
 }  // namespace
