@@ -548,4 +548,45 @@ TEST_F(TextEditTest, SelectionTakenOutByAProgram) {
   }
 }
 
+// What the properties set reaches the inner edit, as its interface tells
+// the editor.
+TEST_F(TextEditTest, ThePropertiesReachTheInnerEditAsItsInterfaceTells) {
+  TcxTextEditProperties* p = Edit->Properties();
+  p->SetCharCase(gui::ecUpperCase);
+  p->SetEchoMode(eemPassword);
+  p->SetPasswordChar('#');
+  p->SetHideSelection(false);
+  p->SetImeMode(gui::imHira);
+  p->SetImeName("kana");
+  p->SetOEMConvert(true);
+  p->SetMaxLength(7);
+  p->Alignment()->SetHorz(gui::taRightJustify);
+  p->SetReadOnly(true);
+  Settle();
+  IcxInnerTextEdit* inner = Edit->InnerTextEdit();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetCharCase(), gui::ecUpperCase);
+  EXPECT_EQ(inner->GetEchoMode(), eemPassword);
+  EXPECT_EQ(inner->GetPasswordChar(), '#');
+  EXPECT_FALSE(inner->GetHideSelection());
+  EXPECT_EQ(inner->GetImeMode(), gui::imHira);
+  EXPECT_EQ(inner->GetImeName(), "kana");
+  EXPECT_TRUE(inner->GetOEMConvert());
+  EXPECT_EQ(inner->GetMaxLength(), 7);
+  EXPECT_EQ(inner->GetAlignment(), gui::taLeftJustify) << "left-aligned while edited";
+  p->SetUseLeftAlignmentOnEditing(false);
+  EXPECT_EQ(inner->GetAlignment(), gui::taRightJustify);
+  EXPECT_TRUE(inner->GetReadOnly());
+  EXPECT_EQ(inner->GetControl(), Inner(Edit));
+  // Its selection text goes in as typed text does.
+  p->SetReadOnly(false);
+  p->SetEchoMode(eemNormal);
+  p->SetCharCase(gui::ecNormal);
+  Edit->SetText("abcd");
+  SetCaret(Edit, 1, 2);
+  inner->SetSelText("XY");
+  EXPECT_EQ(Edit->Text(), "aXYd");
+  EXPECT_EQ(inner->GetSelText(), "");
+}
+
 }  // namespace
