@@ -218,6 +218,26 @@ TEST_F(RadioGroupTest, PaintedInACellEachItemHasAGlyphAndTheValuesItemIsChecked)
   EXPECT_NE(glyphPixels[0], glyphPixels[1]) << "the value's item checked";
 }
 
+// Activated by a click in place (a grid's cell, the point in the parent's
+// coordinates), the group hands the press to the button under it, which
+// the release then checks.
+TEST_F(RadioGroupTest, ActivatedByAClickThePressGoesToTheButtonUnderIt) {
+  for (const int item : {2, 1}) {
+    TcxCustomEditData* data = nullptr;
+    rtl::TFinally freeData([&] {
+      if (data) data->Free();
+    });
+    gui::TControl* b = Group->RadioButton(item);
+    const TPoint at{Group->Left() + b->Left() + b->Width() / 2, Group->Top() + b->Top() + b->Height() / 2};
+    Group->ActivateByMouse({gui::ssLeft}, at.x, at.y, data);
+    Settle();
+    const TPoint screen = Form->ClientToScreen(at);
+    Display->InjectMouseUp(screen.x, screen.y);
+    Settle();
+    EXPECT_EQ(Group->ItemIndex(), item);
+  }
+}
+
 TEST_F(RadioGroupTest, ItemIndexIsClamped) {
   const struct {
     int Set, Get;
