@@ -5,6 +5,8 @@
 // its blanks and literals only when asked to.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editors/cxMaskEdit.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ObjectText.h"
@@ -253,6 +255,49 @@ TEST_F(MaskEditTest, TextInsertedFromCodeGoesThroughTheMask) {
   Enter();
   Edit->InsertText("ab1c");
   EXPECT_EQ(Text(), "abc") << "what the expression refuses is left out";
+}
+
+// Up and Down are the host's (a grid moves on), as every key of a
+// read-only masked editor is: told after the key, the text unchanged.
+// Ctrl+Left goes to the first position; a paste by key or by a program
+// goes through the mask; a drag with the button down selects.
+TEST_F(MaskEditTest, HostKeysControlArrowsPastesAndADrag) {
+  struct TKeys : rtl::TObject {
+    std::vector<rtl::Word> After;
+    void Heard(rtl::TObject*, rtl::Word& Key, gui::TShiftState) { After.push_back(Key); }
+  } keys;
+  Edit->OnAfterKeyDown = gui::TKeyEvent(&keys, &TKeys::Heard);
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  Type("12345");
+  Key(win::VK_UP);
+  Key(win::VK_DOWN);
+  EXPECT_EQ(Shown(), "(123)45[_]-____");
+  EXPECT_EQ(keys.After, (std::vector<rtl::Word>{win::VK_UP, win::VK_DOWN}));
+  const auto ctrl = [&](uint8_t Vk) {
+    Display->InjectKeyDown(win::VK_CONTROL);
+    Display->InjectKey(Vk);
+    Display->InjectKeyUp(win::VK_CONTROL);
+    Settle();
+  };
+  ctrl(win::VK_LEFT);
+  EXPECT_EQ(Shown(), "([1]23)45_-____");
+  win::SetClipboardText("987");
+  ctrl('V');
+  EXPECT_EQ(Shown(), "(987)[4]5_-____");
+  Edit->PasteFromClipboard();
+  EXPECT_EQ(Shown(), "(987)987-[_]___");
+  const win::POINT from = At(Edit, 8, 10), to = At(Edit, 60, 10);
+  Display->InjectMouseDown(from.x, from.y);
+  Display->InjectMouseMove(to.x, to.y);
+  Display->InjectMouseUp(to.x, to.y);
+  Settle();
+  EXPECT_GT(Edit->SelLength(), 1);
+  Edit->Properties()->SetReadOnly(true);
+  keys.After.clear();
+  Key(win::VK_DELETE);
+  EXPECT_EQ(Text(), "(987)987-____");
+  EXPECT_EQ(keys.After, std::vector<rtl::Word>{win::VK_DELETE});
 }
 
 }  // namespace
