@@ -587,6 +587,20 @@ TEST_F(TextEditTest, ThePropertiesReachTheInnerEditAsItsInterfaceTells) {
   inner->SetSelText("XY");
   EXPECT_EQ(Edit->Text(), "aXYd");
   EXPECT_EQ(inner->GetSelText(), "");
+  SetCaret(Edit, 1, 2);
+  inner->ClearSelection();
+  EXPECT_EQ(Edit->Text(), "ad");
+  EXPECT_FALSE(inner->GetKeyConsumed());
+  // Bounds locked, the inner edit keeps its width while the editor grows.
+  const rtl::Integer width = Inner(Edit)->Width();
+  inner->LockBounds(true);
+  Edit->SetWidth(Edit->Width() + 40);
+  Settle();
+  EXPECT_EQ(Inner(Edit)->Width(), width);
+  inner->LockBounds(false);
+  Edit->SetWidth(Edit->Width() + 1);
+  Settle();
+  EXPECT_EQ(Inner(Edit)->Width(), width + 41);
 }
 
 }  // namespace
