@@ -300,4 +300,17 @@ TEST_F(MaskEditTest, HostKeysControlArrowsPastesAndADrag) {
   EXPECT_EQ(keys.After, std::vector<rtl::Word>{win::VK_DELETE});
 }
 
+// A character typed over a selection that starts at a literal blanks the
+// selection and goes into the first position after the literal.
+TEST_F(MaskEditTest, TypedOverASelectionStartingAtALiteral) {
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  Type("12345");
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  ASSERT_EQ(Shown(), "(123[)45]_-____");
+  Type("9");
+  EXPECT_EQ(Shown(), "(123)9[_]_-____");
+}
+
 }  // namespace
