@@ -7,6 +7,7 @@
 // by keys and by the mouse; and the combo box read from a form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -613,6 +614,24 @@ TEST_F(ComboBoxTest, BackspaceInAnEditableFixedList) {
   EXPECT_EQ(combo->Text(), "Banana");
   EXPECT_EQ(combo->SelStart(), 2);
   EXPECT_EQ(combo->SelLength(), 4);
+}
+
+// Not sized to its content, the list is as wide as the editor's frame;
+// resizable with a height set, it opens at that height in whole rows.
+TEST_F(ComboBoxTest, AListNotSizedToItsContentTakesTheFramesWidthOrTheHeightSet) {
+  Combo->Properties()->SetDropDownAutoWidth(false);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Combo->PopupWindow()->Width(), Frame().right - Frame().left);
+  Key(win::VK_ESCAPE);
+  Combo->Properties()->SetDropDownSizeable(true);
+  Combo->Properties()->SetPopupHeight(123);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  // Whole rows: the nearest to the height set.
+  EXPECT_LT(std::abs(Combo->PopupWindow()->Height() - 123), RowHeight());
+  EXPECT_EQ(List()->Height() % RowHeight(), 0);
+  Key(win::VK_ESCAPE);
 }
 
 TEST_F(ComboBoxTest, AFormDescriptionSetsItUp) {
