@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editors/cxDropDownEdit.h"
+#include "editors/cxFilterControlUtils.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/SysUtils.h"
@@ -632,6 +633,27 @@ TEST_F(ComboBoxTest, AListNotSizedToItsContentTakesTheFramesWidthOrTheHeightSet)
   EXPECT_LT(std::abs(Combo->PopupWindow()->Height() - 123), RowHeight());
   EXPECT_EQ(List()->Height() % RowHeight(), 0);
   Key(win::VK_ESCAPE);
+}
+
+// A filter row edits a combo box's column in a combo box of its own: an
+// editable list of eight rows that opens only when asked, whatever the
+// column's editor does.
+TEST_F(ComboBoxTest, TheFilterHelperMakesAnEditableListOfEightRows) {
+  TcxCustomFilterEditHelperClass helper = FilterEditsController()->FindHelper(Combo->Properties()->PropertiesClass());
+  ASSERT_NE(dynamic_cast<const TcxFilterComboBoxHelper*>(helper), nullptr);
+  EXPECT_EQ(helper->GetFilterEditClass(), &TcxComboBox::StaticClass());
+  Combo->Properties()->SetDropDownListStyle(lsFixedList);
+  Combo->Properties()->SetDropDownRows(3);
+  Combo->Properties()->SetImmediateDropDown(true);
+  Combo->Properties()->SetRevertable(true);
+  auto* filter = rtl::Create<TcxComboBox>(Form);
+  TcxComboBoxProperties* p = filter->Properties();
+  helper->InitializeProperties(p, Combo->Properties(), true);
+  EXPECT_EQ(p->DropDownListStyle(), lsEditList);
+  EXPECT_EQ(p->DropDownRows(), 8);
+  EXPECT_FALSE(p->ImmediateDropDown());
+  EXPECT_FALSE(p->Revertable());
+  EXPECT_EQ(p->PopupAlignment(), gui::taLeftJustify);
 }
 
 TEST_F(ComboBoxTest, AFormDescriptionSetsItUp) {
