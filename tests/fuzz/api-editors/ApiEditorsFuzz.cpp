@@ -229,6 +229,7 @@ void WhatAnEditorAnswers(TcxCustomEdit* E) {
     (void)p->GetAdditionalFeatures();
     (void)p->GetDisplayFormatOptions();
     (void)p->IsActivationChar(' ');
+    (void)p->IsDisplayFormatUsed(false);
     if (IcxEditDefaultValuesProvider* d = p->DefaultValuesProvider()) {
       (void)d->CanStartEditing();
       (void)d->AlignmentDefault();
@@ -263,7 +264,17 @@ void WhatAnEditorAnswers(TcxCustomEdit* E) {
       (void)l->OnItemChosen();
       (void)l->IsEmpty();
       (void)l->CurrentKey();
+      if (TcxCustomEditListBox* list = l->List()) {
+        (void)list->HotTrack();
+        (void)list->OnSelectionChanged();
+      }
     }
+  // Each family's own typed view of its properties.
+  if (auto* t = dynamic_cast<TcxTextEdit*>(E)) (void)t->ActiveProperties();
+  if (auto* m = dynamic_cast<TcxCustomMaskEdit*>(E)) (void)m->Properties();
+  if (auto* m = dynamic_cast<TcxMaskEdit*>(E)) (void)m->ActiveProperties();
+  if (auto* c = dynamic_cast<TcxCheckBox*>(E)) (void)c->ActiveProperties();
+  if (auto* d = dynamic_cast<TcxCustomDropDownEdit*>(E)) (void)d->Properties();
   for (TcxEditStyle* s : {E->Style(), E->StyleDisabled(), E->StyleFocused(), E->StyleHot()}) {
     if (!s) continue;
     (void)s->ButtonStyle();
