@@ -301,7 +301,8 @@ TEST_F(MaskEditTest, HostKeysControlArrowsPastesAndADrag) {
 }
 
 // A character typed over a selection that starts at a literal blanks the
-// selection and goes into the first position after the literal.
+// selection and goes into the first position after the literal; typed at a
+// literal that ends the text, it is refused.
 TEST_F(MaskEditTest, TypedOverASelectionStartingAtALiteral) {
   Mask(emkStandard, "(999)000-0000;1;_");
   Enter();
@@ -311,6 +312,13 @@ TEST_F(MaskEditTest, TypedOverASelectionStartingAtALiteral) {
   ASSERT_EQ(Shown(), "(123[)45]_-____");
   Type("9");
   EXPECT_EQ(Shown(), "(123)9[_]_-____");
+  // At a literal the text ends with, no position is left: refused.
+  Edit->Properties()->SetEditMask("");
+  Mask(emkStandard, "00-;1;_");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Enter();
+  Type("123");
+  EXPECT_EQ(Text(), "12-");
 }
 
 }  // namespace
