@@ -498,6 +498,17 @@ TEST_F(TextEditTest, InputMethodCharactersCompleteAsTypedOnes) {
   EXPECT_EQ(Edit->Text(), "A\x82\xA0Z");
   EXPECT_EQ(Edit->SelStart(), 3);
   EXPECT_EQ(Edit->SelLength(), 1);
+  // A composition asks whether the editor may be edited, as a key does.
+  struct TAsked : rtl::TObject {
+    int Asked = 0;
+    void Editing(rtl::TObject*, bool&) { ++Asked; }
+  } asked;
+  auto* fresh = NewEdit("Fresh", 130);
+  fresh->OnEditing = TcxEditEditingEvent(&asked, &TAsked::Editing);
+  Settle();
+  Focus(fresh);
+  win::SendMessageA(Inner(fresh)->Handle(), win::WM_IME_COMPOSITION, 0, 0);
+  EXPECT_EQ(asked.Asked, 1);
 }
 
 // A double click in the text is the editor's.
