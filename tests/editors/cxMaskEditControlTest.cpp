@@ -128,6 +128,9 @@ TEST_F(MaskEditTest, LeftAndRightOverASelectionOrWithShift) {
       {emkStandard, "(999)000-0000;1;_", "12345", 5, 1, win::VK_LEFT, true, "(12[3)4]5_-____"},
       {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_LEFT, true, "([12]3)45_-____"},
       {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_RIGHT, true, "(1[23])45_-____"},
+      // Shift+Home and Shift+End select from the position's left to an end.
+      {emkStandard, "(999)000-0000;1;_", "12345", 5, 1, win::VK_HOME, true, "[(123)]45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_END, true, "(1[23)45_-____]"},
       {emkRegExpr, "[a-z]+", "abcdef", 1, 3, win::VK_LEFT, false, "a[]bcdef"},
       {emkRegExpr, "[a-z]+", "abcdef", 1, 3, win::VK_RIGHT, false, "abcd[]ef"},
       {emkRegExpr, "[a-z]+", "abcdef", 4, 0, win::VK_LEFT, true, "abc[d]ef"},
@@ -147,7 +150,7 @@ TEST_F(MaskEditTest, LeftAndRightOverASelectionOrWithShift) {
     Edit->SetSelLength(c.SelLength);
     const std::string before = Shown();
     Key(c.Key, c.Shift);
-    EXPECT_EQ(Shown(), c.Shown) << before << (c.Key == win::VK_LEFT ? " left" : " right") << (c.Shift ? " shift" : "");
+    EXPECT_EQ(Shown(), c.Shown) << before << " key " << int(c.Key) << (c.Shift ? " shift" : "");
   }
 }
 
