@@ -123,8 +123,8 @@ TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
   });
   fdtest::TPixelBitmap bmp(10, 10);
   TcxCanvas* canvas = bmp.Canvas();
-  const auto sizeFor = [&](rtl::Integer AWidth) {
-    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+  const auto sizeFor = [&](rtl::Integer AWidth, bool AInPlace = true) {
+    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), AInPlace);
     rtl::TFinally done([&] { data->Free(); });
     TcxEditSizeProperties request;
     request.Width = AWidth;
@@ -163,6 +163,8 @@ TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
   EXPECT_EQ(wrapped.cx, 40);
   EXPECT_GT(wrapped.cy, 3 * row) << "the long caption wraps";
   EXPECT_EQ(wrapped.cy % 3, 0) << "every row as tall as the tallest";
+  // Outside a cell the frame's extents are added to the rows.
+  EXPECT_GT(sizeFor(40, false).cy, wrapped.cy);
 }
 
 // A grid paints the group in a cell from its view info alone: a glyph and
