@@ -216,6 +216,9 @@ bool TcxMaskEditStandardMode::KeyDelete() {
 }
 
 bool TcxMaskEditStandardMode::KeyBackspace() {
+  // The step left is the deletion's own: the Shift of Shift+Delete extends
+  // no selection.
+  SetShiftFlag(false);
   if (SelLength() <= 1) KeyLeft();
   KeyDelete();
   return false;

@@ -165,6 +165,16 @@ TEST_F(MaskEditTest, ShiftDeleteDeletesBackwardsOrCuts) {
   Key(win::VK_DELETE, true);
   EXPECT_EQ(Text(), "ab");
   EXPECT_EQ(win::GetClipboardText(), "c");
+  // A standard mask deletes backwards too: at the end of a full text it
+  // blanks the last position, as Backspace does.
+  Edit->Properties()->SetEditMask("");
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Enter();
+  Type("1234567890");
+  ASSERT_EQ(Shown(), "(123)456-7890[]");
+  Key(win::VK_DELETE, true);
+  EXPECT_EQ(Shown(), "(123)456-789[_]");
 }
 
 TEST_F(MaskEditTest, TheKindAloneDropsTheMaskTogetherKeepsIt) {
