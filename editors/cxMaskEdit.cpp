@@ -216,6 +216,9 @@ bool TcxMaskEditStandardMode::KeyDelete() {
 }
 
 bool TcxMaskEditStandardMode::KeyBackspace() {
+  // The step left is the deletion's own: the Shift of Shift+Delete extends
+  // no selection.
+  SetShiftFlag(false);
   if (SelLength() <= 1) KeyLeft();
   KeyDelete();
   return false;
@@ -227,12 +230,13 @@ bool TcxMaskEditStandardMode::KeyLeft() {
   const Integer length = Integer(Text().size());
   if (ShiftFlag()) {
     // The inner edit extends the selection; a lone overwrite position
-    // first becomes a caret on its right.
+    // first becomes a caret on its right, the position and the literals
+    // before it selected, so that the key takes the next position.
     if (selLength == 1) {
       QuietSelStart(start + 1);
       QuietSelLength(0);
       SendKey(win::VK_LEFT);
-      SendKey(win::VK_LEFT);
+      for (Integer i = start - 1; i >= 0 && IsLiteralAt(i); --i) SendKey(win::VK_LEFT);
     }
     return true;
   }

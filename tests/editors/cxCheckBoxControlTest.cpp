@@ -299,6 +299,21 @@ TEST_F(CheckBoxTest, SpacePressedAndReleasedTogglesOnceLeavingCancels) {
   EXPECT_EQ(Count.Clicks, 1);
 }
 
+// In place (a grid's cell) a space toggles the box once, by its character
+// or by its press and release, whichever comes first.
+TEST_F(CheckBoxTest, InPlaceASpaceTogglesOnce) {
+  auto* cell = rtl::Create<TcxCheckBox>(Form, true);
+  cell->SetBounds(10, 120, 80, 21);
+  cell->SetParent(Form);
+  cell->SetFocus();
+  Settle();
+  for (const TcxCheckBoxState expected : {cbsChecked, cbsUnchecked}) {
+    Display->InjectKey(win::VK_SPACE);
+    Settle();
+    EXPECT_EQ(cell->State(), expected);
+  }
+}
+
 TEST_F(CheckBoxTest, TheAcceleratorFocusesAndToggles) {
   Other->SetFocus();
   Settle();

@@ -7,12 +7,17 @@
 // by keys and by the mouse; and the combo box read from a form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editors/cxDropDownEdit.h"
+#include "editors/cxFilterControlUtils.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/ObjectText.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/controls/Edit.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -504,6 +509,151 @@ TEST_F(ComboBoxTest, AfterAKeyClosedTheListTheButtonOpensIt) {
   ASSERT_TRUE(Open());
   click();
   EXPECT_FALSE(Open());
+}
+
+// Typing into the list styles: a fixed list takes only what starts an
+// item (a letter alone moves to the next item it starts), Left, Right and
+// Delete change nothing there, and Backspace shortens what is typed; an
+// editable fixed list completes what is typed and refuses what no item
+// starts.
+TEST_F(ComboBoxTest, TypingIntoTheListStyles) {
+  auto* combo = NewCombo("Fruit", {10, 60, 170, 81}, 0);
+  for (const char* item : {"Apple", "Apricot", "Banana", "Cherry"}) combo->Properties()->Items()->Add(item);
+  const auto type = [&](const char* Text) {
+    Display->InjectText(Text);
+    Settle();
+  };
+  const auto expect = [&](const char* Text, rtl::Integer Index, const char* What) {
+    EXPECT_EQ(combo->Text(), Text) << What;
+    EXPECT_EQ(combo->ItemIndex(), Index) << What;
+  };
+  combo->Properties()->SetDropDownListStyle(lsFixedList);
+  combo->SetFocus();
+  Settle();
+  type("b");
+  expect("Banana", 2, "a letter");
+  type("x");
+  expect("Banana", 2, "no item starts it");
+  for (uint8_t key : {uint8_t(win::VK_LEFT), uint8_t(win::VK_RIGHT), uint8_t(win::VK_DELETE)}) {
+    Key(key);
+    expect("Banana", 2, "a key that edits nothing in a fixed list");
+  }
+  type("an");
+  expect("Banana", 2, "typed on from the completion");
+  EXPECT_EQ(combo->SelStart(), 3);
+  Key(win::VK_BACK);
+  expect("Banana", 2, "backspace shortens what is typed");
+  EXPECT_EQ(combo->SelStart(), 2);
+  type("c");
+  expect("Banana", 2, "the completion held: a letter no item goes on with is refused");
+  // Without the completion held such a letter alone finds its item.
+  combo->Properties()->SetFixedListSelection(false);
+  type("c");
+  expect("Cherry", 3, "a letter alone");
+  type("a");
+  expect("Apple", 0, "a letter alone again");
+  type("pr");
+  expect("Apricot", 1, "typed on");
+  Key(win::VK_BACK);
+  expect("Apricot", 1, "backspace is spent");
+
+  combo->Properties()->SetDropDownListStyle(lsEditFixedList);
+  combo->SetItemIndexProp(-1);
+  Settle();
+  expect("", -1, "cleared");
+  type("ch");
+  expect("Cherry", 3, "completed");
+  EXPECT_EQ(combo->SelStart(), 2);
+  EXPECT_EQ(combo->SelLength(), 4);
+  type("z");
+  expect("Cherry", 3, "refused");
+}
+
+// A value that is no item of a fixed list shows as its text while the
+// editor is unfocused (a date in the date format) and as nothing while it
+// is focused, where only items can be shown.
+TEST_F(ComboBoxTest, AValueThatIsNoItemOfAFixedList) {
+  auto* combo = NewCombo("Fixed", {10, 60, 170, 81}, 3);
+  combo->Properties()->SetDropDownListStyle(lsFixedList);
+  Settle();
+  combo->SetEditValueProp(rtl::Variant(std::string("Zebra")));
+  EXPECT_EQ(combo->Text(), "Zebra");
+  const rtl::TDateTime date = rtl::EncodeDate(2026, 12, 17);
+  combo->SetEditValueProp(rtl::VarFromDateTime(date));
+  EXPECT_EQ(combo->Text(), rtl::DateTimeToStr(date));
+  combo->SetFocus();
+  Settle();
+  combo->SetEditValueProp(rtl::Variant(std::string("Zebra")));
+  EXPECT_EQ(combo->Text(), "");
+  combo->SetEditValueProp(rtl::Variant(std::string("Item 1")));
+  EXPECT_EQ(combo->Text(), "Item 1");
+}
+
+// Backspace in an editable fixed list: with the completion selected it
+// shortens what is typed; with the caret inside a text it selects the
+// rest first; emptied, the text and the item go.
+TEST_F(ComboBoxTest, BackspaceInAnEditableFixedList) {
+  auto* combo = NewCombo("EditFixed", {10, 60, 170, 81}, 0);
+  for (const char* item : {"Apple", "Apricot", "Banana"}) combo->Properties()->Items()->Add(item);
+  combo->Properties()->SetDropDownListStyle(lsEditFixedList);
+  combo->SetFocus();
+  Settle();
+  Display->InjectText("apr");
+  Settle();
+  EXPECT_EQ(combo->Text(), "Apricot");
+  Key(win::VK_BACK);
+  EXPECT_EQ(combo->Text(), "Apple");
+  EXPECT_EQ(combo->SelStart(), 2);
+  Key(win::VK_BACK);
+  Key(win::VK_BACK);
+  EXPECT_EQ(combo->Text(), "");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  combo->SetItemIndexProp(2);
+  Settle();
+  win::SendMessageA(combo->InnerTextEditControl()->Handle(), win::EM_SETSEL, 3, 3);
+  Key(win::VK_BACK);
+  EXPECT_EQ(combo->Text(), "Banana");
+  EXPECT_EQ(combo->SelStart(), 2);
+  EXPECT_EQ(combo->SelLength(), 4);
+}
+
+// Not sized to its content, the list is as wide as the editor's frame;
+// resizable with a height set, it opens at that height in whole rows.
+TEST_F(ComboBoxTest, AListNotSizedToItsContentTakesTheFramesWidthOrTheHeightSet) {
+  Combo->Properties()->SetDropDownAutoWidth(false);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Combo->PopupWindow()->Width(), Frame().right - Frame().left);
+  Key(win::VK_ESCAPE);
+  Combo->Properties()->SetDropDownSizeable(true);
+  Combo->Properties()->SetPopupHeight(123);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  // Whole rows: the nearest to the height set.
+  EXPECT_LT(std::abs(Combo->PopupWindow()->Height() - 123), RowHeight());
+  EXPECT_EQ(List()->Height() % RowHeight(), 0);
+  Key(win::VK_ESCAPE);
+}
+
+// A filter row edits a combo box's column in a combo box of its own: an
+// editable list of eight rows that opens only when asked, whatever the
+// column's editor does.
+TEST_F(ComboBoxTest, TheFilterHelperMakesAnEditableListOfEightRows) {
+  TcxCustomFilterEditHelperClass helper = FilterEditsController()->FindHelper(Combo->Properties()->PropertiesClass());
+  ASSERT_NE(dynamic_cast<const TcxFilterComboBoxHelper*>(helper), nullptr);
+  EXPECT_EQ(helper->GetFilterEditClass(), &TcxComboBox::StaticClass());
+  Combo->Properties()->SetDropDownListStyle(lsFixedList);
+  Combo->Properties()->SetDropDownRows(3);
+  Combo->Properties()->SetImmediateDropDown(true);
+  Combo->Properties()->SetRevertable(true);
+  auto* filter = rtl::Create<TcxComboBox>(Form);
+  TcxComboBoxProperties* p = filter->Properties();
+  helper->InitializeProperties(p, Combo->Properties(), true);
+  EXPECT_EQ(p->DropDownListStyle(), lsEditList);
+  EXPECT_EQ(p->DropDownRows(), 8);
+  EXPECT_FALSE(p->ImmediateDropDown());
+  EXPECT_FALSE(p->Revertable());
+  EXPECT_EQ(p->PopupAlignment(), gui::taLeftJustify);
 }
 
 TEST_F(ComboBoxTest, AFormDescriptionSetsItUp) {

@@ -7,6 +7,7 @@
 
 #include "editors/cxDataStorage.h"
 #include "editors/cxVariants.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 
 using namespace editors;
@@ -219,6 +220,16 @@ TEST(cxDataStorage, HolderFieldsArePointerSizedAndStartEmpty) {
   str->AssignTextHolder(&text, "held");
   str->TextHolderText(&text, s);
   EXPECT_EQ(s, "held");
+  // Saved and loaded into another holder, the text comes back.
+  auto stream = CreateOwned<TMemoryStream>();
+  str->SaveTextHolder(&text, stream.get());
+  stream->SetPosition(0);
+  void* loaded = nullptr;
+  str->LoadTextHolder(&loaded, stream.get());
+  str->TextHolderText(&loaded, s);
+  EXPECT_EQ(s, "held");
+  EXPECT_EQ(stream->Position(), stream->Size());
+  str->ReleaseTextHolder(&loaded);
   str->ReleaseTextHolder(&text);
   EXPECT_EQ(text, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/TypInfo.h"
@@ -691,6 +692,26 @@ TEST_F(EditControlTest, AnEditorFreeingAnotherOrTheItemWhileTheItemTellsItsEdito
       }
     if (item) item->Free();
   }
+}
+
+// A description holds a repository's items as its children: those the
+// root being written owns (the repository's own when it is written alone,
+// the form's when the form is).
+TEST_F(EditControlTest, ADescriptionHoldsTheRepositorysItemsItsRootOwns) {
+  auto* form = NewForm("RepositoryForm");
+  rtl::TFinally freed([&] { form->Free(); });
+  auto* repository = rtl::Create<TcxEditRepository>(form);
+  repository->SetName("Repository");
+  repository->CreateItem(&TTestItem::StaticClass())->SetName("Own");
+  repository->CreateItemEx(&TTestItem::StaticClass(), form)->SetName("Forms");
+  const std::string alone = rtl::ObjectBinaryToText(fwtest::WrittenComponent(repository));
+  EXPECT_NE(alone.find("object Own: TTestItem"), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("object Forms: TTestItem"), std::string::npos) << alone;
+  const std::string whole = rtl::ObjectBinaryToText(fwtest::WrittenComponent(form));
+  const size_t at = whole.find("object Repository: TcxEditRepository");
+  ASSERT_NE(at, std::string::npos) << whole;
+  EXPECT_NE(whole.find("object Forms: TTestItem", at), std::string::npos) << whole;
+  EXPECT_EQ(whole.find("object Own: TTestItem"), std::string::npos) << whole;
 }
 
 TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {

@@ -518,6 +518,32 @@ TEST_F(EditStyleTest, StandAloneStylesFallBackToTheDefaultEditController) {
   direct->Free();
 }
 
+// A value holder (a style in direct access, as a grid paints with) gives
+// the values set on it and the defaults otherwise, with no controller; a
+// state style's gradient setting goes to the normal style, as its other
+// button values do.
+TEST_F(EditStyleTest, AValueHolderGivesItsOwnValuesAndTheDefaults) {
+  auto* direct = rtl::Create<TcxEditStyle>(nullptr, cssNormal, nullptr, true);
+  rtl::TFinally freed([&] { direct->Free(); });
+  EXPECT_EQ(direct->ButtonStyle(), btsDefault);
+  EXPECT_EQ(direct->ButtonTransparency(), ebtNone);
+  EXPECT_FALSE(direct->GradientButtons());
+  EXPECT_EQ(direct->PopupBorderStyle(), epbsDefault);
+  direct->SetButtonStyle(btsOffice11);
+  direct->SetButtonTransparency(ebtAlways);
+  direct->SetGradientButtons(true);
+  direct->SetPopupBorderStyle(epbsFlat);
+  EXPECT_EQ(direct->ButtonStyle(), btsOffice11);
+  EXPECT_EQ(direct->ButtonTransparency(), ebtAlways);
+  EXPECT_TRUE(direct->GradientButtons());
+  EXPECT_EQ(direct->PopupBorderStyle(), epbsFlat);
+
+  TStyleSet set;
+  set.Style(cssHot)->SetGradientButtons(true);
+  EXPECT_TRUE(set.Style(cssNormal)->GradientButtons());
+  EXPECT_TRUE(set.Style(cssDisabled)->GradientButtons());
+}
+
 TEST_F(EditStyleTest, StyleValueNames) {
   TStyleSet set;
   TcxEditStyle* style = set.Style(cssNormal);

@@ -242,6 +242,30 @@ TEST_F(EditDrawingTest, ButtonFramesByStyleAndState) {
   }
 }
 
+// An Office 2003 button with gradients shades its resting face from top
+// to bottom; hot and pressed it takes the colours of its state; disabled
+// or transparent it is flat.
+TEST_F(EditDrawingTest, Office11GradientFacesByState) {
+  std::vector<std::pair<win::COLORREF, win::COLORREF>> faces;
+  for (const auto& [state, transparent] : {std::pair{ebsNormal, false}, std::pair{ebsHot, false},
+                                           std::pair{ebsPressed, false}, std::pair{ebsDisabled, false},
+                                           std::pair{ebsNormal, true}}) {
+    TPixelBitmap bmp(12, 12);
+    ViewInfo({0, 0, 12, 12}, {0, 0, 12, 12});
+    TcxEditButtonViewInfo* b = AddButton({3, 0, 10, 12}, btsOffice11, bkText, state);
+    b->Data.Gradient = true;
+    b->Data.Transparent = transparent;
+    FViewInfo->DrawButtons(bmp.Canvas());
+    faces.push_back({bmp.At(6, 2), bmp.At(6, 9)});
+  }
+  EXPECT_NE(faces[0].first, faces[0].second) << "resting: shaded";
+  EXPECT_NE(faces[1], faces[0]) << "hot";
+  EXPECT_NE(faces[2], faces[0]) << "pressed";
+  EXPECT_NE(faces[2], faces[1]) << "pressed and hot";
+  EXPECT_EQ(faces[3].first, faces[3].second) << "disabled: flat";
+  EXPECT_EQ(faces[4].first, faces[4].second) << "transparent: flat";
+}
+
 TEST_F(EditDrawingTest, ADisabledEllipsisDrawsSixSquares) {
   TPixelBitmap bmp(12, 12);
   ViewInfo({0, 0, 12, 12}, {0, 0, 12, 12});

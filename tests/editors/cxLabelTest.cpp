@@ -14,6 +14,7 @@
 #include "editors/cxLabel.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -229,6 +230,24 @@ TEST_F(LabelTest, TheTextFlagsOfAlignmentAndWrapping) {
     EXPECT_FALSE(flags & tfCalcRect);
     EXPECT_EQ((flags & tfWordBreak) != 0, c.Breaks);
   }
+}
+
+// The text flags made as the system's drawing flags agree with the
+// library's own flags converted, whatever the alignment, ellipsis,
+// wrapping, tabs and prefix.
+TEST_F(LabelTest, TextFlagsMadeEitherWayAgree) {
+  for (const gui::TAlignment horz : {gui::taLeftJustify, gui::taRightJustify, gui::taCenter})
+    for (const TcxEditVertAlignment vert : {taTopJustify, taBottomJustify, taVCenter})
+      for (int options = 0; options < 16; ++options) {
+        const bool ellipsis = options & 1, wrap = options & 2, prefix = options & 8;
+        const rtl::Integer tabs = options & 4 ? 8 : 0;
+        const rtl::Cardinal own = MakeTextFlags(0, horz, vert, ellipsis, wrap, tabs, false, prefix);
+        const rtl::Cardinal system = MakeTextFlags(0, horz, vert, ellipsis, wrap, tabs, true, prefix);
+        // The library's conversion also breaks words too long for a line
+        // (DT_EDITCONTROL); the tab stop is the system form's own.
+        EXPECT_EQ(system & ~win::DT_TABSTOP, ConvertTextFlags(TcxDrawTextFlags(own)) & ~win::DT_EDITCONTROL)
+            << horz << " " << vert << " " << options;
+      }
 }
 
 TEST_F(LabelTest, PropertiesDefaultsSettersAssignAndDepthDeltas) {

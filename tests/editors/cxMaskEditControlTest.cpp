@@ -5,6 +5,8 @@
 // its blanks and literals only when asked to.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editors/cxMaskEdit.h"
 #include "platform/framework/Forms.h"
 #include "platform/rtl/ObjectText.h"
@@ -106,6 +108,52 @@ TEST_F(MaskEditTest, RegularExpressionKeysAndTheLocaleSeparator) {
   EXPECT_EQ(Text(), "1");
 }
 
+// Left and Right over a selection collapse it to its start or its end in
+// every kind (a standard mask past the literals at its edge), and with
+// Shift they extend it.
+TEST_F(MaskEditTest, LeftAndRightOverASelectionOrWithShift) {
+  const struct {
+    TcxEditMaskKind Kind;
+    const char* Mask;
+    const char* Typed;
+    int SelStart, SelLength;
+    uint8_t Key;
+    bool Shift;
+    const char* Shown;
+  } kCases[] = {
+      {emkStandard, "(999)000-0000;1;_", "12345", 0, 5, win::VK_LEFT, false, "([1]23)45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 3, 3, win::VK_LEFT, false, "(12[3])45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 3, 3, win::VK_RIGHT, false, "(123)4[5]_-____"},
+      // A lone position takes the next one to its left, past literals.
+      {emkStandard, "(999)000-0000;1;_", "12345", 5, 1, win::VK_LEFT, true, "(12[3)4]5_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_LEFT, true, "([12]3)45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_RIGHT, true, "(1[23])45_-____"},
+      // Shift+Home and Shift+End select from the position's left to an end.
+      {emkStandard, "(999)000-0000;1;_", "12345", 5, 1, win::VK_HOME, true, "[(123)]45_-____"},
+      {emkStandard, "(999)000-0000;1;_", "12345", 2, 1, win::VK_END, true, "(1[23)45_-____]"},
+      {emkRegExpr, "[a-z]+", "abcdef", 1, 3, win::VK_LEFT, false, "a[]bcdef"},
+      {emkRegExpr, "[a-z]+", "abcdef", 1, 3, win::VK_RIGHT, false, "abcd[]ef"},
+      {emkRegExpr, "[a-z]+", "abcdef", 4, 0, win::VK_LEFT, true, "abc[d]ef"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 3, win::VK_LEFT, false, "1[]2/34"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 3, win::VK_RIGHT, false, "12/3[]4"},
+      // A forced literal goes with the character before it.
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 0, win::VK_LEFT, true, "[1]2/34"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "1234", 1, 0, win::VK_RIGHT, true, "1[2/]34"},
+  };
+  for (const auto& c : kCases) {
+    Edit->Properties()->SetEditMask("");
+    Mask(c.Kind, c.Mask);
+    Edit->SetEditValueProp(rtl::Variant(std::string()));
+    Enter();
+    Type(c.Typed);
+    Edit->SetSelStart(c.SelStart);
+    Edit->SetSelLength(c.SelLength);
+    const std::string before = Shown();
+    Key(c.Key, c.Shift);
+    EXPECT_EQ(Shown(), c.Shown) << before << " key " << int(c.Key) << (c.Shift ? " shift" : "");
+  }
+}
+
 TEST_F(MaskEditTest, ShiftDeleteDeletesBackwardsOrCuts) {
   Mask(emkRegExpr, "[a-z]+");
   Enter();
@@ -117,6 +165,16 @@ TEST_F(MaskEditTest, ShiftDeleteDeletesBackwardsOrCuts) {
   Key(win::VK_DELETE, true);
   EXPECT_EQ(Text(), "ab");
   EXPECT_EQ(win::GetClipboardText(), "c");
+  // A standard mask deletes backwards too: at the end of a full text it
+  // blanks the last position, as Backspace does.
+  Edit->Properties()->SetEditMask("");
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Enter();
+  Type("1234567890");
+  ASSERT_EQ(Shown(), "(123)456-7890[]");
+  Key(win::VK_DELETE, true);
+  EXPECT_EQ(Shown(), "(123)456-789[_]");
 }
 
 TEST_F(MaskEditTest, TheKindAloneDropsTheMaskTogetherKeepsIt) {
@@ -194,6 +252,86 @@ TEST_F(MaskEditTest, SeveralForcedLiteralsGoInTogether) {
   EXPECT_EQ(Shown(), "1-abc-2[]");
   Key(win::VK_BACK);
   EXPECT_EQ(Text(), "1-abc-");
+}
+
+
+// Text inserted by a program goes through the mask as a paste does: a
+// standard mask overwrites its positions, past its literals.
+TEST_F(MaskEditTest, TextInsertedFromCodeGoesThroughTheMask) {
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  Edit->SetSelStart(1);
+  Edit->InsertText("12345");
+  EXPECT_EQ(Text(), "(123)45_-____");
+  Mask(emkRegExpr, "[a-z]+");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Enter();
+  Edit->InsertText("ab1c");
+  EXPECT_EQ(Text(), "abc") << "what the expression refuses is left out";
+}
+
+// Up and Down are the host's (a grid moves on), as every key of a
+// read-only masked editor is: told after the key, the text unchanged.
+// Ctrl+Left goes to the first position; a paste by key or by a program
+// goes through the mask; a drag with the button down selects.
+TEST_F(MaskEditTest, HostKeysControlArrowsPastesAndADrag) {
+  struct TKeys : rtl::TObject {
+    std::vector<rtl::Word> After;
+    void Heard(rtl::TObject*, rtl::Word& Key, gui::TShiftState) { After.push_back(Key); }
+  } keys;
+  Edit->OnAfterKeyDown = gui::TKeyEvent(&keys, &TKeys::Heard);
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  Type("12345");
+  Key(win::VK_UP);
+  Key(win::VK_DOWN);
+  EXPECT_EQ(Shown(), "(123)45[_]-____");
+  EXPECT_EQ(keys.After, (std::vector<rtl::Word>{win::VK_UP, win::VK_DOWN}));
+  const auto ctrl = [&](uint8_t Vk) {
+    Display->InjectKeyDown(win::VK_CONTROL);
+    Display->InjectKey(Vk);
+    Display->InjectKeyUp(win::VK_CONTROL);
+    Settle();
+  };
+  ctrl(win::VK_LEFT);
+  EXPECT_EQ(Shown(), "([1]23)45_-____");
+  win::SetClipboardText("987");
+  ctrl('V');
+  EXPECT_EQ(Shown(), "(987)[4]5_-____");
+  Edit->PasteFromClipboard();
+  EXPECT_EQ(Shown(), "(987)987-[_]___");
+  const win::POINT from = At(Edit, 8, 10), to = At(Edit, 60, 10);
+  Display->InjectMouseDown(from.x, from.y);
+  Display->InjectMouseMove(to.x, to.y);
+  Display->InjectMouseUp(to.x, to.y);
+  Settle();
+  EXPECT_GT(Edit->SelLength(), 1);
+  Edit->Properties()->SetReadOnly(true);
+  keys.After.clear();
+  Key(win::VK_DELETE);
+  EXPECT_EQ(Text(), "(987)987-____");
+  EXPECT_EQ(keys.After, std::vector<rtl::Word>{win::VK_DELETE});
+}
+
+// A character typed over a selection that starts at a literal blanks the
+// selection and goes into the first position after the literal; typed at a
+// literal that ends the text, it is refused.
+TEST_F(MaskEditTest, TypedOverASelectionStartingAtALiteral) {
+  Mask(emkStandard, "(999)000-0000;1;_");
+  Enter();
+  Type("12345");
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  ASSERT_EQ(Shown(), "(123[)45]_-____");
+  Type("9");
+  EXPECT_EQ(Shown(), "(123)9[_]_-____");
+  // At a literal the text ends with, no position is left: refused.
+  Edit->Properties()->SetEditMask("");
+  Mask(emkStandard, "00-;1;_");
+  Edit->SetEditValueProp(rtl::Variant(std::string()));
+  Enter();
+  Type("123");
+  EXPECT_EQ(Text(), "12-");
 }
 
 }  // namespace

@@ -136,6 +136,21 @@ TEST_F(PopupEditTest, KeysOpenAndCloseWithTheirReasons) {
   EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrCloseKey, pcrCancel, pcrAccept}));
 }
 
+// A program closes the popup: through the control in it, with the reason
+// it gives (after the messages), or by the dropped-down state, with none.
+TEST_F(PopupEditTest, AProgramClosesThePopupWithItsReason) {
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Edit->ClosePopupWith(Content, pcrAccept);
+  Settle();
+  EXPECT_FALSE(Open());
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Edit->SetDroppedDown(false);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrAccept, pcrUnknown}));
+}
+
 TEST_F(PopupEditTest, TypingOpensAndTheButtonOpensOnItsPress) {
   Display->InjectText("a");
   Settle();

@@ -123,8 +123,8 @@ TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
   });
   fdtest::TPixelBitmap bmp(10, 10);
   TcxCanvas* canvas = bmp.Canvas();
-  const auto sizeFor = [&](rtl::Integer AWidth) {
-    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+  const auto sizeFor = [&](rtl::Integer AWidth, bool AInPlace = true) {
+    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), AInPlace);
     rtl::TFinally done([&] { data->Free(); });
     TcxEditSizeProperties request;
     request.Width = AWidth;
@@ -163,6 +163,81 @@ TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
   EXPECT_EQ(wrapped.cx, 40);
   EXPECT_GT(wrapped.cy, 3 * row) << "the long caption wraps";
   EXPECT_EQ(wrapped.cy % 3, 0) << "every row as tall as the tallest";
+  // Outside a cell the frame's extents are added to the rows.
+  EXPECT_GT(sizeFor(40, false).cy, wrapped.cy);
+}
+
+// A grid paints the group in a cell from its view info alone: a glyph and
+// a caption per item, the item of the value drawn checked.
+TEST_F(RadioGroupTest, PaintedInACellEachItemHasAGlyphAndTheValuesItemIsChecked) {
+  auto* props = rtl::Create<TcxRadioGroupProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  auto* info = static_cast<TcxCustomRadioGroupViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+  TcxCustomEditViewData* data = nullptr;
+  rtl::TFinally freed([&] {
+    if (data) data->Free();
+    info->Free();
+    styles->Free();
+    props->Free();
+  });
+  for (const char* c : {"Yes", "No", "Maybe"}) props->Items()->Add()->SetCaption(c);
+  const win::COLORREF white = 0xFFFFFF;
+  fdtest::TPixelBitmap bmp(120, 90, white);
+  data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+  styles->NormalStyle()->SetColor(gui::clWhite);
+  data->Calculate(bmp.Canvas(), {0, 0, 120, 90}, {-1, -1}, -1, {}, info, false);
+  data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("No")), info);
+  ASSERT_EQ(info->ItemIndex, 1);
+  ASSERT_EQ(info->ButtonCount(), 3);
+  info->Paint(bmp.Canvas());
+  win::SIZE glyph;
+  GetRadioButtonGlyphSize(false, glyph);
+  // What each button's glyph and caption areas show, as sets of colours.
+  std::vector<std::set<win::COLORREF>> glyphs, captions;
+  std::vector<std::vector<win::COLORREF>> glyphPixels;
+  for (rtl::Integer i = 0; i < 3; ++i) {
+    auto* button = static_cast<TcxGroupBoxButtonViewInfo*>(info->ButtonInfo(i));
+    TRect g;
+    button->GlyphRectFor(bmp.Canvas(), glyph, g, false, info->ButtonAlignment);
+    std::set<win::COLORREF> inGlyph, inCaption;
+    std::vector<win::COLORREF> pixels;
+    for (int y = g.top; y < g.bottom; ++y)
+      for (int x = g.left; x < g.right; ++x) {
+        inGlyph.insert(bmp.At(x, y));
+        pixels.push_back(bmp.At(x, y));
+      }
+    for (int y = button->Bounds.top; y < button->Bounds.bottom; ++y)
+      for (int x = g.right; x < button->Bounds.right; ++x) inCaption.insert(bmp.At(x, y));
+    glyphs.push_back(inGlyph);
+    captions.push_back(inCaption);
+    glyphPixels.push_back(pixels);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_GT(glyphs[i].size(), 1u) << "a glyph is drawn for item " << i;
+    EXPECT_TRUE(captions[i].count(fdtest::RGBOf(gui::clWindowText))) << "a caption is drawn for item " << i;
+  }
+  EXPECT_EQ(glyphPixels[0], glyphPixels[2]) << "both unchecked";
+  EXPECT_NE(glyphPixels[0], glyphPixels[1]) << "the value's item checked";
+}
+
+// Activated by a click in place (a grid's cell, the point in the parent's
+// coordinates), the group hands the press to the button under it, which
+// the release then checks.
+TEST_F(RadioGroupTest, ActivatedByAClickThePressGoesToTheButtonUnderIt) {
+  for (const int item : {2, 1}) {
+    TcxCustomEditData* data = nullptr;
+    rtl::TFinally freeData([&] {
+      if (data) data->Free();
+    });
+    gui::TControl* b = Group->RadioButton(item);
+    const TPoint at{Group->Left() + b->Left() + b->Width() / 2, Group->Top() + b->Top() + b->Height() / 2};
+    Group->ActivateByMouse({gui::ssLeft}, at.x, at.y, data);
+    Settle();
+    const TPoint screen = Form->ClientToScreen(at);
+    Display->InjectMouseUp(screen.x, screen.y);
+    Settle();
+    EXPECT_EQ(Group->ItemIndex(), item);
+  }
 }
 
 TEST_F(RadioGroupTest, ItemIndexIsClamped) {

@@ -44,6 +44,25 @@ class TLookupKeysEdit : public TcxTextEdit {
   bool LookupKeysEnabled(rtl::Integer) override { return true; }
 };
 
+// A family that edits numbers grouped in thousands.
+class TGroupedNumberProperties : public TcxTextEditProperties {
+  RTL_DECLARE_CLASS(TGroupedNumberProperties, TcxTextEditProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TcxTextEditProperties::TcxTextEditProperties;
+  bool HasNumericValue() override { return true; }
+  bool UsesThousandSeparators(bool) override { return true; }
+};
+
+class TGroupedNumberEdit : public TcxTextEdit {
+  RTL_DECLARE_CLASS(TGroupedNumberEdit, TcxTextEdit)
+ public:
+  using TcxTextEdit::TcxTextEdit;
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return TGroupedNumberProperties::StaticPropertiesClass();
+  }
+};
+
 class TextEditTest : public fdtest::FoundationTest {
  protected:
   void SetUp() override {
@@ -328,6 +347,10 @@ TEST_F(TextEditTest, FormStoresWhatIsSetAndReadsItBack) {
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TLookupKeysEdit)
+RTL_IMPLEMENT_CLASS(TGroupedNumberProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TGroupedNumberProperties, TcxEditStyle, TcxCustomTextEditViewData,
+                             TcxCustomTextEditViewInfo, TcxTextEditPropertiesValues)
+RTL_IMPLEMENT_CLASS(TGroupedNumberEdit)
 
 namespace {
 
@@ -425,6 +448,170 @@ TEST_F(TextEditTest, LookupKeysAfterTheItemsShrinkGoAsInAnEditorMadeWithThem) {
     }
     EXPECT_EQ(texts[0], texts[1]) << key;
   }
+}
+
+// A focused editor of numbers groups the thousands as they are typed, the
+// caret staying after the same digit.
+TEST_F(TextEditTest, TypedNumbersAreGroupedInThousandsWithTheCaretKept) {
+  auto* e = NewEdit<TGroupedNumberEdit>("Number", 90);
+  Settle();
+  Focus(e);
+  Type("1234");
+  EXPECT_EQ(e->Text(), "1,234");
+  EXPECT_EQ(e->SelStart(), 5);
+  Type("5");
+  EXPECT_EQ(e->Text(), "12,345");
+  EXPECT_EQ(e->SelStart(), 6);
+  SetCaret(e, 0);
+  Type("8");
+  EXPECT_EQ(e->Text(), "812,345");
+  SetCaret(e, 0);
+  Type("9");
+  EXPECT_EQ(e->Text(), "9,812,345");
+  EXPECT_EQ(e->SelStart(), 1);
+  // What is no number is left as typed.
+  Type("x");
+  EXPECT_EQ(e->Text(), "9x,812,345");
+}
+
+
+// A character from an input method goes in as one typed does; a
+// double-byte one as its two bytes, completed as one character.
+TEST_F(TextEditTest, InputMethodCharactersCompleteAsTypedOnes) {
+  for (TcxTextEdit* e : {Edit, Other})
+    for (const char* item : {"Alpha", "Alto", "A\x82\xA0Z"}) e->Properties()->LookupItems()->Add(item);
+  Focus(Edit);
+  Type("al");
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_IME_CHAR, 't', 0);
+  Settle();
+  Focus(Other);
+  Type("alt");
+  EXPECT_EQ(Edit->Text(), Other->Text());
+  EXPECT_EQ(Edit->Text(), "Alto");
+  EXPECT_EQ(Edit->SelStart(), Other->SelStart());
+  EXPECT_EQ(Edit->SelLength(), Other->SelLength());
+  Edit->SetText("");
+  Focus(Edit);
+  Type("a");
+  win::SendMessageA(Inner(Edit)->Handle(), win::WM_IME_CHAR, 0x82A0, 0);
+  Settle();
+  EXPECT_EQ(Edit->Text(), "A\x82\xA0Z");
+  EXPECT_EQ(Edit->SelStart(), 3);
+  EXPECT_EQ(Edit->SelLength(), 1);
+  // A composition asks whether the editor may be edited, as a key does.
+  struct TAsked : rtl::TObject {
+    int Asked = 0;
+    void Editing(rtl::TObject*, bool&) { ++Asked; }
+  } asked;
+  auto* fresh = NewEdit("Fresh", 130);
+  fresh->OnEditing = TcxEditEditingEvent(&asked, &TAsked::Editing);
+  Settle();
+  Focus(fresh);
+  win::SendMessageA(Inner(fresh)->Handle(), win::WM_IME_COMPOSITION, 0, 0);
+  EXPECT_EQ(asked.Asked, 1);
+}
+
+// A double click in the text is the editor's.
+TEST_F(TextEditTest, ADoubleClickInTheTextReachesTheEditor) {
+  TCounter counter;
+  Edit->SetOnDblClick(rtl::TNotifyEvent(&counter, &TCounter::Changed));
+  Edit->SetText("one two");
+  Focus(Edit);
+  const win::POINT p = At(Edit, 10, Edit->Height() / 2);
+  Display->InjectClick(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_EQ(counter.Changes, 1);
+}
+
+// The editing routines a program calls take the selection out as the
+// keys do: a deletion, a clear sent to the editor's window and a cut (which
+// copies it first); a read-only editor keeps its text.
+TEST_F(TextEditTest, SelectionTakenOutByAProgram) {
+  const struct {
+    const char* What;
+    void (*Run)(TcxTextEdit*);
+    bool ReadOnly;
+    const char* Text;
+    const char* Clipboard;
+  } kCases[] = {
+      {"delete", [](TcxTextEdit* e) { e->DeleteSelection(); }, false, "aef", "keep"},
+      {"clear", [](TcxTextEdit* e) { win::SendMessageA(e->Handle(), win::WM_CLEAR, 0, 0); }, false, "aef", "keep"},
+      {"cut", [](TcxTextEdit* e) { e->CutToClipboard(); }, false, "aef", "bcd"},
+      {"clear, read-only", [](TcxTextEdit* e) { win::SendMessageA(e->Handle(), win::WM_CLEAR, 0, 0); }, true,
+       "abcdef", "keep"},
+  };
+  Focus(Edit);
+  for (const auto& c : kCases) {
+    Edit->Properties()->SetReadOnly(false);
+    Edit->SetText("abcdef");
+    Edit->Properties()->SetReadOnly(c.ReadOnly);
+    win::SetClipboardText("keep");
+    SetCaret(Edit, 1, 3);
+    c.Run(Edit);
+    Settle();
+    EXPECT_EQ(Edit->Text(), c.Text) << c.What;
+    EXPECT_EQ(win::GetClipboardText(), c.Clipboard) << c.What;
+    if (!c.ReadOnly) {
+      EXPECT_EQ(Edit->SelStart(), 1) << c.What;
+      EXPECT_EQ(Edit->SelLength(), 0) << c.What;
+    }
+  }
+}
+
+// What the properties set reaches the inner edit, as its interface tells
+// the editor.
+TEST_F(TextEditTest, ThePropertiesReachTheInnerEditAsItsInterfaceTells) {
+  TcxTextEditProperties* p = Edit->Properties();
+  p->SetCharCase(gui::ecUpperCase);
+  p->SetEchoMode(eemPassword);
+  p->SetPasswordChar('#');
+  p->SetHideSelection(false);
+  p->SetImeMode(gui::imHira);
+  p->SetImeName("kana");
+  p->SetOEMConvert(true);
+  p->SetMaxLength(7);
+  p->Alignment()->SetHorz(gui::taRightJustify);
+  p->SetReadOnly(true);
+  Settle();
+  IcxInnerTextEdit* inner = Edit->InnerTextEdit();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetCharCase(), gui::ecUpperCase);
+  EXPECT_EQ(inner->GetEchoMode(), eemPassword);
+  EXPECT_EQ(inner->GetPasswordChar(), '#');
+  EXPECT_FALSE(inner->GetHideSelection());
+  EXPECT_EQ(inner->GetImeMode(), gui::imHira);
+  EXPECT_EQ(inner->GetImeName(), "kana");
+  EXPECT_TRUE(inner->GetOEMConvert());
+  EXPECT_EQ(inner->GetMaxLength(), 7);
+  EXPECT_EQ(inner->GetAlignment(), gui::taLeftJustify) << "left-aligned while edited";
+  p->SetUseLeftAlignmentOnEditing(false);
+  EXPECT_EQ(inner->GetAlignment(), gui::taRightJustify);
+  EXPECT_TRUE(inner->GetReadOnly());
+  EXPECT_EQ(inner->GetControl(), Inner(Edit));
+  // Its selection text goes in as typed text does.
+  p->SetReadOnly(false);
+  p->SetEchoMode(eemNormal);
+  p->SetCharCase(gui::ecNormal);
+  Edit->SetText("abcd");
+  SetCaret(Edit, 1, 2);
+  inner->SetSelText("XY");
+  EXPECT_EQ(Edit->Text(), "aXYd");
+  EXPECT_EQ(inner->GetSelText(), "");
+  SetCaret(Edit, 1, 2);
+  inner->ClearSelection();
+  EXPECT_EQ(Edit->Text(), "ad");
+  EXPECT_FALSE(inner->GetKeyConsumed());
+  // Bounds locked, the inner edit keeps its width while the editor grows.
+  const rtl::Integer width = Inner(Edit)->Width();
+  inner->LockBounds(true);
+  Edit->SetWidth(Edit->Width() + 40);
+  Settle();
+  EXPECT_EQ(Inner(Edit)->Width(), width);
+  inner->LockBounds(false);
+  Edit->SetWidth(Edit->Width() + 1);
+  Settle();
+  EXPECT_EQ(Inner(Edit)->Width(), width + 41);
 }
 
 }  // namespace

@@ -56,6 +56,18 @@ RTL_IMPLEMENT_CLASS(texttest::TNumberProperties)
 CX_IMPLEMENT_EDIT_PROPERTIES(TNumberProperties, TcxEditStyle, TcxCustomTextEditViewData, TcxCustomTextEditViewInfo,
                              TcxTextEditPropertiesValues)
 
+// The same, grouping thousands.
+class TThousandsProperties : public TNumberProperties {
+  RTL_DECLARE_CLASS(TThousandsProperties, TNumberProperties)
+  CX_DECLARE_EDIT_PROPERTIES()
+ public:
+  using TNumberProperties::TNumberProperties;
+  bool UsesThousandSeparators(bool) override { return true; }
+};
+RTL_IMPLEMENT_CLASS(texttest::TThousandsProperties)
+CX_IMPLEMENT_EDIT_PROPERTIES(TThousandsProperties, TcxEditStyle, TcxCustomTextEditViewData, TcxCustomTextEditViewInfo,
+                             TcxTextEditPropertiesValues)
+
 // Counts what the properties tell their owner, with the format-change
 // flag as it was.
 class THearer : public rtl::TObject {
@@ -257,6 +269,44 @@ TEST_F(TextEditPropertiesTest, DisplayTextFollowsTheFocusedFlag) {
   for (bool focused : {false, true}) {
     Props->GetDisplayTextW(rtl::Variant(std::string("ab")), false, text, focused);
     EXPECT_EQ(text, "AB") << focused;
+  }
+}
+
+// The edit form of a number takes the display format only when asked to,
+// and groups thousands where the family does; the display form always
+// takes it; what reads as no number is shown as it is.
+TEST_F(TextEditPropertiesTest, EditAndDisplayFormsOfNumbers) {
+  auto* plain = rtl::Create<TNumberProperties>(nullptr);
+  auto* grouped = rtl::Create<TThousandsProperties>(nullptr);
+  rtl::TFinally free([&] {
+    plain->Free();
+    grouped->Free();
+  });
+  const struct {
+    TcxCustomTextEditProperties* Props;
+    const char* DisplayFormat;
+    bool FormatWhenEditing;
+    rtl::Variant Value;
+    const char* EditForm;
+    const char* DisplayForm;
+  } kCases[] = {
+      {plain, "", false, rtl::Variant(1234.5), "1234.5", "1234.5"},
+      {grouped, "", false, rtl::Variant(1234567.5), "1,234,567.5", "1234567.5"},
+      {plain, "0.00", false, rtl::Variant(1234.5), "1234.5", "1234.50"},
+      {plain, "0.00", true, rtl::Variant(1234.5), "1234.50", "1234.50"},
+      {plain, "0.00", true, rtl::Variant(std::string("12.5")), "12.50", "12.50"},
+      {plain, "0.00", true, rtl::Variant(std::string("abc")), "abc", "abc"},
+      {grouped, "", false, rtl::Null(), "", ""},
+      {grouped, "", false, rtl::Variant(std::string()), "", ""},
+  };
+  for (const auto& c : kCases) {
+    c.Props->SetDisplayFormat(c.DisplayFormat);
+    c.Props->SetUseDisplayFormatWhenEditing(c.FormatWhenEditing);
+    std::string text;
+    c.Props->GetDisplayTextW(c.Value, false, text, false);
+    EXPECT_EQ(text, c.EditForm) << rtl::VarToStr(c.Value) << " " << c.DisplayFormat;
+    c.Props->GetDisplayTextW(c.Value, false, text, true);
+    EXPECT_EQ(text, c.DisplayForm) << rtl::VarToStr(c.Value) << " " << c.DisplayFormat;
   }
 }
 

@@ -87,6 +87,30 @@ TEST_F(TextEditViewDataTest, DrawTextFlagsByAlignment) {
   EXPECT_TRUE(ViewInfo->DrawTextFlags & tfEndEllipsis);
 }
 
+// In a cell of automatic height (a grid's option) a text wider than the
+// cell wraps; rows taller than the text rectangle start at its top.
+TEST_F(TextEditViewDataTest, InACellOfAutomaticHeightALongTextWraps) {
+  Properties->Alignment()->SetVert(taVCenter);
+  const auto flagsFor = [&](const char* Text, const TRect& R) {
+    const rtl::Variant v{std::string(Text)};
+    const auto autoHeight = [](TcxCustomTextEditViewData* d) { d->PaintOptions = 2; };
+    Calculate(R, v, autoHeight);  // the text is the view info's from here on
+    Calculate(R, v, autoHeight);
+    return ViewInfo->DrawTextFlags;
+  };
+  const char* kLong = "many words that cannot fit on one line of the cell";
+  TcxTextOutFlags f = flagsFor("short", {0, 0, 120, 21});
+  EXPECT_TRUE(f & tfSingleLine);
+  EXPECT_FALSE(f & tfWordBreak);
+  f = flagsFor(kLong, {0, 0, 60, 200});
+  EXPECT_FALSE(f & tfSingleLine);
+  EXPECT_TRUE(f & tfWordBreak);
+  EXPECT_EQ(f & 0x30, tfCenterVert) << "the rows fit: centred";
+  f = flagsFor(kLong, {0, 0, 60, 21});
+  EXPECT_TRUE(f & tfWordBreak);
+  EXPECT_EQ(f & 0x30, tfTop) << "taller than the cell: from its top";
+}
+
 TEST_F(TextEditViewDataTest, TextRectInsideClientAndOneLineHigh) {
   Calculate({0, 0, 120, 21}, rtl::Variant(std::string("abc")));
   const TRect& client = ViewInfo->ClientArea;

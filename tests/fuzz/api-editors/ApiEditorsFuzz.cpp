@@ -219,6 +219,71 @@ void ClearItems(TWorld& W) {
   if (auto* r = W.Pick<TcxCustomRadioGroup>()) static_cast<TcxRadioGroupProperties*>(r->Properties())->Items()->Clear();
 }
 
+// What an editor's properties, their default values provider, its lookup
+// data and its state styles answer a caller that asks (a grid asks them of
+// a column). No input is read: the entries that call it read what they
+// read before it was added, so the committed inputs run as they ran.
+void WhatAnEditorAnswers(TcxCustomEdit* E) {
+  if (TcxCustomEditProperties* p = E->ActiveProperties()) {
+    (void)p->GetSpecialFeatures();
+    (void)p->GetAdditionalFeatures();
+    (void)p->GetDisplayFormatOptions();
+    (void)p->IsActivationChar(' ');
+    (void)p->IsDisplayFormatUsed(false);
+    if (IcxEditDefaultValuesProvider* d = p->DefaultValuesProvider()) {
+      (void)d->CanStartEditing();
+      (void)d->AlignmentDefault();
+      (void)d->ValueKindDefault();
+      (void)d->CanModifyDefault();
+      (void)d->DisplayFormatDefault();
+      (void)d->EditFormatDefault();
+      (void)d->EditMaskDefault();
+      (void)d->IsFloatDefault();
+      (void)d->MaxLengthDefault();
+      (void)d->MaxValueDefault();
+      (void)d->MinValueDefault();
+      (void)d->PrecisionDefault();
+      (void)d->ReadOnlyDefault();
+      (void)d->RequiredDefault();
+      (void)d->HasDataStore();
+      (void)d->HasBlobValue();
+      (void)d->HasCurrencyValue();
+      (void)d->HasData();
+      (void)d->HasDisplayFormat(true);
+      (void)d->HasGetTextHandler();
+      (void)d->HasSetTextHandler();
+      (void)d->AcceptsChar('a');
+    }
+  }
+  if (auto* t = dynamic_cast<TcxCustomTextEdit*>(E))
+    if (TcxCustomTextEditLookupData* l = t->LookupData()) {
+      win::SIZE size{100, 100};
+      (void)l->AllowsListResize(size, 0);
+      l->PreferredListSize(0, 0, size);
+      (void)l->OnCurrentItemChanged();
+      (void)l->OnItemChosen();
+      (void)l->IsEmpty();
+      (void)l->CurrentKey();
+      if (TcxCustomEditListBox* list = l->List()) {
+        (void)list->HotTrack();
+        (void)list->OnSelectionChanged();
+      }
+    }
+  // Each family's own typed view of its properties.
+  if (auto* t = dynamic_cast<TcxTextEdit*>(E)) (void)t->ActiveProperties();
+  if (auto* m = dynamic_cast<TcxCustomMaskEdit*>(E)) (void)m->Properties();
+  if (auto* m = dynamic_cast<TcxMaskEdit*>(E)) (void)m->ActiveProperties();
+  if (auto* c = dynamic_cast<TcxCheckBox*>(E)) (void)c->ActiveProperties();
+  if (auto* d = dynamic_cast<TcxCustomDropDownEdit*>(E)) (void)d->Properties();
+  for (TcxEditStyle* s : {E->Style(), E->StyleDisabled(), E->StyleFocused(), E->StyleHot()}) {
+    if (!s) continue;
+    (void)s->ButtonStyle();
+    (void)s->ButtonTransparency();
+    (void)s->GradientButtons();
+    (void)s->PopupBorderStyle();
+  }
+}
+
 std::vector<TEntry> MakeVocabulary() {
   return {
       // The editors and their helpers.
@@ -408,11 +473,13 @@ std::vector<TEntry> MakeVocabulary() {
          std::string out;
          TranslateText(w.In.Text(), out);
        }},
-      {"TcxFilterEditsController::FindHelper",
+      {"TcxFilterEditsController::FindHelper, and what the editor answers",
        [](TWorld& w) {
-         if (auto* e = w.Pick<TcxCustomEdit>())
-           if (TcxCustomEditProperties* p = e->ActiveProperties())
-             (void)FilterEditsController()->FindHelper(p->PropertiesClass());
+         auto* e = w.Pick<TcxCustomEdit>();
+         if (!e) return;
+         if (TcxCustomEditProperties* p = e->ActiveProperties())
+           (void)FilterEditsController()->FindHelper(p->PropertiesClass());
+         WhatAnEditorAnswers(e);
        }},
       {"TcxSolidBrushCache",
        [](TWorld& w) {
