@@ -345,5 +345,65 @@ TEST_F(ImagingJpeg2000, AStreamAnnouncingMoreThanAnImageHoldsIsRefusedBeforeDeco
   }
 }
 
+// Boxes of 64-bit lengths and a last box running to the end, and a raw
+// stream whose last tile-part runs to the end (Psot 0): the same pixels,
+// and a stream left just past the code stream box where its end is said.
+TEST_F(ImagingJpeg2000, LongBoxLengthsAndPartsRunningToTheEndLoad) {
+  ASSERT_TRUE(OpjCompress("-i " + Pgm + " -o " + Dir / "b.jp2"));
+  ASSERT_TRUE(OpjCompress("-i " + Pgm + " -o " + Dir / "b.j2k"));
+  const std::string jp2 = testsupport::ReadFileBytes(Dir / "b.jp2");
+  const std::string j2k = testsupport::ReadFileBytes(Dir / "b.j2k");
+  const auto be = [](const std::string& s, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | Byte(s[at + size_t(i)]);
+    return v;
+  };
+  const auto bytesOf = [](uint64_t v, int bytes) {
+    std::string out(size_t(bytes), '\0');
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8) out[size_t(i)] = char(v & 0xFF);
+    return out;
+  };
+  // The header and code stream boxes again with their lengths in the long
+  // form (the signature box has one form only); the code stream box also
+  // with no length (to the end).
+  std::string longForm, toTheEnd;
+  for (size_t pos = 0; pos + 8 <= jp2.size();) {
+    const size_t length = size_t(be(jp2, pos, 4));
+    ASSERT_GE(length, 8u);
+    const std::string type = jp2.substr(pos + 4, 4), body = jp2.substr(pos + 8, length - 8);
+    longForm += type == "jp2h" || type == "jp2c" ? bytesOf(1, 4) + type + bytesOf(length + 8, 8) + body
+                                                 : jp2.substr(pos, length);
+    toTheEnd += type == "jp2c" ? bytesOf(0, 4) + type + body : jp2.substr(pos, length);
+    pos += length;
+  }
+  // The last tile-part's length said as zero.
+  std::string lastPartOpen = j2k;
+  const size_t sot = j2k.rfind("\xFF\x90");
+  ASSERT_NE(sot, std::string::npos);
+  lastPartOpen.replace(sot + 6, 4, bytesOf(0, 4));
+
+  const std::string trailer = "trailing bytes";
+  const std::string expected = test::ReadPnm(Pgm).Samples;
+  struct TCase {
+    const char* Name;
+    std::string File;
+    Int64 End;  // where the stream is left, -1 for its end
+  } cases[] = {{"long lengths", longForm + trailer, Int64(longForm.size())},
+               {"code stream box to the end", toTheEnd, -1},
+               {"last tile-part to the end", lastPartOpen, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+    stream->WriteBuffer(c.File.data(), Integer(c.File.size()));
+    stream->SetPosition(0);
+    TImage image;
+    EXPECT_TRUE(ReadImageStream(stream, image));
+    EXPECT_EQ(image.Format, ifGray8);
+    EXPECT_EQ(test::PnmOf(image).Samples, expected);
+    EXPECT_EQ(stream->Position(), c.End < 0 ? stream->Size() : c.End);
+    stream->Free();
+  }
+}
+
 }  // namespace
 }  // namespace imaging
