@@ -11,7 +11,11 @@
 #include "platform/framework/ImgList.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
 #include "platform/win/user/Input.h"
+
+#include <cstring>
 
 namespace exttest {
 namespace {
@@ -445,6 +449,55 @@ TEST_F(XPButtonTest, TheGlyphSitsWhereItsLayoutSaysAndAnActionsImageWins) {
   // The button goes before the list it hears from.
   Button->Free();
   Button = nullptr;
+}
+
+// A glyph is written in the framework's form and read back from it, and
+// from the older form: the bitmap's size in four bytes before its file.
+TEST_F(XPButtonTest, AGlyphIsReadFromEitherFormOfItsData) {
+  auto* glyph = rtl::Create<gui::TBitmap>();
+  glyph->SetPixelFormat(gui::pf24bit);
+  glyph->SetSize(6, 5);
+  glyph->Canvas()->Brush()->SetColor(gui::clRed);
+  glyph->Canvas()->FillRect(gui::Rect(0, 0, 6, 5));
+  glyph->Canvas()->SetPixels(2, 3, gui::clBlue);
+  Button->Glyph()->SetBitmap(glyph);
+  const auto check = [](TJvXPButton* b) {
+    gui::TBitmap* read = b->Glyph()->Bitmap();
+    ASSERT_EQ(read->Width(), 6);
+    ASSERT_EQ(read->Height(), 5);
+    EXPECT_EQ(read->Canvas()->Pixels(0, 0), gui::clRed);
+    EXPECT_EQ(read->Canvas()->Pixels(2, 3), gui::clBlue);
+  };
+
+  auto* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->WriteComponent(Button);
+  stream->SetPosition(0);
+  auto* copy = rtl::Create<TJvXPButton>(nullptr);
+  stream->ReadComponent(copy);
+  check(copy);
+  copy->Free();
+
+  stream->Clear();
+  glyph->SaveToStream(stream);
+  std::string file(size_t(stream->Size()), '\0');
+  std::memcpy(file.data(), stream->Memory(), file.size());
+  const uint32_t size = uint32_t(file.size());
+  std::string older;
+  for (int i = 0; i < 4; ++i) older += char((size >> (8 * i)) & 0xFF);
+  older += file;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : older) hex += std::string{kHex[c >> 4], kHex[c & 15]};
+  const std::string binary = rtl::ObjectTextToBinary("object B: TJvXPButton\n  Glyph.Data = {" + hex + "}\nend\n");
+  stream->Clear();
+  stream->WriteBuffer(binary.data(), rtl::Integer(binary.size()));
+  stream->SetPosition(0);
+  auto* old = rtl::Create<TJvXPButton>(nullptr);
+  stream->ReadComponent(old);
+  check(old);
+  old->Free();
+  stream->Free();
+  glyph->Free();
 }
 
 // ---- progress bars ----
