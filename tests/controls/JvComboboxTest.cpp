@@ -484,4 +484,46 @@ TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
   holder->Free();
 }
 
+// In provider mode the strings, parked, still answer as a list (their
+// objects with them); an older description's Ctl3D entries read into Flat.
+TEST_F(ComboBoxTest, TheParkedStringsAnswerAsAListAndOlderDescriptionsReadFlat) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+  rtl::Create<TJvDataItemTextImpl>(item)->SetText("Only");
+  list->StoreItem(item);
+  TEvents marker;  // any object
+  Combo->Items()->SetObjects(1, &marker);
+  Combo->Provider()->AssignProvider(provider.Get());
+  ASSERT_TRUE(Combo->IsProviderMode());
+  rtl::TStrings* items = Combo->Items();
+  EXPECT_EQ(items->Count(), rtl::Integer(kFilters.size()));
+  EXPECT_EQ(items->Strings(2), kFilters[2]);
+  EXPECT_EQ(items->IndexOf(kFilters[3]), 3);
+  EXPECT_EQ(items->Objects(1), &marker);
+  items->SetObjects(1, nullptr);
+  items->SetObjects(2, &marker);
+  Combo->Provider()->AssignProvider(nullptr);
+  EXPECT_FALSE(Combo->IsProviderMode());
+  EXPECT_EQ(Strings(), kFilters);
+  EXPECT_EQ(items->Objects(1), nullptr);
+  EXPECT_EQ(items->Objects(2), &marker);
+  provider->Top.Reset();
+
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object Old: TJvComboBox\n"
+      "    Left = 8\n    Top = 8\n    Width = 121\n    Height = 21\n"
+      "    Ctl3D = False\n    ParentCtl3D = False\n"
+      "  end\n"
+      "end\n";
+  gui::TForm* holder = ReadFormText(text);
+  auto* old = dynamic_cast<TJvComboBox*>(holder->FindComponent("Old"));
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->Flat());
+  EXPECT_FALSE(old->ParentFlat());
+  holder->Free();
+}
+
 }  // namespace
