@@ -1024,6 +1024,44 @@ TEST_F(DataProviderTest, AConsumerReadBeforeItsProviderTakesItsContextWhenItsOwn
   owner->Free();
 }
 
+// A server linked to a consumer hears of each provider it takes until it
+// is detached, and may free the consumer as it hears; a linked item's
+// change goes to the consumer's extensions.
+TEST_F(DataProviderTest, LinkedServersHearOfProviderChangesUntilDetached) {
+  struct TServer : rtl::TInterfacedObject, IJvDataConsumerServer {
+    int Heard = 0;
+    TJvDataConsumer* FreeOnHearing = nullptr;
+    void ClientProviderChanged(IJvDataConsumerLinkNotify*) override {
+      ++Heard;
+      if (FreeOnHearing) std::exchange(FreeOnHearing, nullptr)->Free();
+    }
+  };
+  TTree t;
+  t.GiveTwoContextsAndItemSelection();
+  IPtr<TServer> first = rtl::Create<TServer>(), second = rtl::Create<TServer>();
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{4, 3});
+  consumer->ServerAttached(first.Get());
+  consumer->ServerAttached(second.Get());
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(first->Heard, 1);
+  EXPECT_EQ(second->Heard, 1);
+  consumer->LinkedItemChanged(first.Get(), t.A);
+  consumer->LinkedItemChanged(first.Get(), nullptr);
+  consumer->ServerDetached(second.Get());
+  consumer->ServerDetached(second.Get());  // no longer there: nothing
+  consumer->AssignProvider(nullptr);
+  EXPECT_EQ(first->Heard, 2);
+  EXPECT_EQ(second->Heard, 1);
+  // The first server frees the consumer as it hears of the new provider:
+  // both hear of the provider going as the consumer is freed, and the
+  // second nothing of the new one after.
+  consumer->ServerAttached(second.Get());
+  first->FreeOnHearing = consumer;
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(first->Heard, 4);
+  EXPECT_EQ(second->Heard, 2);
+}
+
 // ------------------------------------------------------------ view list
 
 struct TView {
@@ -1077,6 +1115,45 @@ TEST_F(DataProviderTest, ViewListRowsLevelsAndExpansion) {
     view.List->ToggleExpanded(0);
     EXPECT_EQ(view.Rows(), "A0 S0 DUP0 DUP0 ");
   }
+}
+
+// Revealing an item expands its ancestors; the lookups by row answer
+// nothing where there is nothing; rows added by hand go where their parent
+// row says, a collapsed parent expanded first.
+TEST_F(DataProviderTest, ViewListRevealsLooksUpAndTakesRowsByHand) {
+  TTree t;
+  TView view(t.Provider.Get(), 0);
+  TJvDataConsumerViewList* list = view.List;
+  list->RevealItem(t.G);
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 G2 D1 S0 T0 DUP0 DUP0 ");
+  EXPECT_EQ(IdOf(list->ParentRowItem(3)), "C");
+  EXPECT_EQ(IdOf(list->ParentRowItem(0)), "<none>");
+  EXPECT_EQ(IdOf(list->NextSiblingItem(0)), "S");
+  EXPECT_EQ(IdOf(list->NextSiblingItem(4)), "<none>");
+  EXPECT_EQ(IdOf(list->ChildItemOfRow(-1, 1)), "S");
+  EXPECT_EQ(IdOf(list->ChildItemOfRow(3, 0)), "<none>");
+  EXPECT_EQ(list->ChildRow(nullptr, 0), 0);
+  EXPECT_EQ(list->ChildPosOfItem(nullptr), -1);
+  EXPECT_EQ(list->ChildPosOfItem(t.D), 2);
+  list->DeleteRow(99);
+  list->SetLevelIndent(list->LevelIndent());
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 G2 D1 S0 T0 DUP0 DUP0 ");
+
+  list->ClearRows();
+  EXPECT_EQ(view.Rows(), "");
+  list->AddItemBelow(-1, t.A, 0);
+  EXPECT_EQ(view.Rows(), "A0 ");
+  list->AddItemBelow(0, t.B, 0);  // A collapsed: expanded instead
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 ");
+  list->AddItemBelow(-1, t.S, 0);
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 S0 ");
+  list->ClearRows();
+  list->AddItemBelow(-1, t.A, 1);  // a level of children with it
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 ");
+  list->ClearRows();
+  list->AddItemBelow(-1, t.A, 0);
+  list->AddChildRow(0, t.C);  // expands A, which shows C already
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 ");
 }
 
 // An item's visibility answer may change the list being loaded: delete
