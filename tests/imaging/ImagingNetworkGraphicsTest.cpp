@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -215,6 +216,25 @@ TEST_F(ImagingNetworkGraphics, TransparencyKeyAndBackground) {
   // B, G, R, A: the key pixels take the background colour with alpha 0.
   const Byte colourExpected[] = {255, 0, 0, 0, 30, 20, 10, 255, 255, 0, 0, 0};
   EXPECT_EQ(std::memcmp(colour.Data(), colourExpected, sizeof colourExpected), 0);
+
+  // The same at 16 bits a sample: the key's words are matched whole.
+  testsupport::WriteFileBytes(dir / "g16.pgm", std::string("P2\n3 1\n65535\n0 4660 65535\n"));
+  testsupport::WriteFileBytes(dir / "c16.ppm", std::string("P3\n2 1\n65535\n65535 0 0 1000 2000 3000\n"));
+  ASSERT_EQ(std::system(("pnmtopng -transparent =rgb:1234/1234/1234 " + (dir / "g16.pgm") + " > " +
+                         (dir / "g16.png") + " 2>/dev/null").c_str()),
+            0);
+  ASSERT_EQ(std::system(("pnmtopng -force -transparent =rgb:ffff/0000/0000 -background rgb:0000/0000/ffff " +
+                         (dir / "c16.ppm") + " > " + (dir / "c16.png") + " 2>/dev/null").c_str()),
+            0);
+  TImage grey16, colour16;
+  ASSERT_TRUE(ReadImageFile(dir / "g16.png", grey16));
+  ASSERT_EQ(grey16.Format, ifA16Gray16);
+  const Word grey16Expected[] = {0, 65535, 4660, 0, 65535, 65535};
+  EXPECT_EQ(std::memcmp(grey16.Data(), grey16Expected, sizeof grey16Expected), 0);
+  ASSERT_TRUE(ReadImageFile(dir / "c16.png", colour16));
+  ASSERT_EQ(colour16.Format, ifA16R16G16B16);
+  const Word colour16Expected[] = {65535, 0, 0, 0, 3000, 2000, 1000, 65535};
+  EXPECT_EQ(std::memcmp(colour16.Data(), colour16Expected, sizeof colour16Expected), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -866,6 +886,32 @@ TEST_F(ImagingNetworkGraphics, JngSavesJpegFramesWhateverItsLossyField) {
     }
     EXPECT_EQ(alphaBack, alphaExpected);
     EXPECT_GE(Psnr(rgbBack, rgbExpected), 35);
+  }
+}
+
+// Progressive JPEG frames say so in their header (interlace 8), in a JNG
+// and in a lossy MNG, and load back.
+TEST_F(ImagingNetworkGraphics, ProgressiveJpegFramesSayInterlacedInTheirHeader) {
+  ASSERT_TRUE(SetImagingOption(ImagingJNGProgressive, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingMNGProgressive, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingMNGLossyCompression, 1));
+  testsupport::ScratchFolder dir;
+  TImage image;
+  ASSERT_TRUE(CreateImage(24, 16, ifR8G8B8, image));
+  for (Integer i = 0; i < image.Size; ++i) static_cast<Byte*>(image.Bits)[i] = Byte(i * 7);
+  for (const char* ext : {"jng", "mng"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir / (std::string("p.") + ext);
+    ASSERT_TRUE(WriteImageFile(path, image));
+    const auto chunks = Chunks(testsupport::ReadFileBytes(path));
+    const auto jhdr = std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.first == "JHDR"; });
+    ASSERT_NE(jhdr, chunks.end());
+    ASSERT_GE(jhdr->second.size(), 12u);
+    EXPECT_EQ(Byte(jhdr->second[11]), 8);
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    EXPECT_EQ(back.Width, 24);
+    EXPECT_EQ(back.Height, 16);
   }
 }
 
