@@ -31,7 +31,9 @@ class TTestItem : public TJvBaseDataItem, public IJvDataItemState {
  public:
   using TJvBaseDataItem::TJvBaseDataItem;
   Byte Visibility = kVisibilityUndecided;
+  bool Fixed = false;  // answers that it cannot be deleted
   Byte ItemVisible() override { return Visibility; }
+  bool CanDelete() override { return !Fixed; }
 
  protected:
   bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
@@ -319,6 +321,16 @@ TEST_F(DataProviderTest, ListEditingAnnouncesAndRefusesUndeletableItems) {
   TTestItem* fresh = rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.Top));
   edit->AddItem(fresh);
   EXPECT_EQ(t.Top->ItemCount(), 4);
+  // An item that cannot be deleted is neither deleted nor removed.
+  fresh->Fixed = true;
+  t.Provider->Changes.clear();
+  EXPECT_THROW(edit->DeleteItem(3), EJvLibDataItems);
+  IPtr<IJvDataItem> fixed = static_cast<IJvDataItem*>(fresh);
+  EXPECT_THROW(edit->RemoveItem(fixed), EJvLibDataItems);
+  EXPECT_EQ(t.Top->ItemCount(), 4);
+  EXPECT_TRUE(t.Provider->Changes.empty());
+  fixed.Reset();
+  fresh->Fixed = false;
   edit->ClearItems();
   EXPECT_EQ(t.Top->ItemCount(), 0);
 }
@@ -792,6 +804,12 @@ TEST_F(DataProviderTest, ContextNamesPathsAndDeletion) {
   EXPECT_EQ(sub->ResolveContext("/Fixed").Get(), static_cast<IJvDataContext*>(fixed));
   EXPECT_FALSE(top->ResolveContext("../Other"));
   EXPECT_FALSE(top->ResolveContext("Nope"));
+  EXPECT_FALSE(top->ResolveContext("Other/X"));  // a context without a list of its own
+  // Added again: nothing; another of a name the list has: refused.
+  top->AddContext(other);
+  EXPECT_EQ(top->ContextCount(), 3);
+  IPtr<IJvDataContext> twin = rtl::Create<TJvDataContext>(sub, "Other");
+  EXPECT_THROW(top->AddContext(twin.Get()), EJvLibDataContexts);
 
   t.Provider->Changes.clear();
   top->DeleteContext(1);  // the fixed one: silently stays
