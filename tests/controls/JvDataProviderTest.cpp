@@ -298,6 +298,22 @@ TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
   EXPECT_EQ(t.S->ExtensionCount(), before - 1);
   t.S->DetachExtension(a);  // no longer attached: nothing
   EXPECT_EQ(t.S->ExtensionCount(), before - 1);
+  // An extension freed by its caller leaves its object's list.
+  b->Free();
+  EXPECT_EQ(t.S->ExtensionCount(), before - 2);
+
+  // An extension of no object answers only for itself, and is not counted.
+  for (TAggregatedPersistentEx* alone :
+       {static_cast<TAggregatedPersistentEx*>(rtl::Create<TAnswerA>(nullptr)),
+        static_cast<TAggregatedPersistentEx*>(rtl::Create<TJvBaseDataItemsListManagement>(nullptr))}) {
+    SCOPED_TRACE(alone->ClassName());
+    void* obj = &obj;
+    EXPECT_EQ(alone->QueryInterface(IJvDataItem::IID, &obj), rtl::E_NOINTERFACE);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(alone->AddRef(), -1);
+    EXPECT_EQ(alone->Release(), -1);
+    alone->Free();
+  }
 }
 
 TEST_F(DataProviderTest, ListEditingAnnouncesAndRefusesUndeletableItems) {
