@@ -1079,7 +1079,21 @@ TEST_F(DataProviderTest, LinkedServersHearOfProviderChangesUntilDetached) {
   consumer->AssignProvider(t.Provider.Get());
   EXPECT_EQ(first->Heard, 1);
   EXPECT_EQ(second->Heard, 1);
-  consumer->LinkedItemChanged(first.Get(), t.A);
+  // What a server may ask of its client.
+  EXPECT_EQ(consumer->OwnerComponent(), nullptr);
+  EXPECT_EQ(consumer->ConsumerProvider().Get(), static_cast<IJvDataProvider*>(t.Provider.Get()));
+  EXPECT_EQ(consumer->ListenerConsumer().Get(), static_cast<IJvDataConsumer*>(consumer));
+  IPtr<IJvDataContext> firstContext = consumer->ContextIntf();
+  ASSERT_TRUE(firstContext);
+  consumer->SetContextIntf(t.Provider->Contexts->ContextAt(1).Get());
+  EXPECT_EQ(consumer->Context(), "Second");
+  consumer->SetContextIntf(firstContext.Get());
+  // A linked item held across the telling, in copies of a reference.
+  const TJvDataItemRef held(static_cast<IJvDataItem*>(t.A));
+  TJvDataItemRef copy(held), assigned;
+  assigned = copy;
+  consumer->LinkedItemChanged(first.Get(), assigned.Get());
+  EXPECT_EQ(assigned.Get(), static_cast<IJvDataItem*>(t.A));
   consumer->LinkedItemChanged(first.Get(), nullptr);
   consumer->ServerDetached(second.Get());
   consumer->ServerDetached(second.Get());  // no longer there: nothing
