@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,87 @@ TEST_F(ImagingJpeg2000, LongBoxLengthsAndPartsRunningToTheEndLoad) {
     EXPECT_EQ(test::PnmOf(image).Samples, expected);
     EXPECT_EQ(stream->Position(), c.End < 0 ? stream->Size() : c.End);
     stream->Free();
+  }
+}
+
+// Files made with OpenJPEG of layouts its tools do not write: one
+// component of more than 16 bits loads as 32-bit grey, signed samples
+// are shifted to their unsigned range, 16-bit sYCC converts to RGB, and
+// what the library has no format for (more than 16 bits beside others,
+// five components) fails without an image.
+TEST_F(ImagingJpeg2000, WideSignedAndUnmatchedComponentLayouts) {
+  const int w = 4, h = 2;
+  // A file of Count components of Precision bits, each sample
+  // Sample(component, index).
+  const auto encode = [&](int Count, int Precision, bool Signed, OPJ_COLOR_SPACE Space,
+                          const std::function<int(int, int)>& Sample) {
+    std::vector<opj_image_cmptparm_t> parameters(static_cast<size_t>(Count));
+    for (auto& p : parameters) {
+      p.dx = p.dy = 1;
+      p.w = w;
+      p.h = h;
+      p.prec = OPJ_UINT32(Precision);
+      p.sgnd = Signed ? 1 : 0;
+    }
+    opj_image_t* image = opj_image_create(OPJ_UINT32(Count), parameters.data(), Space);
+    EXPECT_NE(image, nullptr);
+    if (!image) return std::string();
+    image->x1 = w;
+    image->y1 = h;
+    for (int c = 0; c < Count; ++c)
+      for (int i = 0; i < w * h; ++i) image->comps[c].data[i] = Sample(c, i);
+    // A JP2 file: its colour box says the colour space.
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_cparameters_t cp;
+    opj_set_default_encoder_parameters(&cp);
+    cp.numresolution = 2;
+    const std::string path = Dir / "made.jp2";
+    opj_stream_t* stream = nullptr;
+    const bool made = opj_setup_encoder(codec, &cp, image) &&
+                      (stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE)) &&
+                      opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                      opj_end_compress(codec, stream);
+    if (stream) opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    EXPECT_TRUE(made) << Count << " x " << Precision;
+    return made ? testsupport::ReadFileBytes(path) : std::string();
+  };
+  const auto load = [](const std::string& file, TImage& image) {
+    try {
+      return ReadImageMemory(file.data(), Integer(file.size()), image);
+    } catch (const EImagingError&) {
+      return false;
+    }
+  };
+
+  TImage wide;
+  ASSERT_TRUE(load(encode(1, 20, false, OPJ_CLRSPC_GRAY, [](int, int i) { return i == 0 ? 0 : (1 << 20) - 1; }),
+                   wide));
+  ASSERT_EQ(wide.Format, ifGray32);
+  EXPECT_EQ(static_cast<const Cardinal*>(wide.Bits)[0], 0u);
+  EXPECT_EQ(static_cast<const Cardinal*>(wide.Bits)[1], 0xFFFFFFFFu);
+
+  TImage sgnd;
+  ASSERT_TRUE(load(encode(1, 8, true, OPJ_CLRSPC_GRAY, [](int, int i) { return i == 0 ? -128 : 127; }), sgnd));
+  ASSERT_EQ(sgnd.Format, ifGray8);
+  EXPECT_EQ(static_cast<const Byte*>(sgnd.Bits)[0], 0);
+  EXPECT_EQ(static_cast<const Byte*>(sgnd.Bits)[1], 255);
+
+  // Grey in sYCC: luma 40000, both chroma at their middle.
+  TImage sycc;
+  ASSERT_TRUE(load(encode(3, 16, false, OPJ_CLRSPC_SYCC, [](int c, int) { return c == 0 ? 40000 : 32768; }),
+                   sycc));
+  ASSERT_EQ(sycc.Format, ifR16G16B16);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(static_cast<const Word*>(sycc.Bits)[k], 40000, 2) << k;
+
+  for (const auto& [count, precision] : {std::pair{2, 20}, std::pair{3, 20}, std::pair{4, 20}, std::pair{5, 8}}) {
+    SCOPED_TRACE(std::to_string(count) + " x " + std::to_string(precision));
+    TImage none;
+    EXPECT_FALSE(load(encode(count, precision, false, count < 3 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB,
+                             [](int, int i) { return i; }),
+                      none));
+    EXPECT_FALSE(IsImageValid(none));
   }
 }
 
