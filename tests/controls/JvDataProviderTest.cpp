@@ -1110,6 +1110,30 @@ TEST_F(DataProviderTest, LinkedServersHearOfProviderChangesUntilDetached) {
   EXPECT_EQ(second->Heard, 2);
 }
 
+// An item named while the owner is read, before the consumer has its
+// provider, is selected once the provider comes; a name alone, with neither
+// a provider nor a reading, is refused; an empty name selects nothing.
+TEST_F(DataProviderTest, AnItemNamedWhileTheOwnerIsReadIsSelectedWhenTheProviderComes) {
+  TTree t;
+  t.GiveTwoContextsAndItemSelection();
+  auto* owner = rtl::Create<TLoadingOwner>(nullptr);
+  auto* consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{4, 4});
+  auto* select = rtl::Create<TJvDataConsumerItemSelect>(consumer);
+  EXPECT_THROW(select->SetItem("B"), EJvLibDataConsumer);
+  owner->SetLoading(true);
+  select->SetItem("B");
+  EXPECT_EQ(select->Item(), "");
+  owner->SetLoading(false);
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(select->Item(), "B");
+  EXPECT_EQ(IdOf(select->SelectedItem()), "B");
+  EXPECT_THROW(select->SetItem("Nowhere"), EJvLibDataConsumer);
+  select->SetItem("");
+  EXPECT_EQ(IdOf(select->SelectedItem()), "<none>");
+  consumer->Free();
+  owner->Free();
+}
+
 // ------------------------------------------------------------ view list
 
 struct TView {
