@@ -181,6 +181,16 @@ TEST_F(ComboBoxTest, ReadOnlyRefusesKeysTypingAndClicks) {
   EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
   Click(Combo, Combo->Width() - 5, 5);
   EXPECT_FALSE(Combo->DroppedDown());
+  // A double click opens nothing either.
+  const win::POINT p = At(Combo, Combo->Width() - 5, 5);
+  Display->InjectClick(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_FALSE(Combo->DroppedDown());
+  // A placeholder set while focused stays hidden.
+  Combo->SetFocus();
+  Combo->SetEmptyValue("(none)");
+  EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
   Combo->SetReadOnly(false);
   Key(win::VK_DOWN);
   EXPECT_EQ(Combo->ItemIndex(), 1);
