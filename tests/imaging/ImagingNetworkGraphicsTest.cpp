@@ -566,6 +566,34 @@ TEST_F(ImagingNetworkGraphics, AnimatedPngFramesComposeOnTheCanvas) {
   FreeImagesInArray(images);
 }
 
+// Frames of 16-bit grey are composed as grey with 16-bit alpha.
+TEST_F(ImagingNetworkGraphics, SixteenBitGreyFramesComposeWithSixteenBitAlpha) {
+  const auto grey16 = [](Cardinal Width, Cardinal Height, Word Value) {
+    std::string raw;
+    for (Cardinal y = 0; y < Height; ++y) {
+      raw += '\0';
+      for (Cardinal x = 0; x < Width; ++x) raw += std::string{char(Value >> 8), char(Value & 0xFF)};
+    }
+    std::vector<Byte> packed = DeflateBuffer(raw.data(), raw.size(), 6, 0);
+    return std::string(packed.begin(), packed.end());
+  };
+  const std::string file =
+      "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x10\x00\x00\x00\x00", 5)) +
+      PngChunk("acTL", BE(2) + BE(0)) + FctlOps(0, 4, 2, 0, 0, 0, 0) + PngChunk("IDAT", grey16(4, 2, 0x1234)) +
+      FctlOps(1, 2, 1, 1, 1, 0, 0) + PngChunk("fdAT", BE(2) + grey16(2, 1, 0xABCD)) + PngChunk("IEND", "");
+  TDynImageDataArray images;
+  ASSERT_TRUE(Png()->LoadFromMemory(file.data(), Integer(file.size()), images));
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_EQ(images[1].Format, ifA16Gray16);
+  ASSERT_EQ(images[1].Width, 4);
+  const Word* p = static_cast<const Word*>(images[1].Bits);
+  EXPECT_EQ(p[0], 0x1234);      // (0, 0): the first frame
+  EXPECT_EQ(p[1], 0xFFFF);
+  EXPECT_EQ(p[2 * 5], 0xABCD);  // (1, 1): the second
+  EXPECT_EQ(p[2 * 5 + 1], 0xFFFF);
+  FreeImagesInArray(images);
+}
+
 // Animations Pillow writes and composes: a palette one blended at offsets
 // (composing refused it: an indexed canvas cannot be blended onto), and a
 // long one blended over transparency (the transparent background grew one
@@ -679,6 +707,14 @@ TEST_F(ImagingNetworkGraphics, DamagedFilesFailCleanly) {
       {"length past the end", header + BE(0x7FFFFFF0) + "IDAT" + std::string(10, '\0')},
       {"colour type 2 depth 4",
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x04\x02\x00\x00\x00", 5)) + data},
+      {"colour type 0 depth 3",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x03\x00\x00\x00\x00", 5)) + data},
+      {"colour type 3 depth 16",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x10\x03\x00\x00\x00", 5)) + data},
+      {"colour type 4 depth 4",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x04\x04\x00\x00\x00", 5)) + data},
+      {"colour type 6 depth 2",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x02\x06\x00\x00\x00", 5)) + data},
       {"huge size from little data",
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(40000) + BE(40000) + std::string("\x08\x00\x00\x00\x00", 5)) + data},
       {"rows too long to count", "\x89PNG\r\n\x1a\n" +
