@@ -15,6 +15,7 @@
 #include "controls/JclShell.h"
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvTypes.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/StdControls.h"
@@ -355,6 +356,11 @@ TEST_F(BrowseFolderTest, APathTypedThatNamesNoFolderAsksWhetherToClose) {
   };
   EXPECT_FALSE(Dialog->RunModal());
   EXPECT_EQ(Rec.Failed, (std::vector<std::string>{"no-such-folder", "no-such-folder"}));
+  // Without a handler the first such press closes it.
+  Dialog->OnValidateFailed = nullptr;
+  Rec.Failed.clear();
+  EXPECT_FALSE(Dialog->RunModal());
+  EXPECT_TRUE(Rec.Failed.empty());
 }
 
 // In the older style the status line shows the folder in hand, fitted to
@@ -366,7 +372,7 @@ TEST_F(BrowseFolderTest, TheOlderStyleShowsTheFolderAndTheDialogHasAnOwner) {
     std::vector<std::string> Asked;
     void Accept(rtl::TObject*, const std::string& path, bool& accept) {
       Asked.push_back(path);
-      accept = false;
+      accept = path.find("/a") == std::string::npos;  // the root is accepted, a/b not
     }
   } answers;
   Dialog->SetOptions(TOptionsDir{odStatusAvailable});
@@ -404,8 +410,24 @@ TEST_F(BrowseFolderTest, TheOlderStyleShowsTheFolderAndTheDialogHasAnOwner) {
   };
   EXPECT_FALSE(owned->RunModal());
   EXPECT_EQ(owner, form->Handle());
+  // A windowed control on no form (in another program's window, say) owns
+  // it by its own window, whose top-level window the dialog's owner is.
+  auto* panel = rtl::Create<gui::TPanel>(nullptr);
+  panel->SetParentWindow(form->Handle());
+  auto* ownedByPanel = rtl::Create<TJvBrowseForFolderDialog>(panel);
+  ownedByPanel->SetRootDirectoryPath(Root);
+  ownedByPanel->OnInitialized = rtl::TNotifyEvent(&Rec, &TRecorder::Initialized);
+  EXPECT_FALSE(ownedByPanel->RunModal());
+  EXPECT_EQ(owner, form->Handle());
+  panel->Free();
   form->Free();
   active->Free();
+
+  // The dialog is the shell's filter.
+  void* filter = nullptr;
+  EXPECT_EQ(Dialog->QueryInterface(win::IFolderFilter::IID, &filter), rtl::S_OK);
+  EXPECT_NE(filter, nullptr);
+  if (filter) static_cast<win::IFolderFilter*>(filter)->Release();
 
   EXPECT_EQ(TJvBrowseForFolderDialog::SpecialFolderPath(fdNoSpecialFolder), "");
   gVersion = 0x00040070;

@@ -1434,6 +1434,14 @@ TEST_F(DataProviderTest, ContextTextsFallBackAlongAncestorsAndGoWithTheirContext
     EXPECT_FALSE(text->IsDefault());
   });
   under(a, [&] { EXPECT_EQ(text->Text(), "in A"); });
+  // The item reverts all its texts of a context at once.
+  under(b, [&] {
+    EXPECT_FALSE(t.G->ContextTextsAreDefault());
+    t.G->RevertContextTexts();
+    EXPECT_TRUE(t.G->ContextTextsAreDefault());
+    EXPECT_EQ(text->Text(), "in A");
+    text->SetText("in B");  // back as it was for what follows
+  });
   under(b, [&] {
     text->RevertToDefault();
     EXPECT_EQ(text->Text(), "in A");
