@@ -299,6 +299,7 @@ TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
   t.S->DetachExtension(a);  // no longer attached: nothing
   EXPECT_EQ(t.S->ExtensionCount(), before - 1);
   // An extension freed by its caller leaves its object's list.
+  EXPECT_EQ(b->Controller().Get(), static_cast<rtl::IInterface*>(static_cast<IJvDataItem*>(t.S)));
   b->Free();
   EXPECT_EQ(t.S->ExtensionCount(), before - 2);
 
@@ -312,6 +313,7 @@ TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
     EXPECT_EQ(obj, nullptr);
     EXPECT_EQ(alone->AddRef(), -1);
     EXPECT_EQ(alone->Release(), -1);
+    EXPECT_FALSE(alone->Controller());
     alone->Free();
   }
 }
@@ -826,7 +828,14 @@ TEST_F(DataProviderTest, ContextNamesPathsAndDeletion) {
   EXPECT_EQ(top->ContextCount(), 3);
   IPtr<IJvDataContext> twin = rtl::Create<TJvDataContext>(sub, "Other");
   EXPECT_THROW(top->AddContext(twin.Get()), EJvLibDataContexts);
+  twin.Reset();
+  sub->ClearContexts();
+  EXPECT_EQ(sub->ContextCount(), 0);
+  EXPECT_FALSE(sub->ResolveContext("x"));
 
+  // Only a context that cannot be deleted is streamed.
+  EXPECT_TRUE(fixed->Streamable());
+  EXPECT_FALSE(other->Streamable());
   t.Provider->Changes.clear();
   top->DeleteContext(1);  // the fixed one: silently stays
   EXPECT_EQ(top->ContextCount(), 3);
