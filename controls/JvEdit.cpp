@@ -278,12 +278,6 @@ bool RenderEditText(gui::TCustomEdit* Edit, const std::string& Text, gui::TAlign
   const win::HGDIOBJ oldFont = win::SelectObject(dc, Edit->Font()->Handle());
   win::RECT r{};
   win::SendMessageA(wnd, win::EM_GETRECT, 0, win::LPARAM(&r));
-  if (!Edit->Ctl3D() && Edit->BorderStyle() == gui::bsSingle) {
-    const win::HBRUSH frame = win::CreateSolidBrush(gui::ColorToRGB(gui::clWindowFrame));
-    const win::RECT client = Edit->ClientRect();
-    win::FrameRect(dc, &client, frame);
-    win::DeleteObject(frame);
-  }
   win::SIZE extent{};
   win::GetTextExtentPoint32(dc, Text.c_str(), int(Text.size()), &extent);
   Integer x = r.left;
@@ -292,6 +286,14 @@ bool RenderEditText(gui::TCustomEdit* Edit, const std::string& Text, gui::TAlign
     else if (Alignment == gui::taCenter) x = (r.left + r.right - extent.cx) / 2;
   }
   Edit->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
+  // The frame of a flat single border goes over the background, which fills
+  // the whole client area.
+  if (!Edit->Ctl3D() && Edit->BorderStyle() == gui::bsSingle) {
+    const win::HBRUSH frame = win::CreateSolidBrush(gui::ColorToRGB(gui::clWindowFrame));
+    const win::RECT client = Edit->ClientRect();
+    win::FrameRect(dc, &client, frame);
+    win::DeleteObject(frame);
+  }
   const int saved = win::SaveDC(dc);
   win::SetBkMode(dc, win::TRANSPARENT);
   win::SetTextColor(dc, gui::ColorToRGB(TextColor));

@@ -158,4 +158,33 @@ TEST(JclStream, AFailedCopyToFileLeavesTheOldFileWhole) {
   source->Free();
 }
 
+// Streams copy to and from each other; a target that cannot be a file
+// (no name, a name too long for its temporary beside it, a folder in its
+// place) raises and leaves nothing behind.
+TEST(JclStream, CopiesBetweenStreamsAndRefusesTargetsThatCannotBeFiles) {
+  TBytesStream* source = rtl::Create<TBytesStream>(std::string(7000, 's'));
+  TBytesStream* dest = rtl::Create<TBytesStream>();
+  EXPECT_EQ(source->CopyToStream(dest, 1000), 7000);
+  EXPECT_EQ(dest->Bytes, source->Bytes);
+  TBytesStream* back = rtl::Create<TBytesStream>();
+  EXPECT_EQ(back->CopyFromStream(dest, 0), 7000);
+  EXPECT_EQ(back->Bytes, source->Bytes);
+  back->Free();
+  dest->Free();
+
+  testsupport::ScratchFolder tmp;
+  const std::string folder = tmp / "sub";
+  std::filesystem::create_directory(folder);
+  for (const std::string& target : {tmp.Path(), tmp / std::string(250, 'n'), folder}) {
+    SCOPED_TRACE(target.size() > 80 ? std::string("long name") : target);
+    source->Pos = 0;
+    EXPECT_THROW(source->CopyToFile(target), rtl::EFCreateError);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"sub"});
+  source->Free();
+}
+
 }  // namespace

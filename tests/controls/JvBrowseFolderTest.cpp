@@ -15,6 +15,7 @@
 #include "controls/JclShell.h"
 #include "controls/JvBrowseFolder.h"
 #include "controls/JvTypes.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/StdControls.h"
@@ -99,6 +100,9 @@ TEST_F(BrowseFolderTest, OptionRules) {
       {{odEditBox, odValidate}, {odEditBox, odValidate, odUsageHint}, {odUsageHint, odNewDialogStyle}},
       {defaults, defaults + TOptionsDir{odValidate}, defaults + TOptionsDir{odValidate, odEditBox}},
       {defaults, defaults + TOptionsDir{odShareable}, defaults + TOptionsDir{odShareable}},
+      {{odStatusAvailable, odIncludeFiles, odIncludeUrls, odEditBox, odNewDialogStyle},
+       {odStatusAvailable, odIncludeUrls, odEditBox, odNewDialogStyle},
+       {odStatusAvailable, odEditBox, odNewDialogStyle}},
   };
   for (const auto& c : cases) {
     auto* d = rtl::Create<TJvBrowseForFolderDialog>(nullptr);
@@ -266,7 +270,7 @@ TEST_F(BrowseFolderTest, ADialogFreedByItsOwnEventEndsItsRunAsACancel) {
 TEST_F(BrowseFolderTest, HelpButtonSitsLevelWithTheFirstButton) {
   Dialog->SetHelpContext(7);
   Dialog->SetRootDirectoryPath(Root);
-  win::RECT help{}, first{};
+  win::RECT help{}, first{}, moved{};
   Run(win::IDCANCEL, [&](TJvBrowseForFolderDialog* d) {
     const win::HWND h = win::FindWindowExA(d->DialogHandle(), nullptr, "BUTTON", "&Help");
     ASSERT_NE(h, nullptr);
@@ -274,9 +278,17 @@ TEST_F(BrowseFolderTest, HelpButtonSitsLevelWithTheFirstButton) {
     win::GetWindowRect(h, &help);
     win::GetWindowRect(b, &first);
     win::MapWindowPoints(nullptr, d->DialogHandle(), reinterpret_cast<win::POINT*>(&help), 2);
+    // A taller dialog keeps the button as far from its bottom.
+    win::RECT dialog{};
+    win::GetWindowRect(d->DialogHandle(), &dialog);
+    win::SetWindowPos(d->DialogHandle(), nullptr, 0, 0, dialog.right - dialog.left, dialog.bottom - dialog.top + 40,
+                      win::SWP_NOMOVE | win::SWP_NOZORDER);
+    win::GetWindowRect(h, &moved);
+    win::MapWindowPoints(nullptr, d->DialogHandle(), reinterpret_cast<win::POINT*>(&moved), 2);
   });
   EXPECT_EQ(help.left, 12);
   EXPECT_EQ(help.bottom - help.top, first.bottom - first.top);
+  EXPECT_EQ(moved.top, help.top + 40);
 }
 
 TEST_F(BrowseFolderTest, ScreenCentrePlacementCountsFromZero) {
@@ -344,6 +356,83 @@ TEST_F(BrowseFolderTest, APathTypedThatNamesNoFolderAsksWhetherToClose) {
   };
   EXPECT_FALSE(Dialog->RunModal());
   EXPECT_EQ(Rec.Failed, (std::vector<std::string>{"no-such-folder", "no-such-folder"}));
+  // Without a handler the first such press closes it.
+  Dialog->OnValidateFailed = nullptr;
+  Rec.Failed.clear();
+  EXPECT_FALSE(Dialog->RunModal());
+  EXPECT_TRUE(Rec.Failed.empty());
+}
+
+// In the older style the status line shows the folder in hand, fitted to
+// it; an answer may refuse a folder (OK greyed); the dialog is owned by its
+// owner's form, or else by the active form; a root folder the shell names
+// only by path under an old shell runs from the shell's own root.
+TEST_F(BrowseFolderTest, TheOlderStyleShowsTheFolderAndTheDialogHasAnOwner) {
+  struct TAnswers : rtl::TObject {
+    std::vector<std::string> Asked;
+    void Accept(rtl::TObject*, const std::string& path, bool& accept) {
+      Asked.push_back(path);
+      accept = path.find("/a") == std::string::npos;  // the root is accepted, a/b not
+    }
+  } answers;
+  Dialog->SetOptions(TOptionsDir{odStatusAvailable});
+  Dialog->SetRootDirectoryPath(Root);
+  Dialog->SetDirectory(Root + "/a/b");
+  Dialog->OnAcceptChange = TJvBrowseAcceptChange(&answers, &TAnswers::Accept);
+  Dialog->OnGetEnumFlags = TJvBrowseGetEnumFlags(&Rec, &TRecorder::EnumFlags);  // no OnShouldShow
+  gui::TForm* active = NewForm("Active");
+  active->Show();
+  Settle();
+  std::string status;
+  bool okEnabled = true;
+  win::HWND owner = nullptr;
+  Run(win::IDCANCEL, [&](TJvBrowseForFolderDialog* d) {
+    char text[260] = {};
+    win::GetWindowTextA(win::GetDlgItem(d->DialogHandle(), win::kBrowseStatusId), text, sizeof text);
+    status = text;
+    okEnabled = win::IsWindowEnabled(win::GetDlgItem(d->DialogHandle(), win::IDOK));
+    owner = win::GetWindow(d->DialogHandle(), win::GW_OWNER);
+  });
+  ASSERT_FALSE(answers.Asked.empty());
+  EXPECT_EQ(answers.Asked.back(), Root + "/a/b");
+  EXPECT_FALSE(status.empty());
+  EXPECT_EQ(status.back(), 'b');
+  EXPECT_FALSE(okEnabled);
+  EXPECT_EQ(owner, active->Handle());
+
+  gui::TForm* form = NewForm("Owner");
+  auto* owned = rtl::Create<TJvBrowseForFolderDialog>(form);
+  owned->SetRootDirectoryPath(Root);
+  owned->OnInitialized = rtl::TNotifyEvent(&Rec, &TRecorder::Initialized);
+  Rec.Script = [&](TJvBrowseForFolderDialog* d) {
+    owner = win::GetWindow(d->DialogHandle(), win::GW_OWNER);
+    win::PostMessageA(d->DialogHandle(), win::WM_COMMAND, win::IDCANCEL, 0);
+  };
+  EXPECT_FALSE(owned->RunModal());
+  EXPECT_EQ(owner, form->Handle());
+  // A windowed control on no form (in another program's window, say) owns
+  // it by its own window, whose top-level window the dialog's owner is.
+  auto* panel = rtl::Create<gui::TPanel>(nullptr);
+  panel->SetParentWindow(form->Handle());
+  auto* ownedByPanel = rtl::Create<TJvBrowseForFolderDialog>(panel);
+  ownedByPanel->SetRootDirectoryPath(Root);
+  ownedByPanel->OnInitialized = rtl::TNotifyEvent(&Rec, &TRecorder::Initialized);
+  EXPECT_FALSE(ownedByPanel->RunModal());
+  EXPECT_EQ(owner, form->Handle());
+  panel->Free();
+  form->Free();
+  active->Free();
+
+  // The dialog is the shell's filter.
+  void* filter = nullptr;
+  EXPECT_EQ(Dialog->QueryInterface(win::IFolderFilter::IID, &filter), rtl::S_OK);
+  EXPECT_NE(filter, nullptr);
+  if (filter) static_cast<win::IFolderFilter*>(filter)->Release();
+
+  EXPECT_EQ(TJvBrowseForFolderDialog::SpecialFolderPath(fdNoSpecialFolder), "");
+  gVersion = 0x00040070;
+  Dialog->SetRootDirectory(fdAppData);
+  EXPECT_FALSE(Run(win::IDCANCEL));
 }
 
 }  // namespace

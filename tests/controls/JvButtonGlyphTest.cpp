@@ -4,6 +4,8 @@
 #include "ExtControlsTestSupport.h"
 #include "controls/JvButtonGlyph.h"
 #include "controls/JvLibUtils.h"
+#include "platform/framework/ExtCtrls.h"
+#include "platform/win/user/ObjectInstance.h"
 #include "platform/win/user/Window.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -365,6 +367,45 @@ TEST_F(GlyphTest, LayoutPlacesGlyphAndCaption) {
   out->Free();
 }
 
+// A control's parent background is the parent's painting with each sibling
+// before the control that overlaps it painted over, where it lies.
+TEST_F(GlyphTest, AParentBackgroundShowsTheSiblingsBeneath) {
+  gui::TForm* form = NewForm("F", gui::Rect(100, 100, 300, 200));
+  form->SetColor(gui::clYellow);
+  // Panels have windows of their own, which the form's painting leaves out.
+  const auto panel = [&](int left, TColor colour, bool visible) {
+    auto* p = rtl::Create<gui::TPanel>(form);
+    p->SetBevelOuter(gui::bvNone);
+    p->SetCaption("");
+    p->SetColor(colour);
+    p->SetBounds(left, left, 40, 40);
+    p->SetVisible(visible);
+    p->SetParent(form);
+    return p;
+  };
+  panel(20, gui::clBlue, true);   // beneath, from (10, 10) of the one over it
+  panel(10, gui::clRed, false);   // hidden: not painted
+  gui::TPanel* over = panel(10, gui::clLime, true);
+  form->Show();
+  Settle();
+  auto* b = Canvas32(40, 40, gui::clWhite);
+  PaintParentBackground(over, b->Canvas());
+  EXPECT_EQ(Px(b, 2, 2), COLORREF(0x00FFFF));     // the form
+  EXPECT_EQ(Px(b, 20, 20), COLORREF(0xFF0000));   // the sibling beneath, from (10, 10) on
+  b->Free();
+  form->Free();
+
+  struct TAnswer : rtl::TObject {
+    void Answer(rtl::TMessage& m) { m.Result = 7; }
+  } answer;
+  win::WNDPROC proc = JvMakeObjectInstance(win::TWndMethod(&answer, &TAnswer::Answer));
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(win::CallWindowProcA(proc, nullptr, win::WM_USER, 0, 0), 7);
+  JvFreeObjectInstance(proc);
+  EXPECT_EQ(proc, nullptr);
+  JvFreeObjectInstance(proc);  // nothing to free
+}
+
 TEST(JvLibUtils, GradientAndCheckerBitmaps) {
   auto* b = Canvas32(4, 100, gui::clWhite);
   FillGradient(b->Canvas(), gui::Rect(0, 0, 4, 100), gui::clBlack, gui::clRed, 0, 16);
@@ -387,6 +428,15 @@ TEST(JvLibUtils, GradientAndCheckerBitmaps) {
   EXPECT_EQ(Px(b, 3, 50), COLORREF(0));
   FillGradient(b->Canvas(), gui::Rect(0, kMin, 4, kMax), gui::clRed, gui::clBlack, 1, 255);
   EXPECT_EQ(Px(b, 2, 50), COLORREF(128));  // band 127 of 255
+  // No colours at all: nothing drawn; one colour, or two the same: solid.
+  FillGradient(b->Canvas(), gui::Rect(0, 0, 4, 100), gui::clNone, gui::clNone, 0, 16);
+  EXPECT_EQ(Px(b, 2, 50), COLORREF(128));
+  FillGradient(b->Canvas(), gui::Rect(0, 0, 4, 50), gui::clBlue, gui::clRed, 0, 1);
+  FillGradient(b->Canvas(), gui::Rect(0, 50, 4, 100), gui::clLime, gui::clLime, 0, 16);
+  EXPECT_EQ(Px(b, 1, 0), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(b, 1, 49), COLORREF(0xFF0000));
+  EXPECT_EQ(Px(b, 1, 50), COLORREF(0x00FF00));
+  EXPECT_EQ(Px(b, 1, 99), COLORREF(0x00FF00));
   b->Free();
   swapped->Free();
   gui::TBitmap* checker = MakeCheckerBitmap(gui::clRed, gui::clBlue);

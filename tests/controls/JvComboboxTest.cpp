@@ -181,6 +181,16 @@ TEST_F(ComboBoxTest, ReadOnlyRefusesKeysTypingAndClicks) {
   EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
   Click(Combo, Combo->Width() - 5, 5);
   EXPECT_FALSE(Combo->DroppedDown());
+  // A double click opens nothing either.
+  const win::POINT p = At(Combo, Combo->Width() - 5, 5);
+  Display->InjectClick(p.x, p.y);
+  Display->InjectClick(p.x, p.y);
+  Settle();
+  EXPECT_FALSE(Combo->DroppedDown());
+  // A placeholder set while focused stays hidden.
+  Combo->SetFocus();
+  Combo->SetEmptyValue("(none)");
+  EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
   Combo->SetReadOnly(false);
   Key(win::VK_DOWN);
   EXPECT_EQ(Combo->ItemIndex(), 1);
@@ -481,6 +491,48 @@ TEST_F(ComboBoxTest, ReadFromAFormDescriptionAsTheMainWindowHasIt) {
   EXPECT_TRUE(combo->Flat());
   EXPECT_EQ(combo->Items()->Count(), 4);
   EXPECT_EQ(combo->ItemIndex(), 0);
+  holder->Free();
+}
+
+// In provider mode the strings, parked, still answer as a list (their
+// objects with them); an older description's Ctl3D entries read into Flat.
+TEST_F(ComboBoxTest, TheParkedStringsAnswerAsAListAndOlderDescriptionsReadFlat) {
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+  rtl::Create<TJvDataItemTextImpl>(item)->SetText("Only");
+  list->StoreItem(item);
+  TEvents marker;  // any object
+  Combo->Items()->SetObjects(1, &marker);
+  Combo->Provider()->AssignProvider(provider.Get());
+  ASSERT_TRUE(Combo->IsProviderMode());
+  rtl::TStrings* items = Combo->Items();
+  EXPECT_EQ(items->Count(), rtl::Integer(kFilters.size()));
+  EXPECT_EQ(items->Strings(2), kFilters[2]);
+  EXPECT_EQ(items->IndexOf(kFilters[3]), 3);
+  EXPECT_EQ(items->Objects(1), &marker);
+  items->SetObjects(1, nullptr);
+  items->SetObjects(2, &marker);
+  Combo->Provider()->AssignProvider(nullptr);
+  EXPECT_FALSE(Combo->IsProviderMode());
+  EXPECT_EQ(Strings(), kFilters);
+  EXPECT_EQ(items->Objects(1), nullptr);
+  EXPECT_EQ(items->Objects(2), &marker);
+  provider->Top.Reset();
+
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object Old: TJvComboBox\n"
+      "    Left = 8\n    Top = 8\n    Width = 121\n    Height = 21\n"
+      "    Ctl3D = False\n    ParentCtl3D = False\n"
+      "  end\n"
+      "end\n";
+  gui::TForm* holder = ReadFormText(text);
+  auto* old = dynamic_cast<TJvComboBox*>(holder->FindComponent("Old"));
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->Flat());
+  EXPECT_FALSE(old->ParentFlat());
   holder->Free();
 }
 

@@ -31,7 +31,9 @@ class TTestItem : public TJvBaseDataItem, public IJvDataItemState {
  public:
   using TJvBaseDataItem::TJvBaseDataItem;
   Byte Visibility = kVisibilityUndecided;
+  bool Fixed = false;  // answers that it cannot be deleted
   Byte ItemVisible() override { return Visibility; }
+  bool CanDelete() override { return !Fixed; }
 
  protected:
   bool OwnInterface(const rtl::TGUID& IID, void** Obj) override {
@@ -296,6 +298,24 @@ TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
   EXPECT_EQ(t.S->ExtensionCount(), before - 1);
   t.S->DetachExtension(a);  // no longer attached: nothing
   EXPECT_EQ(t.S->ExtensionCount(), before - 1);
+  // An extension freed by its caller leaves its object's list.
+  EXPECT_EQ(b->Controller().Get(), static_cast<rtl::IInterface*>(static_cast<IJvDataItem*>(t.S)));
+  b->Free();
+  EXPECT_EQ(t.S->ExtensionCount(), before - 2);
+
+  // An extension of no object answers only for itself, and is not counted.
+  for (TAggregatedPersistentEx* alone :
+       {static_cast<TAggregatedPersistentEx*>(rtl::Create<TAnswerA>(nullptr)),
+        static_cast<TAggregatedPersistentEx*>(rtl::Create<TJvBaseDataItemsListManagement>(nullptr))}) {
+    SCOPED_TRACE(alone->ClassName());
+    void* obj = &obj;
+    EXPECT_EQ(alone->QueryInterface(IJvDataItem::IID, &obj), rtl::E_NOINTERFACE);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(alone->AddRef(), -1);
+    EXPECT_EQ(alone->Release(), -1);
+    EXPECT_FALSE(alone->Controller());
+    alone->Free();
+  }
 }
 
 TEST_F(DataProviderTest, ListEditingAnnouncesAndRefusesUndeletableItems) {
@@ -319,6 +339,16 @@ TEST_F(DataProviderTest, ListEditingAnnouncesAndRefusesUndeletableItems) {
   TTestItem* fresh = rtl::Create<TTestItem>(static_cast<IJvDataItems*>(t.Top));
   edit->AddItem(fresh);
   EXPECT_EQ(t.Top->ItemCount(), 4);
+  // An item that cannot be deleted is neither deleted nor removed.
+  fresh->Fixed = true;
+  t.Provider->Changes.clear();
+  EXPECT_THROW(edit->DeleteItem(3), EJvLibDataItems);
+  IPtr<IJvDataItem> fixed = static_cast<IJvDataItem*>(fresh);
+  EXPECT_THROW(edit->RemoveItem(fixed), EJvLibDataItems);
+  EXPECT_EQ(t.Top->ItemCount(), 4);
+  EXPECT_TRUE(t.Provider->Changes.empty());
+  fixed.Reset();
+  fresh->Fixed = false;
   edit->ClearItems();
   EXPECT_EQ(t.Top->ItemCount(), 0);
 }
@@ -792,7 +822,20 @@ TEST_F(DataProviderTest, ContextNamesPathsAndDeletion) {
   EXPECT_EQ(sub->ResolveContext("/Fixed").Get(), static_cast<IJvDataContext*>(fixed));
   EXPECT_FALSE(top->ResolveContext("../Other"));
   EXPECT_FALSE(top->ResolveContext("Nope"));
+  EXPECT_FALSE(top->ResolveContext("Other/X"));  // a context without a list of its own
+  // Added again: nothing; another of a name the list has: refused.
+  top->AddContext(other);
+  EXPECT_EQ(top->ContextCount(), 3);
+  IPtr<IJvDataContext> twin = rtl::Create<TJvDataContext>(sub, "Other");
+  EXPECT_THROW(top->AddContext(twin.Get()), EJvLibDataContexts);
+  twin.Reset();
+  sub->ClearContexts();
+  EXPECT_EQ(sub->ContextCount(), 0);
+  EXPECT_FALSE(sub->ResolveContext("x"));
 
+  // Only a context that cannot be deleted is streamed.
+  EXPECT_TRUE(fixed->Streamable());
+  EXPECT_FALSE(other->Streamable());
   t.Provider->Changes.clear();
   top->DeleteContext(1);  // the fixed one: silently stays
   EXPECT_EQ(top->ContextCount(), 3);
@@ -1024,6 +1067,82 @@ TEST_F(DataProviderTest, AConsumerReadBeforeItsProviderTakesItsContextWhenItsOwn
   owner->Free();
 }
 
+// A server linked to a consumer hears of each provider it takes until it
+// is detached, and may free the consumer as it hears; a linked item's
+// change goes to the consumer's extensions.
+TEST_F(DataProviderTest, LinkedServersHearOfProviderChangesUntilDetached) {
+  struct TServer : rtl::TInterfacedObject, IJvDataConsumerServer {
+    int Heard = 0;
+    TJvDataConsumer* FreeOnHearing = nullptr;
+    void ClientProviderChanged(IJvDataConsumerLinkNotify*) override {
+      ++Heard;
+      if (FreeOnHearing) std::exchange(FreeOnHearing, nullptr)->Free();
+    }
+  };
+  TTree t;
+  t.GiveTwoContextsAndItemSelection();
+  IPtr<TServer> first = rtl::Create<TServer>(), second = rtl::Create<TServer>();
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{4, 3});
+  consumer->ServerAttached(first.Get());
+  consumer->ServerAttached(second.Get());
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(first->Heard, 1);
+  EXPECT_EQ(second->Heard, 1);
+  // What a server may ask of its client.
+  EXPECT_EQ(consumer->OwnerComponent(), nullptr);
+  EXPECT_EQ(consumer->ConsumerProvider().Get(), static_cast<IJvDataProvider*>(t.Provider.Get()));
+  EXPECT_EQ(consumer->ListenerConsumer().Get(), static_cast<IJvDataConsumer*>(consumer));
+  IPtr<IJvDataContext> firstContext = consumer->ContextIntf();
+  ASSERT_TRUE(firstContext);
+  consumer->SetContextIntf(t.Provider->Contexts->ContextAt(1).Get());
+  EXPECT_EQ(consumer->Context(), "Second");
+  consumer->SetContextIntf(firstContext.Get());
+  // A linked item held across the telling, in copies of a reference.
+  const TJvDataItemRef held(static_cast<IJvDataItem*>(t.A));
+  TJvDataItemRef copy(held), assigned;
+  assigned = copy;
+  consumer->LinkedItemChanged(first.Get(), assigned.Get());
+  EXPECT_EQ(assigned.Get(), static_cast<IJvDataItem*>(t.A));
+  consumer->LinkedItemChanged(first.Get(), nullptr);
+  consumer->ServerDetached(second.Get());
+  consumer->ServerDetached(second.Get());  // no longer there: nothing
+  consumer->AssignProvider(nullptr);
+  EXPECT_EQ(first->Heard, 2);
+  EXPECT_EQ(second->Heard, 1);
+  // The first server frees the consumer as it hears of the new provider:
+  // both hear of the provider going as the consumer is freed, and the
+  // second nothing of the new one after.
+  consumer->ServerAttached(second.Get());
+  first->FreeOnHearing = consumer;
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(first->Heard, 4);
+  EXPECT_EQ(second->Heard, 2);
+}
+
+// An item named while the owner is read, before the consumer has its
+// provider, is selected once the provider comes; a name alone, with neither
+// a provider nor a reading, is refused; an empty name selects nothing.
+TEST_F(DataProviderTest, AnItemNamedWhileTheOwnerIsReadIsSelectedWhenTheProviderComes) {
+  TTree t;
+  t.GiveTwoContextsAndItemSelection();
+  auto* owner = rtl::Create<TLoadingOwner>(nullptr);
+  auto* consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{4, 4});
+  auto* select = rtl::Create<TJvDataConsumerItemSelect>(consumer);
+  EXPECT_THROW(select->SetItem("B"), EJvLibDataConsumer);
+  owner->SetLoading(true);
+  select->SetItem("B");
+  EXPECT_EQ(select->Item(), "");
+  owner->SetLoading(false);
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(select->Item(), "B");
+  EXPECT_EQ(IdOf(select->SelectedItem()), "B");
+  EXPECT_THROW(select->SetItem("Nowhere"), EJvLibDataConsumer);
+  select->SetItem("");
+  EXPECT_EQ(IdOf(select->SelectedItem()), "<none>");
+  consumer->Free();
+  owner->Free();
+}
+
 // ------------------------------------------------------------ view list
 
 struct TView {
@@ -1077,6 +1196,45 @@ TEST_F(DataProviderTest, ViewListRowsLevelsAndExpansion) {
     view.List->ToggleExpanded(0);
     EXPECT_EQ(view.Rows(), "A0 S0 DUP0 DUP0 ");
   }
+}
+
+// Revealing an item expands its ancestors; the lookups by row answer
+// nothing where there is nothing; rows added by hand go where their parent
+// row says, a collapsed parent expanded first.
+TEST_F(DataProviderTest, ViewListRevealsLooksUpAndTakesRowsByHand) {
+  TTree t;
+  TView view(t.Provider.Get(), 0);
+  TJvDataConsumerViewList* list = view.List;
+  list->RevealItem(t.G);
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 G2 D1 S0 T0 DUP0 DUP0 ");
+  EXPECT_EQ(IdOf(list->ParentRowItem(3)), "C");
+  EXPECT_EQ(IdOf(list->ParentRowItem(0)), "<none>");
+  EXPECT_EQ(IdOf(list->NextSiblingItem(0)), "S");
+  EXPECT_EQ(IdOf(list->NextSiblingItem(4)), "<none>");
+  EXPECT_EQ(IdOf(list->ChildItemOfRow(-1, 1)), "S");
+  EXPECT_EQ(IdOf(list->ChildItemOfRow(3, 0)), "<none>");
+  EXPECT_EQ(list->ChildRow(nullptr, 0), 0);
+  EXPECT_EQ(list->ChildPosOfItem(nullptr), -1);
+  EXPECT_EQ(list->ChildPosOfItem(t.D), 2);
+  list->DeleteRow(99);
+  list->SetLevelIndent(list->LevelIndent());
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 G2 D1 S0 T0 DUP0 DUP0 ");
+
+  list->ClearRows();
+  EXPECT_EQ(view.Rows(), "");
+  list->AddItemBelow(-1, t.A, 0);
+  EXPECT_EQ(view.Rows(), "A0 ");
+  list->AddItemBelow(0, t.B, 0);  // A collapsed: expanded instead
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 ");
+  list->AddItemBelow(-1, t.S, 0);
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 S0 ");
+  list->ClearRows();
+  list->AddItemBelow(-1, t.A, 1);  // a level of children with it
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 ");
+  list->ClearRows();
+  list->AddItemBelow(-1, t.A, 0);
+  list->AddChildRow(0, t.C);  // expands A, which shows C already
+  EXPECT_EQ(view.Rows(), "A0 B1 C1 D1 ");
 }
 
 // An item's visibility answer may change the list being loaded: delete
@@ -1285,6 +1443,14 @@ TEST_F(DataProviderTest, ContextTextsFallBackAlongAncestorsAndGoWithTheirContext
     EXPECT_FALSE(text->IsDefault());
   });
   under(a, [&] { EXPECT_EQ(text->Text(), "in A"); });
+  // The item reverts all its texts of a context at once.
+  under(b, [&] {
+    EXPECT_FALSE(t.G->ContextTextsAreDefault());
+    t.G->RevertContextTexts();
+    EXPECT_TRUE(t.G->ContextTextsAreDefault());
+    EXPECT_EQ(text->Text(), "in A");
+    text->SetText("in B");  // back as it was for what follows
+  });
   under(b, [&] {
     text->RevertToDefault();
     EXPECT_EQ(text->Text(), "in A");

@@ -8,6 +8,7 @@
 #include "controls/JvCaret.h"
 #include "controls/JvEdit.h"
 #include "controls/JvValidateEdit.h"
+#include "platform/framework/Graphics.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/TypInfo.h"
@@ -318,6 +319,70 @@ TEST_F(EditTest, TheSelectionAFormDescriptionSetsIsAppliedWhenLoadingEnds) {
   edit->SetSelLength(4);
   EXPECT_EQ(edit->SelText(), "bcde");
   holder->Free();
+}
+
+// A disabled edit of its own colours draws them itself: the frame of a flat
+// single border, the text where its alignment puts it, a password's
+// characters hidden; the older descriptions' Ctl3D entries read into Flat.
+TEST_F(EditTest, ADisabledEditDrawsItsOwnColoursAndOlderDescriptionsReadFlat) {
+  Edit->SetText("WWWW");
+  Edit->SetPasswordChar('*');
+  Edit->SetAlignment(gui::taCenter);
+  Edit->SetFlat(true);
+  Edit->SetDisabledColor(gui::clYellow);
+  Edit->SetDisabledColor(gui::clYellow);
+  Edit->SetDisabledTextColor(gui::clRed);
+  Edit->SetDisabledTextColor(gui::clRed);
+  Edit->SetEnabled(false);
+  Form->Repaint();
+  Settle();
+  const int w = Edit->ClientWidth(), h = Edit->ClientHeight();
+  EXPECT_EQ(FormPixel(Form, Edit, 0, 0), gui::ColorToRGB(gui::clWindowFrame));
+  EXPECT_EQ(FormPixel(Form, Edit, 3, h / 2), gui::clYellow);
+  int reds = 0, left = w, right = -1;
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x)
+      if (FormPixel(Form, Edit, x, y) == gui::clRed) {
+        ++reds;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_GT(reds, 0);
+  // Four stars are narrower than four W's, and centred.
+  auto measure = rtl::CreateOwned<gui::TBitmap>();
+  measure->Canvas()->Font()->Assign(Edit->Font());
+  EXPECT_LT(right - left, measure->Canvas()->TextWidth("WWWW") - 4);
+  EXPECT_NEAR(left + right, w, 6);
+
+  const std::string text =
+      "object Holder: TForm\n"
+      "  object Old: TJvValidateEdit\n"
+      "    Left = 8\n    Top = 8\n    Width = 120\n    Height = 21\n"
+      "    Ctl3D = False\n    ParentCtl3D = False\n    Modified = True\n"
+      "  end\n"
+      "end\n";
+  gui::TForm* holder = ReadFormText(text);
+  auto* old = dynamic_cast<TJvValidateEdit*>(holder->FindComponent("Old"));
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->Flat());
+  EXPECT_FALSE(old->ParentFlat());
+  holder->Free();
+}
+
+// Cutting and clearing change a writable edit only.
+TEST_F(EditTest, CutAndClearChangeOnlyAWritableEdit) {
+  Edit->SetText("abcdef");
+  Select(1, 3);
+  win::SendMessageA(Edit->Handle(), win::WM_CUT, 0, 0);
+  EXPECT_EQ(Edit->Text(), "adef");
+  Select(0, 1);
+  win::SendMessageA(Edit->Handle(), win::WM_CLEAR, 0, 0);
+  EXPECT_EQ(Edit->Text(), "def");
+  Edit->SetReadOnly(true);
+  Select(0, 3);
+  win::SendMessageA(Edit->Handle(), win::WM_CUT, 0, 0);
+  win::SendMessageA(Edit->Handle(), win::WM_CLEAR, 0, 0);
+  EXPECT_EQ(Edit->Text(), "def");
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 #include "controls/JvProgressBar.h"
 #include "controls/JvXPProgressBar.h"
 #include "platform/framework/ActnList.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/StdCtrls.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
 #include "platform/win/user/Input.h"
+
+#include <cstring>
 
 namespace exttest {
 namespace {
@@ -355,6 +360,144 @@ TEST_F(XPButtonTest, DisabledAutoGrayGlyphTurnsLightGrey) {
   Button->SetEnabled(false);
   Settle();
   EXPECT_EQ(Px(35, 9), COLORREF(0x8E8E8E));
+}
+
+// The glyph goes on the side its layout names, the caption beside it; an
+// action's image from its list's images wins over the glyph while its index
+// is in the list, and a change of the list is shown.
+TEST_F(XPButtonTest, TheGlyphSitsWhereItsLayoutSaysAndAnActionsImageWins) {
+  auto* glyph = rtl::Create<gui::TBitmap>();
+  glyph->SetPixelFormat(gui::pf24bit);
+  glyph->SetSize(8, 8);
+  // Maroon on a fuchsia edge (the bottom-left pixel: transparent).
+  glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
+  glyph->Canvas()->FillRect(gui::Rect(0, 0, 8, 8));
+  glyph->Canvas()->Brush()->SetColor(0x000080);
+  glyph->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
+  Button->Glyph()->SetBitmap(glyph);
+  glyph->Free();
+  Button->SetBounds(10, 10, 90, 60);
+  Button->SetCaption("ab");
+  Button->Font()->SetColor(gui::clBlue);
+  // The bounding box of the pixels of one colour.
+  struct TBox {
+    int Left = 1000, Top = 1000, Right = -1, Bottom = -1;
+  };
+  const auto boxOf = [&](COLORREF c) {
+    TBox b;
+    for (int y = 0; y < Button->Height(); ++y)
+      for (int x = 0; x < Button->Width(); ++x)
+        if (Px(x, y) == c) {
+          b.Left = std::min(b.Left, x);
+          b.Top = std::min(b.Top, y);
+          b.Right = std::max(b.Right, x);
+          b.Bottom = std::max(b.Bottom, y);
+        }
+    return b;
+  };
+  const COLORREF text = gui::ColorToRGB(gui::clBlue);
+  for (TJvXPLayout layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom}) {
+    SCOPED_TRACE(int(layout));
+    Button->SetLayout(layout);
+    Settle();
+    const TBox g = boxOf(0x000080), t = boxOf(text);
+    ASSERT_EQ(g.Right - g.Left, 5);
+    ASSERT_GE(t.Right, 0);
+    switch (layout) {
+      case blGlyphLeft: EXPECT_LT(g.Right, t.Left); break;
+      case blGlyphRight: EXPECT_GT(g.Left, t.Right); break;
+      case blGlyphTop: EXPECT_LT(g.Bottom, t.Top); break;
+      case blGlyphBottom: EXPECT_GT(g.Top, t.Bottom); break;
+    }
+    // Both are inside the button.
+    EXPECT_GE(std::min(g.Left, t.Left), 0);
+    EXPECT_LT(std::max(g.Right, t.Right), Button->Width());
+    EXPECT_GE(std::min(g.Top, t.Top), 0);
+    EXPECT_LT(std::max(g.Bottom, t.Bottom), Button->Height());
+  }
+
+  auto* images = rtl::Create<gui::TImageList>(Form);
+  images->SetWidth(8);
+  images->SetHeight(8);
+  auto* square = rtl::Create<gui::TBitmap>();
+  square->SetPixelFormat(gui::pf24bit);
+  square->SetSize(8, 8);
+  square->Canvas()->Brush()->SetColor(gui::clFuchsia);
+  square->Canvas()->FillRect(gui::Rect(0, 0, 8, 8));
+  square->Canvas()->Brush()->SetColor(gui::clLime);
+  square->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
+  images->Add(square, nullptr);
+  auto* list = rtl::Create<gui::TActionList>(Form);
+  list->SetImages(images);
+  auto* action = rtl::Create<gui::TAction>(Form);
+  action->SetActionList(list);
+  action->SetCaption("ab");
+  action->SetImageIndex(1);  // not in the list yet: the glyph
+  Button->SetAction(action);
+  Settle();
+  EXPECT_EQ(boxOf(0x000080).Right - boxOf(0x000080).Left, 5);
+  square->Canvas()->Brush()->SetColor(gui::clRed);
+  square->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
+  images->Add(square, nullptr);  // now it is
+  Settle();
+  EXPECT_EQ(boxOf(gui::ColorToRGB(gui::clRed)).Right - boxOf(gui::ColorToRGB(gui::clRed)).Left, 5);
+  EXPECT_EQ(boxOf(0x000080).Right, -1);
+  action->SetImageIndex(0);
+  Settle();
+  EXPECT_EQ(boxOf(gui::ColorToRGB(gui::clLime)).Right - boxOf(gui::ColorToRGB(gui::clLime)).Left, 5);
+  square->Free();
+  // The button goes before the list it hears from.
+  Button->Free();
+  Button = nullptr;
+}
+
+// A glyph is written in the framework's form and read back from it, and
+// from the older form: the bitmap's size in four bytes before its file.
+TEST_F(XPButtonTest, AGlyphIsReadFromEitherFormOfItsData) {
+  auto* glyph = rtl::Create<gui::TBitmap>();
+  glyph->SetPixelFormat(gui::pf24bit);
+  glyph->SetSize(6, 5);
+  glyph->Canvas()->Brush()->SetColor(gui::clRed);
+  glyph->Canvas()->FillRect(gui::Rect(0, 0, 6, 5));
+  glyph->Canvas()->SetPixels(2, 3, gui::clBlue);
+  Button->Glyph()->SetBitmap(glyph);
+  const auto check = [](TJvXPButton* b) {
+    gui::TBitmap* read = b->Glyph()->Bitmap();
+    ASSERT_EQ(read->Width(), 6);
+    ASSERT_EQ(read->Height(), 5);
+    EXPECT_EQ(read->Canvas()->Pixels(0, 0), gui::clRed);
+    EXPECT_EQ(read->Canvas()->Pixels(2, 3), gui::clBlue);
+  };
+
+  auto* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->WriteComponent(Button);
+  stream->SetPosition(0);
+  auto* copy = rtl::Create<TJvXPButton>(nullptr);
+  stream->ReadComponent(copy);
+  check(copy);
+  copy->Free();
+
+  stream->Clear();
+  glyph->SaveToStream(stream);
+  std::string file(size_t(stream->Size()), '\0');
+  std::memcpy(file.data(), stream->Memory(), file.size());
+  const uint32_t size = uint32_t(file.size());
+  std::string older;
+  for (int i = 0; i < 4; ++i) older += char((size >> (8 * i)) & 0xFF);
+  older += file;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : older) hex += std::string{kHex[c >> 4], kHex[c & 15]};
+  const std::string binary = rtl::ObjectTextToBinary("object B: TJvXPButton\n  Glyph.Data = {" + hex + "}\nend\n");
+  stream->Clear();
+  stream->WriteBuffer(binary.data(), rtl::Integer(binary.size()));
+  stream->SetPosition(0);
+  auto* old = rtl::Create<TJvXPButton>(nullptr);
+  stream->ReadComponent(old);
+  check(old);
+  old->Free();
+  stream->Free();
+  glyph->Free();
 }
 
 // ---- progress bars ----

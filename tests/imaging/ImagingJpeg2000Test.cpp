@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,147 @@ TEST_F(ImagingJpeg2000, AStreamAnnouncingMoreThanAnImageHoldsIsRefusedBeforeDeco
     }
     EXPECT_FALSE(loaded);
     EXPECT_FALSE(IsImageValid(image));
+  }
+}
+
+// Boxes of 64-bit lengths and a last box running to the end, and a raw
+// stream whose last tile-part runs to the end (Psot 0): the same pixels,
+// and a stream left just past the code stream box where its end is said.
+TEST_F(ImagingJpeg2000, LongBoxLengthsAndPartsRunningToTheEndLoad) {
+  ASSERT_TRUE(OpjCompress("-i " + Pgm + " -o " + Dir / "b.jp2"));
+  ASSERT_TRUE(OpjCompress("-i " + Pgm + " -o " + Dir / "b.j2k"));
+  const std::string jp2 = testsupport::ReadFileBytes(Dir / "b.jp2");
+  const std::string j2k = testsupport::ReadFileBytes(Dir / "b.j2k");
+  const auto be = [](const std::string& s, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | Byte(s[at + size_t(i)]);
+    return v;
+  };
+  const auto bytesOf = [](uint64_t v, int bytes) {
+    std::string out(size_t(bytes), '\0');
+    for (int i = bytes - 1; i >= 0; --i, v >>= 8) out[size_t(i)] = char(v & 0xFF);
+    return out;
+  };
+  // The header and code stream boxes again with their lengths in the long
+  // form (the signature box has one form only); the code stream box also
+  // with no length (to the end).
+  std::string longForm, toTheEnd;
+  for (size_t pos = 0; pos + 8 <= jp2.size();) {
+    const size_t length = size_t(be(jp2, pos, 4));
+    ASSERT_GE(length, 8u);
+    const std::string type = jp2.substr(pos + 4, 4), body = jp2.substr(pos + 8, length - 8);
+    longForm += type == "jp2h" || type == "jp2c" ? bytesOf(1, 4) + type + bytesOf(length + 8, 8) + body
+                                                 : jp2.substr(pos, length);
+    toTheEnd += type == "jp2c" ? bytesOf(0, 4) + type + body : jp2.substr(pos, length);
+    pos += length;
+  }
+  // The last tile-part's length said as zero.
+  std::string lastPartOpen = j2k;
+  const size_t sot = j2k.rfind("\xFF\x90");
+  ASSERT_NE(sot, std::string::npos);
+  lastPartOpen.replace(sot + 6, 4, bytesOf(0, 4));
+
+  const std::string trailer = "trailing bytes";
+  const std::string expected = test::ReadPnm(Pgm).Samples;
+  struct TCase {
+    const char* Name;
+    std::string File;
+    Int64 End;  // where the stream is left, -1 for its end
+  } cases[] = {{"long lengths", longForm + trailer, Int64(longForm.size())},
+               {"code stream box to the end", toTheEnd, -1},
+               {"last tile-part to the end", lastPartOpen, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rtl::TMemoryStream* stream = rtl::Create<rtl::TMemoryStream>();
+    stream->WriteBuffer(c.File.data(), Integer(c.File.size()));
+    stream->SetPosition(0);
+    TImage image;
+    EXPECT_TRUE(ReadImageStream(stream, image));
+    EXPECT_EQ(image.Format, ifGray8);
+    EXPECT_EQ(test::PnmOf(image).Samples, expected);
+    EXPECT_EQ(stream->Position(), c.End < 0 ? stream->Size() : c.End);
+    stream->Free();
+  }
+}
+
+// Files made with OpenJPEG of layouts its tools do not write: one
+// component of more than 16 bits loads as 32-bit grey, signed samples
+// are shifted to their unsigned range, 16-bit sYCC converts to RGB, and
+// what the library has no format for (more than 16 bits beside others,
+// five components) fails without an image.
+TEST_F(ImagingJpeg2000, WideSignedAndUnmatchedComponentLayouts) {
+  const int w = 4, h = 2;
+  // A file of Count components of Precision bits, each sample
+  // Sample(component, index).
+  const auto encode = [&](int Count, int Precision, bool Signed, OPJ_COLOR_SPACE Space,
+                          const std::function<int(int, int)>& Sample) {
+    std::vector<opj_image_cmptparm_t> parameters(static_cast<size_t>(Count));
+    for (auto& p : parameters) {
+      p.dx = p.dy = 1;
+      p.w = w;
+      p.h = h;
+      p.prec = OPJ_UINT32(Precision);
+      p.sgnd = Signed ? 1 : 0;
+    }
+    opj_image_t* image = opj_image_create(OPJ_UINT32(Count), parameters.data(), Space);
+    EXPECT_NE(image, nullptr);
+    if (!image) return std::string();
+    image->x1 = w;
+    image->y1 = h;
+    for (int c = 0; c < Count; ++c)
+      for (int i = 0; i < w * h; ++i) image->comps[c].data[i] = Sample(c, i);
+    // A JP2 file: its colour box says the colour space.
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_cparameters_t cp;
+    opj_set_default_encoder_parameters(&cp);
+    cp.numresolution = 2;
+    const std::string path = Dir / "made.jp2";
+    opj_stream_t* stream = nullptr;
+    const bool made = opj_setup_encoder(codec, &cp, image) &&
+                      (stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE)) &&
+                      opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                      opj_end_compress(codec, stream);
+    if (stream) opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    EXPECT_TRUE(made) << Count << " x " << Precision;
+    return made ? testsupport::ReadFileBytes(path) : std::string();
+  };
+  const auto load = [](const std::string& file, TImage& image) {
+    try {
+      return ReadImageMemory(file.data(), Integer(file.size()), image);
+    } catch (const EImagingError&) {
+      return false;
+    }
+  };
+
+  TImage wide;
+  ASSERT_TRUE(load(encode(1, 20, false, OPJ_CLRSPC_GRAY, [](int, int i) { return i == 0 ? 0 : (1 << 20) - 1; }),
+                   wide));
+  ASSERT_EQ(wide.Format, ifGray32);
+  EXPECT_EQ(static_cast<const Cardinal*>(wide.Bits)[0], 0u);
+  EXPECT_EQ(static_cast<const Cardinal*>(wide.Bits)[1], 0xFFFFFFFFu);
+
+  TImage sgnd;
+  ASSERT_TRUE(load(encode(1, 8, true, OPJ_CLRSPC_GRAY, [](int, int i) { return i == 0 ? -128 : 127; }), sgnd));
+  ASSERT_EQ(sgnd.Format, ifGray8);
+  EXPECT_EQ(static_cast<const Byte*>(sgnd.Bits)[0], 0);
+  EXPECT_EQ(static_cast<const Byte*>(sgnd.Bits)[1], 255);
+
+  // Grey in sYCC: luma 40000, both chroma at their middle.
+  TImage sycc;
+  ASSERT_TRUE(load(encode(3, 16, false, OPJ_CLRSPC_SYCC, [](int c, int) { return c == 0 ? 40000 : 32768; }),
+                   sycc));
+  ASSERT_EQ(sycc.Format, ifR16G16B16);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(static_cast<const Word*>(sycc.Bits)[k], 40000, 2) << k;
+
+  for (const auto& [count, precision] : {std::pair{2, 20}, std::pair{3, 20}, std::pair{4, 20}, std::pair{5, 8}}) {
+    SCOPED_TRACE(std::to_string(count) + " x " + std::to_string(precision));
+    TImage none;
+    EXPECT_FALSE(load(encode(count, precision, false, count < 3 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB,
+                             [](int, int i) { return i; }),
+                      none));
+    EXPECT_FALSE(IsImageValid(none));
   }
 }
 

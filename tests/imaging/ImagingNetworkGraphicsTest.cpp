@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -215,6 +216,25 @@ TEST_F(ImagingNetworkGraphics, TransparencyKeyAndBackground) {
   // B, G, R, A: the key pixels take the background colour with alpha 0.
   const Byte colourExpected[] = {255, 0, 0, 0, 30, 20, 10, 255, 255, 0, 0, 0};
   EXPECT_EQ(std::memcmp(colour.Data(), colourExpected, sizeof colourExpected), 0);
+
+  // The same at 16 bits a sample: the key's words are matched whole.
+  testsupport::WriteFileBytes(dir / "g16.pgm", std::string("P2\n3 1\n65535\n0 4660 65535\n"));
+  testsupport::WriteFileBytes(dir / "c16.ppm", std::string("P3\n2 1\n65535\n65535 0 0 1000 2000 3000\n"));
+  ASSERT_EQ(std::system(("pnmtopng -transparent =rgb:1234/1234/1234 " + (dir / "g16.pgm") + " > " +
+                         (dir / "g16.png") + " 2>/dev/null").c_str()),
+            0);
+  ASSERT_EQ(std::system(("pnmtopng -force -transparent =rgb:ffff/0000/0000 -background rgb:0000/0000/ffff " +
+                         (dir / "c16.ppm") + " > " + (dir / "c16.png") + " 2>/dev/null").c_str()),
+            0);
+  TImage grey16, colour16;
+  ASSERT_TRUE(ReadImageFile(dir / "g16.png", grey16));
+  ASSERT_EQ(grey16.Format, ifA16Gray16);
+  const Word grey16Expected[] = {0, 65535, 4660, 0, 65535, 65535};
+  EXPECT_EQ(std::memcmp(grey16.Data(), grey16Expected, sizeof grey16Expected), 0);
+  ASSERT_TRUE(ReadImageFile(dir / "c16.png", colour16));
+  ASSERT_EQ(colour16.Format, ifA16R16G16B16);
+  const Word colour16Expected[] = {65535, 0, 0, 0, 3000, 2000, 1000, 65535};
+  EXPECT_EQ(std::memcmp(colour16.Data(), colour16Expected, sizeof colour16Expected), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -546,6 +566,34 @@ TEST_F(ImagingNetworkGraphics, AnimatedPngFramesComposeOnTheCanvas) {
   FreeImagesInArray(images);
 }
 
+// Frames of 16-bit grey are composed as grey with 16-bit alpha.
+TEST_F(ImagingNetworkGraphics, SixteenBitGreyFramesComposeWithSixteenBitAlpha) {
+  const auto grey16 = [](Cardinal Width, Cardinal Height, Word Value) {
+    std::string raw;
+    for (Cardinal y = 0; y < Height; ++y) {
+      raw += '\0';
+      for (Cardinal x = 0; x < Width; ++x) raw += std::string{char(Value >> 8), char(Value & 0xFF)};
+    }
+    std::vector<Byte> packed = DeflateBuffer(raw.data(), raw.size(), 6, 0);
+    return std::string(packed.begin(), packed.end());
+  };
+  const std::string file =
+      "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x10\x00\x00\x00\x00", 5)) +
+      PngChunk("acTL", BE(2) + BE(0)) + FctlOps(0, 4, 2, 0, 0, 0, 0) + PngChunk("IDAT", grey16(4, 2, 0x1234)) +
+      FctlOps(1, 2, 1, 1, 1, 0, 0) + PngChunk("fdAT", BE(2) + grey16(2, 1, 0xABCD)) + PngChunk("IEND", "");
+  TDynImageDataArray images;
+  ASSERT_TRUE(Png()->LoadFromMemory(file.data(), Integer(file.size()), images));
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_EQ(images[1].Format, ifA16Gray16);
+  ASSERT_EQ(images[1].Width, 4);
+  const Word* p = static_cast<const Word*>(images[1].Bits);
+  EXPECT_EQ(p[0], 0x1234);      // (0, 0): the first frame
+  EXPECT_EQ(p[1], 0xFFFF);
+  EXPECT_EQ(p[2 * 5], 0xABCD);  // (1, 1): the second
+  EXPECT_EQ(p[2 * 5 + 1], 0xFFFF);
+  FreeImagesInArray(images);
+}
+
 // Animations Pillow writes and composes: a palette one blended at offsets
 // (composing refused it: an indexed canvas cannot be blended onto), and a
 // long one blended over transparency (the transparent background grew one
@@ -659,6 +707,14 @@ TEST_F(ImagingNetworkGraphics, DamagedFilesFailCleanly) {
       {"length past the end", header + BE(0x7FFFFFF0) + "IDAT" + std::string(10, '\0')},
       {"colour type 2 depth 4",
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x04\x02\x00\x00\x00", 5)) + data},
+      {"colour type 0 depth 3",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x03\x00\x00\x00\x00", 5)) + data},
+      {"colour type 3 depth 16",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x10\x03\x00\x00\x00", 5)) + data},
+      {"colour type 4 depth 4",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x04\x04\x00\x00\x00", 5)) + data},
+      {"colour type 6 depth 2",
+       "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(4) + BE(2) + std::string("\x02\x06\x00\x00\x00", 5)) + data},
       {"huge size from little data",
        "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", BE(40000) + BE(40000) + std::string("\x08\x00\x00\x00\x00", 5)) + data},
       {"rows too long to count", "\x89PNG\r\n\x1a\n" +
@@ -866,6 +922,32 @@ TEST_F(ImagingNetworkGraphics, JngSavesJpegFramesWhateverItsLossyField) {
     }
     EXPECT_EQ(alphaBack, alphaExpected);
     EXPECT_GE(Psnr(rgbBack, rgbExpected), 35);
+  }
+}
+
+// Progressive JPEG frames say so in their header (interlace 8), in a JNG
+// and in a lossy MNG, and load back.
+TEST_F(ImagingNetworkGraphics, ProgressiveJpegFramesSayInterlacedInTheirHeader) {
+  ASSERT_TRUE(SetImagingOption(ImagingJNGProgressive, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingMNGProgressive, 1));
+  ASSERT_TRUE(SetImagingOption(ImagingMNGLossyCompression, 1));
+  testsupport::ScratchFolder dir;
+  TImage image;
+  ASSERT_TRUE(CreateImage(24, 16, ifR8G8B8, image));
+  for (Integer i = 0; i < image.Size; ++i) static_cast<Byte*>(image.Bits)[i] = Byte(i * 7);
+  for (const char* ext : {"jng", "mng"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir / (std::string("p.") + ext);
+    ASSERT_TRUE(WriteImageFile(path, image));
+    const auto chunks = Chunks(testsupport::ReadFileBytes(path));
+    const auto jhdr = std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.first == "JHDR"; });
+    ASSERT_NE(jhdr, chunks.end());
+    ASSERT_GE(jhdr->second.size(), 12u);
+    EXPECT_EQ(Byte(jhdr->second[11]), 8);
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    EXPECT_EQ(back.Width, 24);
+    EXPECT_EQ(back.Height, 16);
   }
 }
 
