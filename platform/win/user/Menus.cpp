@@ -203,6 +203,15 @@ SIZE Measure(TTracking* t, TLevel* lv) {
       mis.itemHeight = UINT(itemHeight);
       mis.itemData = it.Data;
       if (IsWindow(t->Owner)) SendMessageA(t->Owner, WM_MEASUREITEM, 0, LPARAM(&mis));
+      // The owner may have destroyed the menu or changed its items: what was
+      // measured no longer names them, so the level is left unmeasured.
+      if (MenuOf(lv->Menu) != m || m->Items.size() != heights.size()) {
+        const TMenu* now = MenuOf(lv->Menu);
+        lv->Rects.assign(now ? now->Items.size() : 0, RECT{});
+        SelectObject(dc, oldFont);
+        DeleteDC(dc);
+        return SIZE{60, 10};
+      }
       w = int(mis.itemWidth);
       h = int(mis.itemHeight);
       columns.back().Width = std::max(columns.back().Width, w + check);
@@ -267,8 +276,9 @@ void DrawSubMenuArrow(TLevel* lv, HDC dc, const RECT& r, COLORREF text) {
 
 void DrawItem(TTracking* t, TLevel* lv, HDC dc, int i) {
   TMenu* m = MenuOf(lv->Menu);
-  if (!m || i < 0 || i >= int(m->Items.size())) return;
-  const TItem& it = m->Items[size_t(i)];
+  if (!m || i < 0 || i >= int(m->Items.size()) || size_t(i) >= lv->Rects.size()) return;
+  // A copy: the owner told to draw may destroy the menu.
+  const TItem it = m->Items[size_t(i)];
   RECT r = lv->Rects[size_t(i)];
   const bool selected = i == lv->Sel && Selectable(it);
   if (it.Type & MFT_OWNERDRAW) {

@@ -232,6 +232,50 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_EQ(drawnInto, menuWnd);
 }
 
+// The owner told to measure or draw an item may destroy the menu or change
+// its items (its form going): the tracking reads nothing of the menu it held.
+TEST_F(MenuTest, AMenuDestroyedOrChangedByItsOwnerWhileMeasuredOrDrawnIsNotReadAfter) {
+  enum TAct { kDestroyAtMeasure, kAddAtMeasure, kDestroyAtDraw };
+  for (const TAct act : {kDestroyAtMeasure, kAddAtMeasure, kDestroyAtDraw}) {
+    SCOPED_TRACE(int(act));
+    HMENU od = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 401, "Inner");
+    AppendMenuA(od, MF_OWNERDRAW | MF_POPUP, UINT_PTR(sub), nullptr);
+    AppendMenuA(od, MF_OWNERDRAW, 302, nullptr);
+    bool acted = false;
+    gHandlers[Host] = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+      if (m == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        mis->itemWidth = 80;
+        mis->itemHeight = 20;
+        if (!acted && act == kDestroyAtMeasure) acted = DestroyMenu(od);
+        if (!acted && act == kAddAtMeasure) acted = AppendMenuA(od, MF_STRING, 303, "Added");
+        *r = TRUE;
+        return true;
+      }
+      if (m == WM_DRAWITEM) {
+        if (!acted && act == kDestroyAtDraw) acted = DestroyMenu(od);
+        EndMenu();
+        *r = TRUE;
+        return true;
+      }
+      return false;
+    };
+    HMENU keep = Menu;
+    Menu = od;
+    // Drawing ends the third loop; the others end as the window shows.
+    Track([&](HWND) {
+      if (act != kDestroyAtDraw) EndMenu();
+    });
+    Menu = keep;
+    gHandlers[Host] = nullptr;
+    EXPECT_TRUE(acted);
+    if (act == kAddAtMeasure) EXPECT_EQ(GetMenuItemCount(od), 3);
+    DestroyMenu(od);
+  }
+}
+
 // What an owner-drawn menu window shows, read once its items are drawn.
 struct TMenuPixels {
   static HWND Wnd;
