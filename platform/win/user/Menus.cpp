@@ -1025,6 +1025,13 @@ int BarStartItem(TTracking* t, WPARAM command, LPARAM lParam) {
 }  // namespace
 
 namespace detail {
+
+HWND MenuLoopWindow() {
+  if (!gTracking) return nullptr;
+  for (auto it = gTracking->Levels.rbegin(); it != gTracking->Levels.rend(); ++it)
+    if (IsWindow((*it)->Wnd)) return (*it)->Wnd;
+  return IsWindow(gTracking->Owner) ? gTracking->Owner : nullptr;
+}
 TMenuRec* MenuOf(HMENU h) {
   auto it = Menus().Table.find(uintptr_t(h));
   return it == Menus().Table.end() ? nullptr : it->second.get();

@@ -276,6 +276,30 @@ TEST_F(MenuTest, AMenuDestroyedOrChangedByItsOwnerWhileMeasuredOrDrawnIsNotReadA
   }
 }
 
+// Keys reach a tracked menu when no window has the focus or is active (a
+// handler freed the active form as it showed): Escape ends the loop. Should
+// it not, a timer of the virtual clock ends it and the test fails.
+TEST_F(MenuTest, EscapeEndsTheLoopWhenNoWindowHasTheFocus) {
+  static bool endedByTimer;
+  endedByTimer = false;
+  const UINT_PTR bound = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    endedByTimer = true;
+    EndMenu();
+  });
+  Display->SetShowHook([&](display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != WC_MENU) return;
+    Display->SetShowHook(nullptr);
+    SetActiveWindow(nullptr);
+    SetFocus(nullptr);
+    Display->InjectKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(TrackPopupMenu(Menu, TPM_RETURNCMD, 200, 200, 0, Host, nullptr), 0);
+  Display->SetShowHook(nullptr);
+  KillTimer(nullptr, bound);
+  EXPECT_FALSE(endedByTimer);
+}
+
 // What an owner-drawn menu window shows, read once its items are drawn.
 struct TMenuPixels {
   static HWND Wnd;
