@@ -910,6 +910,10 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
                                       gui::TOwnerDrawState State) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Skinned()) return;
+  // As a popup item's: a rectangle beyond 2^29 from the origin paints nothing.
+  constexpr Integer kFar = 1 << 29;
+  for (const Integer v : {ARect.left, ARect.top, ARect.right, ARect.bottom})
+    if (v < -kFar || v > kFar) return;
   auto* menu = dynamic_cast<gui::TMainMenu*>(item->GetParentMenu());
   TsSkinProvider* provider = nullptr;
   if (menu && menu->WindowHandle()) {

@@ -1027,6 +1027,19 @@ TEST_F(SkinnedFormMenus, ABarItemOrProviderFreedWhileTheItemIsDrawnEndsTheDrawin
   EXPECT_EQ(handler.Provider, nullptr);
 }
 
+// A bar item drawn into a rectangle at the integer limits paints nothing
+// (its size overflowed int).
+TEST_F(SkinnedFormMenus, ABarItemDrawnIntoFarRectanglesPaintsNothing) {
+  TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  TBitmapPtr image = Filled32(200, 100, 0xFF000000);
+  for (const win::RECT r : {win::RECT{-20, 0, INT32_MAX - 1, 20}, win::RECT{INT32_MIN, 0, 100, 20},
+                            win::RECT{0, INT32_MIN, 100, 20}, win::RECT{0, 0, 100, INT32_MAX}}) {
+    menus->DrawMenuBarItem(bar.Item, image->Canvas(), r, {});
+    EXPECT_EQ(At(image.get(), 10, 10), 0xFF000000u);
+  }
+}
+
 TEST_F(SkinnedFormMenus, ABarItemsGlyphSideFollowsTheMenusReadingOrder) {
   const TBarMenu bar = ShowBarMenu(Form, gui::clRed);
   TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
