@@ -687,6 +687,37 @@ win::LRESULT GroupBoxProc(win::HWND W, win::UINT M, win::WPARAM P, win::LPARAM L
 // The cached image copied around child windows: plain child windows and
 // framed group boxes are left out whole, a group box only its frame
 // strips and caption, hidden windows not at all.
+// Half visibility is answered, the background marked changed, the
+// application named, and an edited section repaints only its own controls.
+TEST_F(CommonDataTest, HalfVisibilityBackgroundApplicationAndEditedSectionCommands) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  for (const bool half : {false, true}) {
+    data->HalfVisible = half;
+    EXPECT_EQ(skin::SendSkinCommand(panel->Handle(), skin::scIsHalfVisible, 0), half ? 1 : 0);
+  }
+  data->BgChanged = false;
+  skin::SendSkinCommand(panel->Handle(), skin::scSetBgChanged, 0);
+  EXPECT_TRUE(data->BgChanged);
+  rtl::TMessage message{};
+  message.Msg = skin::SkinCommandMessage;
+  message.WParam = SkinCommandWParam(skin::scGetApplication);
+  EXPECT_FALSE(skin::HandleSkinCommand(message, data));  // the control answers too
+  EXPECT_EQ(message.Result, win::LRESULT(gui::Application));
+  const std::string keepSection = skin::EditedSection;
+  const bool keepPending = skin::EditPending;
+  for (const char* edited : {"OTHER", "SOLID"}) {
+    skin::EditedSection = edited;
+    skin::EditPending = true;
+    data->BgChanged = false;
+    skin::SendSkinCommand(panel->Handle(), skin::scSectionEdited, 0);
+    const bool ours = std::string(edited) == "SOLID";
+    EXPECT_EQ(skin::EditPending, !ours) << edited;
+  }
+  skin::EditedSection = keepSection;
+  skin::EditPending = keepPending;
+}
+
 TEST(PaintCacheExcludingWindows, LeavesOutChildWindowsAndOnlyAGroupBoxsFrame) {
   testsupport::ScratchFolder folder;
   skintest::CopyDefaultSkin(folder);
