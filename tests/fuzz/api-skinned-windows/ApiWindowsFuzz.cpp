@@ -522,7 +522,19 @@ bool PointOn(TWorld& W, win::POINT& At) {
 void ClassParts(TWorld& W, gui::TWinControl* C, uint8_t Kind) {
   const rtl::TObjectWatch alive(C);
   switch (Kind % 8) {
-    case 0: C->SetBiDiMode(W.P.Bool() ? gui::bdRightToLeft : gui::bdLeftToRight); break;
+    case 0: {
+      // The framework's reading order, or the window's own (as a control of
+      // another maker sets it).
+      const uint8_t how = W.P.Byte();
+      if ((how & 2) && C->HandleAllocated()) {
+        const win::HWND wnd = C->Handle();
+        win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) ^ win::WS_EX_RTLREADING);
+        win::InvalidateRect(wnd, nullptr, win::TRUE);
+      } else {
+        C->SetBiDiMode(how & 1 ? gui::bdRightToLeft : gui::bdLeftToRight);
+      }
+      break;
+    }
     case 1:
       if (auto* form = dynamic_cast<gui::TForm*>(C)) {
         const uint8_t bits = W.P.Byte();
