@@ -20,6 +20,7 @@
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/Window.h"
