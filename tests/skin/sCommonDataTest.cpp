@@ -19,6 +19,7 @@
 #include "platform/win/controls/Button.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Painting.h"
+#include "skin/windows/sSkinProvider.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
 #include "skin/engine/sMessages.h"
@@ -716,6 +717,44 @@ TEST_F(CommonDataTest, HalfVisibilityBackgroundApplicationAndEditedSectionComman
   }
   skin::EditedSection = keepSection;
   skin::EditPending = keepPending;
+}
+
+// Invalidating a graphic control's skin state repaints the control (a
+// hidden one is only marked), and a provider's redraws its form.
+class TCountedPaints : public gui::TGraphicControl {
+ public:
+  explicit TCountedPaints(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  int Paints = 0;
+  void Paint() override { ++Paints; }
+};
+
+TEST_F(CommonDataTest, InvalidatingAGraphicControlsOrAProvidersStateRedrawsIt) {
+  Form.Form->Show();
+  skintest::Pump();
+  auto* control = rtl::Create<TCountedPaints>(Form.Form);
+  control->SetParent(Form.Form);
+  control->SetBounds(10, 10, 40, 20);
+  rtl::TOwnedPtr<skin::TsCommonData> data(rtl::Create<skin::TsCommonData>(control, false));
+  skintest::Pump();
+  const int before = control->Paints;
+  data->BgChanged = false;
+  data->Invalidate();
+  skintest::Pump();
+  EXPECT_TRUE(data->BgChanged);
+  EXPECT_GT(control->Paints, before);
+  control->SetVisible(false);
+  data->BgChanged = false;
+  data->Invalidate();
+  EXPECT_TRUE(data->BgChanged);
+  auto* provider = rtl::Create<skin::TsSkinProvider>(Form.Form);
+  skintest::Pump();
+  const win::HWND form = Form.Form->Handle();
+  win::ValidateRect(form, nullptr);
+  provider->SkinData()->BgChanged = false;
+  provider->SkinData()->Invalidate();
+  win::RECT r{};
+  EXPECT_TRUE(win::GetUpdateRect(form, &r, win::FALSE));
+  EXPECT_TRUE(provider->SkinData()->BgChanged);
 }
 
 TEST(PaintCacheExcludingWindows, LeavesOutChildWindowsAndOnlyAGroupBoxsFrame) {
