@@ -638,6 +638,13 @@ TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
   auto* inHalf = Form.Add<TSkinnedPanel>(halfIn, "SOLID", 0, 0, 10, 10);
   auto* inGiving = Form.Add<TSkinnedPanel>(giving, "SOLID", 0, 150, 10, 10);
   auto* inPlain = Form.Add<TSkinnedPanel>(plainParent, "SOLID", 0, 0, 10, 10);
+  // A parent whose window is not made (it has no parent yet) is asked all
+  // the same.
+  auto* windowless = rtl::Create<TSkinnedPanel>(Form.Form);
+  windowless->SkinData->SetSkinSection("SOLID");
+  auto* inWindowless = rtl::Create<TSkinnedPanel>(Form.Form);
+  inWindowless->SetParent(windowless);
+  ASSERT_FALSE(windowless->HandleAllocated());
   struct TFont {
     const char* What;
     gui::TControl* Control;
@@ -650,6 +657,7 @@ TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
       {"through a clear parent", inClear, true, index("SOLID")},
       {"a half parent stops", inHalf, true, -7},
       {"an unskinned parent", inPlain, true, -7},
+      {"a parent without its window", inWindowless, true, index("SOLID")},
   };
   for (const auto& c : fonts) {
     solid.GiveOwnFont = c.Gives;
