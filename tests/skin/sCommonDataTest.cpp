@@ -118,6 +118,23 @@ TEST_F(CommonDataTest, BackgroundRequestThroughATransparentChildAddsItsOffsets) 
   EXPECT_EQ(info.Y, 5);
 }
 
+// A state whose picture is not made yet gives no bitmap for a see-through
+// or gradient section: magenta, "nothing to copy".
+TEST_F(CommonDataTest, ABackgroundRequestToAStateWithoutItsPictureGetsNoBitmap) {
+  auto* panel = Form.Add<gui::TPanel>(nullptr, "", 0, 0);
+  rtl::TOwnedPtr<skin::TsCommonData> data(rtl::Create<skin::TsCommonData>(panel, false));
+  for (const char* section : {"HALF", "GRAD"}) {
+    SCOPED_TRACE(section);
+    data->SetSkinSection(section);
+    ASSERT_EQ(data->CacheBitmap, nullptr);
+    skin::TBgRequest request;
+    data->AnswerBgRequest(request, 0, panel->Handle());
+    EXPECT_EQ(request.Kind, 1);
+    EXPECT_EQ(uint32_t(request.Color), 0xFF00FFu);
+    EXPECT_EQ(request.Bmp, nullptr);
+  }
+}
+
 TEST_F(CommonDataTest, BackgroundRequestWithFillPaintsAPlainControlsStateColour) {
   auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
   auto target = skintest::Filled32(8, 8, 0xFF000000);
