@@ -782,6 +782,20 @@ TEST_F(CommonDataTest, InvalidatingAGraphicControlsOrAProvidersStateRedrawsIt) {
   EXPECT_TRUE(provider->SkinData()->BgChanged);
 }
 
+// A skinned control takes the focus cues' state change itself (it draws
+// its own); an unskinned one lets it through.
+TEST_F(CommonDataTest, FocusCueChangesAreTakenOnlyWhileSkinned) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  ASSERT_TRUE(data->Skinned());
+  rtl::TMessage message{win::WM_UPDATEUISTATE, 0, 0, 0};
+  EXPECT_EQ(skin::HandleCommonMessage(message, data), 1);
+  Skin.Manager->SetActive(false);
+  ASSERT_FALSE(data->Skinned());
+  EXPECT_EQ(skin::HandleCommonMessage(message, data), 0);
+  Skin.Manager->SetActive(true);
+}
+
 TEST(PaintCacheExcludingWindows, LeavesOutChildWindowsAndOnlyAGroupBoxsFrame) {
   testsupport::ScratchFolder folder;
   skintest::CopyDefaultSkin(folder);
