@@ -468,7 +468,10 @@ bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclu
   const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  int x = at.x, y = at.y;
+  // A caller's point far off the screen is brought near it first: the
+  // sums below stay within int (the window is put on the screen anyway).
+  constexpr int kFar = 1 << 29;
+  int x = std::clamp<int>(at.x, -kFar, kFar), y = std::clamp<int>(at.y, -kFar, kFar);
   if (flags & TPM_CENTERALIGN) x -= w / 2;
   else if (flags & TPM_RIGHTALIGN) x -= w;
   if (flags & TPM_VCENTERALIGN) y -= h / 2;

@@ -300,6 +300,24 @@ TEST_F(MenuTest, EscapeEndsTheLoopWhenNoWindowHasTheFocus) {
   EXPECT_FALSE(endedByTimer);
 }
 
+// A menu tracked at a point at the integer limits opens on the screen.
+TEST_F(MenuTest, AMenuTrackedAtAPointAtTheIntegerLimitsOpensOnTheScreen) {
+  for (const POINT at : {POINT{INT32_MAX, INT32_MAX}, POINT{INT32_MIN, INT32_MIN}}) {
+    HWND shown = nullptr;
+    Track([&](HWND w) {
+      shown = w;
+      RECT r;
+      GetWindowRect(w, &r);
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
+      EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+      EndMenu();
+    }, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at);
+    EXPECT_NE(shown, nullptr);
+  }
+}
+
 // What an owner-drawn menu window shows, read once its items are drawn.
 struct TMenuPixels {
   static HWND Wnd;
