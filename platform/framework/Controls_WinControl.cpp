@@ -580,7 +580,9 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
       WINDOWPLACEMENT wp;
       GetWindowPlacement(FHandle, &wp);
       wp.rcNormalPosition = BoundsRect();
+      // Setting it shows the window again, whose handlers may free the control.
       SetWindowPlacement(FHandle, &wp);
+      if (!alive.Alive()) return;
     }
   }
   UpdateAnchorRules();

@@ -196,8 +196,22 @@ void TsSkinableMenus::Construct() {
 }
 
 void TsSkinableMenus::Destruct() {
+  for (auto& [item, watch] : FHanded) {
+    if (!watch.Alive()) continue;
+    if (item->OnMeasureItem().Data() == this) item->SetOnMeasureItem({});
+    if (item->OnAdvancedDrawItem().Data() == this) item->SetOnAdvancedDrawItem({});
+  }
+  FHanded.clear();
   rtl::FreeAndNil(FCaptionFont);
   inherited::Destruct();
+}
+
+void TsSkinableMenus::Handed(gui::TMenuItem* Item) {
+  // Items freed meanwhile are dropped now and then, so the list stays as
+  // long as the live ones.
+  if (FHanded.size() >= 256)
+    std::erase_if(FHanded, [](const auto& entry) { return !entry.second.Alive(); });
+  FHanded.insert_or_assign(Item, rtl::TObjectWatch(Item));
 }
 
 void TsSkinableMenus::SetCaptionFont(gui::TFont* Value) {
@@ -264,6 +278,7 @@ void TsSkinableMenus::AttachItems(gui::TMenuItem* Item, bool Flag) {
       if (!IsMainMenuTopItem(sub)) {
         if (!sub->OnAdvancedDrawItem()) sub->SetOnAdvancedDrawItem(draw);
         if (!sub->OnMeasureItem()) sub->SetOnMeasureItem(measure);
+        Handed(sub);
       }
     } else {
       if (sub->OnAdvancedDrawItem() == draw) sub->SetOnAdvancedDrawItem({});
@@ -283,6 +298,7 @@ void TsSkinableMenus::AttachMainMenu(gui::TMainMenu* Menu, bool Flag) {
       if (!Manager->SkinnedPopups()) return;
       item->SetOnAdvancedDrawItem(draw);
       item->SetOnMeasureItem(measure);
+      Handed(item);
     } else if (!Flag) {
       if (item->OnAdvancedDrawItem() == draw) item->SetOnAdvancedDrawItem({});
       if (item->OnMeasureItem() == measure) item->SetOnMeasureItem({});
@@ -300,6 +316,7 @@ void TsSkinableMenus::AttachMenuItem(gui::TMenuItem* Item, bool Flag) {
     if (Flag) {
       Item->SetOnAdvancedDrawItem(draw);
       Item->SetOnMeasureItem(measure);
+      Handed(Item);
     } else {
       if (Item->OnAdvancedDrawItem() == draw) Item->SetOnAdvancedDrawItem({});
       if (Item->OnMeasureItem() == measure) Item->SetOnMeasureItem({});
@@ -312,6 +329,7 @@ void TsSkinableMenus::AttachMenuItem(gui::TMenuItem* Item, bool Flag) {
     if (Manager && Manager->SkinnedPopups()) {
       if (!Item->OnAdvancedDrawItem()) Item->SetOnAdvancedDrawItem(draw);
       if (!Item->OnMeasureItem()) Item->SetOnMeasureItem(measure);
+      Handed(Item);
     }
   } else {
     if (Item->OnAdvancedDrawItem() == draw) Item->SetOnAdvancedDrawItem({});
@@ -892,6 +910,10 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
                                       gui::TOwnerDrawState State) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Skinned()) return;
+  // As a popup item's: a rectangle beyond 2^29 from the origin paints nothing.
+  constexpr Integer kFar = 1 << 29;
+  for (const Integer v : {ARect.left, ARect.top, ARect.right, ARect.bottom})
+    if (v < -kFar || v > kFar) return;
   auto* menu = dynamic_cast<gui::TMainMenu*>(item->GetParentMenu());
   TsSkinProvider* provider = nullptr;
   if (menu && menu->WindowHandle()) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/framework/Menus.h"
@@ -140,6 +141,9 @@ class TsSkinableMenus : public TsSkinableMenusBase {
                          bool FirstColumn);
   void SetMenuFont(gui::TCanvas* ACanvas, gui::TMenuItem* Item);
   bool Skinned() const;
+  // The items given this object's handlers: it takes them back from those
+  // still live when it goes (an item measured or drawn later would call it).
+  void Handed(gui::TMenuItem* Item);
 
   rtl::Integer FMargin = 2;
   gui::TAlignment FAlignment = gui::taLeftJustify;
@@ -150,6 +154,7 @@ class TsSkinableMenus : public TsSkinableMenusBase {
   TsMenuManagerDrawItemEvent FOnDrawItem;
   bool FActive = false;
   bool FSettingRegion = false;
+  std::unordered_map<gui::TMenuItem*, rtl::TObjectWatch> FHanded;
 };
 
 // The skinned menus of a manager (nil for none).

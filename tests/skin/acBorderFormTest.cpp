@@ -286,6 +286,25 @@ TEST_F(BorderForm, HitTesting) {
   EXPECT_LE(close.right, w - 10 - 4);  // inside the shadow and the frame
 }
 
+// A form with a help button and neither minimize nor maximize button: the
+// help button stands next to the close button and answers HTHELP.
+TEST_F(BorderForm, TheHelpButtonBesideTheCloseButton) {
+  ASSERT_NE(BorderWnd(), nullptr);
+  const auto code = [&](const win::RECT& R) {
+    const win::POINT p = At((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+    rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(p.x, p.y), 0};
+    return Border()->BorderHitTest(m);
+  };
+  Form->SetBorderIcons({gui::biSystemMenu, gui::biHelp});
+  Pump();
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_EQ(code(Provider->HelpBtn.Rect), win::HTHELP);
+  EXPECT_EQ(code(Provider->CloseBtn.Rect), win::HTCLOSE);
+  EXPECT_LT(Provider->HelpBtn.Rect.right, Provider->CloseBtn.Rect.left + 1);
+}
+
 // A press in the shadow goes to the window underneath: it is activated,
 // not the skinned form.
 TEST_F(BorderForm, AClickInTheShadowReachesTheWindowBelow) {

@@ -53,6 +53,8 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
     int X, Y;
     uint32_t Pixel;
     int Frame;
+    // Read right to left: the caption ends beside the glyph at the right.
+    bool RightToLeft = false;
   } cases[] = {
       {"box unchecked", false, win::BST_UNCHECKED, Plain, false, 6, 6, kFace, 0},
       {"box checked", false, win::BST_CHECKED, Plain, false, 5, 8, kMark, 0},
@@ -60,6 +62,7 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
       {"box hot", false, win::BST_UNCHECKED, Hot, false, 0, 6, kEdge[1], 1},
       {"box pushed", false, win::BST_CHECKED, Pushed, false, 0, 6, kEdge[2], 2},
       {"box text left", false, win::BST_CHECKED, Plain, true, 5, 8, kMark, 0},
+      {"box right to left", false, win::BST_CHECKED, Plain, true, 5, 8, kMark, 0, true},
       {"radio unchecked", true, win::BST_UNCHECKED, Plain, false, 6, 6, kFace, 0},
       {"radio checked", true, win::BST_CHECKED, Plain, false, 6, 6, kMark, 0},
       {"radio hot", true, win::BST_UNCHECKED, Hot, false, 0, 6, kEdge[1], 1},
@@ -80,6 +83,8 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
     control->SetCaption("Keep tiles");
     skintest::TAdapted<skin::TacCheckBoxWnd> adapted(control);
     const win::HWND wnd = control->Handle();
+    if (c.RightToLeft)
+      win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) | win::WS_EX_RTLREADING);
     win::SendMessageA(wnd, win::BM_SETCHECK, c.Check, 0);
     if (c.Face == Hot) Skin->SetActiveControl(wnd);
     if (c.Face == Pushed) win::SendMessageA(wnd, win::BM_SETSTATE, 1, 0);
@@ -97,6 +102,8 @@ TEST_F(CheckAdapterTest, GlyphPerCheckStateAndFaceState) {
                                                                              : win::RECT{14, 0, W, H}, 0x80);
     ASSERT_FALSE(caption.Empty());
     EXPECT_GE(caption.Left, c.LeftText ? 2 : 13 + 4);
+    if (c.RightToLeft) EXPECT_GE(caption.Right, W - 13 - 10);
+    else if (c.LeftText) EXPECT_LT(caption.Right, W - 13 - 10);
     Skin->SetActiveControl(nullptr);
     adapted.Release();
     control->Free();

@@ -13,6 +13,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Painting.h"
@@ -248,6 +249,24 @@ TEST_F(DialogBorder, TitleButtonsAndTheCaptionWorkThroughTheBorderWindow) {
 // the border window (hit code -1) it is hit-tested there, so a press on
 // its close button ends in a close; over the client of a dialog without
 // one it ends the press, and a later release on the button closes nothing.
+// A press on the dialog's icon pops its system menu up below the icon.
+TEST_F(DialogBorder, APressOnTheIconPopsTheSystemMenuUpBelowIt) {
+  static win::RECT shown;
+  shown = {};
+  win::display::Headless().SetShowHook([](win::display::TSurfaceId Id, const std::string& Class, const std::string&) {
+    if (Class != win::WC_MENU) return;
+    win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &shown);
+    win::EndMenu();
+  });
+  const win::RECT dialog = WindowRect(D);
+  win::SendMessageA(D, win::WM_NCLBUTTONDOWN, win::HTSYSMENU, win::MAKELPARAM(dialog.left + 8, dialog.top + 8));
+  win::display::Headless().SetShowHook(nullptr);
+  EXPECT_GT(shown.right, shown.left);
+  EXPECT_GE(shown.left, dialog.left);
+  EXPECT_GT(shown.top, dialog.top);
+  EXPECT_LT(shown.top, dialog.top + 60);
+}
+
 TEST_F(DialogBorder, ALeftButtonReleaseEndsATitleButtonsPress) {
   const win::POINT close = Middle(A->CloseBtn.Rect);
   const win::LPARAM at = win::MAKELPARAM(win::WORD(close.x), win::WORD(close.y));

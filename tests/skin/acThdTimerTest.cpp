@@ -211,6 +211,31 @@ TEST_F(ThreadedTimerTest, ATickThatRaisesGoesToTheApplicationAndTheTimerTicksOn)
   EXPECT_EQ(std::vector<rtl::TObject*>(3, timer.get()), catcher.Senders);
 }
 
+// A tick that frees its timer and then raises names no sender: the timer
+// is gone, and nothing ticks after.
+TEST_F(ThreadedTimerTest, ATickThatFreesItsTimerAndRaisesNamesNoSender) {
+  struct TCatcher : rtl::TObject {
+    std::vector<rtl::TObject*> Senders;
+    void Caught(rtl::TObject* Sender, const rtl::Exception&) { Senders.push_back(Sender); }
+  };
+  TCatcher catcher;
+  const gui::TExceptionEvent previous = gui::Application->OnException();
+  gui::Application->SetOnException(gui::TExceptionEvent(&catcher, &TCatcher::Caught));
+  rtl::TFinally restore([previous] { gui::Application->SetOnException(previous); });
+  TTimerPtr timer = NewTimer(10);
+  static int ticks;
+  ticks = 0;
+  timer->OnTick = [&timer](TTickTimer&) {
+    ++ticks;
+    rtl::FreeObj(timer.release());
+    throw rtl::Exception("tick");
+  };
+  timer->SetEnabled(true);
+  RunUntil(45);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(std::vector<rtl::TObject*>{nullptr}, catcher.Senders);
+}
+
 // Once the application is ending a running timer ticks no more, and a timer
 // made then has no worker: its settings are only stored. (In a child
 // process: an ended application stays ended.)

@@ -19,6 +19,7 @@
 #include "platform/win/controls/Button.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Painting.h"
+#include "skin/windows/sSkinProvider.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Timers.h"
 #include "skin/engine/sMessages.h"
@@ -115,6 +116,23 @@ TEST_F(CommonDataTest, BackgroundRequestThroughATransparentChildAddsItsOffsets) 
   EXPECT_TRUE(info.Ready);
   EXPECT_EQ(info.X, 7);
   EXPECT_EQ(info.Y, 5);
+}
+
+// A state whose picture is not made yet gives no bitmap for a see-through
+// or gradient section: magenta, "nothing to copy".
+TEST_F(CommonDataTest, ABackgroundRequestToAStateWithoutItsPictureGetsNoBitmap) {
+  auto* panel = Form.Add<gui::TPanel>(nullptr, "", 0, 0);
+  rtl::TOwnedPtr<skin::TsCommonData> data(rtl::Create<skin::TsCommonData>(panel, false));
+  for (const char* section : {"HALF", "GRAD"}) {
+    SCOPED_TRACE(section);
+    data->SetSkinSection(section);
+    ASSERT_EQ(data->CacheBitmap, nullptr);
+    skin::TBgRequest request;
+    data->AnswerBgRequest(request, 0, panel->Handle());
+    EXPECT_EQ(request.Kind, 1);
+    EXPECT_EQ(uint32_t(request.Color), 0xFF00FFu);
+    EXPECT_EQ(request.Bmp, nullptr);
+  }
 }
 
 TEST_F(CommonDataTest, BackgroundRequestWithFillPaintsAPlainControlsStateColour) {
@@ -637,6 +655,13 @@ TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
   auto* inHalf = Form.Add<TSkinnedPanel>(halfIn, "SOLID", 0, 0, 10, 10);
   auto* inGiving = Form.Add<TSkinnedPanel>(giving, "SOLID", 0, 150, 10, 10);
   auto* inPlain = Form.Add<TSkinnedPanel>(plainParent, "SOLID", 0, 0, 10, 10);
+  // A parent whose window is not made (it has no parent yet) is asked all
+  // the same.
+  auto* windowless = rtl::Create<TSkinnedPanel>(Form.Form);
+  windowless->SkinData->SetSkinSection("SOLID");
+  auto* inWindowless = rtl::Create<TSkinnedPanel>(Form.Form);
+  inWindowless->SetParent(windowless);
+  ASSERT_FALSE(windowless->HandleAllocated());
   struct TFont {
     const char* What;
     gui::TControl* Control;
@@ -649,6 +674,7 @@ TEST_F(CommonDataTest, BusyPrintingFocusAndFontSectionFollowTheCommands) {
       {"through a clear parent", inClear, true, index("SOLID")},
       {"a half parent stops", inHalf, true, -7},
       {"an unskinned parent", inPlain, true, -7},
+      {"a parent without its window", inWindowless, true, index("SOLID")},
   };
   for (const auto& c : fonts) {
     solid.GiveOwnFont = c.Gives;
@@ -687,6 +713,89 @@ win::LRESULT GroupBoxProc(win::HWND W, win::UINT M, win::WPARAM P, win::LPARAM L
 // The cached image copied around child windows: plain child windows and
 // framed group boxes are left out whole, a group box only its frame
 // strips and caption, hidden windows not at all.
+// Half visibility is answered, the background marked changed, the
+// application named, and an edited section repaints only its own controls.
+TEST_F(CommonDataTest, HalfVisibilityBackgroundApplicationAndEditedSectionCommands) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  for (const bool half : {false, true}) {
+    data->HalfVisible = half;
+    EXPECT_EQ(skin::SendSkinCommand(panel->Handle(), skin::scIsHalfVisible, 0), half ? 1 : 0);
+  }
+  data->BgChanged = false;
+  skin::SendSkinCommand(panel->Handle(), skin::scSetBgChanged, 0);
+  EXPECT_TRUE(data->BgChanged);
+  rtl::TMessage message{};
+  message.Msg = skin::SkinCommandMessage;
+  message.WParam = SkinCommandWParam(skin::scGetApplication);
+  EXPECT_FALSE(skin::HandleSkinCommand(message, data));  // the control answers too
+  EXPECT_EQ(message.Result, win::LRESULT(gui::Application));
+  const std::string keepSection = skin::EditedSection;
+  const bool keepPending = skin::EditPending;
+  for (const char* edited : {"OTHER", "SOLID"}) {
+    skin::EditedSection = edited;
+    skin::EditPending = true;
+    data->BgChanged = false;
+    skin::SendSkinCommand(panel->Handle(), skin::scSectionEdited, 0);
+    const bool ours = std::string(edited) == "SOLID";
+    EXPECT_EQ(skin::EditPending, !ours) << edited;
+  }
+  skin::EditedSection = keepSection;
+  skin::EditPending = keepPending;
+}
+
+// Invalidating a graphic control's skin state repaints the control (a
+// hidden one is only marked), and a provider's redraws its form.
+class TCountedPaints : public gui::TGraphicControl {
+ public:
+  explicit TCountedPaints(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  int Paints = 0;
+  void Paint() override { ++Paints; }
+};
+
+TEST_F(CommonDataTest, InvalidatingAGraphicControlsOrAProvidersStateRedrawsIt) {
+  Form.Form->Show();
+  skintest::Pump();
+  auto* control = rtl::Create<TCountedPaints>(Form.Form);
+  control->SetParent(Form.Form);
+  control->SetBounds(10, 10, 40, 20);
+  rtl::TOwnedPtr<skin::TsCommonData> data(rtl::Create<skin::TsCommonData>(control, false));
+  skintest::Pump();
+  const int before = control->Paints;
+  data->BgChanged = false;
+  data->Invalidate();
+  skintest::Pump();
+  EXPECT_TRUE(data->BgChanged);
+  EXPECT_GT(control->Paints, before);
+  control->SetVisible(false);
+  data->BgChanged = false;
+  data->Invalidate();
+  EXPECT_TRUE(data->BgChanged);
+  auto* provider = rtl::Create<skin::TsSkinProvider>(Form.Form);
+  skintest::Pump();
+  const win::HWND form = Form.Form->Handle();
+  win::ValidateRect(form, nullptr);
+  provider->SkinData()->BgChanged = false;
+  provider->SkinData()->Invalidate();
+  win::RECT r{};
+  EXPECT_TRUE(win::GetUpdateRect(form, &r, win::FALSE));
+  EXPECT_TRUE(provider->SkinData()->BgChanged);
+}
+
+// A skinned control takes the focus cues' state change itself (it draws
+// its own); an unskinned one lets it through.
+TEST_F(CommonDataTest, FocusCueChangesAreTakenOnlyWhileSkinned) {
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsCommonData* data = panel->SkinData;
+  ASSERT_TRUE(data->Skinned());
+  rtl::TMessage message{win::WM_UPDATEUISTATE, 0, 0, 0};
+  EXPECT_EQ(skin::HandleCommonMessage(message, data), 1);
+  Skin.Manager->SetActive(false);
+  ASSERT_FALSE(data->Skinned());
+  EXPECT_EQ(skin::HandleCommonMessage(message, data), 0);
+  Skin.Manager->SetActive(true);
+}
+
 TEST(PaintCacheExcludingWindows, LeavesOutChildWindowsAndOnlyAGroupBoxsFrame) {
   testsupport::ScratchFolder folder;
   skintest::CopyDefaultSkin(folder);

@@ -284,6 +284,22 @@ TEST(SkinManager, StoredSkinAssignedFromItselfKeepsItsData) {
   }
 }
 
+// A stored skin is named by its name where it has one (the name path of a
+// streaming error names it through its manager), and takes no other class.
+TEST(SkinManager, StoredSkinNamedThroughItsManagerAndTakingNoOtherClass) {
+  TManagerPtr m = rtl::CreateOwned<TsSkinManager>(nullptr);
+  m->SetName("Manager");
+  auto* stored = static_cast<skin::TsStoredSkin*>(m->InternalSkins()->Add());
+  EXPECT_EQ(stored->DisplayName(), "TsStoredSkin");
+  EXPECT_EQ(stored->GetNamePath(), "Manager.InternalSkins[0]");
+  stored->SetName("Inside");
+  EXPECT_EQ(stored->DisplayName(), "Inside");
+  rtl::TOwnedPtr<gui::TFont> font = rtl::CreateOwned<gui::TFont>();
+  EXPECT_THROW(stored->Assign(font.get()), rtl::EConvertError);
+  EXPECT_THROW(stored->Assign(nullptr), rtl::EConvertError);
+  EXPECT_EQ(stored->Name(), "Inside");
+}
+
 TEST_F(SkinDirectoryTest, ExtendedBordersTakeTheDefaultShadows) {
   // A skin without an EXBORDER image: the default pictures serve, their
   // white, fully transparent pixels cleared.

@@ -393,6 +393,42 @@ TEST_F(SkinMenus, MenusFreedWithTheirManagerEndTheWorkAndFarRectanglesPaintNothi
   skin::ClearMenuWindowInfos();
 }
 
+// The menus go with their manager while items they skinned live on (a
+// form's system menu tracked when a handler frees the manager): the items
+// are given their handlers back, and measuring or drawing one calls nothing
+// freed. A handler of the program's own stays.
+class TOwnMeasure : public rtl::TObject {
+ public:
+  void Measure(rtl::TObject*, gui::TCanvas*, rtl::Integer&, rtl::Integer&) {}
+};
+
+TEST_F(SkinMenus, ItemsOutlivingTheirMenusCallNothingFreed) {
+  gui::TMenuItem* item = Add("Open");
+  gui::TMenuItem* inner = Add("Inner", Add("Sub"));
+  gui::TMenuItem* own = Add("Own");
+  rtl::TOwnedPtr<gui::TMainMenu> main = rtl::CreateOwned<gui::TMainMenu>(nullptr);
+  auto* top = rtl::Create<gui::TMenuItem>(main.get());
+  main->Items()->Add(top);
+  TOwnMeasure program;
+  const gui::TMenuMeasureItemEvent mine(&program, &TOwnMeasure::Measure);
+  own->SetOnMeasureItem(mine);
+  Menus->AttachToMenu(Popup.get(), true);
+  Menus->AttachMenuItem(top, true);
+  ASSERT_TRUE(bool(item->OnMeasureItem()));
+  ASSERT_TRUE(bool(inner->OnAdvancedDrawItem()));
+  ASSERT_TRUE(bool(top->OnMeasureItem()));
+  Skin.reset();
+  for (gui::TMenuItem* each : {item, inner, top}) {
+    EXPECT_FALSE(bool(each->OnMeasureItem()));
+    EXPECT_FALSE(bool(each->OnAdvancedDrawItem()));
+  }
+  EXPECT_TRUE(own->OnMeasureItem() == mine);
+  TBitmapPtr bmp = Filled32(1, 1, 0);
+  rtl::Integer w = 0, h = 0;
+  item->MeasureItem(bmp->Canvas(), w, h);
+  EXPECT_GT(h, 0);
+}
+
 TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
   gui::TMenuItem* item = Add("Option");
   TBitmapPtr plain = Draw(item);
@@ -989,6 +1025,19 @@ TEST_F(SkinnedFormMenus, ABarItemOrProviderFreedWhileTheItemIsDrawnEndsTheDrawin
   rtl::TFinally unhook([menus] { menus->SetOnDrawItem(nullptr); });
   menus->DrawMenuBarItem(item, image->Canvas(), rect, {});
   EXPECT_EQ(handler.Provider, nullptr);
+}
+
+// A bar item drawn into a rectangle at the integer limits paints nothing
+// (its size overflowed int).
+TEST_F(SkinnedFormMenus, ABarItemDrawnIntoFarRectanglesPaintsNothing) {
+  TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  TBitmapPtr image = Filled32(200, 100, 0xFF000000);
+  for (const win::RECT r : {win::RECT{-20, 0, INT32_MAX - 1, 20}, win::RECT{INT32_MIN, 0, 100, 20},
+                            win::RECT{0, INT32_MIN, 100, 20}, win::RECT{0, 0, 100, INT32_MAX}}) {
+    menus->DrawMenuBarItem(bar.Item, image->Canvas(), r, {});
+    EXPECT_EQ(At(image.get(), 10, 10), 0xFF000000u);
+  }
 }
 
 TEST_F(SkinnedFormMenus, ABarItemsGlyphSideFollowsTheMenusReadingOrder) {

@@ -8,6 +8,7 @@
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Beep.h"
 #include "platform/win/user/Cursors.h"
+#include "platform/win/user/MenusInternal.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "platform/win/user/WindowInternal.h"
 
@@ -283,6 +284,10 @@ bool KeyMessage(const display::TInputEvent& e, MSG& msg) {
   SetKeyWithGeneric(gAsyncState, vk, down);
   TWnd* focus = FromHandle(gFocus);
   TWnd* target = focus ? focus : FromHandle(gActive);
+  // No window has the focus or is active: a menu or move loop (which holds
+  // the mouse) still takes the keys that end it.
+  if (!target) target = FromHandle(MenuLoopWindow());
+  if (!target) target = FromHandle(gCapture);
   if (!target) return false;
   const bool alt = Down(gAsyncState, VK_MENU);
   const bool ctrl = Down(gAsyncState, VK_CONTROL);

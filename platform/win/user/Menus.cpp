@@ -203,6 +203,15 @@ SIZE Measure(TTracking* t, TLevel* lv) {
       mis.itemHeight = UINT(itemHeight);
       mis.itemData = it.Data;
       if (IsWindow(t->Owner)) SendMessageA(t->Owner, WM_MEASUREITEM, 0, LPARAM(&mis));
+      // The owner may have destroyed the menu or changed its items: what was
+      // measured no longer names them, so the level is left unmeasured.
+      if (MenuOf(lv->Menu) != m || m->Items.size() != heights.size()) {
+        const TMenu* now = MenuOf(lv->Menu);
+        lv->Rects.assign(now ? now->Items.size() : 0, RECT{});
+        SelectObject(dc, oldFont);
+        DeleteDC(dc);
+        return SIZE{60, 10};
+      }
       w = int(mis.itemWidth);
       h = int(mis.itemHeight);
       columns.back().Width = std::max(columns.back().Width, w + check);
@@ -267,8 +276,9 @@ void DrawSubMenuArrow(TLevel* lv, HDC dc, const RECT& r, COLORREF text) {
 
 void DrawItem(TTracking* t, TLevel* lv, HDC dc, int i) {
   TMenu* m = MenuOf(lv->Menu);
-  if (!m || i < 0 || i >= int(m->Items.size())) return;
-  const TItem& it = m->Items[size_t(i)];
+  if (!m || i < 0 || i >= int(m->Items.size()) || size_t(i) >= lv->Rects.size()) return;
+  // A copy: the owner told to draw may destroy the menu.
+  const TItem it = m->Items[size_t(i)];
   RECT r = lv->Rects[size_t(i)];
   const bool selected = i == lv->Sel && Selectable(it);
   if (it.Type & MFT_OWNERDRAW) {
@@ -458,7 +468,10 @@ bool OpenLevel(TTracking* t, HMENU menu, POINT at, UINT flags, const RECT* exclu
   const DWORD exStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  int x = at.x, y = at.y;
+  // A caller's point far off the screen is brought near it first: the
+  // sums below stay within int (the window is put on the screen anyway).
+  constexpr int kFar = 1 << 29;
+  int x = std::clamp<int>(at.x, -kFar, kFar), y = std::clamp<int>(at.y, -kFar, kFar);
   if (flags & TPM_CENTERALIGN) x -= w / 2;
   else if (flags & TPM_RIGHTALIGN) x -= w;
   if (flags & TPM_VCENTERALIGN) y -= h / 2;
@@ -1015,6 +1028,13 @@ int BarStartItem(TTracking* t, WPARAM command, LPARAM lParam) {
 }  // namespace
 
 namespace detail {
+
+HWND MenuLoopWindow() {
+  if (!gTracking) return nullptr;
+  for (auto it = gTracking->Levels.rbegin(); it != gTracking->Levels.rend(); ++it)
+    if (IsWindow((*it)->Wnd)) return (*it)->Wnd;
+  return IsWindow(gTracking->Owner) ? gTracking->Owner : nullptr;
+}
 TMenuRec* MenuOf(HMENU h) {
   auto it = Menus().Table.find(uintptr_t(h));
   return it == Menus().Table.end() ? nullptr : it->second.get();

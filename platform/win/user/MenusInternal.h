@@ -56,6 +56,10 @@ std::vector<RECT> MenuBarItemRects(HWND owner);
 void PaintMenuBar(HWND owner, HDC windowDC);
 // Draws the bar again at once, on the window's own DC.
 void RedrawMenuBar(HWND owner);
+// While a menu is tracked, the window of its innermost open level (its
+// owner while only a bar is selected); nullptr otherwise. Keys go there
+// when no window has the focus or is active: the loop takes them.
+HWND MenuLoopWindow();
 // SC_MOUSEMENU (lParam: the screen point pressed) and SC_KEYMENU (lParam:
 // 0 for Alt or F10 alone, else the character typed with Alt) on a window
 // with a menu bar.

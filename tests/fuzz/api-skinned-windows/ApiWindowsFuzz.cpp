@@ -11,6 +11,7 @@
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ImgList.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
@@ -19,6 +20,7 @@
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
+#include "platform/win/user/Painting.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/Window.h"
@@ -515,6 +517,98 @@ bool PointOn(TWorld& W, win::POINT& At) {
   return true;
 }
 
+// What a class of its own has: reading order, border icons, tool buttons and
+// their images, list view columns, track bar ticks, scrolling and a child's
+// making told to its parent.
+void ClassParts(TWorld& W, gui::TWinControl* C, uint8_t Kind) {
+  const rtl::TObjectWatch alive(C);
+  switch (Kind % 8) {
+    case 0: {
+      // The framework's reading order, or the window's own (as a control of
+      // another maker sets it).
+      const uint8_t how = W.P.Byte();
+      if ((how & 2) && C->HandleAllocated()) {
+        const win::HWND wnd = C->Handle();
+        win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) ^ win::WS_EX_RTLREADING);
+        win::InvalidateRect(wnd, nullptr, win::TRUE);
+      } else {
+        C->SetBiDiMode(how & 1 ? gui::bdRightToLeft : gui::bdLeftToRight);
+      }
+      break;
+    }
+    case 1:
+      if (auto* form = dynamic_cast<gui::TForm*>(C)) {
+        const uint8_t bits = W.P.Byte();
+        gui::TBorderIcons icons;
+        for (int i = 0; i < 4; ++i)
+          if (bits & (1 << i)) icons.Include(gui::TBorderIcon(i));
+        form->SetBorderIcons(icons);
+      }
+      break;
+    case 2:
+      if (auto* bar = dynamic_cast<gui::TToolBar*>(C)) {
+        auto* button = rtl::Create<gui::TToolButton>(bar);
+        const rtl::TObjectWatch buttonAlive(button);
+        button->SetStyle(gui::TToolButtonStyle(W.P.Byte() % 5));
+        button->SetCaption(W.P.Text());
+        button->SetImageIndex(int(W.P.Byte() % 5) - 1);
+        button->SetParent(bar);
+        if (buttonAlive.Alive() && W.P.Bool()) button->SetDown(true);
+      }
+      break;
+    case 3:
+      if (auto* bar = dynamic_cast<gui::TToolBar*>(C)) {
+        // The lists belong to the bar: they go with it.
+        auto* images = rtl::Create<gui::TCustomImageList>(bar, 16, 16);
+        rtl::TOwnedPtr<gui::TBitmap> strip(skin::CreateBitmap32(48, 16));
+        strip->Canvas()->Brush()->SetColor(gui::TColor(W.P.Int() & 0xFFFFFF));
+        strip->Canvas()->FillRect({0, 0, 48, 16});
+        images->Add(strip.get(), nullptr);
+        switch (W.P.Byte() % 4) {
+          case 0: bar->SetImages(images); break;
+          case 1: bar->SetHotImages(images); break;
+          case 2: bar->SetList(!bar->List()); break;
+          default: bar->SetShowCaptions(!bar->ShowCaptions()); break;
+        }
+      }
+      break;
+    case 4:
+      if (auto* view = dynamic_cast<gui::TListView*>(C)) {
+        view->SetViewStyle(gui::TViewStyle(W.P.Byte() % 4));
+        if (!alive.Alive()) return;
+        gui::TListColumn* column = view->Columns()->Add();
+        column->SetCaption(W.P.Text());
+        column->SetAlignment(gui::TAlignment(W.P.Byte() % 3));
+        column->SetWidth(W.P.Byte());
+        if (alive.Alive()) view->Items()->Add()->SetCaption(W.P.Text());
+      }
+      break;
+    case 5:
+      if (C->HandleAllocated()) {
+        static const win::WORD codes[] = {win::SB_THUMBTRACK, win::SB_LINEDOWN, win::SB_PAGEUP, win::SB_ENDSCROLL};
+        win::SendMessageA(C->Handle(), W.P.Bool() ? win::WM_HSCROLL : win::WM_VSCROLL,
+                          win::MAKEWPARAM(codes[W.P.Index(std::size(codes))], W.P.Byte()), 0);
+      }
+      break;
+    case 6:
+      if (auto* track = dynamic_cast<gui::TTrackBar*>(C)) {
+        switch (W.P.Byte() % 4) {
+          case 0: track->SetOrientation(W.P.Bool() ? gui::trVertical : gui::trHorizontal); break;
+          case 1: track->SetTickStyle(gui::TTickStyle(W.P.Byte() % 3)); break;
+          case 2: track->SetTickMarks(gui::TTickMark(W.P.Byte() % 3)); break;
+          default: track->SetFrequency(W.P.Int()); break;
+        }
+      }
+      break;
+    default:
+      if (C->HandleAllocated()) {
+        const win::HWND child = win::GetWindow(C->Handle(), win::GW_CHILD);
+        win::SendMessageA(C->Handle(), win::WM_PARENTNOTIFY, win::MAKEWPARAM(win::WM_CREATE, 0), win::LPARAM(child));
+      }
+      break;
+  }
+}
+
 // ---------------------------------------------------------------- the vocabulary
 
 struct TEntry {
@@ -631,7 +725,14 @@ const TEntry kEntries[] = {
      [](TWorld& W) {
        gui::TWinControl* c = W.Windowed();
        if (!c) return;
-       switch (W.P.Byte() % 5) {
+       // Selector bytes from 224 on set what a class of its own has; below
+       // they keep the meaning they had before these came.
+       const uint8_t kind = W.P.Byte();
+       if (kind >= 224) {
+         ClassParts(W, c, kind - 224);
+         return;
+       }
+       switch (kind % 5) {
          case 0: c->SetEnabled(!c->Enabled()); break;
          case 1: c->SetVisible(!c->Visible()); break;
          case 2:

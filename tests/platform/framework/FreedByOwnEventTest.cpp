@@ -293,6 +293,39 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
 // A window's making sends it its first WM_SIZE, which runs OnResize: a
 // handler there that frees the control (or its form) leaves a control the
 // making, and whatever asked for the window, touch no more.
+// A minimized form given new bounds sets its window's placement, which shows
+// the window again: a handler of the messages that brings may free the form.
+struct TFreeAtAMessage : rtl::TObject {
+  TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  bool Armed = false;
+  void Proc(rtl::TMessage& Message) {
+    if (Armed) {
+      Armed = false;
+      Form->Free();
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(FreedByOwnEventTest, AMinimizedFormFreedWhileItsPlacementIsSetIsNotTouchedAfterIt) {
+  auto* form = NewForm("Host");
+  form->Show();
+  Settle();
+  form->SetWindowState(wsMinimized);
+  Settle();
+  ASSERT_TRUE(win::IsIconic(form->Handle()));
+  TFreeAtAMessage hook;
+  hook.Form = form;
+  hook.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&hook, &TFreeAtAMessage::Proc));
+  const rtl::TObjectWatch alive(form);
+  hook.Armed = true;
+  form->SetBounds(30, 30, 250, 190);
+  EXPECT_FALSE(alive.Alive());
+}
+
 TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsMadeIsNotTouchedAfterIt) {
   struct TMakingCase {
     const char* Name;

@@ -232,6 +232,92 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   EXPECT_EQ(drawnInto, menuWnd);
 }
 
+// The owner told to measure or draw an item may destroy the menu or change
+// its items (its form going): the tracking reads nothing of the menu it held.
+TEST_F(MenuTest, AMenuDestroyedOrChangedByItsOwnerWhileMeasuredOrDrawnIsNotReadAfter) {
+  enum TAct { kDestroyAtMeasure, kAddAtMeasure, kDestroyAtDraw };
+  for (const TAct act : {kDestroyAtMeasure, kAddAtMeasure, kDestroyAtDraw}) {
+    SCOPED_TRACE(int(act));
+    HMENU od = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    AppendMenuA(sub, MF_STRING, 401, "Inner");
+    AppendMenuA(od, MF_OWNERDRAW | MF_POPUP, UINT_PTR(sub), nullptr);
+    AppendMenuA(od, MF_OWNERDRAW, 302, nullptr);
+    bool acted = false;
+    gHandlers[Host] = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+      if (m == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        mis->itemWidth = 80;
+        mis->itemHeight = 20;
+        if (!acted && act == kDestroyAtMeasure) acted = DestroyMenu(od);
+        if (!acted && act == kAddAtMeasure) acted = AppendMenuA(od, MF_STRING, 303, "Added");
+        *r = TRUE;
+        return true;
+      }
+      if (m == WM_DRAWITEM) {
+        if (!acted && act == kDestroyAtDraw) acted = DestroyMenu(od);
+        EndMenu();
+        *r = TRUE;
+        return true;
+      }
+      return false;
+    };
+    HMENU keep = Menu;
+    Menu = od;
+    // Drawing ends the third loop; the others end as the window shows.
+    Track([&](HWND) {
+      if (act != kDestroyAtDraw) EndMenu();
+    });
+    Menu = keep;
+    gHandlers[Host] = nullptr;
+    EXPECT_TRUE(acted);
+    if (act == kAddAtMeasure) EXPECT_EQ(GetMenuItemCount(od), 3);
+    DestroyMenu(od);
+  }
+}
+
+// Keys reach a tracked menu when no window has the focus or is active (a
+// handler freed the active form as it showed): Escape ends the loop. Should
+// it not, a timer of the virtual clock ends it and the test fails.
+TEST_F(MenuTest, EscapeEndsTheLoopWhenNoWindowHasTheFocus) {
+  static bool endedByTimer;
+  endedByTimer = false;
+  const UINT_PTR bound = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    endedByTimer = true;
+    EndMenu();
+  });
+  Display->SetShowHook([&](display::TSurfaceId, const std::string& cls, const std::string&) {
+    if (cls != WC_MENU) return;
+    Display->SetShowHook(nullptr);
+    SetActiveWindow(nullptr);
+    SetFocus(nullptr);
+    Display->InjectKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(TrackPopupMenu(Menu, TPM_RETURNCMD, 200, 200, 0, Host, nullptr), 0);
+  Display->SetShowHook(nullptr);
+  KillTimer(nullptr, bound);
+  EXPECT_FALSE(endedByTimer);
+}
+
+// A menu tracked at a point at the integer limits opens on the screen.
+TEST_F(MenuTest, AMenuTrackedAtAPointAtTheIntegerLimitsOpensOnTheScreen) {
+  for (const POINT at : {POINT{INT32_MAX, INT32_MAX}, POINT{INT32_MIN, INT32_MIN}}) {
+    HWND shown = nullptr;
+    Track([&](HWND w) {
+      shown = w;
+      RECT r;
+      GetWindowRect(w, &r);
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
+      EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+      EndMenu();
+    }, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at);
+    EXPECT_NE(shown, nullptr);
+  }
+}
+
 // What an owner-drawn menu window shows, read once its items are drawn.
 struct TMenuPixels {
   static HWND Wnd;

@@ -136,6 +136,37 @@ TEST_F(WindowTest, DraggingABorderResizesWithinTheTrackSizes) {
   EXPECT_EQ(r, (RECT{100, 100, 250, 300}));
 }
 
+// Keys reach a move loop when no window has the focus or is active (a
+// handler took the activation away): Escape ends it where it started.
+// Should it not, a timer of the virtual clock ends it and the test fails.
+TEST_F(WindowTest, EscapeEndsAMoveLoopWhenNoWindowHasTheFocus) {
+  static HWND h;
+  h = Top("M", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 400, 300});
+  Pump();
+  static bool endedByTimer;
+  endedByTimer = false;
+  const UINT_PTR keys = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    SetActiveWindow(nullptr);
+    SetFocus(nullptr);
+    display::Headless().InjectKey(VK_LEFT);
+    display::Headless().InjectKey(VK_ESCAPE);
+  });
+  const UINT_PTR bound = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    endedByTimer = true;
+    ReleaseCapture();
+    PostMessageA(h, WM_NULL, 0, 0);  // the loop looks at the capture again
+  });
+  SendMessageA(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  KillTimer(nullptr, keys);
+  KillTimer(nullptr, bound);
+  EXPECT_FALSE(endedByTimer);
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r, (RECT{100, 100, 400, 300}));
+}
+
 TEST_F(WindowTest, CaptionButtonsGiveTheirCommandsWhenReleasedOverThem) {
   HWND h = Top("B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 400, 300});
   // Pressed on maximise, released elsewhere: nothing.
