@@ -58,6 +58,19 @@ class XPButtonTest : public ExtControlsTest {
     ExtControlsTest::TearDown();
   }
   COLORREF Px(int x, int y) { return ClientPixel(Button, x, y); }
+  // An 8 x 8 glyph of maroon on a fuchsia edge (the bottom-left pixel:
+  // transparent) given to the button.
+  void GiveMaroonGlyph() {
+    auto* glyph = rtl::Create<gui::TBitmap>();
+    glyph->SetPixelFormat(gui::pf24bit);
+    glyph->SetSize(8, 8);
+    glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
+    glyph->Canvas()->FillRect(gui::Rect(0, 0, 8, 8));
+    glyph->Canvas()->Brush()->SetColor(0x000080);
+    glyph->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
+    Button->Glyph()->SetBitmap(glyph);
+    glyph->Free();
+  }
   // Whether any pixel of the caption's middle band has the colour.
   bool TextHas(COLORREF c) {
     for (int y = 5; y < 16; ++y)
@@ -341,17 +354,7 @@ TEST_F(XPButtonTest, AStyleManagerKeepsNoFreedControlAndMayGoInItsHandler) {
 }
 
 TEST_F(XPButtonTest, DisabledAutoGrayGlyphTurnsLightGrey) {
-  auto* glyph = rtl::Create<gui::TBitmap>();
-  glyph->SetPixelFormat(gui::pf24bit);
-  glyph->SetSize(8, 8);
-  // A fuchsia edge (the bottom-left pixel: transparent) around maroon,
-  // whose mean 42 turns into 142.
-  glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
-  glyph->Canvas()->FillRect(gui::Rect(0, 0, 8, 8));
-  glyph->Canvas()->Brush()->SetColor(0x000080);
-  glyph->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
-  Button->Glyph()->SetBitmap(glyph);
-  glyph->Free();
+  GiveMaroonGlyph();  // maroon's mean 42 turns into 142
   Button->SetCaption("");
   Settle();
   // Centred: (73 - 8) / 2 = 32, (21 - 8) / 2 = 6; the edge is left out.
@@ -366,16 +369,7 @@ TEST_F(XPButtonTest, DisabledAutoGrayGlyphTurnsLightGrey) {
 // action's image from its list's images wins over the glyph while its index
 // is in the list, and a change of the list is shown.
 TEST_F(XPButtonTest, TheGlyphSitsWhereItsLayoutSaysAndAnActionsImageWins) {
-  auto* glyph = rtl::Create<gui::TBitmap>();
-  glyph->SetPixelFormat(gui::pf24bit);
-  glyph->SetSize(8, 8);
-  // Maroon on a fuchsia edge (the bottom-left pixel: transparent).
-  glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
-  glyph->Canvas()->FillRect(gui::Rect(0, 0, 8, 8));
-  glyph->Canvas()->Brush()->SetColor(0x000080);
-  glyph->Canvas()->FillRect(gui::Rect(1, 1, 7, 7));
-  Button->Glyph()->SetBitmap(glyph);
-  glyph->Free();
+  GiveMaroonGlyph();
   Button->SetBounds(10, 10, 90, 60);
   Button->SetCaption("ab");
   Button->Font()->SetColor(gui::clBlue);

@@ -46,6 +46,15 @@ class TCounter : public rtl::TObject {
   void Tick(rtl::TObject*) { ++Count; }
 };
 
+// Takes the application's exceptions while it lives, keeping each sender.
+struct TExceptionCatcher : rtl::TObject {
+  std::vector<rtl::TObject*> Senders;
+  gui::TExceptionEvent Previous = gui::Application->OnException();
+  TExceptionCatcher() { gui::Application->SetOnException(gui::TExceptionEvent(this, &TExceptionCatcher::Caught)); }
+  ~TExceptionCatcher() override { gui::Application->SetOnException(Previous); }
+  void Caught(rtl::TObject* Sender, const rtl::Exception&) { Senders.push_back(Sender); }
+};
+
 class ThreadedTimerTest : public ::testing::Test {
  protected:
   void SetUp() override { Start = win::display::Headless().NowMs(); }
@@ -195,14 +204,7 @@ TEST_F(ThreadedTimerTest, FreedByItsOwnTickOrByATickNestedInIt) {
 // A tick that raises goes to the application's exception handler with the
 // timer as the sender, and the timer ticks on.
 TEST_F(ThreadedTimerTest, ATickThatRaisesGoesToTheApplicationAndTheTimerTicksOn) {
-  struct TCatcher : rtl::TObject {
-    std::vector<rtl::TObject*> Senders;
-    void Caught(rtl::TObject* Sender, const rtl::Exception&) { Senders.push_back(Sender); }
-  };
-  TCatcher catcher;
-  const gui::TExceptionEvent previous = gui::Application->OnException();
-  gui::Application->SetOnException(gui::TExceptionEvent(&catcher, &TCatcher::Caught));
-  rtl::TFinally restore([previous] { gui::Application->SetOnException(previous); });
+  TExceptionCatcher catcher;
   TTimerPtr timer = NewTimer(10);
   timer->OnTick = [](TTickTimer&) { throw rtl::Exception("tick"); };
   timer->SetEnabled(true);
@@ -214,14 +216,7 @@ TEST_F(ThreadedTimerTest, ATickThatRaisesGoesToTheApplicationAndTheTimerTicksOn)
 // A tick that frees its timer and then raises names no sender: the timer
 // is gone, and nothing ticks after.
 TEST_F(ThreadedTimerTest, ATickThatFreesItsTimerAndRaisesNamesNoSender) {
-  struct TCatcher : rtl::TObject {
-    std::vector<rtl::TObject*> Senders;
-    void Caught(rtl::TObject* Sender, const rtl::Exception&) { Senders.push_back(Sender); }
-  };
-  TCatcher catcher;
-  const gui::TExceptionEvent previous = gui::Application->OnException();
-  gui::Application->SetOnException(gui::TExceptionEvent(&catcher, &TCatcher::Caught));
-  rtl::TFinally restore([previous] { gui::Application->SetOnException(previous); });
+  TExceptionCatcher catcher;
   TTimerPtr timer = NewTimer(10);
   static int ticks;
   ticks = 0;
