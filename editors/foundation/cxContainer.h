@@ -710,6 +710,9 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   void KeyDown(rtl::Word& Key, gui::TShiftState Shift) override;
   void Paint() override;
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  bool HoldsFreeNotified(const rtl::TComponent* C) const override {
+    return C && (C == FOwnerControl || C == FFocusedControl || TcxPopupWindow::HoldsFreeNotified(C));
+  }
 
  private:
   gui::TWinControl* FocusTarget(gui::TWinControl* AFocusedControl);

@@ -360,7 +360,7 @@ bool TcxCustomPopupWindow::Focused() {
 }
 
 void TcxCustomPopupWindow::SetPopupFocusedControl(gui::TWinControl* Value) {
-  ReplaceFreeNotified(this, FFocusedControl, Value);
+  ReplaceHeld(FFocusedControl, Value);
 }
 
 void TcxCustomPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

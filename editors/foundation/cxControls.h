@@ -178,6 +178,18 @@ class TcxPopupWindow : public gui::TForm {
   void Paint() override;
   void Deactivate() override;
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  // Whether a field of the popup still refers to C. One free notification
+  // link serves every field that holds the same component: a field given
+  // another value lets the link go only when none holds the old one.
+  virtual bool HoldsFreeNotified(const rtl::TComponent* C) const { return C && C == FAnchorParent; }
+  template <class T>
+  void ReplaceHeld(T*& Field, T* Value) {
+    if (Value == Field) return;
+    T* old = Field;
+    Field = Value;
+    if (old && !HoldsFreeNotified(old)) old->RemoveFreeNotification(this);
+    if (Value) Value->FreeNotification(this);
+  }
 
  private:
   void FlipToFit(rtl::Integer& AHorz, rtl::Integer& AVert, TPoint& P, const TRect& R, const TRect& A);

@@ -330,7 +330,7 @@ void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
   R = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) { ReplaceFreeNotified(this, FAnchorParent, Value); }
+void TcxPopupWindow::SetAnchorParent(gui::TControl* Value) { ReplaceHeld(FAnchorParent, Value); }
 
 void TcxPopupWindow::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   // What it owns is told first; a handler there may free it.

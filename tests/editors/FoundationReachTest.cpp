@@ -347,6 +347,28 @@ class PopupReachTest : public fdtest::FoundationTest {
   TcxCustomPopupWindow* Popup = nullptr;
 };
 
+// One free notification link serves every field of a popup that holds the
+// same control: a focused control or an anchor parent set to the owner and
+// then to nothing leaves the owner's link, and the popup still hears the
+// owner go (it read the freed owner when it was freed itself).
+TEST_F(PopupReachTest, TheOwnerGoneIsForgottenWhateverOtherFieldHeldIt) {
+  for (int field = 0; field < 2; ++field) {
+    SCOPED_TRACE(field == 0 ? "focused control" : "anchor parent");
+    auto* owner = NewControl(Form, field == 0 ? "FocusedOwner" : "AnchorOwner", {20, 60, 140, 81});
+    auto* popup = rtl::Create<TcxCustomPopupWindow>(owner);
+    if (field == 0) {
+      popup->SetPopupFocusedControl(owner);
+      popup->SetPopupFocusedControl(nullptr);
+    } else {
+      popup->SetAnchorParent(owner);
+      popup->SetAnchorParent(nullptr);
+    }
+    owner->Free();
+    EXPECT_EQ(popup->OwnerControl(), nullptr);
+    popup->Free();
+  }
+}
+
 // Another kind of window for a shown popup: it closes, is made again and
 // opens again.
 TEST_F(PopupReachTest, AShownPopupMadeAgainOpensAgain) {
