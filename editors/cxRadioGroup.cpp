@@ -10,6 +10,7 @@
 #include "editors/foundation/dxThemeManager.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/Messages.h"
 #include "editors/foundation/cxContainer.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -99,7 +100,8 @@ void TcxRadioButton::Invalidate() {
 bool TcxRadioButton::Focused() const { return !IsDesigning() && inherited::Focused(); }
 
 void TcxRadioButton::SetPopupMenu(rtl::TComponent* Value) {
-  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(Value) ? Value : nullptr);
+  // The framework's own popup menu field may hold the same menu.
+  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(Value) ? Value : nullptr, gui::TControl::GetPopupMenu());
 }
 
 void TcxRadioButton::SetTransparent(bool Value) {

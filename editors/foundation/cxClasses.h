@@ -163,13 +163,17 @@ class TcxFreeNotificator : public rtl::TComponent {
 
 // Points a component's reference Field at Value, and has Owner told when
 // Value is freed (Owner's Notification then clears Field) instead of the
-// one held before.
-template <class T>
-void ReplaceFreeNotified(rtl::TComponent* Owner, T*& Field, T* Value) {
+// one held before. One link serves every field of Owner that holds the
+// same component: the old one's link goes only when none of StillHeld
+// (Owner's other such fields) holds it.
+template <class T, class... Held>
+void ReplaceFreeNotified(rtl::TComponent* Owner, T*& Field, T* Value, const Held*... StillHeld) {
   if (Value == Field) return;
-  if (Field) Field->RemoveFreeNotification(Owner);
+  T* old = Field;
   Field = Value;
-  if (Field) Field->FreeNotification(Owner);
+  if (old && ((static_cast<const rtl::TComponent*>(old) != static_cast<const rtl::TComponent*>(StillHeld)) && ...))
+    old->RemoveFreeNotification(Owner);
+  if (Value) Value->FreeNotification(Owner);
 }
 
 // Assigns a just-loaded resource string to Dest. Every message text of the

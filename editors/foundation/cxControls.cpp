@@ -239,7 +239,8 @@ void TcxControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Opera
 }
 
 void TcxControl::SetPopupMenu(rtl::TComponent* AComponent) {
-  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(AComponent) ? AComponent : nullptr);
+  // The framework's own popup menu field may hold the same menu.
+  ReplaceFreeNotified(this, FPopupMenu, IsPopupMenu(AComponent) ? AComponent : nullptr, gui::TControl::GetPopupMenu());
 }
 
 gui::TPopupMenu* TcxControl::GetPopupMenu() { return dynamic_cast<gui::TPopupMenu*>(FPopupMenu); }

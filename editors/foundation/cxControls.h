@@ -184,11 +184,9 @@ class TcxPopupWindow : public gui::TForm {
   virtual bool HoldsFreeNotified(const rtl::TComponent* C) const { return C && C == FAnchorParent; }
   template <class T>
   void ReplaceHeld(T*& Field, T* Value) {
-    if (Value == Field) return;
     T* old = Field;
-    Field = Value;
-    if (old && !HoldsFreeNotified(old)) old->RemoveFreeNotification(this);
-    if (Value) Value->FreeNotification(this);
+    ReplaceFreeNotified(this, Field, Value);
+    if (old && old != Value && HoldsFreeNotified(old)) old->FreeNotification(this);
   }
 
  private:

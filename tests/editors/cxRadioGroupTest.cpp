@@ -365,6 +365,14 @@ TEST_F(RadioButtonTest, PopupMenuIsAMenuOrNothing) {
   EXPECT_EQ(A->PopupMenu(), menu);
   menu->Free();
   EXPECT_EQ(A->PopupMenu(), nullptr);
+  // A menu of no owner that the framework's own field holds too: cleared
+  // here, the link stays for that field, which forgets the menu when it goes.
+  auto* shared = rtl::Create<gui::TPopupMenu>(nullptr);
+  A->gui::TControl::SetPopupMenu(shared);
+  A->SetPopupMenu(shared);
+  A->SetPopupMenu(nullptr);
+  shared->Free();
+  EXPECT_EQ(A->gui::TControl::GetPopupMenu(), nullptr);
 }
 
 TEST_F(RadioButtonTest, OnlyWhatIsSetIsStreamed) {
