@@ -121,20 +121,14 @@ gui::TBitmap* SourceApart(gui::TBitmap* Dst, gui::TBitmap* Src, rtl::TOwnedPtr<g
   return Copy.get();
 }
 
-namespace {
-
-// No bitmap reaches 2^29 pixels from its origin: a rectangle (or a strip's
-// width) beyond that shows nothing anyone sees, and the sums over it (its
-// size, the strips' and tiles' edges) stay within 32 bits.
-constexpr Integer kFar = Integer(1) << 29;
 bool OutOfReach(std::initializer_list<Integer> Values) {
+  constexpr Integer kFar = Integer(1) << 29;
   for (const Integer v : Values)
     if (v < -kFar || v > kFar) return true;
   return false;
 }
-bool OutOfReach(const win::RECT& R) { return OutOfReach({R.left, R.top, R.right, R.bottom}); }
 
-}  // namespace
+bool OutOfReach(const win::RECT& R) { return OutOfReach({R.left, R.top, R.right, R.bottom}); }
 
 void CopyBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, Integer SrcX, Integer SrcY) {
   if (!Dst || !Src || D.right <= D.left || D.bottom <= D.top) return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/rtl/Scope.h"
@@ -39,6 +40,13 @@ gui::TBitmap* CopyOfBitmap(gui::TBitmap* Bmp);
 // Dst reads, so that painting a bitmap onto itself never reads what it has
 // already painted.
 gui::TBitmap* SourceApart(gui::TBitmap* Dst, gui::TBitmap* Src, rtl::TOwnedPtr<gui::TBitmap>& Copy);
+
+// No bitmap or window reaches 2^29 pixels from its origin: whether a
+// rectangle (or any of Values) lies beyond that, where what is painted shows
+// to no one. Within it the sums over a rectangle (its size, its pieces'
+// edges) stay within 32 bits.
+bool OutOfReach(std::initializer_list<rtl::Integer> Values);
+bool OutOfReach(const win::RECT& R);
 
 // Opaque copies between bitmaps through their device contexts: Src at
 // (SrcX, SrcY) into D; SrcRect stretched over D (colour on colour); SrcRect

@@ -75,12 +75,8 @@ void TileThroughMask(const win::RECT& Dst, const win::RECT& Src, gui::TBitmap* B
 void PaintSkinMask(gui::TBitmap* Bmp, const win::RECT& R, uint8_t, const TParentBgInfo& BgInfo,
                    const TsMaskData& Mask, Integer State, bool FillCorners, Integer) {
   if (!Bmp || (State == 0 && (Mask.DrawMode & 2) != 0)) return;
-  // No bitmap reaches 2^29 pixels from its origin: a rectangle beyond that
-  // paints nothing anyone sees, and the sums over it (its size, the pieces'
-  // edges) stay within 32 bits.
-  constexpr Integer kFar = Integer(1) << 29;
-  for (const Integer v : {R.left, R.top, R.right, R.bottom})
-    if (v < -kFar || v > kFar) return;
+  // A rectangle out of reach paints nothing anyone sees.
+  if (OutOfReach(R)) return;
   const Integer w = R.right - R.left, h = R.bottom - R.top;
   if (w < 2 || h < 2 || !Mask.Manager) return;
   // A negative border would lay pieces outside R.

@@ -627,11 +627,9 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
                                    gui::TOwnerDrawState State) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Skinned()) return;
-  // A caller's rectangle beyond 2^29 from the origin paints nothing: its
-  // size and the offsets added to it stay within int.
-  constexpr Integer kFar = 1 << 29;
-  for (const Integer v : {ARect.left, ARect.top, ARect.right, ARect.bottom})
-    if (v < -kFar || v > kFar) return;
+  // A caller's rectangle out of reach paints nothing: its size and the
+  // offsets added to it stay within int.
+  if (OutOfReach(ARect)) return;
   SkinnedPopupShowing = true;
   // The program's answers (the extra line while the menu is measured and
   // its window prepared, the item event) may free the item.
@@ -910,10 +908,8 @@ void TsSkinableMenus::DrawMenuBarItem(rtl::TObject* Sender, gui::TCanvas* ACanva
                                       gui::TOwnerDrawState State) {
   auto* item = dynamic_cast<gui::TMenuItem*>(Sender);
   if (!item || !Skinned()) return;
-  // As a popup item's: a rectangle beyond 2^29 from the origin paints nothing.
-  constexpr Integer kFar = 1 << 29;
-  for (const Integer v : {ARect.left, ARect.top, ARect.right, ARect.bottom})
-    if (v < -kFar || v > kFar) return;
+  // As a popup item's: a rectangle out of reach paints nothing.
+  if (OutOfReach(ARect)) return;
   auto* menu = dynamic_cast<gui::TMainMenu*>(item->GetParentMenu());
   TsSkinProvider* provider = nullptr;
   if (menu && menu->WindowHandle()) {
