@@ -189,6 +189,59 @@ TEST(cxDataStorage, TimeStampsHoldDatesOfTheCalendar) {
   }
 }
 
+// Every comparable type orders a lower value below a higher one both ways
+// round and a value equal to itself; a time stamp by its first differing
+// part. A data pointer resolved from a holder field reads back the value.
+TEST(cxDataStorage, EveryTypeOrdersTwoValuesBothWays) {
+  const auto at = [](SmallInt y, Word mo, Word d, Word h, Word mi, Word s, LongWord f) {
+    TSQLTimeStamp t;
+    t.Year = y, t.Month = mo, t.Day = d, t.Hour = h, t.Minute = mi, t.Second = s, t.Fractions = f;
+    return Variant(t);
+  };
+  const struct {
+    const char* caption;
+    Variant lo, hi;
+  } cases[] = {
+      {"String", Variant("abc"), Variant("abd")},
+      {"WideString", Variant(u"\u00e9a"), Variant(u"\u00e9b")},
+      {"Smallint", Variant(int16_t(-2)), Variant(int16_t(3))},
+      {"Integer", Variant(-7), Variant(7)},
+      {"Word", Variant(uint16_t(1)), Variant(uint16_t(65535))},
+      {"Float", Variant(-0.5), Variant(0.25)},
+      {"Currency", VarFromCurrency(-1), VarFromCurrency(1)},
+      {"DateTime", VarFromDateTime(1.5), VarFromDateTime(2.5)},
+      {"LargeInt", Variant(INT64_MIN), Variant(INT64_MAX)},
+      {"SQLTimeStamp", at(2023, 12, 31, 23, 59, 59, 999), at(2024, 1, 1, 0, 0, 0, 0)},
+      {"SQLTimeStamp", at(2024, 1, 31, 0, 0, 0, 0), at(2024, 2, 1, 0, 0, 0, 0)},
+      {"SQLTimeStamp", at(2024, 2, 1, 9, 0, 0, 0), at(2024, 2, 2, 8, 0, 0, 0)},
+      {"SQLTimeStamp", at(2024, 2, 1, 9, 1, 59, 0), at(2024, 2, 1, 9, 2, 0, 0)},
+      {"SQLTimeStamp", at(2024, 2, 1, 9, 1, 1, 999), at(2024, 2, 1, 9, 1, 2, 0)},
+      {"SQLTimeStamp", at(2024, 2, 1, 9, 1, 1, 1), at(2024, 2, 1, 9, 1, 1, 2)},
+      {"Variant", Variant(1), Variant("2")},
+  };
+  for (const auto& c : cases) {
+    const TcxValueTypeClass type = TypeNamed(c.caption);
+    ASSERT_NE(type, nullptr) << c.caption;
+    Field lo(type), hi(type), same(type);
+    type->VariantToField(lo.Ptr(), c.lo);
+    type->VariantToField(hi.Ptr(), c.hi);
+    type->VariantToField(same.Ptr(), c.lo);
+    EXPECT_LT(type->CompareFields(lo.Ptr(), hi.Ptr()), 0) << c.caption << " " << c.hi.AsString();
+    EXPECT_GT(type->CompareFields(hi.Ptr(), lo.Ptr()), 0) << c.caption << " " << c.hi.AsString();
+    EXPECT_EQ(type->CompareFields(lo.Ptr(), same.Ptr()), 0) << c.caption;
+  }
+  for (TcxValueTypeClass t : {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxVariantValueType>()}) {
+    Field f(t);
+    t->VariantToField(f.Ptr(), Variant("held"));
+    void* data = f.Ptr();
+    t->ResolveDataPointer(data);
+    Variant v;
+    t->DataToVariant(data, v);
+    EXPECT_EQ(v.AsString(), "held") << t->TypeCaption();
+  }
+  EXPECT_EQ(cxValueTypeClass<TcxObjectValueType>()->DataVarType(), varInt64);
+}
+
 TEST(cxDataStorage, HolderFieldsArePointerSizedAndStartEmpty) {
   for (TcxValueTypeClass t : {cxValueTypeClass<TcxStringValueType>(), cxValueTypeClass<TcxWideStringValueType>(),
                               cxValueTypeClass<TcxVariantValueType>(), cxValueTypeClass<TcxObjectValueType>()})

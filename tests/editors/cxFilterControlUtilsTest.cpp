@@ -96,6 +96,42 @@ TEST_F(FilterControlUtilsTest, TheTextEditsHelperEditsTheValueInATextEdit) {
             &TcxComboBox::StaticClass());
 }
 
+// The base helper: no buttons, no editor class of its own, nothing applied
+// and no display value; it sets an editor's active properties up from the
+// given ones and reads the editor's value back with the given properties'
+// display text.
+TEST_F(FilterControlUtilsTest, TheBaseHelperSetsUpAnEditorAndReadsItsValue) {
+  TcxCustomFilterEditHelperClass helper = cxFilterEditHelper<TcxCustomFilterEditHelper>();
+  EXPECT_FALSE(helper->HasButtons());
+  EXPECT_EQ(helper->GetFilterEditClass(), nullptr);
+  EXPECT_FALSE(helper->ShowsDisplayValue());
+  auto edit = rtl::CreateOwned<TcxTextEdit>(nullptr);
+  edit->SetEditValueProp(rtl::Variant(std::string("kept")));
+  helper->ApplyFilterValue(edit.get(), edit->Properties(), rtl::Variant(std::string("other")));
+  EXPECT_EQ(rtl::VarToStr(edit->EditValue()), "kept");
+
+  auto source = rtl::CreateOwned<TcxTextEditProperties>(nullptr);
+  source->SetReadOnly(true);
+  source->SetBeepOnError(true);
+  source->SetCharCase(gui::ecUpperCase);
+  source->Buttons()->Add();
+  helper->InitializeFilterEdit(edit.get(), source.get());
+  EXPECT_EQ(edit->ActiveProperties()->CharCase(), gui::ecUpperCase) << "taken from the given properties";
+  EXPECT_FALSE(edit->ActiveProperties()->ReadOnly());
+  EXPECT_FALSE(edit->ActiveProperties()->BeepOnError());
+  EXPECT_EQ(edit->ActiveProperties()->Buttons()->Count(), 0);
+  helper->InitializeFilterEdit(nullptr, source.get());
+
+  rtl::Variant value;
+  std::string text = "old";
+  helper->GetFilterValue(edit.get(), source.get(), value, text);
+  EXPECT_EQ(rtl::VarToStr(value), "kept");
+  EXPECT_EQ(text, "KEPT") << "the display text of the given properties";
+  helper->GetFilterValue(edit.get(), nullptr, value, text);
+  EXPECT_EQ(rtl::VarToStr(value), "kept");
+  EXPECT_EQ(text, "");
+}
+
 TEST_F(FilterControlUtilsTest, OperatorSetsByValueType) {
   TcxCustomFilterEditHelperClass helper = cxFilterEditHelper<TcxCustomFilterEditHelper>();
   const struct {
