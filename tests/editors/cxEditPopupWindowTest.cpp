@@ -237,6 +237,59 @@ TEST_F(EditPopupWindowTest, OnlyTheTwoSidesAtTheGripResize) {
   EXPECT_FALSE(Popup->Sizing());
 }
 
+// Above the editor and pushed left, the grip is at the top left: the left
+// and the top side resize, the right and the bottom do not.
+TEST_F(EditPopupWindowTest, AtTheTopLeftGripTheLeftAndTopSidesResize) {
+  Make({1150, 880, 1270, 1000});
+  Open();
+  editors::TcxCustomEditPopupWindowViewInfo* vi = Popup->ViewInfo();
+  ASSERT_EQ(vi->GripCorner, editors::pgcTopLeft);
+  const int w = Popup->Width() - 3, h = Popup->Height() - 3;  // less the shadow
+  struct {
+    int x, y;
+    bool hit;
+    int dx, dy;
+  } cases[] = {
+      {vi->GripHitRect.left + 1, vi->GripHitRect.top + 1, true, -1, -1},
+      {0, h / 2, true, -1, 0},       // the left frame
+      {w / 2, 0, true, 0, -1},       // the top frame
+      {w - 1, h / 2, true, 0, 0},    // the right frame: no side moves
+      {w / 2, h - 1, true, 0, 0},    // the bottom frame
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vi->HitTestSizing(c.x, c.y), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(vi->SizingDX, c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(vi->SizingDY, c.dy) << c.x << "," << c.y;
+  }
+}
+
+// A client edge lies inside the frame and around the client area, not
+// around the panel: two more pixels on each side, the outer ring shadow
+// and highlight, the inner dark shadow and light.
+TEST_F(EditPopupWindowTest, AClientEdgeSitsBetweenTheFrameAndTheClientArea) {
+  Make({100, 100, 500, 400});
+  Popup->SetHasClientEdge(true);
+  ASSERT_TRUE(Popup->HasClientEdge());
+  ASSERT_TRUE(Popup->HasCloseButton());
+  ASSERT_EQ(Popup->FrameStyle(), editors::epbsSingle);
+  Open();
+  gui::TRect e;
+  Popup->ViewInfo()->GetClientExtents(e);
+  EXPECT_EQ(e.left, 1 + 2);
+  EXPECT_EQ(e.top, 1 + 2);
+  const std::vector<uint32_t> screen = Capture();
+  const auto rgb = [](gui::TColor C) {  // the screen holds 0xRRGGBB
+    const win::COLORREF c = fdtest::RGBOf(C);
+    return uint32_t(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+  };
+  const int x = Popup->Left(), y = Popup->Top() + 20;
+  EXPECT_EQ(Pixel(screen, x + 1, y), rgb(gui::clBtnShadow));
+  EXPECT_EQ(Pixel(screen, x + 2, y), rgb(gui::cl3DDkShadow));
+  const int right = Popup->Left() + Popup->Width() - 3 - 1;  // the frame's column, left of the shadow
+  EXPECT_EQ(Pixel(screen, right - 1, y), rgb(gui::clBtnHighlight));
+  EXPECT_EQ(Pixel(screen, right - 2, y), rgb(gui::cl3DLight));
+}
+
 TEST_F(EditPopupWindowTest, TheOutlineShowsWhileDraggingAndIsGoneAfter) {
   Make({100, 100, 500, 400});
   Open();

@@ -7,6 +7,7 @@
 // nothing, and the arrow keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -422,6 +423,78 @@ TEST_F(ButtonGroupTest, AnItemFreedWithItsCollectionByItsOwnAdditionIsNotHandedB
     EXPECT_THROW(props->Items()->Add(), rtl::EInvalidOperation) << before;
     EXPECT_EQ(freeing.Victim, nullptr) << before;
   }
+}
+
+// Items copied into another group's properties: captions, enabled states
+// and tags; an item takes only another item.
+TEST_F(ButtonGroupTest, ItemsAreCopiedWhole) {
+  SetItems(3, 1);
+  Props()->Items()->Items(1)->SetEnabled(false);
+  Props()->Items()->Items(2)->SetTag(7);
+  auto other = rtl::CreateOwned<TcxCustomButtonGroupProperties>(nullptr);
+  other->Items()->Add()->SetCaption("gone");
+  other->SetItems(Props()->Items());
+  ASSERT_EQ(other->Items()->Count(), 3);
+  EXPECT_EQ(other->Items()->Items(0)->Caption(), "Item 0");
+  EXPECT_FALSE(other->Items()->Items(1)->Enabled());
+  EXPECT_EQ(other->Items()->Items(2)->Tag(), 7);
+  EXPECT_THROW(other->Items()->Items(0)->Assign(other.get()), rtl::EConvertError);
+  EXPECT_EQ(other->Items()->Items(0)->Caption(), "Item 0");
+}
+
+// The group of a family that makes no children (the base class's own
+// answers): its items are laid out, no child is made for them; painted in
+// a cell, an item shows its background only, for the family draws no
+// glyph and no caption. Sized in a cell, an empty caption adds no height.
+TEST_F(ButtonGroupTest, AFamilyWithoutChildrenLaysOutItemsAndDrawsNothingOfThem) {
+  auto* bare = rtl::Create<TcxCustomButtonGroup>(Form);
+  bare->SetBounds(10, 150, 240, 100);
+  bare->SetParent(Form);
+  for (const char* c : {"One", "Two", "Three"}) bare->ActiveProperties()->Items()->Add()->SetCaption(c);
+  bare->ActiveProperties()->SetColumns(2);
+  Settle();
+  EXPECT_EQ(bare->ButtonCount(), 0);
+  ASSERT_EQ(bare->ViewInfo()->ButtonCount(), 3);
+  EXPECT_EQ(static_cast<TcxGroupBoxButtonViewInfo*>(bare->ViewInfo()->ButtonsInfo[2])->Column, 1);
+  EXPECT_EQ(bare->GetButtonDC(0), nullptr);
+
+  auto* props = rtl::Create<TcxCustomButtonGroupProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  auto* info = static_cast<TcxButtonGroupViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+  TcxCustomEditViewData* data = nullptr;
+  rtl::TFinally freed([&] {
+    if (data) data->Free();
+    info->Free();
+    styles->Free();
+    props->Free();
+  });
+  for (const char* c : {"Yes", "", "Maybe"}) props->Items()->Add()->SetCaption(c);
+  const win::COLORREF white = 0xFFFFFF;
+  fdtest::TPixelBitmap bmp(120, 90, white);
+  styles->NormalStyle()->SetColor(gui::clWhite);
+  data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+  data->Calculate(bmp.Canvas(), {0, 0, 120, 90}, {-1, -1}, -1, {}, info, false);
+  ASSERT_EQ(info->ButtonCount(), 3);
+  info->Paint(bmp.Canvas());
+  for (rtl::Integer i = 0; i < 3; ++i) {
+    const TRect& b = info->ButtonInfo(i)->Bounds;
+    for (int y = std::max(0, int(b.top)); y < std::min(90, int(b.bottom)); ++y)
+      for (int x = std::max(0, int(b.left)); x < std::min(120, int(b.right)); ++x)
+        ASSERT_EQ(bmp.At(x, y), white) << "item " << i << " at " << x << "," << y;
+  }
+  data->Free();
+  data = nullptr;
+  const auto heightFor = [&](bool AWrap) {
+    props->SetWordWrap(AWrap);
+    TcxCustomEditViewData* d = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    rtl::TFinally done([&] { d->Free(); });
+    TcxEditSizeProperties request;
+    request.Width = 200;
+    win::SIZE size{};
+    d->GetEditSize(bmp.Canvas(), rtl::Null(), request, size);
+    return size.cy;
+  };
+  EXPECT_EQ(heightFor(true), heightFor(false)) << "short captions wrap to one line each";
 }
 
 TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {

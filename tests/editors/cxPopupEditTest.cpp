@@ -151,6 +151,35 @@ TEST_F(PopupEditTest, AProgramClosesThePopupWithItsReason) {
   EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrAccept, pcrUnknown}));
 }
 
+// Tab leaves an open popup for the next control: with PostPopupValueOnTab
+// the popup closes for the Tab first (its reason kept by the editor until
+// it opens again); without, it closes as the focus leaves.
+TEST_F(PopupEditTest, TabClosesThePopupAndMovesOn) {
+  auto* next = rtl::Create<gui::TEdit>(Form);
+  next->SetName("Next");
+  next->SetBoundsRect({220, 10, 300, 31});
+  next->SetParent(Form);
+  Settle();
+  Edit->Properties()->SetPostPopupValueOnTab(true);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  Key(win::VK_TAB);
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(Edit->ClosingReason(), pcrTab);
+  EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrTab}));
+  Edit->SetFocus();
+  Settle();
+  Edit->Properties()->SetPostPopupValueOnTab(false);
+  Key(win::VK_F4);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Edit->ClosingReason(), pcrUnknown);
+  Key(win::VK_TAB);
+  EXPECT_FALSE(Open());
+  EXPECT_TRUE(next->Focused());
+  EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrTab, pcrUnknown}));
+}
+
 TEST_F(PopupEditTest, TypingOpensAndTheButtonOpensOnItsPress) {
   Display->InjectText("a");
   Settle();
