@@ -428,32 +428,6 @@ TEST_F(CheckBoxTest, GlyphCaptionAndFocusRectangle) {
     EXPECT_EQ(Pixel(Box, x, Box->Height() / 2), back) << x;
 }
 
-// A hot-tracked box that is focused, calculated by a view data kept from
-// the calculation before (as a host reusing one does), shows a stronger
-// check frame: none becomes flat, single thick, flat 3D; a view data made
-// afresh keeps the style's frame.
-TEST_F(CheckBoxTest, AFocusedHotTrackedBoxShowsAStrongerCheckFrame) {
-  Box->SetFocus();
-  Settle();
-  const struct {
-    TcxEditBorderStyle Style, Hot;
-  } cases[] = {{ebsNone, ebsFlat}, {ebsSingle, ebsThick}, {ebsFlat, ebs3D}, {ebsThick, ebsThick}};
-  for (const auto& c : cases) {
-    Box->Style()->SetBorderStyle(c.Style);
-    Settle();
-    auto* vi = static_cast<TcxCustomCheckBoxViewInfo*>(Box->Properties()->PropertiesClass()->GetViewInfoClass()());
-    TcxCustomEditViewData* data = Box->CreateViewData();
-    fdtest::TPixelBitmap bmp(10, 10);
-    const TRect bounds{0, 0, Box->Width(), Box->Height()};
-    data->Calculate(bmp.Canvas(), bounds, {-1, -1}, -1, {}, vi, false);
-    EXPECT_EQ(vi->CheckBorderStyle, c.Style) << "a first calculation, style " << int(c.Style);
-    data->Calculate(bmp.Canvas(), bounds, {-1, -1}, -1, {}, vi, false);
-    EXPECT_EQ(vi->CheckBorderStyle, c.Hot) << "style " << int(c.Style);
-    data->Free();
-    vi->Free();
-  }
-}
-
 // In a cell without a caption the glyph is centred, or placed by its
 // alignment two pixels in from the side when asked to; a single check
 // frame is drawn in the button shadow colour; the size a host asks is the

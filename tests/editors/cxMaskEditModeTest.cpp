@@ -452,6 +452,59 @@ TEST(cxMaskEditRegExprExMode, ForcedLiteralsAreTypedAndRemoved) {
   }
 }
 
+// Keys over a selection in both regular-expression modes, the caret at
+// either end of it (a selection made leftwards has it at the start): the
+// arrows collapse it to their side, End goes to the end, Backspace deletes
+// it (and a tail that can no longer follow), a refused character leaves it
+// as it was; a paste goes in at the caret. Each case types once more after
+// the key, so the mode's own idea of the split must agree with the caret.
+TEST(cxMaskEditRegExprMode, KeysOverASelectionFromEitherEnd) {
+  rtl::TFinally restore([] { rtl::ResetFormatSettings(); });
+  rtl::FormatSettings.DateSeparator = '.';
+  enum TStep { kRight, kLeft, kEnd, kBack, kTypeX, kPaste };
+  const struct {
+    TcxEditMaskKind Kind;
+    const char* Mask;
+    const char* Text;
+    int Anchor, Caret;
+    TStep Step;
+    const char* After;
+    const char* Then;  // typed after the step
+    const char* Final;
+  } cases[] = {
+      {emkRegExpr, "[a-z]\\d+", "b123", 3, 1, kRight, "b12[]3", "9", "b129[]3"},
+      {emkRegExpr, "[a-z]\\d+", "b123", 3, 1, kLeft, "b[]123", "9", "b9[]123"},
+      {emkRegExpr, "[a-z]\\d+", "b123", 1, 3, kEnd, "b123[]", "4", "b1234[]"},
+      {emkRegExpr, "[a-z]\\d+", "b123", 1, 1, kEnd, "b123[]", "4", "b1234[]"},
+      {emkRegExpr, "[a-z]\\d+", "b123", 3, 1, kTypeX, "b[12]3", "9", "b9[]3"},
+      {emkRegExpr, "[a-z]\\d+", "b123", 1, 3, kBack, "b[]3", "9", "b9[]3"},
+      {emkRegExpr, "[a-z]\\d+", "b123", 0, 1, kBack, "[]", "c", "c[]"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "12.34", 1, 1, kEnd, "12.34[]", "\b", "12.3[]"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "12.34", 4, 1, kRight, "12.3[]4", "\b", "12.[]4"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "12.34", 5, 3, kBack, "12.[]", "5", "12.5[]"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "12.34", 5, 3, kTypeX, "12.[34]", "5", "12.5[]"},
+      {emkRegExprEx, "\\d\\d/\\d\\d", "12.", 3, 3, kPaste, "12.34[]", "\b", "12.3[]"},
+  };
+  for (const auto& c : cases) {
+    TFakeEdit e(c.Kind, c.Mask);
+    e.Assign(c.Text);
+    e.Select(c.Anchor, c.Caret);
+    switch (c.Step) {
+      case kRight: e.Key(win::VK_RIGHT); break;
+      case kLeft: e.Key(win::VK_LEFT); break;
+      case kEnd: e.Key(win::VK_END); break;
+      case kBack: e.Type("\b"); break;
+      case kTypeX: e.Type("x"); break;
+      case kPaste: e.Paste("34"); break;
+    }
+    const std::string what = std::string(c.Mask) + " " + c.Text + " " + std::to_string(c.Anchor) + "-" +
+                             std::to_string(c.Caret) + " step " + std::to_string(int(c.Step));
+    EXPECT_EQ(e.Shown(), c.After) << what;
+    e.Type(c.Then);
+    EXPECT_EQ(e.Shown(), c.Final) << what;
+  }
+}
+
 TEST(cxMaskEditRegExprExMode, AKeyCostsTheSameWhateverFollowsTheCaret) {
   // The text after the caret is matched again on every key; it used to be
   // walked with a caret move a character, and forced literals were typed a
