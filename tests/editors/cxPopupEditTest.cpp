@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "editors/cxDropDownEdit.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/Input.h"
+#include "platform/win/user/MessageLoop.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
 namespace popuptest {
@@ -68,6 +70,25 @@ class TShowChecker : public rtl::TObject {
   }
 };
 RTL_IMPLEMENT_CLASS(popuptest::TShowChecker)
+
+// Records a field's text at its first change and closes the popup then:
+// the end of a focus-taking popup's loop from inside it.
+class TFieldWatcher : public rtl::TObject {
+  RTL_DECLARE_CLASS(TFieldWatcher, rtl::TObject)
+ public:
+  TcxCustomDropDownEdit* Edit = nullptr;
+  gui::TEdit* Field = nullptr;
+  std::string FirstText;
+  int Changes = 0;
+  void Changed(rtl::TObject*) {
+    if (Changes++ == 0) FirstText = Field->Text();
+    if (Edit->DroppedDown()) Edit->CloseUp(pcrCancel);
+  }
+  // Shown: a character of its own queued for the field, after whatever the
+  // editor queued before; it ends the loop should nothing else reach it.
+  void Shown(rtl::TObject*) { win::PostMessageA(Field->Handle(), win::WM_CHAR, win::WPARAM('z'), 0); }
+};
+RTL_IMPLEMENT_CLASS(popuptest::TFieldWatcher)
 
 class PopupEditTest : public fdtest::FoundationTest {
  protected:
@@ -406,6 +427,35 @@ TEST_F(PopupEditTest, TheFocusTakingPopupHasTheControlFocused) {
 }
 
 // A form description sets a popup edit up by its published properties.
+// A character typed into an editor whose popup opens on typing and takes
+// the focus goes on to the popup's focused control, once, and not into the
+// editor.
+TEST_F(PopupEditTest, ACharacterTypedIntoAFocusTakingPopupsEditorReachesItsField) {
+  auto* edit = rtl::Create<TcxPopupEdit>(Form);
+  edit->SetName("Typed");
+  edit->SetBoundsRect({220, 10, 380, 31});
+  edit->SetParent(Form);
+  auto* field = rtl::Create<gui::TEdit>(Form);
+  field->SetName("Field");
+  field->SetBoundsRect({10, 10, 100, 31});
+  field->SetParent(Content);
+  edit->Properties()->SetPopupControl(Content);
+  ASSERT_TRUE(edit->Properties()->ImmediateDropDown());
+  auto* watcher = rtl::Create<TFieldWatcher>();
+  rtl::TFinally freeWatcher([&] { watcher->Free(); });
+  watcher->Edit = edit;
+  watcher->Field = field;
+  field->SetOnChange(rtl::TNotifyEvent(watcher, &TFieldWatcher::Changed));
+  edit->Properties()->OnPopup = rtl::TNotifyEvent(watcher, &TFieldWatcher::Shown);
+  edit->SetFocus();
+  Settle();
+  Display->InjectText("a");
+  Settle();
+  EXPECT_FALSE(edit->DroppedDown());
+  EXPECT_EQ(watcher->FirstText, "a");
+  EXPECT_EQ(edit->Text(), "");
+}
+
 TEST_F(PopupEditTest, AFormDescriptionSetsItUp) {
   auto* edit = rtl::Create<TcxPopupEdit>(Form);
   edit->SetName("Stored");

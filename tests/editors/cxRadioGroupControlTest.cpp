@@ -308,6 +308,45 @@ TEST_F(RadioGroupTest, DefaultValueAndCaptionWhenNothingIsChecked) {
   EXPECT_EQ(text, "No");
 }
 
+// Two values display alike when they name the same item (by its value, or
+// by its caption when it has none), or when neither names one (both show
+// the default caption).
+TEST_F(RadioGroupTest, ValuesOfOneItemDisplayAlike) {
+  Props()->Items()->Items(0)->SetValue(rtl::Variant(1));
+  const rtl::Variant one(1), oneAgain(1.0), no(std::string("No")), yes(std::string("Yes")),
+      other(std::string("other"));
+  const struct {
+    rtl::Variant A, B;
+    bool Alike;
+  } cases[] = {{one, oneAgain, true}, {no, no, true}, {one, no, false}, {yes, other, true}, {yes, no, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Props()->CompareDisplayValues(c.A, c.B), c.Alike) << rtl::VarToStr(c.A) << " / " << rtl::VarToStr(c.B);
+}
+
+// The caption's accelerator takes the focus into the group, to the button
+// of its tab order (the checked one); a group that cannot take the focus
+// (hidden) leaves it, and neither can its buttons then.
+TEST_F(RadioGroupTest, TheCaptionsAcceleratorFocusesTheCheckedButton) {
+  Group->SetCaption("&Format");
+  Group->SetItemIndex(1);
+  Other->SetFocus();
+  Settle();
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKey('F');
+  Display->InjectKeyUp(win::VK_MENU);
+  Settle();
+  EXPECT_TRUE(Group->RadioButton(1)->Focused());
+  Other->SetFocus();
+  Group->SetVisible(false);
+  Settle();
+  EXPECT_FALSE(Group->RadioButton(1)->CanFocus());
+  Display->InjectKeyDown(win::VK_MENU);
+  Display->InjectKey('F');
+  Display->InjectKeyUp(win::VK_MENU);
+  Settle();
+  EXPECT_TRUE(Other->Focused());
+}
+
 TEST_F(RadioGroupTest, AClickChecksAndAReadOnlyGroupIgnoresIt) {
   ClickItem(1);
   EXPECT_EQ(Group->ItemIndex(), 1);

@@ -375,6 +375,28 @@ TEST_F(RadioButtonTest, PopupMenuIsAMenuOrNothing) {
   EXPECT_EQ(A->gui::TControl::GetPopupMenu(), nullptr);
 }
 
+// A key that is a shortcut of the button's popup menu runs the menu's item
+// and is spent there: the focused button is not clicked.
+TEST_F(RadioButtonTest, APopupMenuShortcutRunsItsItem) {
+  auto* menu = rtl::Create<gui::TPopupMenu>(FForm);
+  auto* item = rtl::Create<gui::TMenuItem>(menu);
+  item->SetCaption("Mark");
+  item->SetName("Mark");
+  item->SetShortCut(gui::ShortCut('M', gui::TShiftState{gui::ssCtrl}));
+  item->SetOnClick(rtl::TNotifyEvent(&FClicks, &TClicks::Clicked));
+  menu->Items()->Add(item);
+  A->SetPopupMenu(menu);
+  A->SetFocus();
+  Settle();
+  FClicks.Of.clear();
+  Display->InjectKeyDown(win::VK_CONTROL);
+  Display->InjectKey('M');
+  Display->InjectKeyUp(win::VK_CONTROL);
+  Settle();
+  EXPECT_EQ(FClicks.Of, std::vector<std::string>{"Mark"});
+  EXPECT_TRUE(A->Focused());
+}
+
 TEST_F(RadioButtonTest, OnlyWhatIsSetIsStreamed) {
   auto s = rtl::CreateOwned<rtl::TMemoryStream>();
   s->WriteComponent(A);
