@@ -459,8 +459,14 @@ TEST_F(CheckBoxTest, InACellTheGlyphIsPlacedByItsAlignmentWhenAsked) {
   win::SIZE size{};
   fdtest::TPixelBitmap bmp(10, 10);
   data->GetEditSize(bmp.Canvas(), rtl::Null(), request, size);
-  data->Free();
   EXPECT_EQ(size.cx, glyph.cx + 4);
+  // A preview draws the box checked, whatever the value.
+  auto* preview = static_cast<TcxCustomCheckBoxViewInfo*>(cell->Properties()->PropertiesClass()->GetViewInfoClass()());
+  data->PreviewMode = true;
+  data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(false), preview);
+  EXPECT_EQ(preview->State, cbsChecked);
+  preview->Free();
+  data->Free();
 }
 
 TEST_F(CheckBoxTest, ADisabledCaptionIsEmbossedUnlessTheTextColourIsSet) {

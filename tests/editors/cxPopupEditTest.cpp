@@ -283,6 +283,55 @@ TEST_F(PopupEditTest, ThePopupsSize) {
   Key(win::VK_ESCAPE);
 }
 
+// In place, the size the user gives a sizeable popup is kept in the host's
+// editing data, not in the properties: the next activation with that data
+// opens it at that size, an activation with new data at the properties'.
+// The host ending the editing closes an open popup.
+TEST_F(PopupEditTest, InPlaceTheUsersPopupSizeIsKeptInTheHostsData) {
+  auto* cell = rtl::Create<TKeyPopupEdit>(Form, true);
+  cell->SetName("Cell");
+  cell->SetBoundsRect({10, 50, 210, 71});
+  cell->SetParent(Form);
+  cell->Properties()->SetPopupControl(Content);
+  cell->Properties()->SetPopupAutoSize(false);
+  cell->Properties()->SetPopupSizeable(true);
+  cell->Properties()->SetImmediateDropDown(false);
+  Settle();
+  const auto open = [&](TcxCustomEditData*& AData) {
+    cell->Activate(AData);
+    Settle();
+    cell->SetDroppedDown(true);
+    Settle();
+    return cell->PopupWindow();
+  };
+  TcxCustomEditData* data = nullptr;
+  TcxCustomEditPopupWindow* popup = open(data);
+  ASSERT_TRUE(cell->DroppedDown());
+  EXPECT_EQ(popup->Width(), 250);
+  popup->SetBounds(popup->Left(), popup->Top(), 300, 220);
+  cell->PopupSizeChangedByUser();
+  cell->SetDroppedDown(false);
+  cell->Deactivate();
+  Settle();
+  EXPECT_EQ(cell->Properties()->PopupWidth(), 250);
+  EXPECT_EQ(cell->Properties()->PopupHeight(), 200);
+  popup = open(data);
+  EXPECT_EQ(popup->Width(), 300);
+  EXPECT_EQ(popup->Height(), 220);
+  cell->Deactivate();  // the host ends the editing: the popup closes
+  Settle();
+  EXPECT_FALSE(cell->DroppedDown());
+  EXPECT_FALSE(popup->Visible());
+  TcxCustomEditData* fresh = nullptr;
+  popup = open(fresh);
+  EXPECT_EQ(popup->Width(), 250);
+  EXPECT_EQ(popup->Height(), 200);
+  cell->SetDroppedDown(false);
+  cell->Deactivate();
+  fresh->Free();
+  data->Free();
+}
+
 TEST_F(PopupEditTest, TheControlIsGivenBack) {
   Content->SetAlign(gui::alBottom);
   const TRect bounds = Content->BoundsRect();

@@ -218,6 +218,10 @@ TEST_F(RadioGroupTest, PaintedInACellEachItemHasAGlyphAndTheValuesItemIsChecked)
   }
   EXPECT_EQ(glyphPixels[0], glyphPixels[2]) << "both unchecked";
   EXPECT_NE(glyphPixels[0], glyphPixels[1]) << "the value's item checked";
+  // A preview shows the first item checked, whatever the value.
+  data->PreviewMode = true;
+  data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("No")), info);
+  EXPECT_EQ(info->ItemIndex, 0);
 }
 
 // Activated by a click in place (a grid's cell, the point in the parent's

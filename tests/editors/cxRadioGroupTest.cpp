@@ -260,6 +260,28 @@ TEST_F(RadioButtonTest, LeftJustifiedTheGlyphIsFlushRight) {
     EXPECT_EQ(Pixel(A, 35, y), TPatternedParent::At(A->Left() + 35, A->Top() + y)) << y;
 }
 
+// Wrapped, a left-justified caption keeps 2 pixels from the left and 6 from
+// the glyph on its right, and breaks into lines between its words.
+TEST_F(RadioButtonTest, AWrappedCaptionLeftOfTheGlyphKeepsItsMargins) {
+  A->SetBoundsRect({8, 8, 57, 48});
+  A->SetAlignment(gui::taLeftJustify);
+  A->SetWordWrap(true);
+  A->SetCaption("RAW RAW");
+  Shoot();
+  const TRect g = A->GlyphRect();
+  EXPECT_EQ(g.right, 49 - 0);
+  const TRect ink = InkBox(A, 0, 0, g.left, 40, fdtest::RGBOf(A->Font()->Color()));
+  EXPECT_EQ(ink.left, 2);
+  EXPECT_LE(ink.right, g.left - 6);
+  const TRect oneLine = [&] {
+    A->SetWordWrap(false);
+    A->SetCaption("RAW");
+    Shoot();
+    return InkBox(A, 0, 0, g.left, 40, fdtest::RGBOf(A->Font()->Color()));
+  }();
+  EXPECT_GT(ink.bottom - ink.top, 2 * (oneLine.bottom - oneLine.top)) << "two lines";
+}
+
 TEST_F(RadioButtonTest, TheParentShowsThroughATransparentButton) {
   // A windowed sibling below the button and partly under it shows too.
   auto* under = NewControl(FForm, "Under", {60, 4, 75, 30});
