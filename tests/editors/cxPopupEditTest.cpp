@@ -31,7 +31,9 @@ class TRecorder : public rtl::TObject {
   RTL_DECLARE_CLASS(TRecorder, rtl::TObject)
  public:
   std::vector<rtl::Integer> Reasons;
+  std::vector<rtl::Word> Keys;
   void Closed(rtl::TObject*, rtl::Integer AReason) { Reasons.push_back(AReason); }
+  void KeyDown(rtl::TObject*, rtl::Word& Key, gui::TShiftState) { Keys.push_back(Key); }
 };
 RTL_IMPLEMENT_CLASS(popuptest::TRecorder)
 
@@ -318,6 +320,17 @@ TEST_F(PopupEditTest, InPlaceTheUsersPopupSizeIsKeptInTheHostsData) {
   popup = open(data);
   EXPECT_EQ(popup->Width(), 300);
   EXPECT_EQ(popup->Height(), 220);
+  // While its popup is open the cell keeps control keys from the host's key
+  // handler; closed, the host hears them again.
+  cell->SetOnKeyDown(gui::TKeyEvent(Recorder, &TRecorder::KeyDown));
+  Key(win::VK_BACK);
+  EXPECT_TRUE(cell->DroppedDown());
+  EXPECT_TRUE(Recorder->Keys.empty());
+  cell->SetDroppedDown(false);
+  Key(win::VK_BACK);
+  EXPECT_EQ(Recorder->Keys, std::vector<rtl::Word>{win::VK_BACK});
+  cell->SetDroppedDown(true);
+  Settle();
   cell->Deactivate();  // the host ends the editing: the popup closes
   Settle();
   EXPECT_FALSE(cell->DroppedDown());
@@ -503,6 +516,28 @@ TEST_F(PopupEditTest, ACharacterTypedIntoAFocusTakingPopupsEditorReachesItsField
   EXPECT_FALSE(edit->DroppedDown());
   EXPECT_EQ(watcher->FirstText, "a");
   EXPECT_EQ(edit->Text(), "");
+
+  // In place, the key a host activates the editor with goes the same way.
+  auto* cell = rtl::Create<TcxPopupEdit>(Form, true);
+  cell->SetName("TypedCell");
+  cell->SetBoundsRect({220, 50, 380, 71});
+  cell->SetParent(Form);
+  cell->Properties()->SetPopupControl(Content);
+  cell->Properties()->OnPopup = rtl::TNotifyEvent(watcher, &TFieldWatcher::Shown);
+  watcher->Edit = cell;
+  watcher->Changes = 0;
+  watcher->FirstText.clear();
+  field->SetText("");
+  watcher->Changes = 0;
+  Settle();
+  TcxCustomEditData* data = nullptr;
+  cell->ActivateByKey('b', data);
+  Settle();
+  EXPECT_FALSE(cell->DroppedDown());
+  EXPECT_EQ(watcher->FirstText, "b");
+  EXPECT_EQ(cell->Text(), "");
+  cell->Deactivate();
+  if (data) data->Free();
 }
 
 TEST_F(PopupEditTest, AFormDescriptionSetsItUp) {
