@@ -438,6 +438,7 @@ TEST_F(EditPopupFrameTest, FramesByBorderStyle) {
     editors::TcxEditPopupBorderStyle style;
     bool clientEdge, themed;
     std::vector<TRing> rings;
+    bool popupEdit = false;  // the popup edit's own view info
   } cases[] = {
       {"single", editors::epbsSingle, false, false, {{gui::clBtnText, gui::clBtnText}}},
       {"themed", editors::epbsFrame3D, false, true, {{gui::clBtnText, gui::clBtnText}}},
@@ -462,9 +463,21 @@ TEST_F(EditPopupFrameTest, FramesByBorderStyle) {
         {gui::clBtnHighlight, gui::clBtnShadow},
         {gui::clInactiveBorder, gui::clInactiveBorder},
         {gui::clBtnFace, gui::clBtnFace}}},
+      {"a popup edit's 3D, its inner rings flat",
+       editors::epbsFrame3D,
+       false,
+       false,
+       {{gui::cl3DLight, gui::cl3DDkShadow},
+        {gui::clBtnHighlight, gui::clBtnShadow},
+        {gui::clInactiveBorder, gui::clInactiveBorder},
+        {gui::clBtnFace, gui::clBtnFace}},
+       true},
+      {"a popup edit's single", editors::epbsSingle, false, false, {{gui::clBtnText, gui::clBtnText}}, true},
   };
   for (const auto& c : cases) {
-    auto* vi = rtl::Create<editors::TcxCustomEditPopupWindowViewInfo>();
+    editors::TcxCustomEditPopupWindowViewInfo* vi =
+        c.popupEdit ? rtl::Create<editors::TcxPopupEditPopupWindowViewInfo>()
+                    : rtl::Create<editors::TcxCustomEditPopupWindowViewInfo>();
     vi->FrameStyle = c.style;
     vi->HasClientEdge = c.clientEdge;
     vi->Themed = c.themed;
