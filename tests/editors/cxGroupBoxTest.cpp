@@ -212,6 +212,25 @@ TEST_F(GroupBoxTest, CentredCaptionLeavesTheFrameWhole) {
   for (int x = 8; x < 40; ++x) EXPECT_EQ(Pixel(Box, x, y), line) << x;
 }
 
+// A 3D frame: shadow outside and highlight inside where the box is 3D
+// (Ctl3D), else a window-frame line with the box's fill colour inside it.
+TEST_F(GroupBoxTest, AThreeDFrameFollowsCtl3D) {
+  Box->Style()->SetBorderStyle(ebs3D);
+  const struct {
+    bool Ctl3D;
+    win::COLORREF Outer, Inner;
+  } cases[] = {{true, fdtest::RGBOf(gui::clBtnShadow), fdtest::RGBOf(gui::clBtnHighlight)},
+               {false, fdtest::RGBOf(gui::clWindowFrame), fdtest::RGBOf(Box->ViewInfo()->FillColor)}};
+  for (const auto& c : cases) {
+    Box->SetCtl3D(c.Ctl3D);
+    Shoot();
+    const TRect inner = Box->ViewInfo()->InnerRect;
+    const int y = (inner.top + inner.bottom) / 2;
+    EXPECT_EQ(Pixel(Box, inner.left - 2, y), c.Outer) << c.Ctl3D;
+    EXPECT_EQ(Pixel(Box, inner.left - 1, y), c.Inner) << c.Ctl3D;
+  }
+}
+
 TEST_F(GroupBoxTest, NoShadowAtTheBottomOrRight) {
   Box->Style()->SetShadow(true);
   const struct {
