@@ -362,6 +362,30 @@ TEST_F(SkinReach3, AnAdapterDroppedForARefreshGivesTheProcedureBack) {
   }
 }
 
+// The mouse over a control of a colour kind with a hot look makes it the
+// active control and hot, its frame to be painted anew; leaving cools it.
+// A kind without a hot look stays cool under the mouse.
+TEST_F(SkinReach3, TheMouseOverAColourKindMakesItHotUntilItLeaves) {
+  auto* panel = Form.Add<skintest::TSkinnedPanel>(nullptr, "BUTTON", 10, 10, 80, 30);
+  skin::TsCommonData* d = panel->SkinData;
+  ASSERT_TRUE(Skin->IsValidSectionIndex(d->SectionIndex));
+  ASSERT_GT(Skin->gd[size_t(d->SectionIndex)].States, 1);
+  d->KindCode = 5;
+  panel->Perform(win::CM_MOUSEENTER, 0, 0);
+  EXPECT_TRUE(d->MouseAbove);
+  EXPECT_TRUE(d->ControlIsHot());
+  EXPECT_EQ(Skin->ActiveControl, panel->Handle());
+  panel->Perform(win::CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(d->MouseAbove);
+  EXPECT_FALSE(d->ControlIsHot());
+  d->KindCode = 51;
+  panel->Perform(win::CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(d->MouseAbove);
+  EXPECT_FALSE(d->ControlIsHot());
+  panel->Perform(win::CM_MOUSELEAVE, 0, 0);
+  Skin->SetActiveControl(nullptr);
+}
+
 // ---------------------------------------------------------------- the manager
 
 // A skin without a selection section highlights text in its menu items'
