@@ -31,6 +31,17 @@
 #include "tests/skin/AdapterTestSupport.h"
 #include "support/ExternalTool.h"
 
+// A panel of a class the dialog mapping knows by name: it paints nothing
+// of its own text once skinned.
+namespace skinreach3 {
+class TSilentPaintPanel : public gui::TPanel {
+  RTL_DECLARE_CLASS(TSilentPaintPanel, gui::TPanel)
+ public:
+  using gui::TPanel::TPanel;
+};
+}  // namespace skinreach3
+RTL_IMPLEMENT_CLASS_NAMED(skinreach3::TSilentPaintPanel, "TSilentPaintPanel")
+
 namespace {
 
 using skintest::At;
@@ -570,6 +581,22 @@ TEST_F(SkinnedDialog, AFrameworkPanelOnADialogAndItsLabelsTakeTheSkinsColours) {
   EXPECT_EQ(panel->Color(), gui::TColor(Skin->GetGlobalColor()));
   EXPECT_EQ(label->Font()->Color(), gui::TColor(Skin->GetGlobalFontColor()));
   EXPECT_TRUE(label->Transparent());
+  panel.reset();
+}
+
+// A silent panel on a dialog loses its caption when the dialog maps it:
+// its skin paints the face.
+TEST_F(SkinnedDialog, ASilentPanelOnADialogLosesItsCaption) {
+  const win::HWND d = Dialog(kDialogStyle);
+  ASSERT_NE(Adapter(d), nullptr);
+  rtl::TOwnedPtr<skinreach3::TSilentPaintPanel> panel(rtl::Create<skinreach3::TSilentPaintPanel>(nullptr));
+  panel->SetCaption("Loud");
+  panel->SetBounds(10, 10, 120, 60);
+  panel->SetParentWindow(d);
+  panel->HandleNeeded();
+  win::SendMessageA(d, win::WM_NCPAINT, 1, 0);
+  EXPECT_NE(skin::GetAdapterOfWindow(panel->Handle()), nullptr);
+  EXPECT_EQ(panel->Caption(), "");
   panel.reset();
 }
 
