@@ -600,4 +600,27 @@ TEST_F(SkinnedDialog, ASilentPanelOnADialogLosesItsCaption) {
   panel.reset();
 }
 
+// A minimized dialog: its minimize button restores it and its maximize
+// button maximizes it, each on release over itself.
+TEST_F(SkinnedDialog, AMinimizedDialogsButtonsRestoreAndMaximizeIt) {
+  const win::HWND d = Dialog(kSizeableStyle | win::WS_MAXIMIZEBOX | win::WS_MINIMIZEBOX);
+  skin::TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  win::ShowWindow(d, win::SW_MINIMIZE);
+  skintest::Pump();
+  ASSERT_TRUE(win::IsIconic(d));
+  skintest::Print(d);
+  const auto click = [&](const win::RECT& R) {
+    const win::LPARAM at = At(d, Centre(R));
+    const win::LRESULT hit = win::SendMessageA(d, win::WM_NCHITTEST, 0, at);
+    win::SendMessageA(d, win::WM_NCLBUTTONDOWN, win::WPARAM(hit), at);
+    win::SendMessageA(d, win::WM_NCLBUTTONUP, win::WPARAM(win::SendMessageA(d, win::WM_NCHITTEST, 0, at)), at);
+    return hit;
+  };
+  ASSERT_GT(a->MinimizeBtn.Rect.right, a->MinimizeBtn.Rect.left);
+  EXPECT_EQ(click(a->MinimizeBtn.Rect), win::HTMINBUTTON);
+  EXPECT_EQ(click(a->MaximizeBtn.Rect), win::HTMAXBUTTON);
+  EXPECT_EQ(gSysCommands, (std::vector<win::WPARAM>{win::SC_RESTORE, win::SC_MAXIMIZE}));
+}
+
 }  // namespace
