@@ -623,4 +623,28 @@ TEST_F(SkinnedDialog, AMinimizedDialogsButtonsRestoreAndMaximizeIt) {
   EXPECT_EQ(gSysCommands, (std::vector<win::WPARAM>{win::SC_RESTORE, win::SC_MAXIMIZE}));
 }
 
+// With two skinned dialogs shown, a third is skinned only when it holds a
+// tool bar (a file dialog), however deep among its children.
+TEST_F(SkinnedDialog, AThirdDialogWithAToolBarDeepInsideIsSkinned) {
+  Dialog(kDialogStyle);
+  Dialog(kDialogStyle);
+  win::TDialogTemplate t;
+  t.Caption = "Files";
+  t.Style = kDialogStyle;
+  t.X = 60;
+  t.Y = 60;
+  t.ClientWidth = 240;
+  t.ClientHeight = 120;
+  const win::HWND third = win::CreateDialogIndirectParamA(nullptr, t, nullptr, CommandRecordingDialog, 0);
+  Windows.push_back(third);
+  ASSERT_EQ(Adapter(third), nullptr);
+  const win::HWND holder = win::CreateWindowExA(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 4, 4, 200, 40, third,
+                                                nullptr, nullptr, nullptr);
+  win::CreateWindowExA(0, win::TOOLBARCLASSNAMEA, "", win::WS_CHILD | win::WS_VISIBLE, 0, 0, 200, 30, holder, nullptr,
+                       nullptr, nullptr);
+  win::ShowWindow(third, win::SW_SHOW);
+  skintest::Pump();
+  EXPECT_NE(Adapter(third), nullptr);
+}
+
 }  // namespace
