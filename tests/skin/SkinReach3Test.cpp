@@ -283,6 +283,46 @@ TEST_F(SkinReach3, ABarsBorderIsPaintedFromTheSkinnedImage) {
   }
 }
 
+// A report header's captions keep their columns' alignment: at the left,
+// at the right or in the middle of their column.
+TEST_F(SkinReach3, AReportHeadersCaptionsFollowTheirColumnsAlignment) {
+  const win::HWND wnd = win::CreateWindowExA(win::WS_EX_CLIENTEDGE, win::WC_LISTVIEWA, "",
+                                             win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT, 10, 10, 300, 140,
+                                             Form.Form->Handle(), nullptr, nullptr, nullptr);
+  const int formats[] = {win::LVCFMT_LEFT, win::LVCFMT_RIGHT, win::LVCFMT_CENTER};
+  for (int i = 0; i < 3; ++i) {
+    std::string text = "Size";
+    win::LVCOLUMNA column;
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH | win::LVCF_FMT;
+    column.fmt = formats[i];
+    column.pszText = text.data();
+    column.cx = 90;
+    win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, win::WPARAM(i), win::LPARAM(&column));
+  }
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  skintest::Pump();
+  auto image = skintest::Print(wnd);
+  const int inset = adapter->NcLeft;
+  TBox ink[3];
+  win::RECT items[3];
+  for (int i = 0; i < 3; ++i) {
+    win::SendMessageA(header, win::HDM_GETITEMRECT, win::WPARAM(i), win::LPARAM(&items[i]));
+    win::OffsetRect(&items[i], inset, inset);
+    ink[i] = skintest::DarkBox(image.get(), {items[i].left + 1, items[i].top + 1, items[i].right - 1, items[i].bottom - 1},
+                               0x70);
+    ASSERT_FALSE(ink[i].Empty()) << i;
+    EXPECT_EQ(ink[i].Right - ink[i].Left, ink[0].Right - ink[0].Left) << i;
+  }
+  EXPECT_LT(ink[0].Left - items[0].left, 10);
+  EXPECT_LT(items[1].right - ink[1].Right, 14);
+  EXPECT_GT(ink[1].Left - items[1].left, 40);
+  EXPECT_LE(std::abs((ink[2].Left - items[2].left) - (items[2].right - ink[2].Right)), 8);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
 // A report's header: the column under the mouse is the hot one, none past
 // the last; a press on a divider (to size a column) presses none.
 TEST_F(SkinReach3, AReportsHeaderFollowsTheMouseAndADividerPressesNoColumn) {
