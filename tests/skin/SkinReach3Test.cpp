@@ -687,4 +687,34 @@ TEST_F(SkinnedDialog, AThirdDialogWithAToolBarDeepInsideIsSkinned) {
   EXPECT_NE(Adapter(third), nullptr);
 }
 
+// Children of a dialog that destroy each other when asked their text (as
+// a child's new adapter asks it): the dialog's walk over its children
+// passes the one gone and adapts the other.
+win::WNDPROC gStaticProc = nullptr;
+win::HWND gOther[2] = {};
+win::LRESULT DestroysItsSibling(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_GETTEXTLENGTH) {
+    const win::HWND other = Wnd == gOther[0] ? gOther[1] : gOther[0];
+    if (other && win::IsWindow(other)) win::DestroyWindow(other);
+  }
+  return win::CallWindowProcA(gStaticProc, Wnd, Msg, WParam, LParam);
+}
+
+TEST_F(SkinnedDialog, AChildDestroyedByItsSiblingsMappingIsPassed) {
+  const win::HWND d = Dialog(kDialogStyle);
+  ASSERT_NE(Adapter(d), nullptr);
+  for (int i = 0; i < 2; ++i) {
+    gOther[i] = win::CreateWindowExA(0, "Static", "Sibling", win::WS_CHILD | win::WS_VISIBLE, 4, 4 + 30 * i, 100, 20, d,
+                                     nullptr, nullptr, nullptr);
+    gStaticProc = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtrA(gOther[i], win::GWL_WNDPROC, win::LONG_PTR(&DestroysItsSibling)));
+  }
+  win::SendMessageA(d, win::WM_NCPAINT, 1, 0);
+  const int alive = int(win::IsWindow(gOther[0])) + int(win::IsWindow(gOther[1]));
+  EXPECT_EQ(alive, 1);
+  for (const win::HWND w : gOther)
+    if (win::IsWindow(w)) EXPECT_NE(skin::GetAdapterOfWindow(w), nullptr);
+  gOther[0] = gOther[1] = nullptr;
+}
+
 }  // namespace
