@@ -200,6 +200,10 @@ void TCustomListView::Construct() {
 void TCustomListView::Destruct() {
   rtl::FreeAndNil(FItems);
   rtl::FreeAndNil(FColumns);
+  // The link hears both lists but names only the last it joined: each lets
+  // go of it here, or it would call the freed link.
+  for (TCustomImageList* list : {FLargeImages, FSmallImages})
+    if (list) list->UnRegisterChanges(FImageChangeLink);
   rtl::FreeAndNil(FImageChangeLink);
   inherited::Destruct();
 }

@@ -4,6 +4,7 @@
 #include "platform/framework/ComCtrls.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/framework/ComCtrlsInternal.h"
 #include "platform/framework/ImgList.h"
@@ -174,6 +175,10 @@ void TToolBar::Construct() {
 void TToolBar::Destruct() {
   FButtons.clear();
   rtl::FreeAndNil(FCanvas);
+  // The one link hears every list of the bar but names only the last it
+  // joined: each list lets go of it here, or it would call the freed link.
+  for (TCustomImageList* list : {FImages, FHotImages, FDisabledImages})
+    if (list) list->UnRegisterChanges(FImageChangeLink);
   rtl::FreeAndNil(FImageChangeLink);
   inherited::Destruct();
 }
@@ -317,8 +322,11 @@ void TToolBar::SetOnAdvancedCustomDrawButton(const TTBAdvancedCustomDrawBtnEvent
 
 namespace {
 
-void SetImageList(TCustomImageList*& Slot, TCustomImageList* Value, TChangeLink* Link, TComponent* Self) {
-  if (Slot) Slot->UnRegisterChanges(Link);
+// Others: the bar's other slots; a list one of them still holds keeps
+// telling the link of its changes.
+void SetImageList(TCustomImageList*& Slot, TCustomImageList* Value, TChangeLink* Link, TComponent* Self,
+                  std::initializer_list<TCustomImageList*> Others) {
+  if (Slot && std::find(Others.begin(), Others.end(), Slot) == Others.end()) Slot->UnRegisterChanges(Link);
   Slot = Value;
   if (Value) {
     Value->RegisterChanges(Link);
@@ -329,17 +337,17 @@ void SetImageList(TCustomImageList*& Slot, TCustomImageList* Value, TChangeLink*
 }  // namespace
 
 void TToolBar::SetImages(TCustomImageList* Value) {
-  SetImageList(FImages, Value, FImageChangeLink, this);
+  SetImageList(FImages, Value, FImageChangeLink, this, {FHotImages, FDisabledImages});
   ImageListChange(this);
 }
 
 void TToolBar::SetHotImages(TCustomImageList* Value) {
-  SetImageList(FHotImages, Value, FImageChangeLink, this);
+  SetImageList(FHotImages, Value, FImageChangeLink, this, {FImages, FDisabledImages});
   ImageListChange(this);
 }
 
 void TToolBar::SetDisabledImages(TCustomImageList* Value) {
-  SetImageList(FDisabledImages, Value, FImageChangeLink, this);
+  SetImageList(FDisabledImages, Value, FImageChangeLink, this, {FImages, FHotImages});
   ImageListChange(this);
 }
 

@@ -439,9 +439,14 @@ void TacMainWnd::Destruct() {
       win::RemovePropA(WndHandle, AdapterProperty);
       RestoreStdColors();
       if (SetWindowThemeProc) SetWindowThemeProc(WndHandle, nullptr, nullptr);
-    } else if (win::IsWindow(WndHandle) && GetAdapterOfWindow(WndHandle) == this) {
+    } else if (win::IsWindow(WndHandle)) {
       // A window left as it is must not name an adapter that is gone.
-      win::RemovePropA(WndHandle, AdapterProperty);
+      if (GetAdapterOfWindow(WndHandle) == this) win::RemovePropA(WndHandle, AdapterProperty);
+      // Its look stays (for the adapter made next), but its procedure goes
+      // back when nobody chained after the adapter: a control's entry kept
+      // would pass its messages on for ever and never be freed.
+      gui::TControl* owner = CommonData->OwnerControl;
+      if (!owner || !owner->ComponentState().Contains(rtl::csDestroying)) RestoreHook();
     }
     Unhooked = true;
     if (OwnsCommonData) rtl::FreeAndNil(CommonData);

@@ -445,6 +445,37 @@ TEST_F(ViewsTest, ATreeViewsNodesOpenCloseAndOutliveItsWindow) {
   EXPECT_EQ(tv->Items()->Count(), 1);
 }
 
+// A bar or list view told of two image lists through one link, freed
+// before them: neither list is left calling the freed link when it changes.
+TEST_F(ViewsTest, AViewFreedBeforeItsTwoImageListsLeavesNeitherCallingIt) {
+  TForm* form = NewForm("ListsForm");
+  auto* strip = rtl::Create<TBitmap>();
+  strip->SetSize(16, 16);
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "tool bar" : "list view");
+    auto* a = rtl::Create<TImageList>(nullptr);
+    auto* b = rtl::Create<TImageList>(nullptr);
+    if (kind == 0) {
+      auto* bar = rtl::Create<TToolBar>(form);
+      bar->SetParent(form);
+      bar->SetImages(a);
+      bar->SetHotImages(b);
+      bar->Free();
+    } else {
+      auto* view = rtl::Create<TListView>(form);
+      view->SetParent(form);
+      view->SetLargeImages(a);
+      view->SetSmallImages(b);
+      view->Free();
+    }
+    EXPECT_EQ(a->Add(strip, nullptr), 0);
+    EXPECT_EQ(b->Add(strip, nullptr), 0);
+    a->Free();
+    b->Free();
+  }
+  strip->Free();
+}
+
 TEST_F(ViewsTest, AToolBarsButtonsAreItsWindowsButtons) {
   TForm* form = NewForm("BarForm");
   auto* bar = rtl::Create<TToolBar>(form);
