@@ -1,11 +1,13 @@
 // A popup fitted into the work area: moved in from the left and the top and
 // shrunk by what lay outside, cut at the right and the bottom, its bottom
 // kept where constraints keep its height, and a point at int's limits. A
-// popup placed beside an owner whose bounds lie at int's limits.
+// popup placed beside an owner whose bounds lie at int's limits. A link
+// made to nothing, released.
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "editors/foundation/cxClasses.h"
 #include "editors/foundation/cxContainer.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/SystemMetrics.h"
@@ -101,6 +103,18 @@ TEST_F(WorkAreaFitTest, PlacedBesideAnOwnerAtTheLimitsOfInt) {
     popup->CalcPosition(p);
     EXPECT_EQ(p, c.Expected);
   }
+}
+
+// A link made to nothing is let go like any other: the list of open links
+// keeps no freed one for the next clearing to read.
+TEST(ObjectLinks, ALinkToNothingLeavesTheListWhenReleased) {
+  rtl::TComponent* object = rtl::Create<rtl::TComponent>(nullptr);
+  TcxObjectLink* held = CreateObjectLink(object);
+  ReleaseObjectLink(CreateObjectLink(nullptr));
+  ClearObjectLinks(object);
+  EXPECT_EQ(held->LinkedObject, nullptr);
+  ReleaseObjectLink(held);
+  object->Free();
 }
 
 }  // namespace foundationreach2
