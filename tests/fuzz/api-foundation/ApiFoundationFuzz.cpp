@@ -1071,12 +1071,13 @@ std::vector<TEntry> MakeVocabulary() {
        [](TWorld& w) {
          rtl::TObject* o = w.AnyObject();
          TcxObjectLink* link = CreateObjectLink(o);
+         // A handler of the freeing may raise: the link is let go all the same.
+         const rtl::TFinally release([&] { ReleaseObjectLink(link); });
          if (w.In.Bool()) w.Free(w.AnyObject());
          if (w.In.Bool()) ClearObjectLinks(w.AnyObject());
          // A link is cleared by the objects that clear their links as they
          // go (the look and feels); of any other it names a live one only.
          if (link && link->LinkedObject && w.IsWorldObject(link->LinkedObject)) (void)link->LinkedObject->ClassName();
-         ReleaseObjectLink(link);
        }},
       {"registered classes",
        [](TWorld& w) {
