@@ -188,8 +188,9 @@ TcxObjectLink* CreateObjectLink(rtl::TObject* AObject) {
 
 void ReleaseObjectLink(TcxObjectLink* ALink) {
   if (!ALink) return;
-  // A link whose object died has already left the list.
-  if (ALink->LinkedObject && gLinkController) std::erase(gLinkController->Links, ALink);
+  // Whatever it names now (its object died, or it was made to nothing),
+  // the freed link leaves the list.
+  if (gLinkController) std::erase(gLinkController->Links, ALink);
   ALink->Free();
   if (--gOpenLinks == 0) {
     delete gLinkController;

@@ -2,6 +2,7 @@
 // thread hooks that close them, the window-relation routines they use, and
 // the screen canvas of the unit.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -405,23 +406,28 @@ bool TcxCustomPopupWindow::TranslateKey(rtl::Word Key) {
 
 void TcxCustomPopupWindow::FitToWorkArea(TPoint& P) {
   if (!AdjustToWorkArea()) return;
-  rtl::Integer w = Width(), h = Height();
+  // In 64 bits: the point is the caller's, anywhere in int's range. What
+  // lies outside the area is cut off; of a popup wholly outside nothing
+  // is left.
+  int64_t w = Width(), h = Height();
   TRect a;
   GetWorkAreaAtPoint(P, a);
   if (P.x < a.left) {
-    w -= a.left - P.x;
+    w -= int64_t(a.left) - P.x;
     P.x = a.left;
   }
   if (P.y < a.top) {
-    h -= a.top - P.y;
+    h -= int64_t(a.top) - P.y;
     P.y = a.top;
   }
-  h = std::min<rtl::Integer>(h, a.bottom - P.y);
-  SetWidth(std::min<rtl::Integer>(a.right - P.x, w));
-  SetHeight(h);
+  w = std::max<int64_t>(0, std::min<int64_t>(w, int64_t(a.right) - P.x));
+  h = std::max<int64_t>(0, std::min<int64_t>(h, int64_t(a.bottom) - P.y));
+  SetWidth(rtl::Integer(w));
+  SetHeight(rtl::Integer(h));
   // Constraints may keep the height; a popup pushed to the top then keeps
   // its bottom where it was asked to be.
-  if (Height() != h && P.y == a.top) P.y += h - Height();
+  if (Height() != h && P.y == a.top)
+    P.y = rtl::Integer(std::clamp<int64_t>(P.y + h - Height(), INT32_MIN, INT32_MAX));
 }
 
 void TcxCustomPopupWindow::OwnerScreenBounds(TRect& R) {

@@ -2,6 +2,7 @@
 // tracking, the popup-menu routines, the popup form and its placement, and
 // the small utilities of the control base.
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "editors/foundation/cxControls.h"
@@ -345,6 +346,10 @@ void TcxPopupWindow::TakeOwnerFont() {
 }
 
 namespace {
+// A place worked out in 64 bits from the owner's bounds (the caller's, at
+// int's limits too), held within int.
+rtl::Integer HeldInInt(int64_t V) { return rtl::Integer(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
+
 // Where an alignment puts the popup (P) and the point it hangs from
 // (Anchor) along one axis: Start and End of the owner, Size of the popup;
 // Beside places it before or after the owner rather than along it.
@@ -352,11 +357,11 @@ void PlaceOnAxis(rtl::Integer Align, bool Beside, rtl::Integer Start, rtl::Integ
                  rtl::Integer& P, rtl::Integer& Anchor) {
   switch (Align) {
     case 0:
-      P = Beside ? Start - Size : Start;
+      P = Beside ? HeldInInt(int64_t(Start) - Size) : Start;
       Anchor = Start;
       break;
     case 1:
-      P = (Start + End - Size) / 2;
+      P = HeldInInt((int64_t(Start) + End - Size) / 2);
       Anchor = P;
       break;
     case 2:
@@ -386,9 +391,9 @@ void TcxPopupWindow::CalcPosition(TPoint& P) {
 void TcxPopupWindow::FlipToFit(rtl::Integer& AHorz, rtl::Integer& AVert, TPoint& P, const TRect& R, const TRect& A) {
   const auto flip = [](rtl::Integer& Align, rtl::Integer& Pos, rtl::Integer Size, rtl::Integer Start,
                        rtl::Integer End, rtl::Integer AreaStart, rtl::Integer AreaEnd) {
-    const bool moreRoomBefore = AreaEnd - End < Start - AreaStart;
+    const bool moreRoomBefore = int64_t(AreaEnd) - End < int64_t(Start) - AreaStart;
     const rtl::Integer was = Align;
-    if (Align == 2 && AreaEnd < Pos + Size && moreRoomBefore)
+    if (Align == 2 && AreaEnd < int64_t(Pos) + Size && moreRoomBefore)
       Align = 0;
     else if (Align == 0 && Pos < AreaStart && !moreRoomBefore)
       Align = 2;
@@ -405,7 +410,7 @@ void TcxPopupWindow::FlipToFit(rtl::Integer& AHorz, rtl::Integer& AVert, TPoint&
 // into the work area; along it, it may reach past the area's edge.
 void TcxPopupWindow::ClampToWorkArea(TPoint& P, rtl::Integer AHorz, rtl::Integer AVert, const TRect& A) {
   const auto clamp = [](rtl::Integer& P, rtl::Integer Size, rtl::Integer AreaStart, rtl::Integer AreaEnd) {
-    if (AreaEnd < P + Size) P = AreaEnd - Size;
+    if (AreaEnd < int64_t(P) + Size) P = HeldInInt(int64_t(AreaEnd) - Size);
     if (P < AreaStart) P = AreaStart;
   };
   if (FDirection == 1 || AHorz == 1) clamp(P.x, Width(), A.left, A.right);

@@ -346,10 +346,23 @@ class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingC
   std::vector<std::pair<editors::TcxLookAndFeel*, rtl::TObjectWatch>> FLooks;
 };
 
+// A popup that asks to be fitted into the work area, as the editors' own
+// popups do, when the input says so.
+class TFittedPopup : public editors::TcxCustomPopupWindow {
+  RTL_DECLARE_CLASS(TFittedPopup, editors::TcxCustomPopupWindow)
+ public:
+  explicit TFittedPopup(gui::TControl* AOwnerControl) : editors::TcxCustomPopupWindow(AOwnerControl) {}
+  bool AdjustToWorkArea() override {
+    TWorld* w = CurrentWorld();
+    return !w || w->In.Byte() % 4;
+  }
+};
+
 }  // namespace fuzz::api
 
 RTL_IMPLEMENT_CLASS(fuzz::api::TFuzzControl)
 RTL_IMPLEMENT_CLASS(fuzz::api::THostileCaller)
+RTL_IMPLEMENT_CLASS(fuzz::api::TFittedPopup)
 
 namespace fuzz::api {
 
@@ -388,6 +401,181 @@ class TPopupCloser : public rtl::TObject {
   rtl::TObjectWatch Alive;
   int Tries = 0;
 };
+
+win::HWND HandleOf(gui::TControl* C) {
+  auto* w = dynamic_cast<gui::TWinControl*>(C);
+  return w && w->HandleAllocated() ? w->Handle() : nullptr;
+}
+
+// A screen point the user may press at while a popup shows: on its owner,
+// on the popup, on a form of the world (its frame, caption or client), or
+// anywhere.
+gui::TPoint PointAround(TWorld& W, TcxCustomPopupWindow* P) {
+  gui::TControl* target = nullptr;
+  switch (W.In.Byte() % 4) {
+    case 0: target = P->OwnerControl(); break;
+    case 1: target = P; break;
+    case 2: target = W.Form(W.In.Byte() % 2); break;
+    default: break;
+  }
+  const win::HWND wnd = HandleOf(target);
+  if (!wnd) return W.In.Point();
+  win::RECT r{};
+  win::GetWindowRect(wnd, &r);
+  switch (W.In.Byte() % 4) {
+    case 0: return {r.left + 1, r.top + 1};               // the frame's corner
+    case 1: return {(r.left + r.right) / 2, r.top + 10};  // the caption, on a form
+    case 2: return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    default: return {r.right + 3, r.bottom + 3};           // just outside
+  }
+}
+
+// One thing the user or the system does while a popup shows: each meets
+// one of the popup's closing rules (its hooks), its keys or its loop.
+void ActOnShownPopup(TWorld& W, TcxCustomPopupWindow* P) {
+  auto& d = win::display::Headless();
+  const rtl::TObjectWatch popup(P);
+  switch (W.In.Byte() % 11) {
+    case 0: {  // a press (on a frame too), then a release where none came
+      const gui::TPoint at = PointAround(W, P);
+      const int button = W.In.Byte() % 3;
+      W.Press(at, button);
+      if (W.In.Bool()) d.InjectMouseUp(at.x, at.y, win::display::TMouseButton(button));
+      break;
+    }
+    case 1: {  // a double click
+      const gui::TPoint at = PointAround(W, P);
+      d.InjectClick(at.x, at.y);
+      d.InjectClick(at.x, at.y);
+      break;
+    }
+    case 2: {  // a key, with Alt held or not
+      static constexpr uint8_t kKeys[] = {win::VK_ESCAPE, win::VK_RETURN, win::VK_SPACE, win::VK_DOWN,
+                                          win::VK_F4,     win::VK_MENU,   win::VK_TAB,   'A'};
+      const uint8_t key = kKeys[W.In.Below(std::size(kKeys))];
+      const bool alt = W.In.Bool();
+      if (alt) d.InjectKeyDown(win::VK_MENU);
+      d.InjectKey(key);
+      if (alt) d.InjectKeyUp(win::VK_MENU);
+      break;
+    }
+    case 3: {  // a close asked of the popup, its owner's form or that form's top window
+      gui::TControl* owner = P->OwnerControl();
+      gui::TCustomForm* form = owner ? gui::GetParentForm(owner) : nullptr;
+      win::HWND wnd = nullptr;
+      switch (W.In.Byte() % 3) {
+        case 0: wnd = HandleOf(P); break;
+        case 1: wnd = HandleOf(form); break;
+        default: wnd = GetTopLevelAncestorWindow(HandleOf(owner)); break;
+      }
+      if (wnd) win::SendMessageA(wnd, win::WM_CLOSE, 0, 0);
+      break;
+    }
+    case 4: {  // the owner's window hidden (as the system hides it, or only moved hidden) and shown again
+      const win::HWND owner = HandleOf(P->OwnerControl());
+      if (!owner) break;
+      if (W.In.Bool())
+        win::ShowWindow(owner, win::SW_HIDE);
+      else
+        win::SetWindowPos(owner, nullptr, 0, 0, 0, 0,
+                          win::SWP_HIDEWINDOW | win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOZORDER |
+                              win::SWP_NOACTIVATE);
+      W.Pump(16);
+      if (W.In.Bool() && win::IsWindow(owner)) win::ShowWindow(owner, win::SW_SHOWNA);
+      break;
+    }
+    case 5: {  // the application deactivated, or the owner's form's caption
+      gui::TControl* owner = P->OwnerControl();
+      const win::HWND form = HandleOf(owner ? gui::GetParentForm(owner) : nullptr);
+      const win::HWND to = form ? form : HandleOf(W.Form(0));
+      if (!to) break;
+      win::SendMessageA(to, W.In.Bool() ? win::WM_ACTIVATEAPP : win::WM_NCACTIVATE, 0, 0);
+      break;
+    }
+    case 6: P->PostCloseUp(); break;
+    case 7: {  // a modal result, as a popup's button sets it
+      static constexpr gui::TModalResult kResults[] = {gui::mrOk, gui::mrCancel, gui::mrNone};
+      P->SetModalResult(kResults[W.In.Below(std::size(kResults))]);
+      break;
+    }
+    case 8:  // its kind of window changed while it shows
+      if (W.In.Bool())
+        P->SetTakesFocus(!P->TakesFocus());
+      else
+        P->SetFollowTopmost(!P->FollowTopmost());
+      break;
+    case 9:  // the popup holds the mouse, and Escape comes
+      if (const win::HWND wnd = HandleOf(P)) {
+        win::SetCapture(wnd);
+        win::SendMessageA(wnd, win::WM_KEYDOWN, W.In.Bool() ? win::VK_ESCAPE : win::VK_DOWN, 0);
+      }
+      break;
+    default:  // its window made again
+      P->RecreateWnd();
+      break;
+  }
+  if (popup.Alive()) W.Pump(16);
+}
+
+// The user of a shown popup: a few acts the input chooses (inside a
+// focus-taking popup's loop, when it waits), then the closer's way out.
+class TPopupUser : public TPopupCloser {
+ public:
+  TPopupUser(TWorld& W, TcxCustomPopupWindow* P, int Acts) : TPopupCloser(P), World(W), Popup(P), Alive(P), Acts(Acts) {}
+  void Idle(rtl::TObject* Sender, bool& Done) {
+    if (Alive.Alive() && Popup->Visible() && Acts > 0) {
+      --Acts;
+      ActOnShownPopup(World, Popup);
+      Done = false;
+      return;
+    }
+    TPopupCloser::Idle(Sender, Done);
+  }
+  // What is left, once Popup has returned with the popup still shown.
+  void Rest() {
+    while (Acts > 0 && Alive.Alive() && Popup->Visible()) {
+      --Acts;
+      ActOnShownPopup(World, Popup);
+    }
+  }
+
+ private:
+  TWorld& World;
+  TcxCustomPopupWindow* Popup;
+  rtl::TObjectWatch Alive;
+  int Acts;
+};
+
+// The user of a control's middle-button scrolling: moves away from the
+// anchor and back, releases and presses, keys; the last of them ends the
+// mode, as the user would. (No time passes: the world's clock moves only
+// when an entry moves it, and input queued for later would never come.)
+void QueueScrollingUser(TWorld& W, gui::TPoint Anchor) {
+  auto& d = win::display::Headless();
+  gui::TPoint at = Anchor;
+  for (int i = W.In.Byte() % 6; i > 0; --i) {
+    switch (W.In.Byte() % 3) {
+      case 0:
+      case 1:
+        at = {Anchor.x + int8_t(W.In.Byte()), Anchor.y + int8_t(W.In.Byte())};
+        d.InjectMouseMove(at.x, at.y);
+        break;
+      default:
+        if (W.In.Bool())
+          d.InjectMouseUp(at.x, at.y, win::display::mbMiddle);
+        else
+          d.InjectKey(W.In.Bool() ? win::VK_SHIFT : win::VK_DOWN);
+        break;
+    }
+  }
+  switch (W.In.Byte() % 4) {
+    case 0: d.InjectClick(at.x, at.y); break;
+    case 1: d.InjectWheel(at.x, at.y, 120); break;
+    case 2: d.InjectMouseDown(at.x, at.y, win::display::mbRight); d.InjectMouseUp(at.x, at.y, win::display::mbRight); break;
+    default: break;
+  }
+  d.InjectKey(win::VK_ESCAPE);
+}
 
 // The foundation's controls are at most 167 pixels wide.
 template <class T>
@@ -883,12 +1071,13 @@ std::vector<TEntry> MakeVocabulary() {
        [](TWorld& w) {
          rtl::TObject* o = w.AnyObject();
          TcxObjectLink* link = CreateObjectLink(o);
+         // A handler of the freeing may raise: the link is let go all the same.
+         const rtl::TFinally release([&] { ReleaseObjectLink(link); });
          if (w.In.Bool()) w.Free(w.AnyObject());
          if (w.In.Bool()) ClearObjectLinks(w.AnyObject());
          // A link is cleared by the objects that clear their links as they
          // go (the look and feels); of any other it names a live one only.
          if (link && link->LinkedObject && w.IsWorldObject(link->LinkedObject)) (void)link->LinkedObject->ClassName();
-         ReleaseObjectLink(link);
        }},
       {"registered classes",
        [](TWorld& w) {
@@ -1216,6 +1405,54 @@ const std::vector<TEntry>& FoundationVocabulary() {
                          if (!s) return;
                          (void)s->State();
                          if (TcxContainerStyle* from = PickStyle(w)) s->Assign(from);
+                       }});
+    entries.push_back({"new TcxCustomPopupWindow fitted to the work area", [](TWorld& w) {
+                         if (auto* owner = w.Pick<gui::TControl>()) w.Add(rtl::Create<TFittedPopup>(owner));
+                       }});
+    entries.push_back({"TcxCustomPopupWindow shown, the user acting", [](TWorld& w) {
+                         // As the popup entry opens it, with the user's acts while it
+                         // shows; closed at the end as there.
+                         auto* p = w.Pick<TcxCustomPopupWindow>();
+                         if (!p) return;
+                         const rtl::TObjectWatch alive(p);
+                         const rtl::TOwnedPtr<TPopupUser> user(rtl::Create<TPopupUser>(w, p, 1 + w.In.Byte() % 4));
+                         const gui::TIdleEvent idle = gui::Application->OnIdle();
+                         gui::Application->SetOnIdle(gui::TIdleEvent(user.get(), &TPopupUser::Idle));
+                         rtl::TFinally restore([&] { gui::Application->SetOnIdle(idle); });
+                         p->Popup(w.Pick<gui::TWinControl>());
+                         if (alive.Alive()) user->Rest();
+                         if (alive.Alive()) p->CloseUp();
+                       }});
+    entries.push_back({"TFuzzControl::MiddleButtonScroll, the user moving", [](TWorld& w) {
+                         auto* c = w.Pick<TFuzzControl>();
+                         if (!c || !c->HandleAllocated()) return;
+                         // The anchor is where the cursor is: at the control, as after its press.
+                         const gui::TPoint anchor = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+                         win::SetCursorPos(anchor.x, anchor.y);
+                         QueueScrollingUser(w, anchor);
+                         c->MiddleButtonScroll();
+                       }});
+    entries.push_back({"automatic drag detected, the user's keys and buttons", [](TWorld& w) {
+                         // A left press on a control that drags automatically; before
+                         // the mouse hook's end (a release, Escape, or a move past the
+                         // threshold), keys, other buttons' releases and small moves.
+                         auto* c = w.Pick<TcxControl>();
+                         if (!c || !c->HandleAllocated()) return;
+                         const rtl::TObjectWatch alive(c);
+                         c->SetDragMode(gui::dmAutomatic);
+                         if (!alive.Alive() || !c->HandleAllocated()) return;
+                         const gui::TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+                         auto& d = win::display::Headless();
+                         d.InjectMouseDown(at.x, at.y, win::display::mbLeft);
+                         for (int i = w.In.Byte() % 4; i > 0; --i) {
+                           switch (w.In.Byte() % 4) {
+                             case 0: d.InjectKey(w.In.Bool() ? win::VK_SHIFT : win::VK_ESCAPE); break;
+                             case 1: d.InjectMouseUp(at.x, at.y, win::display::mbRight); break;
+                             case 2: d.InjectMouseUp(at.x, at.y, win::display::mbMiddle); break;
+                             default: d.InjectMouseMove(at.x + 1, at.y + 1); break;
+                           }
+                         }
+                         w.Pump(32);
                        }});
     return entries;
   }();

@@ -1,0 +1,120 @@
+// A popup fitted into the work area: moved in from the left and the top and
+// shrunk by what lay outside, cut at the right and the bottom, its bottom
+// kept where constraints keep its height, and a point at int's limits. A
+// popup placed beside an owner whose bounds lie at int's limits. A link
+// made to nothing, released.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "editors/foundation/cxClasses.h"
+#include "editors/foundation/cxContainer.h"
+#include "platform/rtl/Scope.h"
+#include "platform/win/user/SystemMetrics.h"
+#include "tests/editors/foundation/FoundationTestSupport.h"
+
+namespace foundationreach2 {
+
+using namespace editors;
+
+class TFittedPopup : public TcxCustomPopupWindow {
+  RTL_DECLARE_CLASS(TFittedPopup, TcxCustomPopupWindow)
+ public:
+  using TcxCustomPopupWindow::TcxCustomPopupWindow;
+  bool AdjustToWorkArea() override { return true; }
+};
+
+}  // namespace foundationreach2
+
+RTL_IMPLEMENT_CLASS(foundationreach2::TFittedPopup)
+
+namespace foundationreach2 {
+
+// A work area of 1024 x 768 at (0, 0); a popup 200 x 300.
+class WorkAreaFitTest : public fdtest::FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &FSavedWorkArea, 0);
+    win::RECT area{0, 0, 1024, 768};
+    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &area, 0);
+  }
+  void TearDown() override {
+    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &FSavedWorkArea, 0);
+    FoundationTest::TearDown();
+  }
+  win::RECT FSavedWorkArea{};
+};
+
+TEST_F(WorkAreaFitTest, MovedInAndShrunkByWhatLayOutside) {
+  const struct {
+    const char* Name;
+    gui::TPoint At;
+    int MinHeight;
+    gui::TPoint Expected;
+    int Width, Height;
+  } cases[] = {
+      {"inside", {100, 100}, 0, {100, 100}, 200, 300},
+      {"left of and above the area", {-50, -40}, 0, {0, 0}, 150, 260},
+      {"past the right and the bottom", {900, 600}, 0, {900, 600}, 124, 168},
+      // Its height held at 280: pushed to the top, its bottom stays at 260.
+      {"above, its height held", {10, -40}, 280, {10, -20}, 200, 280},
+      // Wholly outside, however far: nothing of it is left.
+      {"at int's least", {INT_MIN, INT_MIN}, 0, {0, 0}, 0, 0},
+      {"at int's greatest", {INT_MAX, INT_MAX}, 0, {INT_MAX, INT_MAX}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto popup = rtl::CreateOwned<TFittedPopup>(nullptr);
+    popup->Constraints()->SetMinHeight(c.MinHeight);
+    popup->SetBounds(0, 0, 200, 300);
+    gui::TPoint p = c.At;
+    popup->FitToWorkArea(p);
+    EXPECT_EQ(p, c.Expected);
+    EXPECT_EQ(popup->Width(), c.Width);
+    EXPECT_EQ(popup->Height(), c.Height);
+  }
+}
+
+// The owner's bounds are the caller's: at int's limits the popup's place
+// is worked out as for any other, held within int.
+TEST_F(WorkAreaFitTest, PlacedBesideAnOwnerAtTheLimitsOfInt) {
+  const struct {
+    const char* Name;
+    TRect Owner;
+    int Direction, Horz, Vert;
+    gui::TPoint Expected;
+  } cases[] = {
+      {"below one spanning int", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 1, 0, 2, {0, INT_MAX}},
+      {"centred below one at the greatest: flipped above", {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, 1, 1, 2,
+       {824, INT_MAX - 310}},
+      {"left of one at the least: flipped right", {INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5}, 0, 0, 0,
+       {INT_MIN + 5, 0}},
+  };
+  auto popup = rtl::CreateOwned<TcxPopupWindow>();
+  popup->SetBounds(0, 0, 200, 300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    popup->SetDirection(c.Direction);
+    popup->SetAlignHorz(c.Horz);
+    popup->SetAlignVert(c.Vert);
+    popup->SetAnchorBounds(c.Owner);
+    gui::TPoint p;
+    popup->CalcPosition(p);
+    EXPECT_EQ(p, c.Expected);
+  }
+}
+
+// A link made to nothing is let go like any other: the list of open links
+// keeps no freed one for the next clearing to read.
+TEST(ObjectLinks, ALinkToNothingLeavesTheListWhenReleased) {
+  rtl::TComponent* object = rtl::Create<rtl::TComponent>(nullptr);
+  TcxObjectLink* held = CreateObjectLink(object);
+  ReleaseObjectLink(CreateObjectLink(nullptr));
+  ClearObjectLinks(object);
+  EXPECT_EQ(held->LinkedObject, nullptr);
+  ReleaseObjectLink(held);
+  object->Free();
+}
+
+}  // namespace foundationreach2
