@@ -608,10 +608,12 @@ void TControl::SendToBack() { SetZOrder(false); }
 void TControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
   CheckParent(AParent);
+  // The old parent's and the new parent's notifications reach handlers
+  // that may free this control or the new parent.
+  const rtl::TObjectWatch alive(this), parent(AParent);
   if (FParent) FParent->RemoveControl(this);
+  if (!alive.Alive() || (AParent && !parent.Alive())) return;
   if (AParent) {
-    // The new parent's notifications reach the control's handlers.
-    const rtl::TObjectWatch alive(this);
     AParent->InsertControl(this);
     if (alive.Alive()) UpdateAnchorRules();
   }

@@ -751,13 +751,18 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
+  // Each step reaches handlers that may free the control (its destructor
+  // takes it off the lists) or this one: nothing is touched after.
+  const rtl::TObjectWatch alive(this), removed(AControl);
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
+  if (!alive.Alive() || !removed.Alive()) return;
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-    // The focus leaving it runs its OnExit, which may free it or this one.
-    const rtl::TObjectWatch alive(this), removed(w);
+    // The focus leaving it runs its OnExit; its window's going tells its
+    // parents (WM_PARENTNOTIFY) and their handlers.
     w->RemoveFocus(true);
     if (!alive.Alive() || !removed.Alive()) return;
     w->DestroyHandle();
+    if (!alive.Alive() || !removed.Alive()) return;
   } else if (FHandle) {
     AControl->InvalidateControl(AControl->Visible(), false);
   }

@@ -379,30 +379,7 @@ Integer TacBorderForm::BorderHitTest(TMessage& Message) {
   // The title buttons.
   if (const Integer at = TitleButtonAt(p); at > 0) {
     if (Provider) {
-      TsSkinProvider* pr = Provider;
-      const bool close = pr->VisibleClose(), max = pr->VisibleMax(), min = pr->VisibleMin();
-      const bool helpIcon = pr->HostForm->BorderIcons().Contains(gui::biHelp);
-      const Integer n = close ? 1 + (max ? 1 : 0) + (min || iconic ? 1 : 0) + (helpIcon ? 1 : 0) : 0;
-      if (at > n) {
-        const Integer i = at - n - 1;
-        if (i < pr->TitleButtons()->Count() && pr->TitleButtons()->Items(i)->Enabled()) result = UserButtonHitCode + i;
-      } else if (at == 1) {
-        if (close) result = win::HTCLOSE;
-      } else if (at == 2) {
-        if (max)
-          result = pr->EnabledMax() || (pr->EnabledRestore() && !iconic) ? win::HTMAXBUTTON : win::HTCAPTION;
-        else if (min || iconic)
-          result = pr->EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
-        else if (helpIcon)
-          result = win::HTHELP;
-      } else if (at == 3) {
-        if (min || iconic)
-          result = iconic || pr->EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
-        else if (helpIcon)
-          result = win::HTHELP;
-      } else if (at == 4 && helpIcon && max) {
-        result = win::HTHELP;
-      }
+      if (const Integer code = Provider->TitleButtonCode(at, iconic); code != 0) result = code;
     } else {
       result = at;
     }

@@ -55,8 +55,12 @@ class TacWndEntry : public rtl::TObject {
 namespace {
 
 std::vector<TacWndEntry*>& Orphans() {
-  static std::vector<TacWndEntry*> list;
-  return list;
+  // Never destroyed: an orphan may be called until the process ends, and
+  // the list holds the only reference to it (a list destroyed with the
+  // other static objects would leave its entries to the leak check as
+  // lost).
+  static auto* list = new std::vector<TacWndEntry*>;
+  return *list;
 }
 
 void Orphan(TacWndEntry* Entry) {

@@ -309,6 +309,12 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   // Whether the frame shows the system button of Code now (its border icon
   // may have gone since it was placed); true for any other code.
   bool ShowsSystemButton(rtl::Integer Code);
+  // The hit code of the title button at place At (1 the close button, then
+  // leftwards as TitleButtonAt counts them: maximize, minimize, help and
+  // the user's buttons, each only where it is shown); a system button that
+  // cannot act now reads as caption; 0 for a place with no button that
+  // answers.
+  rtl::Integer TitleButtonCode(rtl::Integer At, bool Iconic);
   void PaintTitleButtons();
   void PlaceTitleButton(TacTitleButtonData& Button, rtl::Integer Image, TsTitleButton* User, bool Enabled);
   void RepaintTitleButton(rtl::Integer Code);

@@ -477,6 +477,8 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
     // its child hands a DC whose origin is already at the form's place.
     win::OffsetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &old);
     win::IntersectClipRect(dc, 0, 0, GetClientWidth(wnd), GetClientHeight(wnd));
+    // The children's painting may free the form with this provider.
+    const rtl::TObjectWatch alive(this);
     if (ExtBorder) {
       if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
     } else if (FSkinData->SkinState & ssUniformBg) {
@@ -485,10 +487,11 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
         ExcludeGraphicChildren(dc, HostForm, 0, 0);
         PaintClientBackground(dc, false);
       }
-      if (!mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
+      if (alive.Alive() && !mdiParent) PaintGraphicControls(dc, HostForm, win::POINT{0, 0}, true);
     } else {
       PaintClientBackground(dc, false);
     }
+    if (!alive.Alive()) return;
     // The client window of an MDI parent, at its own place in the picture.
     if (mdiParent && HostForm->ClientHandle()) {
       win::RECT client{};
@@ -502,7 +505,7 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
     }
     // The form's own painting, in client coordinates as when it paints
     // itself.
-    if (HostForm->OnPaint()) {
+    if (alive.Alive() && HostForm->OnPaint()) {
       gui::TCanvas* canvas = HostForm->Canvas();
       const win::HDC previous = canvas->HandleAllocated() ? canvas->Handle() : nullptr;
       canvas->SetHandle(dc);

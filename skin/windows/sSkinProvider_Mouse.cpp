@@ -718,13 +718,29 @@ Integer TsSkinProvider::TitleButtonAt(const win::POINT& P) {
   return 0;
 }
 
+Integer TsSkinProvider::TitleButtonCode(Integer At, bool Iconic) {
+  if (At <= 0) return 0;
+  Integer k = At;
+  // Counted as the buttons are placed: a button not shown takes no place.
+  if (VisibleClose()) {
+    const bool max = VisibleMax(), min = VisibleMin() || Iconic;
+    const bool help = HostForm->BorderIcons().Contains(gui::biHelp);
+    if (--k == 0) return win::HTCLOSE;
+    if (max && --k == 0) return EnabledMax() || (EnabledRestore() && !Iconic) ? win::HTMAXBUTTON : win::HTCAPTION;
+    if (min && --k == 0) return Iconic || EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
+    if (help && --k == 0) return win::HTHELP;
+  }
+  const Integer i = k - 1;
+  if (i < FTitleButtons->Count() && FTitleButtons->Items(i)->Enabled()) return UserButtonHitCode + i;
+  return 0;
+}
+
 Integer TsSkinProvider::HitTest(TMessage& Message) {
   const win::HWND wnd = HostForm->Handle();
   const win::POINT screen = MessagePoint(Message);
   win::POINT p{};
   ScreenToFormPoint(screen.x, screen.y, p);
   const bool iconic = win::IsIconic(wnd);
-  const bool help = HostForm->BorderIcons().Contains(gui::biHelp);
   if (ExtBorder) {
     // The window shows only its menu line and client area; the border
     // window answers for the rest. The grip lies in the client area.
@@ -742,35 +758,9 @@ Integer TsSkinProvider::HitTest(TMessage& Message) {
     return win::HTCLIENT;
   }
   // 1. Title buttons.
-  const Integer a = TitleButtonAt(p);
-  if (a > 0) {
-    Integer c = 0;
-    if (VisibleClose()) c = 1 + (VisibleMax() ? 1 : 0) + (VisibleMin() || iconic ? 1 : 0) + (help ? 1 : 0);
-    Integer code = 0;
-    if (a > c) {
-      const Integer i = a - c - 1;
-      if (a <= c + FTitleButtons->Count() && FTitleButtons->Items(i)->Enabled()) code = UserButtonHitCode + i;
-    } else if (a == 1) {
-      if (VisibleClose()) code = win::HTCLOSE;
-    } else if (a == 2) {
-      if (VisibleMax())
-        code = EnabledMax() || (EnabledRestore() && !iconic) ? win::HTMAXBUTTON : win::HTCAPTION;
-      else if (VisibleMin() || iconic)
-        code = EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
-      else if (help)
-        code = win::HTHELP;
-    } else if (a == 3) {
-      if (VisibleMin() || iconic)
-        code = iconic || EnabledMin() ? win::HTMINBUTTON : win::HTCAPTION;
-      else if (help)
-        code = win::HTHELP;
-    } else if (a == 4) {
-      if (help && VisibleMax()) code = win::HTHELP;
-    }
-    if (code != 0) {
-      SetHotButton(code, true);
-      return code;
-    }
+  if (const Integer code = TitleButtonCode(TitleButtonAt(p), iconic); code != 0) {
+    SetHotButton(code, true);
+    return code;
   }
   // 2. The sizing edges.
   const Integer width = GetWindowWidth(wnd), height = GetWindowHeight(wnd);

@@ -1003,6 +1003,9 @@ void TsSkinProvider::PaintNonClient() {
 }
 
 bool TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
+  // The graphic children's and the children's painting runs their
+  // handlers, which may free the form with this provider: false then.
+  const rtl::TObjectWatch alive(this);
   if (!(FSkinData->SkinState & ssUniformBg)) {
     const bool changed = FSkinData->BgChanged;
     if (!FSkinData->UrgentPaint && !PaintFormCache()) return false;
@@ -1012,9 +1015,12 @@ bool TsSkinProvider::PaintClientBackground(win::HDC DC, bool RepaintChildren) {
                              OffsetY() + HostForm->ClientHeight()};
       PaintCacheExcludingControls(HostForm, FSkinData, source, 0, 0, false, DC,
                                   win::RECT{0, 0, HostForm->ClientWidth(), HostForm->ClientHeight()});
+      if (!alive.Alive()) return false;
       PaintGraphicControls(DC, HostForm, win::POINT{0, 0}, changed || ChildrenNeedPaint);
+      if (!alive.Alive()) return false;
     }
     if (RepaintChildren) RepaintChildControls(HostForm);
+    if (!alive.Alive()) return false;
   } else if (HostForm->FormStyle() != gui::fsMDIForm) {
     FillRectOnDC(DC, win::RECT{0, 0, HostForm->ClientWidth(), HostForm->ClientHeight()}, FormColor());
   }

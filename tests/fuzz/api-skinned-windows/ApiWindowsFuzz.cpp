@@ -842,6 +842,58 @@ const TEntry kEntries[] = {
        // The first twelve keep the selector bytes below 240 they had before
        // the rest came.
        const uint8_t kind = W.P.Byte();
+       if (kind >= 248) {
+         // The form's own settings the frame and its border window follow.
+         auto* form = dynamic_cast<gui::TForm*>(p->HostForm);
+         if (!form) return;
+         switch (kind - 248) {
+           case 0:
+             // Stays on top (a topmost window), or back to normal.
+             if (form->FormStyle() == gui::fsNormal || form->FormStyle() == gui::fsStayOnTop)
+               form->SetFormStyle(form->FormStyle() == gui::fsNormal ? gui::fsStayOnTop : gui::fsNormal);
+             break;
+           case 1:
+             // Scroll bars of a scrolling range, one or both.
+             form->HorzScrollBar()->SetRange(W.P.Bool() ? 0 : 2000);
+             form->VertScrollBar()->SetRange(W.P.Bool() ? 0 : 2000);
+             break;
+           case 2:
+             form->SetAlphaBlendValue(uint8_t(W.P.Byte()));
+             form->SetAlphaBlend(W.P.Bool());
+             break;
+           case 3:
+             // The window menu asked for from the taskbar.
+             if (form->HandleAllocated()) {
+               EndModalLoopsLater();
+               win::SendMessageA(form->Handle(), 0x0313, 0, 0);
+             }
+             break;
+           case 4:
+             p->SetResizeMode(skin::rmBorder);
+             break;
+           case 5:
+             p->SetScreenSnap(true);
+             p->SetSnapBuffer(W.P.Byte() % 64);
+             break;
+           default: {
+             // A double click on the caption, a border or a button (the
+             // hit code as the form's hit test gives it).
+             if (!form->HandleAllocated()) break;
+             win::POINT at{};
+             if (!PointOn(W, at)) break;
+             const win::HWND wnd = p->ExtBorder && p->ExtBorder->AForm && p->ExtBorder->AForm->HandleAllocated() && W.P.Bool()
+                                       ? p->ExtBorder->AForm->Handle()
+                                       : form->Handle();
+             const win::LRESULT code = win::SendMessageA(wnd, win::WM_NCHITTEST, 0, win::MAKELPARAM(at.x, at.y));
+             EndModalLoopsLater();
+             if (!win::IsWindow(wnd)) break;
+             win::SendMessageA(wnd, kind == 254 ? win::WM_NCLBUTTONDBLCLK : win::WM_NCLBUTTONDOWN, win::WPARAM(code),
+                               win::MAKELPARAM(at.x, at.y));
+             break;
+           }
+         }
+         return;
+       }
        if (kind >= 240) {
          switch ((kind - 240) % 8) {
            case 0: p->AddedTitle()->SetText(W.P.Text()); break;

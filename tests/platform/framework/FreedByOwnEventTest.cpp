@@ -2,6 +2,7 @@
 // control no more once one of its own events freed it, and reads no sender
 // a notification names before checking it is there.
 #include <functional>
+#include <utility>
 
 #include "FrameworkTestSupport.h"
 #include "platform/framework/ActnList.h"
@@ -324,6 +325,62 @@ TEST_F(FreedByOwnEventTest, AMinimizedFormFreedWhileItsPlacementIsSetIsNotTouche
   hook.Armed = true;
   form->SetBounds(30, 30, 250, 190);
   EXPECT_FALSE(alive.Alive());
+}
+
+// A control moved to another parent loses its window first, and the old
+// parent hears of that (WM_PARENTNOTIFY): a handler there may free the
+// control, the new parent or the old parent itself. The move was read
+// after the control was freed (the control taken off a list it had left).
+TEST_F(FreedByOwnEventTest, AControlFreedWhileItIsMovedToAnotherParentIsNotTouchedAfterIt) {
+  struct TFreeAtChildsEnd : rtl::TObject {
+    TWinControl* Hooked = nullptr;
+    rtl::TObject* Victim = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      if (Victim && Message.Msg == win::WM_PARENTNOTIFY && win::LOWORD(Message.WParam) == win::WM_DESTROY) {
+        rtl::TObject* victim = std::exchange(Victim, nullptr);
+        victim->Free();
+        if (victim == Hooked) return;
+      }
+      Prev(Message);
+    }
+  };
+  for (const int freed : {0, 1, 2}) {
+    SCOPED_TRACE(freed == 0 ? "the control" : freed == 1 ? "the new parent" : "the old parent");
+    auto* form = NewForm("Host");
+    const auto panel = [&](int Left) {
+      auto* p = rtl::Create<TTestControl>(form);
+      p->SetBoundsRect(Bounds(Left, 10, 150, 150));
+      p->SetParent(form);
+      return p;
+    };
+    TTestControl* from = panel(10);
+    TTestControl* to = panel(200);
+    auto* moved = rtl::Create<TEdit>(form);
+    moved->SetBoundsRect(Bounds(10, 10, 80, 21));
+    moved->SetParent(from);
+    form->Show();
+    Settle();
+    ASSERT_TRUE(moved->HandleAllocated());
+    TFreeAtChildsEnd hook;
+    hook.Hooked = from;
+    hook.Victim = freed == 0 ? static_cast<rtl::TObject*>(moved) : freed == 1 ? to : from;
+    hook.Prev = from->WindowProc();
+    from->SetWindowProc(win::TWndMethod(&hook, &TFreeAtChildsEnd::Proc));
+    const rtl::TObjectWatch movedAlive(moved), toAlive(to), fromAlive(from);
+    moved->SetParent(to);
+    EXPECT_EQ(hook.Victim, nullptr);
+    if (fromAlive.Alive()) from->SetWindowProc(hook.Prev);
+    // What is left lists only live children, each naming its parent.
+    for (TWinControl* parent : {static_cast<TWinControl*>(form), static_cast<TWinControl*>(to),
+                                static_cast<TWinControl*>(from)}) {
+      if (parent != form && !(parent == to ? toAlive : fromAlive).Alive()) continue;
+      for (rtl::Integer i = 0; i < parent->ControlCount(); ++i) EXPECT_EQ(parent->Controls(i)->Parent(), parent);
+    }
+    if (movedAlive.Alive() && toAlive.Alive()) EXPECT_EQ(moved->Parent(), to);
+    form->Free();
+    Settle();
+  }
 }
 
 TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsMadeIsNotTouchedAfterIt) {
