@@ -113,6 +113,12 @@ class TFactorylessExtension : public TAggregatedPersistentEx {
  public:
   using TAggregatedPersistentEx::TAggregatedPersistentEx;
 };
+// A second class of item list, for a stream that replaces an item's list.
+class TOtherItemsList : public TJvDataItemsList {
+  RTL_DECLARE_CLASS(TOtherItemsList, TJvDataItemsList)
+ public:
+  using TJvDataItemsList::TJvDataItemsList;
+};
 class TUnregisteredItem : public TJvBaseDataItem {
   RTL_DECLARE_CLASS(TUnregisteredItem, TJvBaseDataItem)
  public:
@@ -141,6 +147,7 @@ RTL_IMPLEMENT_CLASS(TAnswerA)
 RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TAnyObjectExtension)
 RTL_IMPLEMENT_CLASS(TFactorylessExtension)
+RTL_IMPLEMENT_CLASS(TOtherItemsList)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
 RTL_IMPLEMENT_CLASS(TListHolder)
 
@@ -156,6 +163,7 @@ void StartOnce() {
   RegisterDataClass<TAnswerB>();
   RegisterDataFactory<TUnregisteredItem>();
   RegisterDataClass<TAnyObjectExtension>();
+  RegisterDataClass<TOtherItemsList>();
   rtl::RegisterClass(&TFactorylessExtension::StaticClass());
   rtl::RegisterProperties(TListHolder::StaticClass(), kHolderProps);
   rtl::RegisterClass(&TListHolder::StaticClass());
@@ -514,9 +522,9 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   (void)nul;
 }
 
-// Reads a one-item list whose item has the given Extensions property (the
-// text form's lines): the read's error, or "read: " and the classes of the
-// item's extensions.
+// Reads a one-item list whose item has the given properties (the text
+// form's lines): the read's error, or "read: ", the classes of the item's
+// extensions and, for a sub-list, its class and its items' IDs.
 std::string ReadItemExtensions(const std::string& extensions) {
   TTree copy;
   TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
@@ -539,7 +547,12 @@ std::string ReadItemExtensions(const std::string& extensions) {
   std::string read = "read: ";
   if (fresh->ItemCount() != 1) return "items read: " + std::to_string(fresh->ItemCount());
   auto* item = dynamic_cast<TJvBaseDataItem*>(fresh->ItemAt(0)->Implementor());
-  for (Integer i = 0; i < item->ExtensionCount(); ++i) read += item->Extension(i)->ClassName();
+  for (Integer i = 0; i < item->ExtensionCount(); ++i)
+    if (!dynamic_cast<TJvBaseDataItemSubItems*>(item->Extension(i))) read += item->Extension(i)->ClassName();
+  if (IPtr<IJvDataItems> sub; rtl::Supports(static_cast<IJvDataItem*>(item), sub)) {
+    read += std::string(" sub ") + sub->Implementor()->ClassName();
+    for (Integer i = 0; i < sub->ItemCount(); ++i) read += " " + sub->ItemAt(i)->ReadID();
+  }
   return read;
 }
 
@@ -575,6 +588,18 @@ TEST_F(DataProviderTest, AnItemsExtensionsStreamIsReadOnlyInItsOwnForm) {
       {"      Extensions = <\n        item\n          ClassName = 'TAnyObjectExtension'\n        end>\n",
        "read: TAnyObjectExtension"},
       {"      Extensions = <>\n", "read: "},
+      // The sub-list's stream has the same form; a second names another
+      // class of list, which replaces the first.
+      {"      SubItems = 'x'\n", "Error reading Holder.SubItems: Expected collection"},
+      {"      SubItems = <\n        item\n          ClassName = 'TTestItem'\n        end>\n",
+       "Error reading Holder.SubItems: Invalid class type"},
+      {"      SubItems = <\n        item\n          ClassName = 'TJvDataItemsList'\n          Items = <\n"
+       "            item\n              ClassName = 'TTestItem'\n              ID = 'OLD'\n            end>\n"
+       "        end>\n"
+       "      SubItems = <\n        item\n          ClassName = 'TOtherItemsList'\n          Items = <\n"
+       "            item\n              ClassName = 'TTestItem'\n              ID = 'NEW'\n            end>\n"
+       "        end>\n",
+       "read:  sub TOtherItemsList NEW"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Extensions);
