@@ -1168,6 +1168,21 @@ TEST_F(DataProviderTest, AConsumerReadBeforeItsProviderTakesItsContextWhenItsOwn
   EXPECT_EQ(consumer->Context(), "Second");
   EXPECT_FALSE(consumer->NeedContextFixup());
   consumer->Free();
+
+  // The provider read too, after the context: the context waits for the
+  // owner's end of loading, and a selection read meanwhile with it.
+  consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{4, 4});
+  owner->SetLoading(true);
+  consumer->SetContext("Second");
+  consumer->SetFixupPending();
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(consumer->Context(), "First");
+  owner->SetLoading(false);
+  EXPECT_TRUE(consumer->NeedContextFixup() && consumer->NeedExtensionFixups());
+  consumer->OwnerLoaded();
+  EXPECT_EQ(consumer->Context(), "Second");
+  EXPECT_FALSE(consumer->NeedContextFixup() || consumer->NeedExtensionFixups());
+  consumer->Free();
   owner->Free();
 }
 
