@@ -175,7 +175,8 @@ void TJvCustomEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  // The source's answers may free the edit, as above.
+  // The source's answers (whether the field may change, its value) may free
+  // the edit too.
   if (Key == 27 && FDataConnector->Active() && FDataConnector->Field()->CanModify()) {
     if (alive.Alive()) FDataConnector->ReloadFromSource();
     if (alive.Alive()) SelectAll();
