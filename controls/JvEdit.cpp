@@ -175,9 +175,11 @@ void TJvCustomEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
+  // The source's answers (whether the field may change, its value) may free
+  // the edit too.
   if (Key == 27 && FDataConnector->Active() && FDataConnector->Field()->CanModify()) {
-    FDataConnector->ReloadFromSource();
-    SelectAll();
+    if (alive.Alive()) FDataConnector->ReloadFromSource();
+    if (alive.Alive()) SelectAll();
     Key = 0;
   }
 }
@@ -189,13 +191,16 @@ void TJvCustomEdit::DoEnter() {
 }
 
 void TJvCustomEdit::DoExit() {
+  // Writing back what was typed asks the data source, whose answer may free
+  // the edit with its connector.
+  const rtl::TObjectWatch alive(this);
   try {
     if (FDataConnector) FDataConnector->WriteBackPending();
   } catch (...) {
-    SetFocus();
+    if (alive.Alive()) SetFocus();
     throw;
   }
-  const rtl::TObjectWatch alive(this);
+  if (!alive.Alive()) return;
   inherited::DoExit();
   if (alive.Alive()) EmptyTextExit();
 }

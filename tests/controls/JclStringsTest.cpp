@@ -52,6 +52,15 @@ TEST(JclStringBuilder, GrowsByTwoThirdsUpToItsMaximum) {
   // Held through its interface, it goes with the last reference.
   rtl::IPtr<IToString> text(rtl::Create<TJclStringBuilder>(4, 100)->AppendChars("held", 4));
   EXPECT_EQ(text->ToString(), "held");
+  // Asked for by interface: its text, and nothing it does not offer.
+  rtl::IPtr<rtl::IInterface> any = text;
+  rtl::IPtr<IToString> again;
+  ASSERT_TRUE(rtl::Supports(any, again));
+  EXPECT_EQ(again->ToString(), "held");
+  void* obj = &obj;
+  EXPECT_EQ(text->QueryInterface(rtl::TGUID::Parse("{00000000-0000-0000-0000-0000000000AB}"), &obj),
+            rtl::E_NOINTERFACE);
+  EXPECT_EQ(obj, nullptr);
 }
 
 TEST(JclStrings, PrefixSuffixAndPadding) {
@@ -70,6 +79,8 @@ TEST(JclStrings, PrefixSuffixAndPadding) {
   FillWithChar(s, 3, '*');
   EXPECT_EQ(s, "***lo");
   EXPECT_EQ(copy, "hello");
+  FillWithChar(s, 99, '#');  // never past the text's end
+  EXPECT_EQ(s, "#####");
   uint8_t set[32] = {};
   set['A' >> 3] |= 1 << ('A' & 7);
   EXPECT_TRUE(CharInSet256('A', set));

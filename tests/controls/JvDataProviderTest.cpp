@@ -101,6 +101,24 @@ class TAnswerB : public TJvDataItemAggregatedObject, public IJvDataItemExecute {
   }
   void Execute(rtl::TComponent*) override {}
 };
+// An extension of no particular kind of object, and one whose class is
+// known to the class registry but has no factory to make it.
+class TAnyObjectExtension : public TAggregatedPersistentEx {
+  RTL_DECLARE_CLASS(TAnyObjectExtension, TAggregatedPersistentEx)
+ public:
+  using TAggregatedPersistentEx::TAggregatedPersistentEx;
+};
+class TFactorylessExtension : public TAggregatedPersistentEx {
+  RTL_DECLARE_CLASS(TFactorylessExtension, TAggregatedPersistentEx)
+ public:
+  using TAggregatedPersistentEx::TAggregatedPersistentEx;
+};
+// A second class of item list, for a stream that replaces an item's list.
+class TOtherItemsList : public TJvDataItemsList {
+  RTL_DECLARE_CLASS(TOtherItemsList, TJvDataItemsList)
+ public:
+  using TJvDataItemsList::TJvDataItemsList;
+};
 class TUnregisteredItem : public TJvBaseDataItem {
   RTL_DECLARE_CLASS(TUnregisteredItem, TJvBaseDataItem)
  public:
@@ -127,6 +145,9 @@ RTL_IMPLEMENT_CLASS(TAskingItem)
 RTL_IMPLEMENT_CLASS(TVisibilityConsumer)
 RTL_IMPLEMENT_CLASS(TAnswerA)
 RTL_IMPLEMENT_CLASS(TAnswerB)
+RTL_IMPLEMENT_CLASS(TAnyObjectExtension)
+RTL_IMPLEMENT_CLASS(TFactorylessExtension)
+RTL_IMPLEMENT_CLASS(TOtherItemsList)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
 RTL_IMPLEMENT_CLASS(TListHolder)
 
@@ -141,6 +162,9 @@ void StartOnce() {
   RegisterDataClass<TAnswerA>();
   RegisterDataClass<TAnswerB>();
   RegisterDataFactory<TUnregisteredItem>();
+  RegisterDataClass<TAnyObjectExtension>();
+  RegisterDataClass<TOtherItemsList>();
+  rtl::RegisterClass(&TFactorylessExtension::StaticClass());
   rtl::RegisterProperties(TListHolder::StaticClass(), kHolderProps);
   rtl::RegisterClass(&TListHolder::StaticClass());
 }
@@ -212,6 +236,11 @@ struct TTree {
 
 std::string IdOf(const IPtr<IJvDataItem>& item) { return item ? item->ReadID() : "<none>"; }
 
+std::string Text(IJvDataItem* item) {
+  IPtr<IJvDataItemText> text;
+  return rtl::Supports(item, text) ? text->Text() : "<no text>";
+}
+
 class DataProviderTest : public ::testing::Test {
  protected:
   void SetUp() override { StartOnce(); }
@@ -232,6 +261,28 @@ TEST_F(DataProviderTest, NewItemIdsAre32UpperHexDigitsAndDistinct) {
   TJvBaseDataItem* fresh = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(tree.Top));
   EXPECT_TRUE(std::regex_match(fresh->ID(), form));
   fresh->Free();
+}
+
+// An item of no list is its references' to free: counted, named in no
+// provider's component, an ancestor of nothing and a descendant of nothing;
+// a Free while it is referenced is refused, and the last reference frees it.
+TEST_F(DataProviderTest, AnItemOfNoListIsCountedAndRefusesAFreeWhileHeld) {
+  TTree t;
+  auto* impl = rtl::Create<TTestItem>(nullptr);
+  IPtr<IJvDataItem> lone = static_cast<IJvDataItem*>(impl);
+  impl->SetID("LONE");
+  rtl::Create<TJvDataItemTextImpl>(impl)->SetText("alone");
+  EXPECT_EQ(impl->RefCount(), 1);
+  EXPECT_FALSE(lone->OwnerList());
+  EXPECT_EQ(lone->PositionInList(), -1);
+  EXPECT_EQ(impl->GetNamePath(), "Unknown: Item[LONE]");
+  EXPECT_FALSE(lone->IsAncestorOf(t.G, false));
+  EXPECT_FALSE(t.A->IsAncestorOf(lone.Get(), false));
+  EXPECT_FALSE(t.A->IsAncestorOf(nullptr, false));
+  EXPECT_THROW(impl->Free(), rtl::EInvalidPointer);
+  EXPECT_EQ(impl->RefCount(), 1);
+  EXPECT_EQ(Text(lone.Get()), "alone");
+  lone.Reset();  // the last reference frees it (the leak checker sees the rest)
 }
 
 TEST_F(DataProviderTest, PathsIndexPathsAndLookup) {
@@ -304,13 +355,16 @@ TEST_F(DataProviderTest, InterfaceLookupOrderAndDuplicateExtensions) {
   EXPECT_EQ(t.S->ExtensionCount(), before - 2);
 
   // An extension of no object answers only for itself, and is not counted.
-  for (TAggregatedPersistentEx* alone :
-       {static_cast<TAggregatedPersistentEx*>(rtl::Create<TAnswerA>(nullptr)),
-        static_cast<TAggregatedPersistentEx*>(rtl::Create<TJvBaseDataItemsListManagement>(nullptr))}) {
+  const std::pair<TAggregatedPersistentEx*, rtl::TGUID> lone[] = {
+      {rtl::Create<TAnswerA>(nullptr), IJvDataItemExecute::IID},
+      {rtl::Create<TJvBaseDataItemsListManagement>(nullptr), IJvDataItemsEditing::IID}};
+  for (auto [alone, own] : lone) {
     SCOPED_TRACE(alone->ClassName());
     void* obj = &obj;
     EXPECT_EQ(alone->QueryInterface(IJvDataItem::IID, &obj), rtl::E_NOINTERFACE);
     EXPECT_EQ(obj, nullptr);
+    ASSERT_EQ(alone->QueryInterface(own, &obj), rtl::S_OK);
+    EXPECT_NE(obj, nullptr);
     EXPECT_EQ(alone->AddRef(), -1);
     EXPECT_EQ(alone->Release(), -1);
     EXPECT_FALSE(alone->Controller());
@@ -384,11 +438,6 @@ void ReadList(TJvBaseDataItems* list, const std::string& bytes) {
   }
   reader->Free();
   stream->Free();
-}
-
-std::string Text(IJvDataItem* item) {
-  IPtr<IJvDataItemText> text;
-  return rtl::Supports(item, text) ? text->Text() : "<no text>";
 }
 
 TEST_F(DataProviderTest, ItemsStreamWithSubItemsAndExtensionsThroughTheTextForm) {
@@ -473,37 +522,89 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   (void)nul;
 }
 
+// Reads a one-item list whose item has the given properties (the text
+// form's lines): the read's error, or "read: ", the classes of the item's
+// extensions and, for a sub-list, its class and its items' IDs.
+std::string ReadItemExtensions(const std::string& extensions) {
+  TTree copy;
+  TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
+  IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
+  TListHolder* holder = rtl::Create<TListHolder>(nullptr);
+  rtl::TFinally freed([&] { holder->Free(); });
+  holder->FList = fresh;
+  const std::string bin = rtl::ObjectTextToBinary(
+      "object Holder: TListHolder\n  List.Items = <\n    item\n      ClassName = 'TTestItem'\n" + extensions +
+      "    end>\nend\n");
+  rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
+  rtl::TFinally closed([&] { in->Free(); });
+  in->Write(bin.data(), Integer(bin.size()));
+  in->SetPosition(0);
+  try {
+    in->ReadComponent(holder);
+  } catch (const rtl::Exception& e) {
+    return e.Message;
+  }
+  std::string read = "read: ";
+  if (fresh->ItemCount() != 1) return "items read: " + std::to_string(fresh->ItemCount());
+  auto* item = dynamic_cast<TJvBaseDataItem*>(fresh->ItemAt(0)->Implementor());
+  for (Integer i = 0; i < item->ExtensionCount(); ++i)
+    if (!dynamic_cast<TJvBaseDataItemSubItems*>(item->Extension(i))) read += item->Extension(i)->ClassName();
+  if (IPtr<IJvDataItems> sub; rtl::Supports(static_cast<IJvDataItem*>(item), sub)) {
+    read += std::string(" sub ") + sub->Implementor()->ClassName();
+    for (Integer i = 0; i < sub->ItemCount(); ++i) read += " " + sub->ItemAt(i)->ReadID();
+  }
+  return read;
+}
+
 // A stream that names an extension of another kind of object (a consumer's
 // or a list's extension among an item's) is refused: such an extension
 // worked on nothing (a selection's Item reached through a nil consumer).
 TEST_F(DataProviderTest, AnExtensionOfAnotherKindOfObjectIsRefused) {
-  auto readItem = [](const std::string& extension) -> std::string {
-    TTree copy;
-    TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
-    IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
-    TListHolder* holder = rtl::Create<TListHolder>(nullptr);
-    rtl::TFinally freed([&] { holder->Free(); });
-    holder->FList = fresh;
-    const std::string bin = rtl::ObjectTextToBinary(
-        "object Holder: TListHolder\n  List.Items = <\n    item\n      ClassName = 'TTestItem'\n"
-        "      Extensions = <\n        item\n" +
-        extension + "        end>\n    end>\nend\n");
-    rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
-    rtl::TFinally closed([&] { in->Free(); });
-    in->Write(bin.data(), Integer(bin.size()));
-    in->SetPosition(0);
-    try {
-      in->ReadComponent(holder);
-    } catch (const rtl::Exception& e) {
-      return e.Message;
-    }
-    return "read";
+  auto readItem = [](const std::string& extension) {
+    return ReadItemExtensions("      Extensions = <\n        item\n" + extension + "        end>\n");
   };
   EXPECT_EQ(readItem("          ClassName = 'TJvDataConsumerItemSelect'\n          Item = 'G'\n"),
             "Error reading Holder.Extensions: Invalid class type");
   EXPECT_EQ(readItem("          ClassName = 'TJvCustomDataItemsTextRenderer'\n"),
             "Error reading Holder.Extensions: Invalid class type");
-  EXPECT_EQ(readItem("          ClassName = 'TJvDataItemTextImpl'\n          Text = 'x'\n"), "read");
+  EXPECT_EQ(readItem("          ClassName = 'TJvDataItemTextImpl'\n          Text = 'x'\n"), "read: TJvDataItemTextImpl");
+}
+
+// The extensions' own stream: a collection of entries, each naming its
+// class first; a class must be an extension that can be made. An
+// extension of no particular kind fits any object.
+TEST_F(DataProviderTest, AnItemsExtensionsStreamIsReadOnlyInItsOwnForm) {
+  const struct {
+    const char* Extensions;
+    const char* Result;
+  } cases[] = {
+      {"      Extensions = 'x'\n", "Error reading Holder.Extensions: Expected collection"},
+      {"      Extensions = <\n        item\n          Text = 'x'\n        end>\n",
+       "Error reading Holder.Extensions: Missing ClassName property"},
+      {"      Extensions = <\n        item\n          ClassName = 'TJvDataItemsList'\n        end>\n",
+       "Error reading Holder.Extensions: Invalid class type"},
+      {"      Extensions = <\n        item\n          ClassName = 'TFactorylessExtension'\n        end>\n",
+       "Error reading Holder.Extensions: Invalid class type"},
+      {"      Extensions = <\n        item\n          ClassName = 'TAnyObjectExtension'\n        end>\n",
+       "read: TAnyObjectExtension"},
+      {"      Extensions = <>\n", "read: "},
+      // The sub-list's stream has the same form; a second names another
+      // class of list, which replaces the first.
+      {"      SubItems = 'x'\n", "Error reading Holder.SubItems: Expected collection"},
+      {"      SubItems = <\n        item\n          ClassName = 'TTestItem'\n        end>\n",
+       "Error reading Holder.SubItems: Invalid class type"},
+      {"      SubItems = <\n        item\n          ClassName = 'TJvDataItemsList'\n          Items = <\n"
+       "            item\n              ClassName = 'TTestItem'\n              ID = 'OLD'\n            end>\n"
+       "        end>\n"
+       "      SubItems = <\n        item\n          ClassName = 'TOtherItemsList'\n          Items = <\n"
+       "            item\n              ClassName = 'TTestItem'\n              ID = 'NEW'\n            end>\n"
+       "        end>\n",
+       "read:  sub TOtherItemsList NEW"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Extensions);
+    EXPECT_EQ(ReadItemExtensions(c.Extensions), c.Result);
+  }
 }
 
 // The image lists of a list are referenced, not owned: one freed elsewhere
@@ -1028,6 +1129,9 @@ TEST_F(DataProviderTest, ConsumerTakesTheFirstContextAndSelectsItems) {
   } catch (const EJvLibDataConsumer& e) {
     EXPECT_STREQ(e.what(), "Provider has no context named \"Third\"");
   }
+  consumer->SetContext("");  // no name: no context
+  EXPECT_EQ(consumer->Context(), "");
+  consumer->SetContext("Second");
 
   auto* select = consumer->FindExtension<TJvDataConsumerItemSelect>();
   ASSERT_NE(select, nullptr);
@@ -1063,6 +1167,21 @@ TEST_F(DataProviderTest, AConsumerReadBeforeItsProviderTakesItsContextWhenItsOwn
   consumer->OwnerLoaded();
   EXPECT_EQ(consumer->Context(), "Second");
   EXPECT_FALSE(consumer->NeedContextFixup());
+  consumer->Free();
+
+  // The provider read too, after the context: the context waits for the
+  // owner's end of loading, and a selection read meanwhile with it.
+  consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{4, 4});
+  owner->SetLoading(true);
+  consumer->SetContext("Second");
+  consumer->SetFixupPending();
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(consumer->Context(), "First");
+  owner->SetLoading(false);
+  EXPECT_TRUE(consumer->NeedContextFixup() && consumer->NeedExtensionFixups());
+  consumer->OwnerLoaded();
+  EXPECT_EQ(consumer->Context(), "Second");
+  EXPECT_FALSE(consumer->NeedContextFixup() || consumer->NeedExtensionFixups());
   consumer->Free();
   owner->Free();
 }

@@ -310,6 +310,24 @@ TEST_F(ValidateEditTest, AnEditFreedByAnAnswerOfItsDataSourceIsNotTouchedAfter) 
   Type(e, "5");
   EXPECT_EQ(freeing.Freed(), 1);
   EXPECT_TRUE(source->Connectors.empty());
+
+  // Leaving it writes what was typed back, and the source's answer may
+  // free it then.
+  e = NewEdit(0, 2048, "12");
+  e->DataConnector()->SetDataField("TileSize");
+  e->DataConnector()->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  e->SetFocus();
+  Settle();
+  source->OnAsk = nullptr;
+  Type(e, "5");
+  TEditFreeing freedAsLeft(e);
+  source->OnAsk = [&](const std::string& what) {
+    if (what == "FieldCanModify") freedAsLeft.Fired();
+  };
+  Tile->SetFocus();
+  Settle();
+  EXPECT_EQ(freedAsLeft.Freed(), 1);
+  EXPECT_TRUE(source->Connectors.empty());
 }
 
 TEST_F(ValidateEditTest, EmptyAndZeroDisplays) {

@@ -1174,7 +1174,12 @@ const TEntry kEntries[] = {
        TImageFileFormat* saving = nullptr;
        switch (W.In.Pick(6)) {
          case 0:
-           if (auto* f = FormatObject<TJpegFileFormat>()) (W.In.Bool() ? f->SetQuality(v) : f->SetProgressive(v)), saving = f;
+           if (auto* f = FormatObject<TJpegFileFormat>()) {
+             const bool quality = W.In.Bool();
+             quality ? f->SetQuality(v) : f->SetProgressive(v);
+             CheckInvariant((quality ? f->Quality() : f->Progressive()) == v, "a JPEG field reads back another value");
+             saving = f;
+           }
            break;
          case 1:
            if (auto* f = FormatObject<TBitmapFileFormat>()) f->SetUseRLE(v), saving = f;
