@@ -31,20 +31,7 @@ RTL_IMPLEMENT_CLASS(foundationreach2::TFittedPopup)
 namespace foundationreach2 {
 
 // A work area of 1024 x 768 at (0, 0); a popup 200 x 300.
-class WorkAreaFitTest : public fdtest::FoundationTest {
- protected:
-  void SetUp() override {
-    FoundationTest::SetUp();
-    win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &FSavedWorkArea, 0);
-    win::RECT area{0, 0, 1024, 768};
-    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &area, 0);
-  }
-  void TearDown() override {
-    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &FSavedWorkArea, 0);
-    FoundationTest::TearDown();
-  }
-  win::RECT FSavedWorkArea{};
-};
+using WorkAreaFitTest = fdtest::WorkAreaTest;
 
 TEST_F(WorkAreaFitTest, MovedInAndShrunkByWhatLayOutside) {
   const struct {

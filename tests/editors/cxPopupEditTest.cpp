@@ -131,6 +131,20 @@ class PopupEditTest : public fdtest::FoundationTest {
     Settle();
   }
   bool Open() { return Edit->DroppedDown(); }
+  // A second popup edit beside the first whose popup is Content with a
+  // text field in it.
+  TcxPopupEdit* EditWithField(const char* Name, gui::TEdit*& Field) {
+    auto* edit = rtl::Create<TcxPopupEdit>(Form);
+    edit->SetName(Name);
+    edit->SetBoundsRect({220, 10, 380, 31});
+    edit->SetParent(Form);
+    Field = rtl::Create<gui::TEdit>(Form);
+    Field->SetName("Field");
+    Field->SetBoundsRect({10, 10, 100, 31});
+    Field->SetParent(Content);
+    edit->Properties()->SetPopupControl(Content);
+    return edit;
+  }
 
   gui::TForm* Form = nullptr;
   TKeyPopupEdit* Edit = nullptr;
@@ -460,15 +474,8 @@ TEST_F(PopupEditTest, ADockDragClosesThePopup) {
 }
 
 TEST_F(PopupEditTest, TheFocusTakingPopupHasTheControlFocused) {
-  auto* edit = rtl::Create<TcxPopupEdit>(Form);
-  edit->SetName("Focusing");
-  edit->SetBoundsRect({220, 10, 380, 31});
-  edit->SetParent(Form);
-  auto* field = rtl::Create<gui::TEdit>(Form);
-  field->SetName("Field");
-  field->SetBoundsRect({10, 10, 100, 31});
-  field->SetParent(Content);
-  edit->Properties()->SetPopupControl(Content);
+  gui::TEdit* field = nullptr;
+  auto* edit = EditWithField("Focusing", field);
   auto* checker = rtl::Create<TShowChecker>();
   rtl::TFinally freeChecker([&] { checker->Free(); });
   checker->Edit = edit;
@@ -488,20 +495,12 @@ TEST_F(PopupEditTest, TheFocusTakingPopupHasTheControlFocused) {
   EXPECT_EQ(Content->Parent(), Holder);
 }
 
-// A form description sets a popup edit up by its published properties.
 // A character typed into an editor whose popup opens on typing and takes
 // the focus goes on to the popup's focused control, once, and not into the
 // editor.
 TEST_F(PopupEditTest, ACharacterTypedIntoAFocusTakingPopupsEditorReachesItsField) {
-  auto* edit = rtl::Create<TcxPopupEdit>(Form);
-  edit->SetName("Typed");
-  edit->SetBoundsRect({220, 10, 380, 31});
-  edit->SetParent(Form);
-  auto* field = rtl::Create<gui::TEdit>(Form);
-  field->SetName("Field");
-  field->SetBoundsRect({10, 10, 100, 31});
-  field->SetParent(Content);
-  edit->Properties()->SetPopupControl(Content);
+  gui::TEdit* field = nullptr;
+  auto* edit = EditWithField("Typed", field);
   ASSERT_TRUE(edit->Properties()->ImmediateDropDown());
   auto* watcher = rtl::Create<TFieldWatcher>();
   rtl::TFinally freeWatcher([&] { watcher->Free(); });
@@ -540,6 +539,7 @@ TEST_F(PopupEditTest, ACharacterTypedIntoAFocusTakingPopupsEditorReachesItsField
   if (data) data->Free();
 }
 
+// A form description sets a popup edit up by its published properties.
 TEST_F(PopupEditTest, AFormDescriptionSetsItUp) {
   auto* edit = rtl::Create<TcxPopupEdit>(Form);
   edit->SetName("Stored");

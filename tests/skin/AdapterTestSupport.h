@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/win/controls/ListView.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -64,6 +66,42 @@ struct TAdapted {
 };
 
 // The whole window as WM_PRINT paints it.
+// A list view child of Parent at (10, 10) in the given view, with one
+// column 90 pixels wide per caption, aligned by Formats where it gives one.
+inline win::HWND MakeListView(win::HWND Parent, int Width, int Height, win::DWORD View,
+                              std::initializer_list<const char*> Captions, std::initializer_list<int> Formats = {}) {
+  const win::HWND wnd = win::CreateWindowExA(win::WS_EX_CLIENTEDGE, win::WC_LISTVIEWA, "",
+                                             win::WS_CHILD | win::WS_VISIBLE | View, 10, 10, Width, Height, Parent,
+                                             nullptr, nullptr, nullptr);
+  int i = 0;
+  for (const char* caption : Captions) {
+    std::string text = caption;
+    win::LVCOLUMNA column{};
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+    if (size_t(i) < Formats.size()) {
+      column.mask |= win::LVCF_FMT;
+      column.fmt = Formats.begin()[i];
+    }
+    column.pszText = text.data();
+    column.cx = 90;
+    win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, win::WPARAM(i), win::LPARAM(&column));
+    ++i;
+  }
+  return wnd;
+}
+
+// Two sheets, "Input" and "Output", with their windows made, in Pages; the
+// first is the active one.
+inline void AddTwoSheets(gui::TPageControl* Pages, rtl::TComponent* Owner) {
+  for (const char* caption : {"Input", "Output"}) {
+    auto* sheet = rtl::Create<gui::TTabSheet>(Owner);
+    sheet->SetPageControl(Pages);
+    sheet->SetCaption(caption);
+    sheet->HandleNeeded();
+  }
+  Pages->SetActivePageIndex(0);
+}
+
 inline TBitmapPtr Print(win::HWND Wnd, win::LPARAM Flags = win::PRF_CLIENT | win::PRF_NONCLIENT) {
   win::RECT r{};
   win::GetWindowRect(Wnd, &r);

@@ -178,13 +178,7 @@ TEST_F(SkinReach3, APagesEdgeOnTheTabSideRunsOnFromTheBody) {
     SCOPED_TRACE(int(position));
     auto* pages = Form.Add<gui::TPageControl>(nullptr, "", 10, 10, 240, 160);
     pages->SetTabPosition(position);
-    for (int i = 0; i < 2; ++i) {
-      auto* sheet = rtl::Create<gui::TTabSheet>(Form.Form);
-      sheet->SetPageControl(pages);
-      sheet->SetCaption(i == 0 ? "Input" : "Output");
-      sheet->HandleNeeded();
-    }
-    pages->SetActivePageIndex(0);
+    skintest::AddTwoSheets(pages, Form.Form);
     skintest::TAdapted<skin::TacPageControlWnd> adapted(pages);
     gui::TTabSheet* page = pages->Pages(0);
     ASSERT_EQ(skin::SendSkinCommand(page->Handle(), skin::scIsSkinned, 0), 1);
@@ -286,19 +280,8 @@ TEST_F(SkinReach3, ABarsBorderIsPaintedFromTheSkinnedImage) {
 // A report header's captions keep their columns' alignment: at the left,
 // at the right or in the middle of their column.
 TEST_F(SkinReach3, AReportHeadersCaptionsFollowTheirColumnsAlignment) {
-  const win::HWND wnd = win::CreateWindowExA(win::WS_EX_CLIENTEDGE, win::WC_LISTVIEWA, "",
-                                             win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT, 10, 10, 300, 140,
-                                             Form.Form->Handle(), nullptr, nullptr, nullptr);
-  const int formats[] = {win::LVCFMT_LEFT, win::LVCFMT_RIGHT, win::LVCFMT_CENTER};
-  for (int i = 0; i < 3; ++i) {
-    std::string text = "Size";
-    win::LVCOLUMNA column;
-    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH | win::LVCF_FMT;
-    column.fmt = formats[i];
-    column.pszText = text.data();
-    column.cx = 90;
-    win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, win::WPARAM(i), win::LPARAM(&column));
-  }
+  const win::HWND wnd = skintest::MakeListView(Form.Form->Handle(), 300, 140, win::LVS_REPORT, {"Size", "Size", "Size"},
+                                               {win::LVCFMT_LEFT, win::LVCFMT_RIGHT, win::LVCFMT_CENTER});
   auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
   const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
   ASSERT_NE(header, nullptr);
@@ -326,17 +309,7 @@ TEST_F(SkinReach3, AReportHeadersCaptionsFollowTheirColumnsAlignment) {
 // A report's header: the column under the mouse is the hot one, none past
 // the last; a press on a divider (to size a column) presses none.
 TEST_F(SkinReach3, AReportsHeaderFollowsTheMouseAndADividerPressesNoColumn) {
-  const win::HWND wnd = win::CreateWindowExA(win::WS_EX_CLIENTEDGE, win::WC_LISTVIEWA, "",
-                                             win::WS_CHILD | win::WS_VISIBLE | win::LVS_REPORT, 10, 10, 260, 140,
-                                             Form.Form->Handle(), nullptr, nullptr, nullptr);
-  for (int i = 0; i < 2; ++i) {
-    std::string text = i == 0 ? "Name" : "Size";
-    win::LVCOLUMNA column;
-    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
-    column.pszText = text.data();
-    column.cx = 90;
-    win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, win::WPARAM(i), win::LPARAM(&column));
-  }
+  const win::HWND wnd = skintest::MakeListView(Form.Form->Handle(), 260, 140, win::LVS_REPORT, {"Name", "Size"});
   auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
   const auto header = reinterpret_cast<win::HWND>(win::SendMessageA(wnd, win::LVM_GETHEADER, 0, 0));
   ASSERT_NE(header, nullptr);

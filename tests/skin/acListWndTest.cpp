@@ -466,18 +466,7 @@ constexpr uint32_t kColHeader = 0xECF0F6;
 class ListAdapterTest : public skintest::AdapterTest {
  protected:
   win::HWND MakeList(win::DWORD View) {
-    const win::HWND wnd = win::CreateWindowExA(win::WS_EX_CLIENTEDGE, win::WC_LISTVIEWA, "",
-                                               win::WS_CHILD | win::WS_VISIBLE | View, 10, 10, 220, 140,
-                                               Form.Form->Handle(), nullptr, nullptr, nullptr);
-    for (int i = 0; i < 2; ++i) {
-      std::string text = i == 0 ? "Name" : "Size";
-      win::LVCOLUMNA column;
-      column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
-      column.pszText = text.data();
-      column.cx = 90;
-      win::SendMessageA(wnd, win::LVM_INSERTCOLUMNA, win::WPARAM(i), win::LPARAM(&column));
-    }
-    return wnd;
+    return skintest::MakeListView(Form.Form->Handle(), 220, 140, View, {"Name", "Size"});
   }
   static win::HWND HeaderOf(win::HWND List) {
     return reinterpret_cast<win::HWND>(win::SendMessageA(List, win::LVM_GETHEADER, 0, 0));

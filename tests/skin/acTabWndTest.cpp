@@ -308,13 +308,7 @@ TEST_F(TabAdapterTest, TheSpinAdapterFollowsTheTabListAndTheControls) {
 
 TEST_F(TabAdapterTest, PagesShowTheBody) {
   auto* pages = Form.Add<gui::TPageControl>(nullptr, "", 10, 10, 240, 160);
-  for (int i = 0; i < 2; ++i) {
-    auto* sheet = rtl::Create<gui::TTabSheet>(Form.Form);
-    sheet->SetPageControl(pages);
-    sheet->SetCaption(i == 0 ? "Input" : "Output");
-    sheet->HandleNeeded();
-  }
-  pages->SetActivePageIndex(0);
+  skintest::AddTwoSheets(pages, Form.Form);
   skintest::TAdapted<skin::TacPageControlWnd> adapted(pages);
   skin::TacMainWnd* first = skin::GetAdapterOfWindow(pages->Pages(0)->Handle());
   skin::TacMainWnd* second = skin::GetAdapterOfWindow(pages->Pages(1)->Handle());

@@ -16,6 +16,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/gdi/SysColors.h"
+#include "platform/win/user/SystemMetrics.h"
 #include "tests/platform/framework/FrameworkTestSupport.h"
 
 namespace fdtest {
@@ -89,6 +90,23 @@ inline std::string ReadInto(rtl::TComponent* AComponent, rtl::TComponent* ACopy)
 
 // The framework's headless fixture with the editor library's units.
 class FoundationTest : public fwtest::FrameworkTest {};
+
+// The same, with a work area of 1024 x 768 at (0, 0) for popups to be
+// placed in; the system's area comes back after.
+class WorkAreaTest : public FoundationTest {
+ protected:
+  void SetUp() override {
+    FoundationTest::SetUp();
+    win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &FSavedWorkArea, 0);
+    win::RECT area{0, 0, 1024, 768};
+    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &area, 0);
+  }
+  void TearDown() override {
+    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &FSavedWorkArea, 0);
+    FoundationTest::TearDown();
+  }
+  win::RECT FSavedWorkArea{};
+};
 
 // The same, with every system colour the painters use told apart (in the
 // classic scheme several are equal: the face and light colours, button

@@ -458,20 +458,7 @@ TEST_F(ControlsUtilsTest, SmallUtilities) {
 }
 
 // The popup's placement in a work area of 1024 x 768: a popup 200 x 300.
-class PopupPlacementTest : public fdtest::FoundationTest {
- protected:
-  void SetUp() override {
-    FoundationTest::SetUp();
-    win::SystemParametersInfoA(win::SPI_GETWORKAREA, 0, &FSavedWorkArea, 0);
-    win::RECT area{0, 0, 1024, 768};
-    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &area, 0);
-  }
-  void TearDown() override {
-    win::SystemParametersInfoA(win::SPI_SETWORKAREA, 0, &FSavedWorkArea, 0);
-    FoundationTest::TearDown();
-  }
-  win::RECT FSavedWorkArea{};
-};
+using PopupPlacementTest = fdtest::WorkAreaTest;
 
 TEST_F(PopupPlacementTest, BesideTheOwnerFlippedAndPushedIntoTheWorkArea) {
   const struct {
