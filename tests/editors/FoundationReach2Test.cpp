@@ -63,35 +63,6 @@ TEST_F(WorkAreaFitTest, MovedInAndShrunkByWhatLayOutside) {
   }
 }
 
-// The owner's bounds are the caller's: at int's limits the popup's place
-// is worked out as for any other, held within int.
-TEST_F(WorkAreaFitTest, PlacedBesideAnOwnerAtTheLimitsOfInt) {
-  const struct {
-    const char* Name;
-    TRect Owner;
-    int Direction, Horz, Vert;
-    gui::TPoint Expected;
-  } cases[] = {
-      {"below one spanning int", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 1, 0, 2, {0, INT_MAX}},
-      {"centred below one at the greatest: flipped above", {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, 1, 1, 2,
-       {824, INT_MAX - 310}},
-      {"left of one at the least: flipped right", {INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5}, 0, 0, 0,
-       {INT_MIN + 5, 0}},
-  };
-  auto popup = rtl::CreateOwned<TcxPopupWindow>();
-  popup->SetBounds(0, 0, 200, 300);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    popup->SetDirection(c.Direction);
-    popup->SetAlignHorz(c.Horz);
-    popup->SetAlignVert(c.Vert);
-    popup->SetAnchorBounds(c.Owner);
-    gui::TPoint p;
-    popup->CalcPosition(p);
-    EXPECT_EQ(p, c.Expected);
-  }
-}
-
 // A link made to nothing is let go like any other: the list of open links
 // keeps no freed one for the next clearing to read.
 TEST(ObjectLinks, ALinkToNothingLeavesTheListWhenReleased) {

@@ -4,6 +4,8 @@
 // with tracking left behind.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <utility>
 
 #include "editors/foundation/cxControls.h"
@@ -477,6 +479,13 @@ TEST_F(PopupPlacementTest, BesideTheOwnerFlippedAndPushedIntoTheWorkArea) {
       {"to the right", {100, 100, 300, 120}, 0, 2, 0, 200, {300, 100}},
       {"to the right, no room: left", {900, 100, 1000, 120}, 0, 2, 0, 200, {700, 100}},
       {"to the right, pushed up", {100, 700, 300, 720}, 0, 2, 0, 200, {300, 468}},
+      // The owner's bounds are the caller's: at int's limits the place is
+      // worked out as for any other, held within int.
+      {"below one spanning int", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, 1, 0, 2, 200, {0, INT_MAX}},
+      {"centred below one at the greatest: flipped above", {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, 1, 1, 2, 200,
+       {824, INT_MAX - 310}},
+      {"left of one at the least: flipped right", {INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5}, 0, 0, 0, 200,
+       {INT_MIN + 5, 0}},
   };
   auto popup = rtl::CreateOwned<TcxPopupWindow>();
   for (const auto& c : cases) {
