@@ -1,6 +1,7 @@
 #include "editors/cxDropDownEdit.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editors/cxEditUtils.h"
 #include "editors/cxFilterControlUtils.h"
@@ -378,14 +379,16 @@ void TcxCustomEditPopupWindow::CalcPosition(TPoint& P) {
   TRect o, a;
   OwnerScreenBounds(o);
   GetWorkAreaAtPoint(P, a);
-  const Integer w = Width(), h = Height();
-  const bool left = (AlignHorz() == 2 && P.x + w == o.right && P.x > a.left) || P.x + w == o.left ||
-                    (P.x + w == a.right && P.x < o.right);
-  const bool above = (AlignVert() == 2 && P.y + h == o.bottom && P.y > a.top) || P.y + h == o.top ||
-                     (P.y + h == a.bottom && P.y < o.bottom);
+  // In 64 bits: the editor's rectangle, and so the place, may lie at int's
+  // limits.
+  const int64_t right = int64_t(P.x) + Width(), bottom = int64_t(P.y) + Height();
+  const bool left = (AlignHorz() == 2 && right == o.right && P.x > a.left) || right == o.left ||
+                    (right == a.right && P.x < o.right);
+  const bool above = (AlignVert() == 2 && bottom == o.bottom && P.y > a.top) || bottom == o.top ||
+                     (bottom == a.bottom && P.y < o.bottom);
   // The grip goes to the corner away from the editor.
   ViewInfo()->GripCorner = left ? (above ? pgcTopLeft : pgcBottomLeft) : (above ? pgcTopRight : pgcBottomRight);
-  if (ShadowShown() && above) P.y += ShadowSize;
+  if (ShadowShown() && above) P.y = cxHeldInInt(int64_t(P.y) + ShadowSize);
   RecalculateViewInfo();
 }
 
@@ -403,7 +406,9 @@ void TcxCustomEditPopupWindow::AutoSizeToControls() {
   if (FAutoSizeToContent)
     w = e.left + e.right + c.cx;
   else
-    w = FPreferredWidth != 0 ? FPreferredWidth : AnchorBounds().right - AnchorBounds().left;
+    w = FPreferredWidth != 0
+            ? FPreferredWidth
+            : cxHeldInInt(int64_t(AnchorBounds().right) - AnchorBounds().left);
   if (Resizable() && FMinPopupWidth > 0) w = std::max(w, FMinPopupWidth);
   if (FAutoSizeToContent)
     h = e.top + e.bottom + c.cy;
@@ -429,7 +434,9 @@ bool TcxCustomEditPopupWindow::CanResize(Integer& NewWidth, Integer& NewHeight) 
   TRect a, o;
   GetWorkAreaAtPoint({Left(), Top()}, a);
   OwnerScreenBounds(o);
-  const Integer maxHeight = (ViewInfo()->GripAtTop() ? o.top - a.top : a.bottom - Top()) - e.top - e.bottom;
+  // The owner's bounds are its caller's: in 64 bits.
+  const Integer maxHeight = cxHeldInInt((ViewInfo()->GripAtTop() ? int64_t(o.top) - a.top : int64_t(a.bottom) - Top()) -
+                                        e.top - e.bottom);
   // OnMeasureItem may free the editor, and this popup with it.
   const rtl::TObjectWatch self(this);
   const bool allowed = editor->AllowsPopupListResize(size, maxHeight);
@@ -598,13 +605,14 @@ void TcxCustomEditPopupWindow::SizingMove(Integer X, Integer Y) {
   if (vi->GripAtTop()) r.top = r.bottom - h; else r.bottom = r.top + h;
   TRect o;
   OwnerScreenBounds(o);
-  if (r.left > o.right - 1) {
-    r.right -= r.left - (o.right - 1);
-    r.left = o.right - 1;
+  // The owner's bounds are its caller's: in 64 bits.
+  if (r.left > int64_t(o.right) - 1) {
+    r.right = cxHeldInInt(int64_t(r.right) - (int64_t(r.left) - (int64_t(o.right) - 1)));
+    r.left = cxHeldInInt(int64_t(o.right) - 1);
   }
-  if (r.right < o.left + 1) {
-    r.left += o.left + 1 - r.right;
-    r.right = o.left + 1;
+  if (r.right < int64_t(o.left) + 1) {
+    r.left = cxHeldInInt(int64_t(r.left) + (int64_t(o.left) + 1 - r.right));
+    r.right = cxHeldInInt(int64_t(o.left) + 1);
   }
   TRect area;
   const gui::TPoint mouse = ClientToScreen({X, Y});

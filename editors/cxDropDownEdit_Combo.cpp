@@ -399,17 +399,17 @@ void TcxCustomComboBox::GetPopupContentSize(win::SIZE& ASize) {
   popup->OwnerScreenBounds(o);
   GetWorkAreaAtPoint({o.left, o.top}, above);
   GetWorkAreaAtPoint({o.left, o.bottom}, below);
-  Integer roomAbove = o.top - above.top - e.top - e.bottom;
-  if (popup->ShadowShown()) roomAbove += ShadowSize;
-  const Integer roomBelow = below.bottom - o.bottom - e.top - e.bottom;
-  const Integer maxHeight = std::max(roomAbove, roomBelow);
+  // The owner's bounds are its caller's: in 64 bits.
+  const int64_t roomAbove = int64_t(o.top) - above.top - e.top - e.bottom + (popup->ShadowShown() ? ShadowSize : 0);
+  const int64_t roomBelow = int64_t(below.bottom) - o.bottom - e.top - e.bottom;
+  const Integer maxHeight = cxHeldInInt(std::max(roomAbove, roomBelow));
   TcxCustomComboBoxProperties* props = ActiveProperties();
   Integer maxWidth;
   if (props->PopupSizeable() || props->PopupAutoSize())
     maxWidth = above.right - above.left;
   else
-    maxWidth = props->PopupWidth() != 0 ? props->PopupWidth() : o.right - o.left;
-  maxWidth -= e.left + e.right;
+    maxWidth = props->PopupWidth() != 0 ? props->PopupWidth() : cxHeldInInt(int64_t(o.right) - o.left);
+  maxWidth = cxHeldInInt(int64_t(maxWidth) - e.left - e.right);
   LookupData()->PreferredListSize(maxHeight, maxWidth, ASize);
 }
 

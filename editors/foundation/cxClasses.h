@@ -7,6 +7,8 @@
 // routines.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ class TList;
 }
 
 namespace editors {
+
+// A value worked out in 64 bits from a caller's coordinates or sizes (any
+// int each), held within int: saturates rather than wraps.
+inline rtl::Integer cxHeldInInt(int64_t V) { return rtl::Integer(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
 
 // A persistent object that reports the owner it was made with (and does
 // not free it).

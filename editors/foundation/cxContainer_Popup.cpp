@@ -427,7 +427,7 @@ void TcxCustomPopupWindow::FitToWorkArea(TPoint& P) {
   // Constraints may keep the height; a popup pushed to the top then keeps
   // its bottom where it was asked to be.
   if (Height() != h && P.y == a.top)
-    P.y = rtl::Integer(std::clamp<int64_t>(P.y + h - Height(), INT32_MIN, INT32_MAX));
+    P.y = cxHeldInInt(P.y + h - Height());
 }
 
 void TcxCustomPopupWindow::OwnerScreenBounds(TRect& R) {

@@ -27,7 +27,7 @@ rtl::Integer GetContainerBorderWidth(TcxContainerBorderStyle ALineStyle) {
 namespace {
 // An edge moved by a caller's width: saturates rather than wraps.
 rtl::Integer Moved(rtl::Integer Edge, int64_t By) {
-  return rtl::Integer(std::clamp<int64_t>(int64_t(Edge) + By, INT32_MIN, INT32_MAX));
+  return cxHeldInInt(int64_t(Edge) + By);
 }
 }  // namespace
 

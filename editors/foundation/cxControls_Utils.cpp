@@ -346,10 +346,6 @@ void TcxPopupWindow::TakeOwnerFont() {
 }
 
 namespace {
-// A place worked out in 64 bits from the owner's bounds (the caller's, at
-// int's limits too), held within int.
-rtl::Integer HeldInInt(int64_t V) { return rtl::Integer(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
-
 // Where an alignment puts the popup (P) and the point it hangs from
 // (Anchor) along one axis: Start and End of the owner, Size of the popup;
 // Beside places it before or after the owner rather than along it.
@@ -357,11 +353,11 @@ void PlaceOnAxis(rtl::Integer Align, bool Beside, rtl::Integer Start, rtl::Integ
                  rtl::Integer& P, rtl::Integer& Anchor) {
   switch (Align) {
     case 0:
-      P = Beside ? HeldInInt(int64_t(Start) - Size) : Start;
+      P = Beside ? cxHeldInInt(int64_t(Start) - Size) : Start;
       Anchor = Start;
       break;
     case 1:
-      P = HeldInInt((int64_t(Start) + End - Size) / 2);
+      P = cxHeldInInt((int64_t(Start) + End - Size) / 2);
       Anchor = P;
       break;
     case 2:
@@ -410,7 +406,7 @@ void TcxPopupWindow::FlipToFit(rtl::Integer& AHorz, rtl::Integer& AVert, TPoint&
 // into the work area; along it, it may reach past the area's edge.
 void TcxPopupWindow::ClampToWorkArea(TPoint& P, rtl::Integer AHorz, rtl::Integer AVert, const TRect& A) {
   const auto clamp = [](rtl::Integer& P, rtl::Integer Size, rtl::Integer AreaStart, rtl::Integer AreaEnd) {
-    if (AreaEnd < int64_t(P) + Size) P = HeldInInt(int64_t(AreaEnd) - Size);
+    if (AreaEnd < int64_t(P) + Size) P = cxHeldInInt(int64_t(AreaEnd) - Size);
     if (P < AreaStart) P = AreaStart;
   };
   if (FDirection == 1 || AHorz == 1) clamp(P.x, Width(), A.left, A.right);

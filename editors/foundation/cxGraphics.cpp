@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editors/foundation/cxClasses.h"
 #include "editors/foundation/dxUxTheme.h"
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
@@ -166,7 +167,7 @@ namespace {
 // A coordinate moved by D, kept within the type (a caller's width may be
 // any value).
 Integer Moved(Integer V, int64_t D) {
-  return Integer(std::clamp<int64_t>(int64_t(V) + D, INT32_MIN, INT32_MAX));
+  return cxHeldInInt(int64_t(V) + D);
 }
 }  // namespace
 

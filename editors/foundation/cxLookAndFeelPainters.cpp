@@ -571,7 +571,7 @@ bool TcxCustomLookAndFeelPainter::HeaderOptionFlag() const { return true; }
 // Any font height a caller gives: the sum saturates rather than wraps.
 Integer TcxCustomLookAndFeelPainter::HeaderHeight(Integer AFontHeight) const {
   const int64_t h = int64_t(AFontHeight) + 2 * int64_t(HeaderBorderWidth()) + 4;
-  return Integer(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
+  return cxHeldInInt(h);
 }
 
 Integer TcxCustomLookAndFeelPainter::HeaderSectionBorderWidth(TcxPainterButtonState) const { return 1; }

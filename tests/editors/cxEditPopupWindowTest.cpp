@@ -6,6 +6,9 @@
 // shadow's hole above the editor.
 #include <gtest/gtest.h>
 
+#include <climits>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,12 @@ class TTestPopupEditor : public fwtest::TTestControl, public editors::TcxEditPop
   int SizeChanges = 0;
   bool AllowClose = true;
 
+  // Where set, the rectangle the editor answers for itself (a caller's, at
+  // int's limits too).
+  std::optional<gui::TRect> OwnerRect;
+
   gui::TRect PopupOwnerRect() override {
+    if (OwnerRect) return *OwnerRect;
     gui::TRect r = BoundsRect();
     if (Popup && Popup->ShadowShown()) r.right += 3;
     return r;
@@ -531,6 +539,28 @@ TEST_F(EditPopupFrameTest, TheGripGlyphPointsIntoItsCorner) {
       if (p != fdtest::RGBOf(gui::clBtnFace)) ++lines;
     }
   EXPECT_GT(lines, 0) << "no glyph";
+}
+
+// The editor's rectangle is the caller's: at int's limits the popup takes
+// its width from it, is placed beside it and puts its grip in a corner,
+// all within int.
+TEST_F(EditPopupWindowTest, AnEditorAtTheLimitsOfIntPlacesItsPopupWithinInt) {
+  Make({100, 100, 500, 400}, 0, 120);
+  const gui::TRect rects[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                              {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX},
+                              {INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5}};
+  for (const gui::TRect& r : rects) {
+    SCOPED_TRACE(testing::Message() << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom);
+    Editor->OwnerRect = r;
+    Popup->AutoSizeToControls();
+    EXPECT_GT(Popup->Width(), 0);
+    EXPECT_EQ(Popup->Height(), 120);
+    for (const bool above : {false, true}) {
+      Popup->SetAlignVert(above ? 0 : 2);
+      gui::TPoint p;
+      Popup->CalcPosition(p);
+    }
+  }
 }
 
 TEST_F(EditPopupWindowTest, ItsSizeFollowsTheContentOrTheSettings) {

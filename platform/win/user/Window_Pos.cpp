@@ -16,6 +16,12 @@ namespace win {
 using namespace detail;
 
 // ---- geometry ----------------------------------------------------------------------------------
+namespace {
+// A point moved by an offset: the caller's point may lie at the integer
+// limits, and stays within them.
+LONG Moved(LONG V, int64_t D) { return LONG(std::clamp<int64_t>(int64_t(V) + D, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   TWnd* w = FromHandle(hwnd);
   if (!w || !rect) return FALSE;
@@ -34,8 +40,8 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
   TWnd* w = FromHandle(hwnd);
   if (!w || !point) return FALSE;
   const POINT o = ClientOrigin(w);
-  point->x += o.x;
-  point->y += o.y;
+  point->x = Moved(point->x, o.x);
+  point->y = Moved(point->y, o.y);
   return TRUE;
 }
 
@@ -43,8 +49,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   TWnd* w = FromHandle(hwnd);
   if (!w || !point) return FALSE;
   const POINT o = ClientOrigin(w);
-  point->x -= o.x;
-  point->y -= o.y;
+  point->x = Moved(point->x, -int64_t(o.x));
+  point->y = Moved(point->y, -int64_t(o.y));
   return TRUE;
 }
 
@@ -60,10 +66,10 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
     if (!w) return 0;
     b = ClientOrigin(w);
   }
-  const int dx = a.x - b.x, dy = a.y - b.y;
+  const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
   for (UINT i = 0; points && i < count; ++i) {
-    points[i].x += dx;
-    points[i].y += dy;
+    points[i].x = Moved(points[i].x, dx);
+    points[i].y = Moved(points[i].y, dy);
   }
   return MAKELONG(WORD(int16_t(dx)), WORD(int16_t(dy)));
 }

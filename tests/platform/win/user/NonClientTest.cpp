@@ -50,6 +50,45 @@ TEST_F(WindowTest, DefaultClientAreaOfEachFrameKind) {
   }
 }
 
+// A point the caller gives may lie at the integer limits: mapped between a
+// window and the screen or another window it stays within them.
+TEST_F(WindowTest, PointsAtTheIntegerLimitsMapWithinThem) {
+  HWND a = Top("A", WS_OVERLAPPEDWINDOW, {100, 100, 300, 250});
+  HWND b = Top("B", WS_POPUP, {-50, -60, 50, 40});
+  POINT o{0, 0};
+  ClientToScreen(a, &o);
+  ASSERT_GT(o.x, 0);
+  const struct {
+    POINT At;
+    POINT ToScreen, FromScreen;
+  } cases[] = {
+      {{INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}, {INT32_MAX - o.x, INT32_MAX - o.y}},
+      {{INT32_MIN, INT32_MIN}, {INT32_MIN + o.x, INT32_MIN + o.y}, {INT32_MIN, INT32_MIN}},
+      {{10, 20}, {10 + o.x, 20 + o.y}, {10 - o.x, 20 - o.y}},
+  };
+  for (const auto& c : cases) {
+    POINT p = c.At;
+    ClientToScreen(a, &p);
+    EXPECT_EQ(p.x, c.ToScreen.x);
+    EXPECT_EQ(p.y, c.ToScreen.y);
+    p = c.At;
+    ScreenToClient(a, &p);
+    EXPECT_EQ(p.x, c.FromScreen.x);
+    EXPECT_EQ(p.y, c.FromScreen.y);
+    // From A to B: A's origin less B's (-50, -60), a client without frame.
+    POINT q[2] = {c.At, c.At};
+    MapWindowPoints(a, b, q, 2);
+    POINT r = c.At;
+    ClientToScreen(a, &r);
+    r.x = r.x == INT32_MAX ? INT32_MAX : r.x + 50;
+    r.y = r.y == INT32_MAX ? INT32_MAX : r.y + 60;
+    EXPECT_EQ(q[1].x, r.x);
+    EXPECT_EQ(q[1].y, r.y);
+  }
+  DestroyWindow(b);
+  DestroyWindow(a);
+}
+
 TEST_F(WindowTest, HitCodesOfAClassicFrame) {
   HWND h = Top("H", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, {100, 100, 400, 300});
   struct TCase {
