@@ -43,6 +43,10 @@ using rtl::TMessage;
 namespace {
 
 bool IsEdgeCode(Integer Code) { return Code >= win::HTLEFT && Code <= win::HTBOTTOMRIGHT; }
+
+// The provider whose press is starting a rubber band: its system commands
+// to move or size only take the mouse, the band follows it from there.
+const TsSkinProvider* BandPress = nullptr;
 bool IsUserCode(Integer Code) { return Code >= UserButtonHitCode; }
 
 // A minimize animation's timer standing with the image on the taskbar.
@@ -1044,12 +1048,25 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
   win::BOOL fullDrag = win::FALSE;
   win::SystemParametersInfoA(win::SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
   if (fullDrag && FResizeMode == rmBorder && HostForm->Enabled() && code != win::HTMENU) {
+    // The band is tracked through the form's capture (WMMouseMove, the
+    // release in WMNCLButtonUp): the platform's move loop must not run
+    // under the press as well, or a drag would move the form twice.
+    BandPress = this;
+    rtl::TFinally pressed([] { BandPress = nullptr; });
     TMessage caption = Message;
     caption.WParam = win::HTCAPTION;
     if (!PassOn(caption)) return;
     ResizeMoving = !IsEdgeCode(code);
     if (!SendSysCommand(ResizeMoving ? win::SC_MOVE : win::SC_SIZE)) return;
     const win::POINT p = MessagePoint(Message);
+    if (!ResizeMoving) {
+      // The edge pressed is the one sized, and the drag counts from the
+      // press: no hit test or move reaches the form under its capture
+      // before the first move.
+      ResizeHitKind = code;
+      ResizeLastPos = p;
+      ResizeFirstMove = false;
+    }
     BeginResizeFrame(p.x, p.y);
     return;
   }
@@ -1325,6 +1342,7 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
     ResizeMoving = command == win::SC_MOVE;
     if (!ResizeMoving) ResizeHitKind = 0;
   }
+  if (BandPress == this && (command == win::SC_MOVE || command == win::SC_SIZE)) return;
   if (IsMDIChild(HostForm)) {
     MDIChildSysCommand(Message);
     return;

@@ -501,12 +501,16 @@ void TsSkinProvider::DrawResizeFrame(Integer X, Integer Y) {
 
 bool TsSkinProvider::EndResizeFrame(Integer /*X*/, Integer /*Y*/) {
   if (FResizeMode != rmBorder) return true;
-  win::ReleaseCapture();
+  // The band ends here: the capture given back (its change is sent at
+  // once) finds no band of this provider left to cancel.
   ResizeActive = false;
+  if (ResizeOwner == this) ResizeOwner = nullptr;
+  const rtl::TObjectWatch alive(this);
+  win::ReleaseCapture();
+  if (!alive.Alive()) return false;
   if (!ResizeDC) return true;
   EraseResizeFrame();
   ResizeOwner = nullptr;
-  const rtl::TObjectWatch alive(this);
   if (ResizeMoving) {
     win::MoveWindow(HostForm->Handle(), ResizeRect.left, ResizeRect.top, HostForm->Width(), HostForm->Height(),
                     win::TRUE);
