@@ -198,8 +198,11 @@ TEST_F(RubberBandDrag, AnEdgeDraggedSizesThatSideOnceAtTheRelease) {
   } kEdges[] = {
       {"left", {Start.left + 1, midY}, win::HTLEFT, true, false, false, false},
       {"right", {Start.right - 2, midY}, win::HTRIGHT, false, false, true, false},
+      {"top", {midX, Start.top + 1}, win::HTTOP, false, true, false, false},
       {"bottom", {midX, Start.bottom - 2}, win::HTBOTTOM, false, false, false, true},
       {"top left", {Start.left + 1, Start.top + 1}, win::HTTOPLEFT, true, true, false, false},
+      {"top right", {Start.right - 2, Start.top + 1}, win::HTTOPRIGHT, false, true, true, false},
+      {"bottom left", {Start.left + 1, Start.bottom - 2}, win::HTBOTTOMLEFT, true, false, false, true},
       {"bottom right", {Start.right - 2, Start.bottom - 2}, win::HTBOTTOMRIGHT, false, false, true, true},
   };
   for (const auto& edge : kEdges) {

@@ -384,8 +384,14 @@ LRESULT RunSysCommand(TWnd* w, WPARAM cmd, LPARAM lParam) {
       }
       break;
     case SC_KEYMENU:
-      if (lParam == ' ') TrackSystemMenu(hwnd, WindowMenuPoint(w), nullptr);
-      else TrackMenuBar(hwnd, cmd, lParam);
+      // Space asks for the window menu, which only a window with
+      // WS_SYSMENU has (a copy made while it had the style is kept for
+      // its owner's own use, not shown).
+      if (lParam == ' ') {
+        if (w->Style & WS_SYSMENU) TrackSystemMenu(hwnd, WindowMenuPoint(w), nullptr);
+      } else {
+        TrackMenuBar(hwnd, cmd, lParam);
+      }
       break;
     case SC_VSCROLL:
     case SC_HSCROLL: {
