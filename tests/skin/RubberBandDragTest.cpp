@@ -225,6 +225,47 @@ TEST_F(RubberBandDrag, AnEdgeDraggedSizesThatSideOnceAtTheRelease) {
   }
 }
 
+// A document window of a multiple-document frame dragged by its caption
+// moves once within the frame's client, by the whole drag.
+TEST_F(RubberBandDrag, AnMDIChildDraggedByItsCaptionMovesOnceInItsParent) {
+  Form->Free();
+  Form = nullptr;
+  gui::TForm* parent = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  gui::TForm* child = nullptr;
+  rtl::TFinally freed([&] {
+    if (child) child->Free();
+    parent->Free();
+  });
+  parent->SetFormStyle(gui::fsMDIForm);
+  parent->SetBounds(40, 30, 600, 450);
+  rtl::Create<TsSkinProvider>(parent);
+  parent->Show();
+  Pump();
+  child = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  child->SetBounds(20, 20, 220, 160);
+  child->HandleNeeded();
+  auto* provider = rtl::Create<TsSkinProvider>(child);
+  provider->SetResizeMode(skin::rmBorder);
+  child->SetFormStyle(gui::fsMDIChild);
+  Pump();
+  const win::RECT start = WindowRectOf(child->Handle());
+  const win::POINT grab{start.left + 60, start.top + 10};
+  ASSERT_EQ(win::SendMessageA(child->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(grab.x, grab.y)), win::HTCAPTION);
+  const int left = child->Left(), top = child->Top();
+  Press(grab);
+  EXPECT_TRUE(skin::ResizeActive);
+  MoveTo({grab.x + 25, grab.y + 15});
+  MoveTo({grab.x + 50, grab.y + 40});
+  EXPECT_EQ(Text(WindowRectOf(child->Handle())), Text(start)) << "the child waits for the release";
+  Release({grab.x + 50, grab.y + 40});
+  EXPECT_EQ(Text(WindowRectOf(child->Handle())),
+            Text(win::RECT{start.left + 50, start.top + 40, start.right + 50, start.bottom + 40}));
+  EXPECT_EQ(child->Left(), left + 50);
+  EXPECT_EQ(child->Top(), top + 40);
+  EXPECT_FALSE(skin::ResizeActive);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
 // With full-window dragging off in the system no band starts: the press
 // is the platform's, whose loop moves the form with the mouse.
 TEST_F(RubberBandDrag, WithoutFullWindowDraggingThePlatformMovesTheForm) {
