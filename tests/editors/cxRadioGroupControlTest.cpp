@@ -13,6 +13,7 @@
 #include "editors/cxRadioGroup.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/controls/Button.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Painting.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -620,6 +621,127 @@ TEST_F(RadioGroupTest, TheFilterHelperListsTheCaptions) {
     EXPECT_EQ(rtl::VarToStr(value), c.Back) << c.Line;
     EXPECT_EQ(text, c.Text) << c.Line;
   }
+}
+
+// A stand-alone group draws its buttons in the look its border style
+// stands for (not its button style): Office 2003 and ultra-flat borders
+// their own, a single, thick or flat border the flat look, none or 3D the
+// standard one; the children take that look for their glyphs.
+TEST_F(RadioGroupTest, TheButtonsLookFollowsTheGroupsBorderStyle) {
+  const struct {
+    TcxEditBorderStyle Border;
+    TcxEditButtonStyle Button;
+    TcxLookAndFeelKind Kind;
+  } cases[] = {{ebsOffice11, btsOffice11, lfOffice11}, {ebsUltraFlat, btsUltraFlat, lfUltraFlat},
+               {ebsSingle, btsFlat, lfFlat},           {ebsThick, btsFlat, lfFlat},
+               {ebsFlat, btsFlat, lfFlat},             {ebs3D, bts3D, lfStandard},
+               {ebsNone, bts3D, lfStandard}};
+  for (const auto& c : cases) {
+    Group->Style()->SetBorderStyle(c.Border);
+    Settle();
+    ASSERT_EQ(Group->ViewInfo()->ButtonCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Group->ViewInfo()->ButtonsInfo[size_t(i)]->Data.Style, c.Button) << int(c.Border) << " item " << i;
+      EXPECT_EQ(Group->RadioButton(i)->LookAndFeel()->Kind(), c.Kind) << int(c.Border) << " child " << i;
+    }
+  }
+}
+
+// The group's message for focusing an item's button: the button of an
+// item in range that can take the focus gets it (and, as the arrows do,
+// checks it); any other index changes nothing.
+TEST_F(RadioGroupTest, TheFocusItemMessageFocusesAnItemsButton) {
+  constexpr win::UINT kFocusItem = win::WM_APP + 106;
+  Props()->Items()->Items(2)->SetEnabled(false);
+  Settle();
+  const win::HWND before = win::GetFocus();
+  for (const win::WPARAM index : {win::WPARAM(3), win::WPARAM(-1), win::WPARAM(2)}) {
+    win::SendMessageA(Group->Handle(), kFocusItem, index, 0);
+    Settle();
+    EXPECT_EQ(win::GetFocus(), before) << "index " << rtl::Integer(index);
+    EXPECT_EQ(Group->ItemIndex(), -1) << "index " << rtl::Integer(index);
+  }
+  win::SendMessageA(Group->Handle(), kFocusItem, 1, 0);
+  Settle();
+  EXPECT_TRUE(Group->RadioButton(1)->Focused());
+  EXPECT_EQ(Group->ItemIndex(), 1);
+}
+
+struct TEditingGate : rtl::TObject {
+  bool Allow = true;
+  int Asked = 0;
+  void Editing(rtl::TObject*, bool& CanEdit) {
+    ++Asked;
+    CanEdit = Allow;
+  }
+};
+
+// A button's click and double-click notifications reach it when the group
+// may be edited (its OnEditing asked): a click checks it, a double click
+// is its OnDblClick; every other notification is dropped.
+TEST_F(RadioGroupTest, OnlyAClickOrDoubleClickNotificationReachesAButton) {
+  TEditingGate gate;
+  TRadioCounter doubles;
+  Group->OnEditing = TcxEditEditingEvent(&gate, &TEditingGate::Editing);
+  Group->RadioButton(2)->SetOnDblClick(rtl::TNotifyEvent(&doubles, &TRadioCounter::Clicked));
+  const auto notify = [&](int I, win::WORD Code) {
+    gui::TWinControl* b = Group->RadioButton(I);
+    win::SendMessageA(b->Handle(), win::CN_COMMAND, win::MAKEWPARAM(0, Code), win::LPARAM(b->Handle()));
+    Settle();
+  };
+  for (const win::WORD code : {win::BN_HILITE, win::BN_SETFOCUS, win::BN_KILLFOCUS}) {
+    notify(0, code);
+    EXPECT_EQ(Group->ItemIndex(), -1) << code;
+  }
+  EXPECT_EQ(gate.Asked, 0);
+  gate.Allow = false;
+  notify(0, win::BN_CLICKED);
+  notify(2, win::BN_DOUBLECLICKED);
+  EXPECT_EQ(Group->ItemIndex(), -1) << "editing refused";
+  EXPECT_EQ(doubles.Clicks, 0) << "editing refused";
+  EXPECT_EQ(gate.Asked, 2);
+  gate.Allow = true;
+  notify(2, win::BN_DOUBLECLICKED);
+  EXPECT_EQ(doubles.Clicks, 1);
+  notify(0, win::BN_CLICKED);
+  EXPECT_TRUE(Group->RadioButton(0)->Checked());
+  EXPECT_EQ(Group->ItemIndex(), 0);
+}
+
+// Assigned from another radio group's settings a group takes its items,
+// columns, word wrap, default caption and default value; from another
+// editor's settings only what all editors share.
+TEST_F(RadioGroupTest, AssignTakesTheRadioSettingsOnlyFromARadioGroup) {
+  auto* source = rtl::Create<TcxRadioGroupProperties>(nullptr);
+  auto* text = rtl::Create<TcxTextEditProperties>(nullptr);
+  rtl::TFinally freed([&] {
+    text->Free();
+    source->Free();
+  });
+  source->Items()->Add()->SetCaption("Left");
+  source->Items()->Add()->SetCaption("Right");
+  source->SetColumns(2);
+  source->SetWordWrap(true);
+  source->SetDefaultCaption("(none)");
+  source->SetDefaultValue(rtl::Variant(int32_t(7)));
+  text->SetReadOnly(true);
+  Props()->Assign(text);
+  Settle();
+  EXPECT_TRUE(Props()->ReadOnly());
+  EXPECT_EQ(Props()->Items()->Count(), 3) << "the items stay";
+  EXPECT_TRUE(Props()->DefaultValue().IsNull());
+  Props()->Assign(source);
+  Settle();
+  ASSERT_EQ(Props()->Items()->Count(), 2);
+  EXPECT_EQ(Props()->Items()->Items(1)->Caption(), "Right");
+  EXPECT_EQ(Props()->Columns(), 2);
+  EXPECT_TRUE(Props()->WordWrap());
+  EXPECT_EQ(Props()->DefaultCaption(), "(none)");
+  EXPECT_EQ(rtl::VarToStr(Props()->DefaultValue()), "7");
+  ASSERT_EQ(Group->ButtonCount(), 2);
+  EXPECT_EQ(Group->RadioButton(1)->Caption(), "Right");
+  EXPECT_TRUE(Group->RadioButton(1)->WordWrap());
+  EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "7") << "nothing checked: the default value";
 }
 
 }  // namespace
