@@ -11,6 +11,7 @@
 
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxRadioGroup.h"
+#include "platform/framework/ActnList.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/win/controls/Button.h"
@@ -30,9 +31,25 @@ class TComboStandIn : public editors::TcxCustomEdit {
   }
 };
 
+// An action carried out on the radio group buttons it is offered, as an
+// edit action is on the focused control.
+class TButtonAction : public gui::TAction {
+  RTL_DECLARE_CLASS(TButtonAction, gui::TAction)
+ public:
+  using gui::TAction::TAction;
+  bool Wanted = true;
+  std::vector<rtl::TObject*> Executed, Updated;
+  bool HandlesTarget(rtl::TObject* Target) override {
+    return Wanted && dynamic_cast<editors::TcxCustomRadioGroupButton*>(Target);
+  }
+  void ExecuteTarget(rtl::TObject* Target) override { Executed.push_back(Target); }
+  void UpdateTarget(rtl::TObject* Target) override { Updated.push_back(Target); }
+};
+
 }  // namespace radiotest
 
 RTL_IMPLEMENT_CLASS(radiotest::TComboStandIn)
+RTL_IMPLEMENT_CLASS(radiotest::TButtonAction)
 
 namespace {
 
@@ -742,6 +759,39 @@ TEST_F(RadioGroupTest, AssignTakesTheRadioSettingsOnlyFromARadioGroup) {
   EXPECT_EQ(Group->RadioButton(1)->Caption(), "Right");
   EXPECT_TRUE(Group->RadioButton(1)->WordWrap());
   EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "7") << "nothing checked: the default value";
+}
+
+// An action offered to the form reaches the focused button of a group, and
+// one that no button handles is declined (the group's data binding, with
+// no data source, carries out none).
+TEST_F(RadioGroupTest, AnActionReachesTheFocusedButton) {
+  auto* action = rtl::Create<radiotest::TButtonAction>(Form);
+  ClickItem(1);
+  ASSERT_TRUE(Group->RadioButton(1)->Focused());
+  EXPECT_TRUE(action->Execute());
+  EXPECT_TRUE(action->Update());
+  ASSERT_EQ(action->Executed.size(), 1u);
+  EXPECT_EQ(action->Executed[0], Group->RadioButton(1));
+  ASSERT_FALSE(action->Updated.empty());  // the application's idle updates may add more
+  EXPECT_EQ(action->Updated.back(), Group->RadioButton(1));
+  action->Wanted = false;
+  EXPECT_FALSE(Group->RadioButton(1)->ExecuteAction(action));
+  EXPECT_FALSE(Group->RadioButton(1)->UpdateAction(action));
+  EXPECT_EQ(action->Executed.size(), 1u);
+}
+
+// A 3D frame follows Ctl3D as a group box's does: shadow outside and
+// highlight inside while 3D, a window-frame line otherwise.
+TEST_F(RadioGroupTest, AThreeDFrameFollowsCtl3D) {
+  Group->Style()->SetBorderStyle(ebs3D);
+  for (const bool ctl3D : {true, false, true}) {
+    Group->SetCtl3D(ctl3D);
+    Settle();
+    const TRect inner = Group->ViewInfo()->InnerRect;
+    const int y = (inner.top + inner.bottom) / 2;
+    const auto outer = ColoursIn(Group, {inner.left - 2, y, inner.left - 1, y + 1});
+    EXPECT_EQ(outer, (std::set<win::COLORREF>{fdtest::RGBOf(ctl3D ? gui::clBtnShadow : gui::clWindowFrame)})) << ctl3D;
+  }
 }
 
 }  // namespace
