@@ -300,8 +300,12 @@ void TcxCustomCheckBoxViewData::Calculate(TcxCanvas* ACanvas, const TRect& ABoun
   vi->CaptionFlags = GetCaptionTextFlags(side);
 
   // A hot-tracked box under the mouse or focused shows a stronger frame.
+  // An editor's hot and focused styles already hold it (the container's
+  // state styles strengthen the normal border alike), so only a view
+  // without an editor strengthens it here: a view data used again, which
+  // remembers the focus, must not strengthen it a second time.
   TcxEditBorderStyle style = Style()->BorderStyle();
-  if (vi->HotState == 2) {
+  if (vi->HotState == 2 && !Edit) {
     if (style == ebsNone) style = ebsFlat;
     else if (style == ebsSingle) style = ebsThick;
     else if (style == ebsFlat) style = ebs3D;

@@ -428,6 +428,44 @@ TEST_F(CheckBoxTest, GlyphCaptionAndFocusRectangle) {
     EXPECT_EQ(Pixel(Box, x, Box->Height() / 2), back) << x;
 }
 
+// A focused box that hot-tracks shows the focused style's frame, however
+// its view is worked out: a view data calculated twice (as a host reusing
+// one does) paints what a fresh one paints, and the focused style already
+// holds the stronger frame, so the box adds no step of its own to it.
+TEST_F(CheckBoxTest, AReusedViewDataPaintsAsAFreshOne) {
+  Box->Style()->SetHotTrack(true);
+  Box->SetFocus();
+  Settle();
+  const TRect bounds{0, 0, Box->Width(), Box->Height()};
+  const TcxContainerViewInfoClass viClass = Box->Properties()->PropertiesClass()->GetViewInfoClass();
+  for (const auto& [normal, shown] : {std::pair{ebsNone, ebsFlat}, std::pair{ebsSingle, ebsThick},
+                                      std::pair{ebsFlat, ebs3D}, std::pair{ebs3D, ebs3D}}) {
+    Box->Style()->SetBorderStyle(normal);
+    Settle();
+    fdtest::TPixelBitmap fresh(bounds.right, bounds.bottom), reused(bounds.right, bounds.bottom);
+    auto* freshInfo = static_cast<TcxCustomCheckBoxViewInfo*>(viClass());
+    auto* reusedInfo = static_cast<TcxCustomCheckBoxViewInfo*>(viClass());
+    TcxCustomEditViewData* once = Box->CreateViewData();
+    TcxCustomEditViewData* twice = Box->CreateViewData();
+    const TPoint away{-1, -1};
+    once->Calculate(fresh.Canvas(), bounds, away, -1, {}, freshInfo, false);
+    twice->Calculate(reused.Canvas(), bounds, away, -1, {}, reusedInfo, false);
+    twice->Calculate(reused.Canvas(), bounds, away, -1, {}, reusedInfo, false);
+    EXPECT_EQ(freshInfo->CheckBorderStyle, shown) << int(normal);
+    EXPECT_EQ(reusedInfo->CheckBorderStyle, shown) << int(normal);
+    freshInfo->Paint(fresh.Canvas());
+    reusedInfo->Paint(reused.Canvas());
+    int differing = 0;
+    for (int y = 0; y < bounds.bottom; ++y)
+      for (int x = 0; x < bounds.right; ++x) differing += fresh.At(x, y) != reused.At(x, y);
+    EXPECT_EQ(differing, 0) << int(normal);
+    once->Free();
+    twice->Free();
+    freshInfo->Free();
+    reusedInfo->Free();
+  }
+}
+
 // In a cell without a caption the glyph is centred, or placed by its
 // alignment two pixels in from the side when asked to; a single check
 // frame is drawn in the button shadow colour; the size a host asks is the

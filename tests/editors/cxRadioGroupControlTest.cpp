@@ -11,8 +11,10 @@
 
 #include "editors/cxFilterControlUtils.h"
 #include "editors/cxRadioGroup.h"
+#include "platform/framework/ActnList.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/controls/Button.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Painting.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -29,9 +31,25 @@ class TComboStandIn : public editors::TcxCustomEdit {
   }
 };
 
+// An action carried out on the radio group buttons it is offered, as an
+// edit action is on the focused control.
+class TButtonAction : public gui::TAction {
+  RTL_DECLARE_CLASS(TButtonAction, gui::TAction)
+ public:
+  using gui::TAction::TAction;
+  bool Wanted = true;
+  std::vector<rtl::TObject*> Executed, Updated;
+  bool HandlesTarget(rtl::TObject* Target) override {
+    return Wanted && dynamic_cast<editors::TcxCustomRadioGroupButton*>(Target);
+  }
+  void ExecuteTarget(rtl::TObject* Target) override { Executed.push_back(Target); }
+  void UpdateTarget(rtl::TObject* Target) override { Updated.push_back(Target); }
+};
+
 }  // namespace radiotest
 
 RTL_IMPLEMENT_CLASS(radiotest::TComboStandIn)
+RTL_IMPLEMENT_CLASS(radiotest::TButtonAction)
 
 namespace {
 
@@ -619,6 +637,160 @@ TEST_F(RadioGroupTest, TheFilterHelperListsTheCaptions) {
     helper->GetFilterValue(edit, Props(), value, text);
     EXPECT_EQ(rtl::VarToStr(value), c.Back) << c.Line;
     EXPECT_EQ(text, c.Text) << c.Line;
+  }
+}
+
+// A stand-alone group draws its buttons in the look its border style
+// stands for (not its button style): Office 2003 and ultra-flat borders
+// their own, a single, thick or flat border the flat look, none or 3D the
+// standard one; the children take that look for their glyphs.
+TEST_F(RadioGroupTest, TheButtonsLookFollowsTheGroupsBorderStyle) {
+  const struct {
+    TcxEditBorderStyle Border;
+    TcxEditButtonStyle Button;
+    TcxLookAndFeelKind Kind;
+  } cases[] = {{ebsOffice11, btsOffice11, lfOffice11}, {ebsUltraFlat, btsUltraFlat, lfUltraFlat},
+               {ebsSingle, btsFlat, lfFlat},           {ebsThick, btsFlat, lfFlat},
+               {ebsFlat, btsFlat, lfFlat},             {ebs3D, bts3D, lfStandard},
+               {ebsNone, bts3D, lfStandard}};
+  for (const auto& c : cases) {
+    Group->Style()->SetBorderStyle(c.Border);
+    Settle();
+    ASSERT_EQ(Group->ViewInfo()->ButtonCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Group->ViewInfo()->ButtonsInfo[size_t(i)]->Data.Style, c.Button) << int(c.Border) << " item " << i;
+      EXPECT_EQ(Group->RadioButton(i)->LookAndFeel()->Kind(), c.Kind) << int(c.Border) << " child " << i;
+    }
+  }
+}
+
+// The group's message for focusing an item's button: the button of an
+// item in range that can take the focus gets it (and, as the arrows do,
+// checks it); any other index changes nothing.
+TEST_F(RadioGroupTest, TheFocusItemMessageFocusesAnItemsButton) {
+  constexpr win::UINT kFocusItem = win::WM_APP + 106;
+  Props()->Items()->Items(2)->SetEnabled(false);
+  Settle();
+  const win::HWND before = win::GetFocus();
+  for (const win::WPARAM index : {win::WPARAM(3), win::WPARAM(-1), win::WPARAM(2)}) {
+    win::SendMessageA(Group->Handle(), kFocusItem, index, 0);
+    Settle();
+    EXPECT_EQ(win::GetFocus(), before) << "index " << rtl::Integer(index);
+    EXPECT_EQ(Group->ItemIndex(), -1) << "index " << rtl::Integer(index);
+  }
+  win::SendMessageA(Group->Handle(), kFocusItem, 1, 0);
+  Settle();
+  EXPECT_TRUE(Group->RadioButton(1)->Focused());
+  EXPECT_EQ(Group->ItemIndex(), 1);
+}
+
+struct TEditingGate : rtl::TObject {
+  bool Allow = true;
+  int Asked = 0;
+  void Editing(rtl::TObject*, bool& CanEdit) {
+    ++Asked;
+    CanEdit = Allow;
+  }
+};
+
+// A button's click and double-click notifications reach it when the group
+// may be edited (its OnEditing asked): a click checks it, a double click
+// is its OnDblClick; every other notification is dropped.
+TEST_F(RadioGroupTest, OnlyAClickOrDoubleClickNotificationReachesAButton) {
+  TEditingGate gate;
+  TRadioCounter doubles;
+  Group->OnEditing = TcxEditEditingEvent(&gate, &TEditingGate::Editing);
+  Group->RadioButton(2)->SetOnDblClick(rtl::TNotifyEvent(&doubles, &TRadioCounter::Clicked));
+  const auto notify = [&](int I, win::WORD Code) {
+    gui::TWinControl* b = Group->RadioButton(I);
+    win::SendMessageA(b->Handle(), win::CN_COMMAND, win::MAKEWPARAM(0, Code), win::LPARAM(b->Handle()));
+    Settle();
+  };
+  for (const win::WORD code : {win::BN_HILITE, win::BN_SETFOCUS, win::BN_KILLFOCUS}) {
+    notify(0, code);
+    EXPECT_EQ(Group->ItemIndex(), -1) << code;
+  }
+  EXPECT_EQ(gate.Asked, 0);
+  gate.Allow = false;
+  notify(0, win::BN_CLICKED);
+  notify(2, win::BN_DOUBLECLICKED);
+  EXPECT_EQ(Group->ItemIndex(), -1) << "editing refused";
+  EXPECT_EQ(doubles.Clicks, 0) << "editing refused";
+  EXPECT_EQ(gate.Asked, 2);
+  gate.Allow = true;
+  notify(2, win::BN_DOUBLECLICKED);
+  EXPECT_EQ(doubles.Clicks, 1);
+  notify(0, win::BN_CLICKED);
+  EXPECT_TRUE(Group->RadioButton(0)->Checked());
+  EXPECT_EQ(Group->ItemIndex(), 0);
+}
+
+// Assigned from another radio group's settings a group takes its items,
+// columns, word wrap, default caption and default value; from another
+// editor's settings only what all editors share.
+TEST_F(RadioGroupTest, AssignTakesTheRadioSettingsOnlyFromARadioGroup) {
+  auto* source = rtl::Create<TcxRadioGroupProperties>(nullptr);
+  auto* text = rtl::Create<TcxTextEditProperties>(nullptr);
+  rtl::TFinally freed([&] {
+    text->Free();
+    source->Free();
+  });
+  source->Items()->Add()->SetCaption("Left");
+  source->Items()->Add()->SetCaption("Right");
+  source->SetColumns(2);
+  source->SetWordWrap(true);
+  source->SetDefaultCaption("(none)");
+  source->SetDefaultValue(rtl::Variant(int32_t(7)));
+  text->SetReadOnly(true);
+  Props()->Assign(text);
+  Settle();
+  EXPECT_TRUE(Props()->ReadOnly());
+  EXPECT_EQ(Props()->Items()->Count(), 3) << "the items stay";
+  EXPECT_TRUE(Props()->DefaultValue().IsNull());
+  Props()->Assign(source);
+  Settle();
+  ASSERT_EQ(Props()->Items()->Count(), 2);
+  EXPECT_EQ(Props()->Items()->Items(1)->Caption(), "Right");
+  EXPECT_EQ(Props()->Columns(), 2);
+  EXPECT_TRUE(Props()->WordWrap());
+  EXPECT_EQ(Props()->DefaultCaption(), "(none)");
+  EXPECT_EQ(rtl::VarToStr(Props()->DefaultValue()), "7");
+  ASSERT_EQ(Group->ButtonCount(), 2);
+  EXPECT_EQ(Group->RadioButton(1)->Caption(), "Right");
+  EXPECT_TRUE(Group->RadioButton(1)->WordWrap());
+  EXPECT_EQ(rtl::VarToStr(Group->EditValue()), "7") << "nothing checked: the default value";
+}
+
+// An action offered to the form reaches the focused button of a group, and
+// one that no button handles is declined (the group's data binding, with
+// no data source, carries out none).
+TEST_F(RadioGroupTest, AnActionReachesTheFocusedButton) {
+  auto* action = rtl::Create<radiotest::TButtonAction>(Form);
+  ClickItem(1);
+  ASSERT_TRUE(Group->RadioButton(1)->Focused());
+  EXPECT_TRUE(action->Execute());
+  EXPECT_TRUE(action->Update());
+  ASSERT_EQ(action->Executed.size(), 1u);
+  EXPECT_EQ(action->Executed[0], Group->RadioButton(1));
+  ASSERT_FALSE(action->Updated.empty());  // the application's idle updates may add more
+  EXPECT_EQ(action->Updated.back(), Group->RadioButton(1));
+  action->Wanted = false;
+  EXPECT_FALSE(Group->RadioButton(1)->ExecuteAction(action));
+  EXPECT_FALSE(Group->RadioButton(1)->UpdateAction(action));
+  EXPECT_EQ(action->Executed.size(), 1u);
+}
+
+// A 3D frame follows Ctl3D as a group box's does: shadow outside and
+// highlight inside while 3D, a window-frame line otherwise.
+TEST_F(RadioGroupTest, AThreeDFrameFollowsCtl3D) {
+  Group->Style()->SetBorderStyle(ebs3D);
+  for (const bool ctl3D : {true, false, true}) {
+    Group->SetCtl3D(ctl3D);
+    Settle();
+    const TRect inner = Group->ViewInfo()->InnerRect;
+    const int y = (inner.top + inner.bottom) / 2;
+    const auto outer = ColoursIn(Group, {inner.left - 2, y, inner.left - 1, y + 1});
+    EXPECT_EQ(outer, (std::set<win::COLORREF>{fdtest::RGBOf(ctl3D ? gui::clBtnShadow : gui::clWindowFrame)})) << ctl3D;
   }
 }
 

@@ -193,6 +193,21 @@ TEST_F(RadioButtonTest, TheGlyphFollowsTheButtonsState) {
   ExpectGlyph(A, pbsDisabled, false, false, "disabled");
 }
 
+// A system colour change repaints the button: its glyph shows the new
+// colours without anything else asking for a paint.
+TEST_F(RadioButtonTest, ASystemColourChangeRepaintsTheGlyph) {
+  ExpectGlyph(A, pbsNormal, false, false, "before");
+  {
+    fdtest::TSysColorScope colours;
+    colours.Set({{win::COLOR_WINDOW, win::RGB(250, 240, 10)}, {win::COLOR_BTNSHADOW, win::RGB(10, 120, 240)}});
+    Shoot();
+    ExpectGlyph(A, pbsNormal, false, false, "changed");
+    ExpectGlyph(C, pbsNormal, true, false, "changed, checked");
+  }
+  Shoot();
+  ExpectGlyph(A, pbsNormal, false, false, "back");
+}
+
 // Without the application's own enter and leave (raw dispatching only),
 // the mouse-tracking timer alone ends the hot state within its tick.
 TEST_F(RadioButtonTest, TheTrackingTimerEndsTheHotStateOnItsOwn) {

@@ -4,6 +4,7 @@
 // does not open or an entry point is missing.
 #include <gtest/gtest.h>
 
+#include "editors/cxEdit.h"
 #include "editors/foundation/cxLookAndFeelPainters.h"
 #include "editors/foundation/cxLookAndFeels.h"
 #include "editors/foundation/cxScrollBar.h"
@@ -519,6 +520,39 @@ TEST_F(ThemedTest, AHotOffice11CaptionCellUnderlinesFromOneHotColourToTheOther) 
   EXPECT_EQ(bmp.At(30, 31), fdtest::kSentinel);
   // Under Luna a pressed Office11 caption is the symbol colour.
   EXPECT_EQ(Office11()->ButtonGlyphColor(pbsPressed), Office11SymbolColor);
+}
+
+// Under a Luna scheme the hot and pressed colour pairs differ, so an Office
+// 2003 button with gradients shades its hot or pressed face from the pair's
+// first colour at the editor's top to its second at the bottom, as its
+// resting face does in the resting pair (the classic colour set gives each
+// of the two states a single colour: those faces are flat there).
+TEST_F(ThemedTest, AnOffice11GradientButtonShadesInTheColoursOfItsState) {
+  ASSERT_EQ(GetOffice11Scheme(), osBlue);
+  const TRect inner{0, 0, 14, 40};
+  for (const auto& [state, from, to] :
+       {std::tuple{ebsNormal, Office11GradientLight, Office11GradientDark},
+        std::tuple{ebsHot, Office11HotColor1, Office11HotColor2},
+        std::tuple{ebsPressed, Office11PressedColor1, Office11PressedColor2}}) {
+    ASSERT_NE(from, to);
+    auto vi = rtl::CreateOwned<TcxCustomEditViewInfo>();
+    vi->ControlRect = vi->InnerRect = vi->ClientArea = inner;
+    vi->FillColor = gui::clWindow;
+    vi->SetButtonCount(1);
+    TcxEditButtonViewInfo* b = vi->ButtonsInfo[0];
+    b->Bounds = b->VisibleBounds = inner;
+    b->Data.Style = btsOffice11;
+    b->Data.Kind = bkText;
+    b->Data.State = state;
+    b->Data.Gradient = true;
+    TPixelBitmap bmp(14, 40), expected(14, 40);
+    vi->DrawButtons(bmp.Canvas());
+    // The resting face's gradient leaves a row out at either end.
+    const TRect g = state == ebsNormal ? TRect{0, 1, 14, 39} : inner;
+    FillGradientRect(expected.Canvas()->Handle(), g, from, to, false);
+    for (int y = 2; y < 38; ++y) EXPECT_EQ(bmp.At(7, y), expected.At(7, y)) << int(state) << " row " << y;
+    EXPECT_NE(bmp.At(7, 2), bmp.At(7, 37)) << int(state);
+  }
 }
 
 // A look and feel with NativeStyle takes the themed painter while the theme
