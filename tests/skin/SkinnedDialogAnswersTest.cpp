@@ -179,9 +179,13 @@ TEST_P(SkinnedDialogTest, ChildrenMadeLaterAreMappedWhenAsked) {
 TEST_P(SkinnedDialogTest, ARenamedDialogShowsItsNewCaption) {
   const char* const name = "A caption given later";
   int w = 0, h = 0;
+  // Both read active: whatever was active before the test.
   const win::HWND reference = Dialog(name);
+  win::SetActiveWindow(reference);
+  skintest::Pump();
   const std::vector<uint32_t> expected = Surface(CaptionWindow(reference), w, h);
-  const int captionRows = Adapter(reference)->OffsetY() + 24;
+  // The rows above the client area (whose children paint in their own time).
+  const int captionRows = Adapter(reference)->OffsetY();
   win::DestroyWindow(reference);
   skintest::Pump();
   for (bool hidden : {false, true}) {
@@ -189,6 +193,7 @@ TEST_P(SkinnedDialogTest, ARenamedDialogShowsItsNewCaption) {
     const win::HWND d = Dialog("Old", !hidden);
     win::SetWindowTextA(d, name);
     if (hidden) win::ShowWindow(d, win::SW_SHOW);
+    win::SetActiveWindow(d);
     skintest::Pump();
     int w2 = 0, h2 = 0;
     const std::vector<uint32_t> got = Surface(CaptionWindow(d), w2, h2);
