@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Borders, SkinnedDialogTest, ::testing::Bool(),
 
 // The skin's questions: the colour of its section (the skin's DIALOG
 // colour), whether its children repaint with it (the section has a
-// gradient), whether it is busy, and where its client area lies in the
-// window that shows its frame.
+// gradient), whether it is busy, where its client area lies in the window
+// that shows its frame, and its background for a child.
 TEST_P(SkinnedDialogTest, ItAnswersTheSkinsQuestions) {
   const win::HWND d = Dialog();
   TacDialogWnd* a = Adapter(d);
@@ -121,6 +121,25 @@ TEST_P(SkinnedDialogTest, ItAnswersTheSkinsQuestions) {
   win::ClientToScreen(d, &client);
   EXPECT_EQ(int(offset & 0xFFFF), client.x - shown.left);
   EXPECT_EQ(int((offset >> 16) & 0xFFFF), client.y - shown.top);
+  // Its background for a child: its picture, from its client area's
+  // corner, handed over or copied into the child's DC.
+  TBgRequest given;
+  SendSkinCommand(d, scGetBackground, win::LPARAM(&given));
+  ASSERT_EQ(given.Kind, 2);
+  ASSERT_NE(given.Bmp, nullptr);
+  EXPECT_EQ(given.X, int(offset & 0xFFFF));
+  EXPECT_EQ(given.Y, int((offset >> 16) & 0xFFFF));
+  auto copy = skintest::Filled32(40, 20, 0xFF123456);
+  TBgRequest filled;
+  filled.Fill = 1;
+  filled.DC = copy->Canvas()->Handle();
+  filled.Rect = {0, 0, 40, 20};
+  SendSkinCommand(d, scGetBackground, win::LPARAM(&filled));
+  EXPECT_EQ(filled.Kind, 2);
+  for (const auto& [x, y] : {std::pair{0, 0}, {39, 0}, {20, 10}, {0, 19}, {39, 19}})
+    EXPECT_EQ(skintest::At(copy.get(), x, y), skintest::At(given.Bmp, given.X + x, given.Y + y)) << x << "," << y;
+  // It asks for no keys of its own.
+  EXPECT_EQ(win::SendMessageA(d, win::WM_GETDLGCODE, 0, 0), 0);
 }
 
 // A right click on the caption pops the system menu up where the mouse is;
@@ -148,6 +167,13 @@ TEST_P(SkinnedDialogTest, ARightClickOnTheCaptionPopsTheSystemMenuUpAtTheMouse) 
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].left, caption.x);
   EXPECT_EQ(shown[0].top, caption.y);
+  // Nor one on the close button.
+  const win::RECT close = Adapter(d)->CloseBtn.Rect, frame = WindowRect(CaptionWindow(d));
+  ASSERT_GT(close.right, close.left);
+  win::display::Headless().InjectClick(frame.left + (close.left + close.right) / 2,
+                                       frame.top + (close.top + close.bottom) / 2, win::display::mbRight);
+  skintest::Pump();
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 // Children made after the dialog was skinned get their adapters when the
