@@ -1,8 +1,9 @@
 // A skinned dialog on the headless display with the default skin, with and
 // without extended borders: what it answers to the skin's questions, the
 // system menu a right click on its caption pops up, children that appear
-// after it was skinned, its caption renamed, an up-down among its children
-// and a close refused while the hide animation waits in the border window.
+// after it was skinned, its caption renamed, an up-down among its children,
+// a close refused while the hide animation waits in the border window, and
+// its title in a skin without title sections.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/controls/UpDown.h"
+#include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
@@ -279,6 +281,52 @@ TEST_P(SkinnedDialogTest, ACloseRefusedLeavesTheDialogAsItWas) {
   const win::HWND anim = HideTimer->AnimWindow->Handle();
   skintest::RunFor(200);
   EXPECT_FALSE(win::IsWindow(anim));
+}
+
+// A skin without the title's sections (FORMTITLE, CAPTION) has the title
+// written in the system's caption text colour; the default skin writes it
+// in its own.
+TEST_P(SkinnedDialogTest, WithoutTitleSectionsTheTitleTakesTheSystemsCaptionColour) {
+  constexpr uint32_t marker = 0x21C821;
+  const win::INT index = win::COLOR_CAPTIONTEXT;
+  const win::COLORREF old = win::GetSysColor(index), mark = win::RGB(0x21, 0xC8, 0x21);
+  win::SetSysColors(1, &index, &mark);
+  const rtl::TFinally restore([&] { win::SetSysColors(1, &index, &old); });
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder);
+  const std::string options = folder / "Default/Options.dat";
+  std::string text = testsupport::ReadFileBytes(options);
+  for (const char* section : {"[FORMTITLE]", "[CAPTION]"}) {
+    const size_t at = text.find(section);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("\n[", at) + 1 - at);
+  }
+  testsupport::WriteFileBytes(options, text);
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "the skin without title sections" : "the default skin");
+    skintest::TManagerPtr other;
+    if (plain) {
+      Skin.reset();
+      other = skintest::LoadSkin(folder.Path(), "Default");
+      other->SetSkinningRules(TacSkinningRules{srStdDialogs});
+      other->SetExtendedBorders(GetParam());
+    }
+    const win::HWND d = Dialog("A title of its own");
+    TacDialogWnd* a = Adapter(d);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->BorderForm != nullptr, GetParam());
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Surface(CaptionWindow(d), w, h);
+    int marked = 0;
+    for (int y = 0; y < std::min<int>(int(a->OffsetY()), h); ++y)
+      for (int x = 0; x < w; ++x) marked += (pixels[size_t(y * w + x)] & 0xFFFFFF) == marker;
+    if (plain)
+      EXPECT_GT(marked, 20);
+    else
+      EXPECT_EQ(marked, 0);
+    win::DestroyWindow(d);
+    skintest::Pump();
+  }
 }
 
 }  // namespace
