@@ -2,8 +2,9 @@
 // after they were skinned, on the headless display with the default skin:
 // a check box disabled and enabled again, a multi-line caption, a group
 // box renamed or given another font, the group box's erase answered only
-// for its own paint, and an owner-drawn button on a skinned dialog erased
-// to the dialog's picture.
+// for its own paint, a control made inside a framework group box told to
+// its form, and an owner-drawn button on a skinned dialog erased to the
+// dialog's picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/framework/Graphics.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/win/controls/Button.h"
 #include "platform/win/controls/DialogManager.h"
 #include "platform/win/user/MessageLoop.h"
@@ -170,6 +172,33 @@ TEST_F(CheckAndGroupBoxStates, AGroupBoxErasesOnlyForItsOwnPaint) {
   }
   adapter->Free();
   win::DestroyWindow(wnd);
+}
+
+// The controls the form hears were loaded (skin command 25).
+win::WNDPROC gFormProc = nullptr;
+std::vector<win::LPARAM> gLoaded;
+win::LRESULT LoadedRecorder(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == skin::SkinCommandMessage && skin::SkinCommandOf(W) == skin::scControlLoaded) gLoaded.push_back(L);
+  return win::CallWindowProcA(gFormProc, H, Msg, W, L);
+}
+
+// A window made inside a framework control skinned as a group box (a
+// panel here, as a control adapter may map a class of another library)
+// tells the control's form that the control was loaded (so its new content
+// gets skinned); one going away tells it nothing.
+TEST_F(CheckAndGroupBoxStates, AControlMadeInsideAGroupBoxIsToldToItsForm) {
+  auto* group = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 200, 100);
+  skintest::TAdapted<skin::TacGroupBoxWnd> adapted(group);
+  const win::HWND form = Form.Form->Handle();
+  gLoaded.clear();
+  gFormProc = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(form, win::GWL_WNDPROC, win::LONG_PTR(&LoadedRecorder)));
+  const rtl::TFinally restore([&] { win::SetWindowLongPtrA(form, win::GWL_WNDPROC, win::LONG_PTR(gFormProc)); });
+  const win::HWND inside = win::CreateWindowExA(0, win::WC_BUTTON, "Inside", win::WS_CHILD | win::WS_VISIBLE | win::BS_CHECKBOX,
+                                                10, 20, 100, 20, group->Handle(), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(win::IsWindow(inside));
+  EXPECT_EQ(gLoaded, std::vector<win::LPARAM>{win::LPARAM(static_cast<gui::TControl*>(group))});
+  win::DestroyWindow(inside);
+  EXPECT_EQ(gLoaded.size(), 1u);
 }
 
 win::INT_PTR QuietDialog(win::HWND, win::UINT Msg, win::WPARAM, win::LPARAM) {
