@@ -1,6 +1,7 @@
 // A skinned dialog on the headless display with the default skin, with and
-// without extended borders: what it answers to the skin's questions, the
-// system menu a right click on its caption pops up, children that appear
+// without extended borders: what it answers to the skin's questions, its
+// title buttons' hit codes, the system menu a right click on its caption
+// pops up, children that appear
 // after it was skinned, its caption renamed, an up-down among its children,
 // a close refused while the hide animation waits in the border window, and
 // its title in a skin without title sections.
@@ -69,10 +70,12 @@ class SkinnedDialogTest : public ::testing::TestWithParam<bool> {
     skintest::Pump();
   }
   // A 240 x 120 (client) dialog at (200, 150) with a push button.
-  win::HWND Dialog(const char* Caption = "Skinned", bool Show = true, std::vector<win::TDialogItem> Items = {}) {
+  win::HWND Dialog(const char* Caption = "Skinned", bool Show = true, std::vector<win::TDialogItem> Items = {},
+                   win::DWORD Boxes = 0, win::DWORD ExStyle = 0) {
     win::TDialogTemplate t;
     t.Caption = Caption;
-    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80 /*DS_MODALFRAME*/;
+    t.Style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | 0x80 /*DS_MODALFRAME*/ | Boxes;
+    t.ExStyle = ExStyle;
     t.X = 200;
     t.Y = 150;
     t.ClientWidth = 240;
@@ -176,6 +179,49 @@ TEST_P(SkinnedDialogTest, ARightClickOnTheCaptionPopsTheSystemMenuUpAtTheMouse) 
                                        frame.top + (close.top + close.bottom) / 2, win::display::mbRight);
   skintest::Pump();
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// Each title button answers its own hit code where it is drawn: the
+// dialog's hit test, or the border window's that a press there is resolved
+// by. (A maximize box of a dialog that cannot be sized is caption.)
+TEST_P(SkinnedDialogTest, EachTitleButtonAnswersItsHitCode) {
+  struct TCase {
+    const char* Name;
+    win::DWORD Boxes, ExStyle;
+    win::LRESULT Maximize;
+  } cases[] = {{"maximize and minimize", win::WS_THICKFRAME | win::WS_MAXIMIZEBOX | win::WS_MINIMIZEBOX, 0,
+                win::HTMAXBUTTON},
+               {"maximize, not sizeable", win::WS_MAXIMIZEBOX | win::WS_MINIMIZEBOX, 0, win::HTCAPTION},
+               {"minimize and help", win::WS_MINIMIZEBOX, win::WS_EX_CONTEXTHELP, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const win::HWND d = Dialog("Buttons", true, {}, c.Boxes, c.ExStyle);
+    TacDialogWnd* a = Adapter(d);
+    ASSERT_NE(a, nullptr);
+    const win::HWND shown = CaptionWindow(d);
+    const win::RECT r = WindowRect(shown);
+    const auto HitAt = [&](const win::RECT& B) {
+      const int x = r.left + (B.left + B.right) / 2, y = r.top + (B.top + B.bottom) / 2;
+      const win::LPARAM at = win::MAKELPARAM(win::WORD(x), win::WORD(y));
+      if (!a->BorderForm) return win::SendMessageA(shown, win::WM_NCHITTEST, 0, at);
+      rtl::TMessage hit{win::WM_NCHITTEST, 0, at, 0};
+      return win::LRESULT(a->BorderForm->BorderHitTest(hit));
+    };
+    std::vector<std::pair<const TacTitleButtonData*, win::LRESULT>> buttons{{&a->CloseBtn, win::HTCLOSE},
+                                                                           {&a->MinimizeBtn, win::HTMINBUTTON}};
+    if (c.Boxes & win::WS_MAXIMIZEBOX) buttons.push_back({&a->MaximizeBtn, c.Maximize});
+    if (c.ExStyle & win::WS_EX_CONTEXTHELP) buttons.push_back({&a->HelpBtn, win::HTHELP});
+    for (const auto& [button, code] : buttons) {
+      ASSERT_GT(button->Rect.right, button->Rect.left) << code;
+      EXPECT_EQ(HitAt(button->Rect), code);
+    }
+    // Left of the buttons, the caption.
+    const win::RECT left{a->CloseBtn.Rect.left - 120, a->CloseBtn.Rect.top, a->CloseBtn.Rect.left - 100,
+                         a->CloseBtn.Rect.bottom};
+    EXPECT_EQ(HitAt(left), win::HTCAPTION);
+    win::DestroyWindow(d);
+    skintest::Pump();
+  }
 }
 
 // Children made after the dialog was skinned get their adapters when the
