@@ -280,7 +280,7 @@ win::LRESULT SkinCbtHookProc(int Code, win::WPARAM WParam, win::LPARAM LParam) {
   const auto wnd = reinterpret_cast<win::HWND>(WParam);
   switch (Code) {
     case win::HCBT_CREATEWND: {
-      const auto* cbt = reinterpret_cast<const win::CBT_CREATEWNDA*>(LParam);
+      auto* cbt = reinterpret_cast<win::CBT_CREATEWNDA*>(LParam);
       if (!wnd || !cbt || !cbt->lpcs) break;
       const win::CREATESTRUCTA& cs = *cbt->lpcs;
       uintptr_t atom = reinterpret_cast<uintptr_t>(cs.lpszClass);
@@ -294,6 +294,14 @@ win::LRESULT SkinCbtHookProc(int Code, win::WPARAM WParam, win::LPARAM LParam) {
         if (manager && manager->SkinnedPopups() && !AnswersSkinned(wnd)) AttachPopupMenuWindow(wnd);
       } else if (atom == kDialogAtom) {
         SkinTopLevelWindow(wnd);
+        // A window being created takes its place from the creation record
+        // once the hook returns, over any move made meanwhile: the place
+        // asked for every skinned dialog goes into the record.
+        const TacProvider* provider = FindDialogProvider(wnd);
+        if (provider && provider->DialogWnd && (DialogPosition.x != -1 || DialogPosition.y != -1)) {
+          cbt->lpcs->x = DialogPosition.x;
+          cbt->lpcs->y = DialogPosition.y;
+        }
       } else if (atom >= 0x10000) {
         const std::string name = GetWindowClassName(wnd);
         if (name == "TPUtilWindow" || !cs.style || !cs.dwExStyle || (cs.style & win::WS_CHILD)) break;
