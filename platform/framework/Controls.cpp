@@ -301,6 +301,9 @@ void TControl::Construct() {
 }
 
 void TControl::Destruct() {
+  // Marked first, as a windowed control is: a handler its leaving the
+  // parent runs may not give it another.
+  Destroying();
   if (Application) Application->ControlDestroyed(this);
   detail::ControlGone(this);
   // Leaving the parent runs handlers, which may raise: the control's end
@@ -607,12 +610,16 @@ void TControl::SendToBack() { SetZOrder(false); }
 
 void TControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
+  // A control whose end is under way takes no new parent: the parent would
+  // list it after it is freed.
+  if (AParent && FComponentState.Contains(rtl::csDestroying)) return;
   CheckParent(AParent);
   // The old parent's and the new parent's notifications reach handlers
-  // that may free this control or the new parent.
+  // that may free this control or the new parent, or move this control
+  // elsewhere (that move stands).
   const rtl::TObjectWatch alive(this), parent(AParent);
   if (FParent) FParent->RemoveControl(this);
-  if (!alive.Alive() || (AParent && !parent.Alive())) return;
+  if (!alive.Alive() || (AParent && !parent.Alive()) || FParent) return;
   if (AParent) {
     AParent->InsertControl(this);
     if (alive.Alive()) UpdateAnchorRules();

@@ -724,7 +724,7 @@ void TWinControl::Remove(TControl* AControl) {
   } else {
     FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
   }
-  AControl->FParent = nullptr;
+  if (AControl->FParent == this) AControl->FParent = nullptr;
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
@@ -752,17 +752,19 @@ void TWinControl::InsertControl(TControl* AControl) {
 
 void TWinControl::RemoveControl(TControl* AControl) {
   // Each step reaches handlers that may free the control (its destructor
-  // takes it off the lists) or this one: nothing is touched after.
+  // takes it off the lists) or this one, or move the control elsewhere (the
+  // move took it off these lists): nothing is touched after.
   const rtl::TObjectWatch alive(this), removed(AControl);
+  const auto gone = [&] { return !alive.Alive() || !removed.Alive() || AControl->Parent() != this; };
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
-  if (!alive.Alive() || !removed.Alive()) return;
+  if (gone()) return;
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
     // The focus leaving it runs its OnExit; its window's going tells its
     // parents (WM_PARENTNOTIFY) and their handlers.
     w->RemoveFocus(true);
-    if (!alive.Alive() || !removed.Alive()) return;
+    if (gone()) return;
     w->DestroyHandle();
-    if (!alive.Alive() || !removed.Alive()) return;
+    if (gone()) return;
   } else if (FHandle) {
     AControl->InvalidateControl(AControl->Visible(), false);
   }

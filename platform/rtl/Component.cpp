@@ -168,6 +168,9 @@ void TComponent::SetComponentIndex(Integer Value) {
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   if (!AComponent) return;
+  // A component whose end is under way takes no new owner: the owner would
+  // list it after it is freed.
+  if (InDestruct(AComponent)) return;
   // An owner among what the component owns would close a ring of owners,
   // in which freeing one frees it again.
   for (const TComponent* o = this; o; o = o->FOwner)
@@ -179,8 +182,14 @@ void TComponent::InsertComponent(TComponent* AComponent) {
     if (same && same != AComponent) DuplicateName(AComponent->FName);
   }
   CheckReference(this, AComponent, AComponent->FName);
-  // A component has one owner: moving it takes it from the old one.
-  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  // A component has one owner: moving it takes it from the old one, whose
+  // handlers may free it or this owner, or move it elsewhere (that move
+  // stands).
+  if (AComponent->FOwner) {
+    const TObjectWatch self(this), moved(AComponent);
+    AComponent->FOwner->RemoveComponent(AComponent);
+    if (!self.Alive() || !moved.Alive() || AComponent->FOwner) return;
+  }
   ValidateRename(AComponent, "", AComponent->FName);
   Insert(AComponent);
   AComponent->SetReference(true);
@@ -192,10 +201,11 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   ValidateRename(AComponent, AComponent->FName, "");
   // Off the list even when a component told of it raises: one that is
   // being freed must not stay listed. A handler told of it may free this
-  // owner, whose end took it off already.
-  const TObjectWatch self(this);
+  // owner, whose end took it off already, or free the component (its end
+  // took it off) or move it to another owner, which lists it now.
+  const TObjectWatch self(this), removed(AComponent);
   TFinally remove([&] {
-    if (!self.Alive()) return;
+    if (!self.Alive() || !removed.Alive() || AComponent->FOwner != this) return;
     AComponent->SetReference(false);
     Remove(AComponent);
   });
@@ -210,7 +220,7 @@ void TComponent::Insert(TComponent* AComponent) {
 void TComponent::Remove(TComponent* AComponent) {
   auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
   if (it != FComponents.end()) FComponents.erase(it);
-  AComponent->FOwner = nullptr;
+  if (AComponent->FOwner == this) AComponent->FOwner = nullptr;
 }
 
 void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }

@@ -699,7 +699,11 @@ void TsSkinProvider::SkinLoadedAgain() {
   UpdateSysMenuStyle(FDrawNonClientArea);
   FSkinData->BgChanged = true;
   MenuLineCountCache = -1;
+  // The frame's painting runs the form's handlers, which may free the form
+  // and this provider.
+  const rtl::TObjectWatch alive(this);
   SendNCPaint(HostForm);
+  if (!alive.Alive()) return;
   if (IsMDIForm(HostForm)) SetMDIHelper(true);
   CreateAdapter();
 }

@@ -537,9 +537,10 @@ void TsSkinProvider::WMSetText(TMessage& Message) {
   if (!PassOn(Message)) return;
   HideCaptionCover();
   // The system painted its own caption under the cover: the skinned frame
-  // goes back over it.
+  // goes back over it, running the form's handlers, which may free it.
+  const rtl::TObjectWatch alive(this);
   SendNCPaint(HostForm);
-  if (ExtBorder) ExtBorder->UpdateBorder(true, 255);
+  if (alive.Alive() && ExtBorder) ExtBorder->UpdateBorder(true, 255);
 }
 
 void TsSkinProvider::WMSetIcon(TMessage& Message) {
@@ -796,7 +797,11 @@ void TsSkinProvider::InvalidateClientCorners() {
 // The size did not change the form's image: only an MDI parent's frame and
 // a maximized child's parent are told.
 void TsSkinProvider::SizeKeptImage(TMessage& Message) {
+  // The frame's painting runs the form's handlers, which may free the form
+  // and this provider.
+  const rtl::TObjectWatch alive(this);
   if (IsMDIForm(HostForm) && FSkinData->DrawsOwnBackground()) SendNCPaint(HostForm);
+  if (!alive.Alive()) return;
   if (IsMDIChild(HostForm) && Message.WParam == win::SIZE_MAXIMIZED &&
       HostForm->WindowState() == gui::wsMaximized && MDIParentProvider && MDIParentProvider != this) {
     MDIParentProvider->FSkinData->BgChanged = true;
@@ -1107,11 +1112,15 @@ void TsSkinProvider::CMParentColorChanged(TMessage& Message) {
 
 void TsSkinProvider::WMMDIActivate(TMessage& Message) {
   if (!PassOn(Message) || !IsMDIChild(HostForm)) return;
+  const rtl::TObjectWatch alive(this);
   TsSkinProvider* parent = MDIParentProvider;
   if (parent && parent != this && !Has(parent, rtl::csDestroying) && !FormDestroying()) {
     if (HostForm->HandleAllocated() && win::IsZoomed(HostForm->Handle())) {
       parent->FSkinData->BgChanged = true;
       SendNCPaint(parent->HostForm);
+      // The parent's handlers may free it, or this child: neither is
+      // named once gone.
+      if (!alive.Alive()) return;
       RefreshMDIParentFrame(true);
     } else {
       MenusReady = false;
@@ -1121,7 +1130,7 @@ void TsSkinProvider::WMMDIActivate(TMessage& Message) {
       SendNCPaint(parent->HostForm);
     }
   }
-  CurrentMDIChildProvider = this;
+  if (alive.Alive()) CurrentMDIChildProvider = this;
 }
 
 // ---------------------------------------------------------------- caption cover

@@ -207,6 +207,46 @@ TEST_F(ProviderReentry, AFormFreedWhenToldOfTheGlobalColourEndsThePreparing) {
   Form = nullptr;
 }
 
+// The frame painted again after a caption is set, or after a size that
+// kept the form's image (an MDI parent's frame is painted then), refreshes
+// a main menu not yet refreshed, whose change the form's window hears: the
+// form freed there ends the handling.
+TEST_F(ProviderReentry, AFormFreedByItsFramesPaintingAfterACaptionOrASizeEndsThere) {
+  struct TCase {
+    const char* Name;
+    bool MDIParent;
+    void (*Drive)(gui::TForm*);
+  };
+  const TCase cases[] = {
+      {"a caption set", false, [](gui::TForm* F) { F->SetCaption("Changed"); }},
+      {"an MDI parent's size kept", true,
+       [](gui::TForm* F) {
+         win::RECT r{};
+         win::GetClientRect(F->Handle(), &r);
+         win::SendMessageA(F->Handle(), win::WM_SIZE, win::SIZE_RESTORED, win::MAKELPARAM(r.right, r.bottom));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Form) SetUp();
+    if (c.MDIParent) Form->SetFormStyle(gui::fsMDIForm);
+    auto* menu = rtl::Create<gui::TMainMenu>(Form);
+    auto* top = rtl::Create<gui::TMenuItem>(menu);
+    top->SetCaption("&File");
+    menu->Items()->Add(top);
+    Form->SetMenu(menu);
+    Show();
+    const win::HWND wnd = Wnd();
+    Provider->MenusReady = false;
+    FreeAfter(win::CM_MENUCHANGED);
+    c.Drive(Form);
+    Pump();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
 // The form's own handling of a command, of the size it brings, frees it.
 TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
   const struct {

@@ -2,7 +2,10 @@
 // control no more once one of its own events freed it, and reads no sender
 // a notification names before checking it is there.
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "FrameworkTestSupport.h"
 #include "platform/framework/ActnList.h"
@@ -381,6 +384,74 @@ TEST_F(FreedByOwnEventTest, AControlFreedWhileItIsMovedToAnotherParentIsNotTouch
     form->Free();
     Settle();
   }
+}
+
+// A handler the old parent runs while a control leaves it (the list's
+// change, its window's going) may move the control again, to a third
+// parent, while it is moved, taken off or freed. Each parent must then list
+// only children naming it, and a freed control no parent at all (it was left
+// in the third parent's list, or in two, and read there after it was freed).
+TEST_F(FreedByOwnEventTest, AControlMovedByAHandlerWhileItLeavesItsParentIsListedOnceWhereItIs) {
+  struct TMoveAway : rtl::TObject {
+    TControl* Moved = nullptr;
+    TWinControl* Away = nullptr;
+    win::UINT Trigger = 0;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      const bool leaving =
+          Trigger == win::CM_CONTROLCHANGE
+              ? Message.Msg == win::CM_CONTROLCHANGE && Message.WParam == win::WPARAM(Moved) && Message.LParam == 0
+              : Message.Msg == win::WM_PARENTNOTIFY && win::LOWORD(Message.WParam) == win::WM_DESTROY;
+      if (Moved && leaving) std::exchange(Moved, nullptr)->SetParent(Away);
+      Prev(Message);
+    }
+  };
+  enum TAction { MoveOn, TakeOff, Free };
+  for (const win::UINT trigger : {win::UINT(win::CM_CONTROLCHANGE), win::UINT(win::WM_PARENTNOTIFY)})
+    for (const TAction action : {MoveOn, TakeOff, Free}) {
+      SCOPED_TRACE(std::string(trigger == win::CM_CONTROLCHANGE ? "at the list's change, " : "at the window's going, ") +
+                   (action == MoveOn ? "moved on" : action == TakeOff ? "taken off" : "freed"));
+      auto* form = NewForm("Host");
+      const auto panel = [&](int Left) {
+        auto* p = rtl::Create<TTestControl>(form);
+        p->SetBoundsRect(Bounds(Left, 10, 100, 150));
+        p->SetParent(form);
+        return p;
+      };
+      TTestControl* from = panel(10);
+      TTestControl* to = panel(120);
+      TTestControl* away = panel(230);
+      auto* moved = rtl::Create<TEdit>(form);
+      moved->SetBoundsRect(Bounds(10, 10, 80, 21));
+      moved->SetParent(from);
+      form->Show();
+      Settle();
+      ASSERT_TRUE(moved->HandleAllocated());
+      TMoveAway hook;
+      hook.Moved = moved;
+      hook.Away = away;
+      hook.Trigger = trigger;
+      hook.Prev = from->WindowProc();
+      from->SetWindowProc(win::TWndMethod(&hook, &TMoveAway::Proc));
+      const rtl::TObjectWatch movedAlive(moved);
+      if (action == MoveOn) moved->SetParent(to);
+      if (action == TakeOff) moved->SetParent(nullptr);
+      if (action == Free) moved->Free();
+      from->SetWindowProc(hook.Prev);
+      EXPECT_EQ(hook.Moved, nullptr);
+      // The moved control is compared, not read: it may be freed.
+      std::vector<TWinControl*> listing;
+      for (TWinControl* parent : std::initializer_list<TWinControl*>{form, from, to, away})
+        for (rtl::Integer i = 0; i < parent->ControlCount(); ++i) {
+          if (parent->Controls(i) == moved) listing.push_back(parent);
+          else EXPECT_EQ(parent->Controls(i)->Parent(), parent);
+        }
+      if (!movedAlive.Alive()) EXPECT_TRUE(listing.empty());
+      else if (!moved->Parent()) EXPECT_TRUE(listing.empty());
+      else EXPECT_EQ(listing, std::vector<TWinControl*>{moved->Parent()});
+      form->Free();
+      Settle();
+    }
 }
 
 TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsMadeIsNotTouchedAfterIt) {

@@ -282,6 +282,58 @@ TEST_F(ComponentTest, ComponentMovesBetweenOwners) {
   two->Free();
 }
 
+// An owner whose handler, told that a component leaves it, moves that
+// component to a third owner.
+class TMovesAway : public TLogged {
+  RTL_DECLARE_CLASS(TMovesAway, TLogged)
+ public:
+  using TLogged::TLogged;
+  rtl::TComponent* Moved = nullptr;
+  rtl::TComponent* Away = nullptr;
+
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+    inherited::Notification(AComponent, Operation);
+    if (Operation == rtl::opRemove && AComponent == Moved) {
+      Moved = nullptr;
+      Away->InsertComponent(AComponent);
+    }
+  }
+};
+RTL_IMPLEMENT_CLASS(TMovesAway)
+
+// The component moved by the handler while it is moved on, taken off or
+// freed is listed by the owner it names, once, and a freed one by none (the
+// first owner's removal went on and cleared the owner of a component the
+// third listed, which kept it after it was freed).
+TEST_F(ComponentTest, AComponentMovedByAHandlerWhileItLeavesItsOwnerIsListedOnceWhereItIs) {
+  enum TAction { MoveOn, TakeOff, Free };
+  for (const TAction action : {MoveOn, TakeOff, Free}) {
+    SCOPED_TRACE(action == MoveOn ? "moved on" : action == TakeOff ? "taken off" : "freed");
+    auto* from = Make<TMovesAway>(nullptr, "From");
+    TLogged* to = Make(nullptr, "To");
+    TLogged* away = Make(nullptr, "Away");
+    TLogged* moved = Make(from, "Moved");
+    from->Moved = moved;
+    from->Away = away;
+    const rtl::TObjectWatch movedAlive(moved);
+    if (action == MoveOn) to->InsertComponent(moved);
+    if (action == TakeOff) from->RemoveComponent(moved);
+    if (action == Free) moved->Free();
+    EXPECT_EQ(from->Moved, nullptr);
+    // The moved component is compared, not read: it may be freed.
+    std::vector<rtl::TComponent*> listing;
+    for (rtl::TComponent* owner : std::initializer_list<rtl::TComponent*>{from, to, away})
+      for (rtl::Integer i = 0; i < owner->ComponentCount(); ++i) {
+        if (owner->Components(i) == moved) listing.push_back(owner);
+        else EXPECT_EQ(owner->Components(i)->Owner(), owner);
+      }
+    if (!movedAlive.Alive() || !moved->Owner()) EXPECT_TRUE(listing.empty());
+    else EXPECT_EQ(listing, std::vector<rtl::TComponent*>{moved->Owner()});
+    if (movedAlive.Alive() && !moved->Owner()) moved->Free();
+    for (rtl::TComponent* owner : std::initializer_list<rtl::TComponent*>{from, to, away}) owner->Free();
+  }
+}
+
 TEST_F(ComponentTest, PublishedFieldFollowsTheComponentOfItsName) {
   TFormLike* form = Make<TFormLike>(nullptr, "Form");
   auto* button = Make<TButtonLike>(form, "btnTile");
