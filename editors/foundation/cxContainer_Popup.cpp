@@ -522,7 +522,10 @@ void TcxCustomPopupWindow::CloseUp() {
   const rtl::TObjectWatch popup(this);
   DoClosing();
   if (!popup.Alive()) return;
+  // Hiding the window closes the popups opened from it first: their
+  // handlers may free this one.
   if (HandleAllocated()) win::ShowWindow(Handle(), win::SW_HIDE);
+  if (!popup.Alive()) return;
   Hide();
   if (!popup.Alive()) return;
   DoClosed();

@@ -218,6 +218,34 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
   }
 }
 
+// Hiding a popup's window closes the popups opened from it first, and one
+// of their handlers may free it: its closing stops there.
+TEST_F(PopupTest, APopupFreedWhileItsWindowHidesIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    TTestPopup* Doomed = nullptr;
+    std::vector<TTestPopup*>* Popups = nullptr;
+    void Free(rtl::TObject*) {
+      std::erase(*Popups, Doomed);
+      std::exchange(Doomed, nullptr)->Free();
+    }
+  } freer;
+  TTestPopup* outer = NewPopup("Outer", Owner);
+  Open(outer, Owner);
+  TTestPopup* nested = NewPopup("Nested", outer);
+  Open(nested, outer);
+  ASSERT_TRUE(IsShownPopup(outer));
+  ASSERT_TRUE(IsShownPopup(nested));
+  freer.Doomed = outer;
+  freer.Popups = &Popups;
+  nested->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  Closes.clear();
+  outer->CloseUp();
+  Settle();
+  EXPECT_EQ(freer.Doomed, nullptr);
+  EXPECT_FALSE(IsShownPopup(nested));
+  EXPECT_EQ(Closes, (std::vector<std::string>{"closing Outer", "closing Nested", "closed Nested"}));
+}
+
 // The owner control goes while its popup is shown: the popup closes with
 // it, and the hooks and the popup itself never reach the freed owner.
 TEST_F(PopupTest, AnOwnerFreedWhileItsPopupIsShownClosesIt) {
