@@ -5,10 +5,12 @@
 // its popup first; a press on a form's frame closes the popups of that form
 // only; and a focus-taking popup's own loop gives its mouse capture up on
 // Escape, drops Alt+Enter and closes by a modal result once CloseQuery
-// agrees.
+// agrees. A control to focus that a handler frees while the popup opens,
+// and an owner that the close of its popup frees, are not touched.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/foundation/cxContainer.h"
@@ -242,6 +244,62 @@ TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopTakesEscapeForItsCaptureAndC
   EXPECT_FALSE(handlers.CaptureHeld);
   EXPECT_EQ(handlers.Queries, 2);
   EXPECT_EQ(Closes, (std::vector<std::string>{"closing Focusing", "closed Focusing"}));
+}
+
+// The control to focus is the caller's: freed by a handler while the popup
+// opens, it is not touched, and the popup opens with none.
+TEST_F(PopupClosingRulesTest, AControlToFocusFreedWhileThePopupOpensIsNotTouched) {
+  struct TFreer : rtl::TObject {
+    TTestControl* Doomed = nullptr;
+    void Free(rtl::TObject*) {
+      if (Doomed) std::exchange(Doomed, nullptr)->Free();
+    }
+  } freer;
+  static TLoggedPopup* closing;
+  for (const bool takesFocus : {false, true}) {
+    SCOPED_TRACE(takesFocus);
+    TTestControl* target = NewControl(Form, takesFocus ? "DoomedToo" : "Doomed", {300, 20, 360, 40});
+    freer.Doomed = target;
+    TLoggedPopup* p = NewPopup(takesFocus ? "Focusing" : "Drop", Owner, takesFocus);
+    p->OnBeforeShow = rtl::TNotifyEvent(&freer, &TFreer::Free);
+    // A focus-taking popup runs its loop until this closes it.
+    closing = p;
+    const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 200, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+      if (closing) closing->CloseUp();
+    });
+    p->Popup(target);
+    win::KillTimer(nullptr, timer);
+    closing = nullptr;
+    EXPECT_EQ(freer.Doomed, nullptr);
+    EXPECT_EQ(p->FocusedControl(), nullptr);
+    p->CloseUp();
+    Settle();
+  }
+}
+
+// Closed by the window manager while it has the focus, a popup whose close
+// handler frees its owner closes no window of the owner's: the owner is not
+// read once it is gone.
+TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsFocusTakingPopupIsNotTouched) {
+  struct TFreer : rtl::TObject {
+    TTestControl* Doomed = nullptr;
+    void Free(rtl::TObject*) {
+      if (Doomed) std::exchange(Doomed, nullptr)->Free();
+    }
+  } freer;
+  freer.Doomed = NewControl(Form, "Doomed", {300, 20, 360, 40});
+  Settle();
+  TLoggedPopup* p = NewPopup("Focusing", freer.Doomed, true);
+  p->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
+    if (cls == "TLoggedPopup") Display->InjectCloseRequest(id);
+  });
+  p->Popup(nullptr);  // returns when it has closed
+  Display->SetShowHook(nullptr);
+  EXPECT_EQ(freer.Doomed, nullptr);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_EQ(p->OwnerControl(), nullptr);
+  EXPECT_TRUE(Form->Visible());
 }
 
 }  // namespace
