@@ -38,6 +38,12 @@ void TExtensibleInterfacedPersistent::AfterConstruction() {
   --FRefCount;
 }
 
+void TExtensibleInterfacedPersistent::CheckFree() {
+  if (FRefCount.load() != 0) throw rtl::EInvalidPointer("Invalid pointer operation");
+  inherited::CheckFree();
+}
+
+// Asked again: a reference may have been taken since Free's check.
 void TExtensibleInterfacedPersistent::BeforeDestruction() {
   if (FRefCount.load() != 0) throw rtl::EInvalidPointer("Invalid pointer operation");
   inherited::BeforeDestruction();

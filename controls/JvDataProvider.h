@@ -77,6 +77,7 @@ class TExtensibleInterfacedPersistent : public rtl::TPersistent, public virtual 
   // extensions here.
   virtual void InitExtensions() {}
   void DefineProperties(rtl::TFiler* Filer) override;
+  void CheckFree() override;
   void Destruct() override;
 
  private:

@@ -175,8 +175,9 @@ void OnCloseWindow(win::HWND Wnd) {
         p->CloseUp();
         // Kept as it always was: closing a focus-taking popup with WM_CLOSE
         // (Alt+F4 while it has the focus) closes its owner's top-level
-        // window too.
-        if (popup.Alive() && !IsListed(p) && p->TakesFocus() && !IsDestroying(owner))
+        // window too. The close's handlers may have freed the owner: it is
+        // asked for again (the popup forgets an owner that goes).
+        if (popup.Alive() && !IsListed(p) && p->TakesFocus() && !IsDestroying(p->OwnerControl()))
           if (win::HWND top = GetTopLevelAncestorWindow(OwnerWindow(p)))
             win::SendMessageA(top, win::WM_CLOSE, 0, 0);
       }
@@ -449,6 +450,9 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   // A popup asked for opens only while its owner can take it: a program may
   // have hidden or disabled the owner since.
   if (IsListed(this) || !IsOwnerVisible() || !IsOwnerEnabled()) return;
+  // The control to focus is the caller's: a handler run on the way may
+  // free it, and a freed one is no control to focus.
+  const rtl::TObjectWatch focusedAlive(AFocusedControl);
   TakeOwnerFont();
   AutoSizeToControls();
   TPoint p;
@@ -465,6 +469,7 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   SetBounds(p.x, p.y, Width(), Height());
   Show();
   if (!popup.Alive() || !IsListed(this)) return;
+  if (!focusedAlive.Alive()) AFocusedControl = nullptr;
   SetPopupFocusedControl(FTakesFocus ? FocusTarget(AFocusedControl) : AFocusedControl);
   if (FFocusedControl)
     FFocusedControl->SetFocus();

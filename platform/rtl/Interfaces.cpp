@@ -68,6 +68,12 @@ void TInterfacedObject::AfterConstruction() {
   --FRefCount;
 }
 
+void TInterfacedObject::CheckFree() {
+  if (FRefCount.load() != 0) throw EInvalidPointer("Invalid pointer operation");
+  inherited::CheckFree();
+}
+
+// Asked again: a reference may have been taken since Free's check.
 void TInterfacedObject::BeforeDestruction() {
   if (FRefCount.load() != 0) throw EInvalidPointer("Invalid pointer operation");
   inherited::BeforeDestruction();

@@ -179,6 +179,9 @@ class TInterfacedObject : public TObject, public virtual IInterface {
   // Freeing an object that is still referenced raises EInvalidPointer.
   void BeforeDestruction() override;
 
+ protected:
+  void CheckFree() override;
+
  private:
   std::atomic<Integer> FRefCount{1};
 };

@@ -55,6 +55,24 @@ void detail::Lifecycle::DeleteAndRaise(TObject* obj) {
   throw EInvalidOperation(name + " was freed while it was being made");
 }
 
+void TObject::Free() {
+  if (FFreeing) return;
+  // Before the watches end: a refused object lives on, and those watching
+  // it must still find it.
+  CheckFree();
+  FFreeing = true;
+  EndWatches();
+  try {
+    BeforeDestruction();
+  } catch (...) {
+    // Refused late (a reference taken while it was being torn down): it
+    // lives on, and its last release frees it.
+    FFreeing = false;
+    throw;
+  }
+  detail::Lifecycle::Destroy(this);
+}
+
 TClassInfo& TObject::StaticClass() noexcept {
   static TClassInfo info("TObject", nullptr, DefaultFactory<TObject>());
   return info;

@@ -11,7 +11,9 @@
 //      there reach the most derived class;
 //   3. the virtual AfterConstruction().
 // It is freed by Free() (or FreeAndNil):
-//   1. the virtual BeforeDestruction();
+//   0. the virtual CheckFree(), which may refuse (it raises) and leaves the
+//      object as it was, the watches on it too;
+//   1. its watches end, and the virtual BeforeDestruction() runs;
 //   2. the protected virtual Destruct(): the destructor's work that needs
 //      derived overrides; an override does its own work first and calls
 //      inherited::Destruct() last;
@@ -163,6 +165,10 @@ class TObject {
   virtual ~TObject() = default;
   virtual void Construct() {}
   virtual void Destruct() {}
+  // Raises when the object may not be freed now (an interfaced object still
+  // referenced). Free asks it before anything of the freeing begins, so a
+  // refused Free leaves the object whole and still watched.
+  virtual void CheckFree() {}
 
  private:
   friend struct detail::Lifecycle;
@@ -280,21 +286,6 @@ T* Create(Args&&... args) {
   }
   detail::Lifecycle::Made(base);
   return obj;
-}
-
-inline void TObject::Free() {
-  if (FFreeing) return;
-  FFreeing = true;
-  EndWatches();
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Refused (an interfaced object still referenced): it lives on, and
-    // its last release frees it.
-    FFreeing = false;
-    throw;
-  }
-  detail::Lifecycle::Destroy(this);
 }
 
 // Frees an object that may be null.
