@@ -21,70 +21,29 @@
 #include "platform/win/user/Timers.h"
 #include "platform/win/user/Window.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
-
-namespace fdtest {
-
-// A popup that writes "closing <name>" and "closed <name>" to a log.
-class TLoggedPopup : public editors::TcxCustomPopupWindow {
-  RTL_DECLARE_CLASS(TLoggedPopup, editors::TcxCustomPopupWindow)
- public:
-  explicit TLoggedPopup(gui::TControl* AOwnerControl) : editors::TcxCustomPopupWindow(AOwnerControl) {}
-  std::vector<std::string>* Log = nullptr;
-
- protected:
-  void DoClosing() override {
-    if (Log) Log->push_back("closing " + Name());
-    inherited::DoClosing();
-  }
-  void DoClosed() override {
-    if (Log) Log->push_back("closed " + Name());
-    inherited::DoClosed();
-  }
-};
-
-}  // namespace fdtest
-
-RTL_IMPLEMENT_CLASS(fdtest::TLoggedPopup)
+#include "tests/editors/foundation/PopupTestSupport.h"
 
 namespace {
 
 using editors::IsShownPopup;
-using fdtest::TLoggedPopup;
+using fdtest::TTestPopup;
 using fwtest::TTestControl;
 
-class PopupClosingRulesTest : public fdtest::FoundationTest {
+class PopupClosingRulesTest : public fdtest::PopupFixture {
  protected:
   void SetUp() override {
     FoundationTest::SetUp();
-    Form = NewForm("RulesForm", {100, 100, 500, 400});
-    Owner = NewControl(Form, "Owner", {20, 20, 140, 41});
-    Other = NewControl(Form, "Other", {200, 200, 260, 230});
+    MakeForm("RulesForm");
     Form->Show();
     Settle();
   }
   void TearDown() override {
-    for (auto it = Popups.rbegin(); it != Popups.rend(); ++it) (*it)->Free();
+    FreePopups();
     for (gui::TForm* f : Forms) f->Free();
     Form->Free();
     FoundationTest::TearDown();
   }
 
-  // A popup below its owner control, 120 by 80.
-  TLoggedPopup* NewPopup(const std::string& Name, gui::TControl* AOwner, bool TakesFocus = false) {
-    auto* p = rtl::Create<TLoggedPopup>(AOwner);
-    p->SetName(Name);
-    p->SetTakesFocus(TakesFocus);
-    p->SetAdjustable(false);
-    p->SetBounds(0, 0, 120, 80);
-    p->SetAnchorBounds(AOwner->BoundsRect());
-    p->Log = &Closes;
-    Popups.push_back(p);
-    return p;
-  }
-  void Open(TLoggedPopup* p, gui::TWinControl* Focused) {
-    p->Popup(Focused);
-    Settle();
-  }
   gui::TForm* ExtraForm(const std::string& Name, gui::TRect Bounds) {
     gui::TForm* f = NewForm(Name, Bounds);
     Forms.push_back(f);
@@ -99,11 +58,6 @@ class PopupClosingRulesTest : public fdtest::FoundationTest {
     return p;
   }
 
-  gui::TForm* Form = nullptr;
-  TTestControl* Owner = nullptr;
-  TTestControl* Other = nullptr;
-  std::vector<std::string> Closes;
-  std::vector<TLoggedPopup*> Popups;
   std::vector<gui::TForm*> Forms;
 };
 
@@ -131,10 +85,10 @@ TEST_F(PopupClosingRulesTest, AClickOnAPopupOfTheMDIFrameOrAnotherChildClosesThe
       {"a popup of another MDI child's control", onSibling, true},
       {"a popup of a control of another form", Other, false},
   };
-  TLoggedPopup* p = NewPopup("Drop", owner);
+  TTestPopup* p = NewPopup("Drop", owner);
   int made = 0;
   for (const auto& c : cases) {
-    TLoggedPopup* second = NewPopup("Second" + std::to_string(++made), c.SecondOwner);
+    TTestPopup* second = NewPopup("Second" + std::to_string(++made), c.SecondOwner);
     Open(p, owner);
     Open(second, c.SecondOwner);
     ASSERT_TRUE(IsShownPopup(p)) << c.Name;
@@ -164,7 +118,7 @@ TEST_F(PopupClosingRulesTest, TheOwnersFormAskedToCloseClosesItsPopupFirst) {
   gui::TForm* second = ExtraForm("Second", {520, 100, 700, 300});
   second->Show();
   for (gui::TForm* f : {Form, second}) f->SetOnClose(gui::TCloseEvent(&formLog, &TFormLog::Closing));
-  TLoggedPopup* p = NewPopup("Drop", Owner);
+  TTestPopup* p = NewPopup("Drop", Owner);
   Open(p, Owner);
   win::SendMessageA(second->Handle(), win::WM_CLOSE, 0, 0);
   Settle();
@@ -180,7 +134,7 @@ TEST_F(PopupClosingRulesTest, APressOnAFormsFrameClosesThePopupsOfThatFormOnly) 
   gui::TForm* second = ExtraForm("Second", {520, 100, 700, 300});
   second->Show();
   Settle();
-  TLoggedPopup* p = NewPopup("Drop", Owner);
+  TTestPopup* p = NewPopup("Drop", Owner);
   const struct {
     const char* Name;
     gui::TForm* Pressed;
@@ -207,16 +161,16 @@ TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopTakesEscapeForItsCaptureAndC
     std::vector<std::string> Keys;
     int Queries = 0;
     bool CaptureHeld = false;
-    void Showed(rtl::TObject* Sender) { win::SetCapture(static_cast<TLoggedPopup*>(Sender)->Handle()); }
+    void Showed(rtl::TObject* Sender) { win::SetCapture(static_cast<TTestPopup*>(Sender)->Handle()); }
     void KeyDown(rtl::TObject* Sender, rtl::Word& Key, gui::TShiftState) {
       Keys.push_back(std::to_string(Key));
       if (Key != 'M') return;
       CaptureHeld = win::GetCapture() != nullptr;
-      static_cast<TLoggedPopup*>(Sender)->SetModalResult(gui::mrOk);
+      static_cast<TTestPopup*>(Sender)->SetModalResult(gui::mrOk);
     }
     void CloseQuery(rtl::TObject*, bool& CanClose) { CanClose = ++Queries >= 2; }
   } handlers;
-  TLoggedPopup* p = NewPopup("Focusing", Owner, true);
+  TTestPopup* p = NewPopup("Focusing", Owner, true);
   p->OnShowed = rtl::TNotifyEvent(&handlers, &TPopupHandlers::Showed);
   p->SetOnKeyDown(gui::TKeyEvent(&handlers, &TPopupHandlers::KeyDown));
   p->SetOnCloseQuery(gui::TCloseQueryEvent(&handlers, &TPopupHandlers::CloseQuery));
@@ -230,7 +184,7 @@ TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopTakesEscapeForItsCaptureAndC
   Display->InjectKey('M');
   // Should the keys not close it, a timer far later does, so that the
   // test ends and fails instead of waiting for ever.
-  static TLoggedPopup* backstop;
+  static TTestPopup* backstop;
   backstop = p;
   const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 60000, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
     if (backstop) backstop->CloseUp();
@@ -255,12 +209,12 @@ TEST_F(PopupClosingRulesTest, AControlToFocusFreedWhileThePopupOpensIsNotTouched
       if (Doomed) std::exchange(Doomed, nullptr)->Free();
     }
   } freer;
-  static TLoggedPopup* closing;
+  static TTestPopup* closing;
   for (const bool takesFocus : {false, true}) {
     SCOPED_TRACE(takesFocus);
     TTestControl* target = NewControl(Form, takesFocus ? "DoomedToo" : "Doomed", {300, 20, 360, 40});
     freer.Doomed = target;
-    TLoggedPopup* p = NewPopup(takesFocus ? "Focusing" : "Drop", Owner, takesFocus);
+    TTestPopup* p = NewPopup(takesFocus ? "Focusing" : "Drop", Owner, takesFocus);
     p->OnBeforeShow = rtl::TNotifyEvent(&freer, &TFreer::Free);
     // A focus-taking popup runs its loop until this closes it.
     closing = p;
@@ -289,10 +243,10 @@ TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsFocusTakingPopupIsNotTo
   } freer;
   freer.Doomed = NewControl(Form, "Doomed", {300, 20, 360, 40});
   Settle();
-  TLoggedPopup* p = NewPopup("Focusing", freer.Doomed, true);
+  TTestPopup* p = NewPopup("Focusing", freer.Doomed, true);
   p->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
   Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
-    if (cls == "TLoggedPopup") Display->InjectCloseRequest(id);
+    if (cls == "TTestPopup") Display->InjectCloseRequest(id);
   });
   p->Popup(nullptr);  // returns when it has closed
   Display->SetShowHook(nullptr);

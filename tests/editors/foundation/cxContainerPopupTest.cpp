@@ -19,30 +19,7 @@
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Window.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
-
-namespace fdtest {
-
-// A popup that writes "closing <name>" and "closed <name>" to a shared log.
-class TTestPopup : public editors::TcxCustomPopupWindow {
-  RTL_DECLARE_CLASS(TTestPopup, editors::TcxCustomPopupWindow)
- public:
-  explicit TTestPopup(gui::TControl* AOwnerControl) : editors::TcxCustomPopupWindow(AOwnerControl) {}
-  std::vector<std::string>* Log = nullptr;
-  bool HideOwnerWhenClosed = false;
-
- protected:
-  void DoClosing() override {
-    if (Log) Log->push_back("closing " + Name());
-    inherited::DoClosing();
-  }
-  void DoClosed() override {
-    if (Log) Log->push_back("closed " + Name());
-    if (HideOwnerWhenClosed) OwnerControl()->Hide();
-    inherited::DoClosed();
-  }
-};
-
-}  // namespace fdtest
+#include "tests/editors/foundation/PopupTestSupport.h"
 
 RTL_IMPLEMENT_CLASS(fdtest::TTestPopup)
 
@@ -57,13 +34,11 @@ bool Has(const fwtest::TMessageLog& Log, const std::string& Name, win::UINT Msg)
   return std::find(m.begin(), m.end(), Msg) != m.end();
 }
 
-class PopupTest : public fdtest::FoundationTest {
+class PopupTest : public fdtest::PopupFixture {
  protected:
   void SetUp() override {
     FoundationTest::SetUp();
-    Form = NewForm("PopupForm", {100, 100, 500, 400});
-    Owner = NewControl(Form, "Owner", {20, 20, 140, 41});
-    Other = NewControl(Form, "Other", {200, 200, 260, 230});
+    MakeForm("PopupForm");
     Owner->Log = Other->Log = &Messages;
     Form->Show();
     Settle();
@@ -74,33 +49,7 @@ class PopupTest : public fdtest::FoundationTest {
     FoundationTest::TearDown();
   }
 
-  // A popup below its owner control, 120 by 80, not taking the focus.
-  TTestPopup* NewPopup(const std::string& Name, gui::TControl* AOwner, bool TakesFocus = false) {
-    auto* p = rtl::Create<TTestPopup>(AOwner);
-    p->SetName(Name);
-    p->SetTakesFocus(TakesFocus);
-    p->SetAdjustable(false);
-    p->SetBounds(0, 0, 120, 80);
-    p->SetAnchorBounds(AOwner->BoundsRect());
-    p->Log = &Closes;
-    Popups.push_back(p);
-    return p;
-  }
-  void Open(TTestPopup* p, gui::TWinControl* Focused) {
-    p->Popup(Focused);
-    Settle();
-  }
-  void FreePopups() {
-    for (auto it = Popups.rbegin(); it != Popups.rend(); ++it) (*it)->Free();
-    Popups.clear();
-  }
-
-  gui::TForm* Form = nullptr;
-  TTestControl* Owner = nullptr;
-  TTestControl* Other = nullptr;
   fwtest::TMessageLog Messages;
-  std::vector<std::string> Closes;
-  std::vector<TTestPopup*> Popups;
 };
 
 TEST_F(PopupTest, AClickElsewhereInTheFormClosesThePopupAndStillReachesItsTarget) {
