@@ -52,6 +52,30 @@ class FreedByOwnEventTest : public FrameworkTest {
   using FrameworkTest::NewControl;
   using FrameworkTest::Settle;
 
+  // A shown form holding a panel at each left (Width wide, 150 high) and an
+  // edit with its window on the first panel: the scene a control is moved in.
+  struct TMoveScene {
+    TForm* Form = nullptr;
+    std::vector<TTestControl*> Panels;
+    TEdit* Moved = nullptr;
+  };
+  TMoveScene MoveScene(std::initializer_list<int> Lefts, int Width) {
+    TMoveScene s;
+    s.Form = NewForm("Host");
+    for (const int left : Lefts) {
+      auto* p = rtl::Create<TTestControl>(s.Form);
+      p->SetBoundsRect(Bounds(left, 10, Width, 150));
+      p->SetParent(s.Form);
+      s.Panels.push_back(p);
+    }
+    s.Moved = rtl::Create<TEdit>(s.Form);
+    s.Moved->SetBoundsRect(Bounds(10, 10, 80, 21));
+    s.Moved->SetParent(s.Panels[0]);
+    s.Form->Show();
+    Settle();
+    return s;
+  }
+
   void Run(const TCase& c) {
     SCOPED_TRACE(c.Name);
     auto* form = NewForm("Host");
@@ -350,20 +374,11 @@ TEST_F(FreedByOwnEventTest, AControlFreedWhileItIsMovedToAnotherParentIsNotTouch
   };
   for (const int freed : {0, 1, 2}) {
     SCOPED_TRACE(freed == 0 ? "the control" : freed == 1 ? "the new parent" : "the old parent");
-    auto* form = NewForm("Host");
-    const auto panel = [&](int Left) {
-      auto* p = rtl::Create<TTestControl>(form);
-      p->SetBoundsRect(Bounds(Left, 10, 150, 150));
-      p->SetParent(form);
-      return p;
-    };
-    TTestControl* from = panel(10);
-    TTestControl* to = panel(200);
-    auto* moved = rtl::Create<TEdit>(form);
-    moved->SetBoundsRect(Bounds(10, 10, 80, 21));
-    moved->SetParent(from);
-    form->Show();
-    Settle();
+    const TMoveScene scene = MoveScene({10, 200}, 150);
+    TForm* form = scene.Form;
+    TTestControl* from = scene.Panels[0];
+    TTestControl* to = scene.Panels[1];
+    TEdit* moved = scene.Moved;
     ASSERT_TRUE(moved->HandleAllocated());
     TFreeAtChildsEnd hook;
     hook.Hooked = from;
@@ -411,21 +426,12 @@ TEST_F(FreedByOwnEventTest, AControlMovedByAHandlerWhileItLeavesItsParentIsListe
     for (const TAction action : {MoveOn, TakeOff, Free}) {
       SCOPED_TRACE(std::string(trigger == win::CM_CONTROLCHANGE ? "at the list's change, " : "at the window's going, ") +
                    (action == MoveOn ? "moved on" : action == TakeOff ? "taken off" : "freed"));
-      auto* form = NewForm("Host");
-      const auto panel = [&](int Left) {
-        auto* p = rtl::Create<TTestControl>(form);
-        p->SetBoundsRect(Bounds(Left, 10, 100, 150));
-        p->SetParent(form);
-        return p;
-      };
-      TTestControl* from = panel(10);
-      TTestControl* to = panel(120);
-      TTestControl* away = panel(230);
-      auto* moved = rtl::Create<TEdit>(form);
-      moved->SetBoundsRect(Bounds(10, 10, 80, 21));
-      moved->SetParent(from);
-      form->Show();
-      Settle();
+      const TMoveScene scene = MoveScene({10, 120, 230}, 100);
+      TForm* form = scene.Form;
+      TTestControl* from = scene.Panels[0];
+      TTestControl* to = scene.Panels[1];
+      TTestControl* away = scene.Panels[2];
+      TEdit* moved = scene.Moved;
       ASSERT_TRUE(moved->HandleAllocated());
       TMoveAway hook;
       hook.Moved = moved;
