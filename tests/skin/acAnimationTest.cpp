@@ -373,6 +373,92 @@ TEST_F(BorderedShow, TheBorderWindowFadesOutAfterTheFormHid) {
   EXPECT_TRUE(BorderHasHole());
 }
 
+// Hidden by ShowWindow while the framework still shows it, the form is
+// caught as its window starts to hide: its whole picture is taken then
+// and held on the window that fades it (its border window, or a cover of
+// its own), which fades from that picture after the form is gone. Shown
+// again, it looks as before.
+TEST_F(AnimatedShow, HiddenByShowWindowItsPictureFadesAsAfterAHide) {
+  for (const bool bordered : {false, true}) {
+    SCOPED_TRACE(bordered ? "with a border window" : "without");
+    Skin->SetExtendedBorders(bordered);
+    skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
+    hide->SetTime(120);
+    hide->SetMode(skin::atFading);
+    Make();
+    Form->Show();
+    Pump();
+    const win::HWND wnd = Form->Handle();
+    const win::HWND border =
+        Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle() : nullptr;
+    ASSERT_EQ(border != nullptr, bordered);
+    // The cover's picture, or the border window's, as the hide begins.
+    static win::HWND held;
+    static std::vector<uint32_t> first;
+    held = nullptr;
+    first.clear();
+    struct THook : rtl::TObject {
+      void Pos(rtl::TMessage& M) {
+        Prev(M);
+        if (M.Msg != win::WM_WINDOWPOSCHANGING || !M.LParam) return;
+        if (!(reinterpret_cast<win::WINDOWPOS*>(M.LParam)->flags & win::SWP_HIDEWINDOW)) return;
+        held = Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle()
+               : Provider->HideCover                            ? Provider->HideCover->Handle()
+                                                                : nullptr;
+        Whole = held && (!Provider->ExtBorder || RegionHasClient());
+      }
+      bool RegionHasClient() const {
+        win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+        const bool whole = win::GetWindowRgn(held, region) == win::ERROR ||
+                           win::PtInRegion(region, Provider->OffsetX() + 20, Provider->OffsetY() + 20);
+        win::DeleteObject(region);
+        return whole;
+      }
+      TsSkinProvider* Provider = nullptr;
+      win::TWndMethod Prev;
+      bool Whole = false;
+    } hook;
+    hook.Provider = Provider;
+    hook.Prev = Form->WindowProc();
+    Form->SetWindowProc(win::TWndMethod(&hook, &THook::Pos));
+    Frames.clear();
+    win::ShowWindow(wnd, win::SW_HIDE);
+    Form->SetWindowProc(hook.Prev);
+    EXPECT_FALSE(win::IsWindowVisible(wnd));
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(hook.Whole) << "the border window shows the client too";
+    if (bordered) EXPECT_EQ(held, border);
+    ASSERT_NE(skin::HideTimer, nullptr);
+    ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+    EXPECT_EQ(skin::HideTimer->AnimWindow->Handle(), held);
+    EXPECT_EQ(Provider->HideCover, nullptr);
+    skintest::RunFor(200);
+    const std::vector<int> alphas = AlphasOn(held);
+    EXPECT_TRUE(Contains(alphas, {255, 230, 204, 178, 153, 128, 102, 76, 51, 26, 0, 0}))
+        << ::testing::PrintToString(alphas);
+    EXPECT_FALSE(win::IsWindow(held));
+
+    win::ShowWindow(wnd, win::SW_SHOW);
+    Pump();
+    EXPECT_TRUE(win::IsWindowVisible(wnd));
+    if (bordered) {
+      ASSERT_NE(Provider->ExtBorder, nullptr);
+      ASSERT_NE(Provider->ExtBorder->AForm, nullptr);
+      EXPECT_TRUE(win::IsWindowVisible(Provider->ExtBorder->AForm->Handle()));
+      EXPECT_EQ(win::GetWindow(wnd, win::GW_HWNDNEXT), Provider->ExtBorder->AForm->Handle());
+      // Its hole over the client again.
+      win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+      ASSERT_NE(win::GetWindowRgn(Provider->ExtBorder->AForm->Handle(), region), win::ERROR);
+      EXPECT_FALSE(win::PtInRegion(region, Provider->OffsetX() + 20, Provider->OffsetY() + 20));
+      EXPECT_TRUE(win::PtInRegion(region, Provider->OffsetX() + 20, 12));
+      win::DeleteObject(region);
+    }
+    Form->Free();
+    Form = nullptr;
+    skintest::RunFor(300);
+  }
+}
+
 // A new skin read for a form with a border window: its picture is taken
 // before and shown on the border window while the form is frozen; read
 // without animation (a new skin name), the form's border shows the new

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Menus.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Cursors.h"
@@ -24,7 +27,9 @@
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acBorderForm.h"
+#include "skin/windows/acSBUtils.h"
 #include "skin/windows/sSkinProvider.h"
+#include "skin/windows/sSystemMenu.h"
 #include "skin/windows/sTitleButtons.h"
 #include "tests/skin/SkinControlSupport.h"
 #include "tests/skin/SkinTestSupport.h"
@@ -703,3 +708,86 @@ TEST_F(BorderForm, TurnedOffByTheFormsOnPaintWhileItIsUpdatedItStopsThere) {
   EXPECT_FALSE(off.Armed);
   EXPECT_EQ(Border(), nullptr);
 }
+
+namespace {
+
+// A press on the icon of the border window's caption opens the form's
+// skinned system menu once, at the icon; a double click there closes the
+// form.
+TEST_F(BorderForm, ItsIconOpensTheSkinnedSystemMenuAndADoubleClickCloses) {
+  struct TPopups : rtl::TObject {
+    void Popup(rtl::TObject*) { ++Count; }
+    int Count = 0;
+  } popups;
+  ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
+  Provider->SkinnedSysMenu->SetOnPopup(rtl::TNotifyEvent(&popups, &TPopups::Popup));
+  int shown = 0;
+  win::RECT menu{};
+  Screen().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class, const std::string&) {
+    if (Class != "#32768") return;
+    if (shown++ == 0) win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &menu);
+    Screen().InjectKey(win::VK_ESCAPE);
+  });
+  rtl::TFinally unhook([] { Screen().SetShowHook(nullptr); });
+  win::RECT icon{};
+  Provider->TitleIconRect(icon);
+  ASSERT_GT(icon.right, icon.left);
+  const win::POINT middle = At((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+  rtl::TMessage hit{win::WM_NCHITTEST, 0, win::MAKELPARAM(middle.x, middle.y), 0};
+  ASSERT_EQ(Border()->BorderHitTest(hit), win::HTSYSMENU);
+  Screen().InjectClick(middle.x, middle.y);
+  Pump();
+  EXPECT_EQ(popups.Count, 1);
+  EXPECT_EQ(shown, 1);
+  // At the icon's lower left corner.
+  const win::POINT corner = At(icon.left, icon.bottom);
+  EXPECT_EQ(menu.left, corner.x);
+  EXPECT_GT(menu.top, middle.y);
+  EXPECT_LE(menu.top, corner.y + Provider->SysFrameWidth());
+
+  EXPECT_EQ(std::count(Trace->SysCommands.begin(), Trace->SysCommands.end(), win::SC_CLOSE), 0);
+  win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONDBLCLK, win::HTOBJECT, win::MAKELPARAM(middle.x, middle.y));
+  Pump();
+  EXPECT_EQ(std::count(Trace->SysCommands.begin(), Trace->SysCommands.end(), win::SC_CLOSE), 1);
+  EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
+}
+
+// A form scrolling its contents shows both scroll bars inside the hole of
+// its border window; the square between them sizes the form as a grip
+// would, and the border window's hit test means the same there as the
+// form's own.
+TEST_F(BorderForm, TheSquareBetweenTheScrollBarsSizesTheForm) {
+  auto* far = rtl::Create<gui::TButton>(Form);
+  far->SetParent(Form);
+  far->SetBounds(450, 350, 80, 25);
+  Form->SetAutoScroll(true);
+  // As when the form is shown or skinned.
+  Provider->UpdateScrollAdapter();
+  Pump();
+  ASSERT_NE(Provider->ScrollAdapter, nullptr);
+  ASSERT_TRUE(Provider->ScrollAdapter->HBar->Shown && Provider->ScrollAdapter->VBar->Shown);
+  ASSERT_FALSE(Provider->GripVisible());
+  const win::RECT h = Provider->ScrollAdapter->GetHorzBarRect(), v = Provider->ScrollAdapter->GetVertBarRect();
+  const win::POINT square{v.right - 2, h.bottom - 2};
+  const win::POINT onBar{h.right - 30, h.bottom - 2};
+  const auto formHit = [&](win::POINT P) {
+    return win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(P.x, P.y));
+  };
+  const auto borderHit = [&](win::POINT P) {
+    rtl::TMessage m{win::WM_NCHITTEST, 0, win::MAKELPARAM(P.x, P.y), 0};
+    return Border()->BorderHitTest(m);
+  };
+  EXPECT_EQ(formHit(square), win::LRESULT(win::HTBOTTOMRIGHT));
+  EXPECT_EQ(borderHit(square), win::HTBOTTOMRIGHT);
+  EXPECT_NE(formHit(onBar), win::LRESULT(win::HTBOTTOMRIGHT));
+  EXPECT_NE(borderHit(onBar), win::HTBOTTOMRIGHT);
+  Screen().InjectMouseDown(square.x, square.y);
+  Screen().InjectMouseMove(square.x + 30, square.y + 20);
+  Screen().InjectMouseUp(square.x + 30, square.y + 20);
+  Pump();
+  EXPECT_EQ(Form->Width(), 430);
+  EXPECT_EQ(Form->Height(), 320);
+  EXPECT_EQ(Width(), 450);
+}
+
+}  // namespace

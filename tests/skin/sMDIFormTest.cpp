@@ -625,6 +625,26 @@ TEST_F(SkinnedMDI, AMaximizedChildsButtonsSitInTheMenuLineAndWork) {
   EXPECT_FALSE(IsChild(Children[0]));
 }
 
+// A maximized child without a minimize button shows that button in the
+// parent's menu line all the same, but a click on it leaves the child as
+// it is; the restore button beside it still works.
+TEST_F(SkinnedMDI, AMaximizedChildsDisabledMinimizeButtonInTheMenuLineDoesNothing) {
+  Make();
+  gui::TForm* child = Children[1];
+  Maximize(child);
+  child->SetBorderIcons({gui::biSystemMenu, gui::biMaximize});
+  Pump();
+  ASSERT_TRUE(win::IsZoomed(child->Handle()));
+  ASSERT_TRUE(ParentProvider->ShowsMDIChildButtons());
+  Click(ParentProvider->MDIMinimizeBtn.Rect);
+  EXPECT_TRUE(win::IsZoomed(child->Handle()));
+  EXPECT_FALSE(win::IsIconic(child->Handle()));
+  EXPECT_EQ(ParentProvider->MDIMinimizeBtn.State, 0);
+  Click(ParentProvider->MDIRestoreBtn.Rect);
+  EXPECT_FALSE(win::IsZoomed(child->Handle()));
+  EXPECT_FALSE(win::IsIconic(child->Handle()));
+}
+
 // A size message that leaves the frame's size as it is (the client changed
 // under an unchanged window, or a maximized child told again) still
 // repaints the parent's frame: a caption and menu line spoilt on the
