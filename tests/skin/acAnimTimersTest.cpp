@@ -452,6 +452,76 @@ TEST_F(AnimatedForm, ADraggedBorderWindowFadesAndTheFormFollowsIt) {
   win::DeleteObject(region);
 }
 
+// With screen snapping, the border window dragged near the work area's
+// left edge snaps while it is dragged, so that its frame, not its shadow,
+// meets the edge; the form comes to it there. Dragged beyond the snap
+// buffer it stays where the mouse puts it.
+TEST_F(AnimatedForm, ADraggedBorderWindowSnapsItsFrameToTheWorkAreasEdge) {
+  BlendOnMoving();
+  Skin->SetExtendedBorders(true);
+  Make();
+  Provider->SetScreenSnap(true);
+  Provider->SetSnapBuffer(20);
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  const auto rectOf = [](win::HWND Wnd) {
+    win::RECT r{};
+    win::GetWindowRect(Wnd, &r);
+    return r;
+  };
+  // Where the border window is put while it is dragged (after its own
+  // handling of the change).
+  struct TPlaces : rtl::TObject {
+    void Proc(rtl::TMessage& M) {
+      Prev(M);
+      if (M.Msg == win::WM_WINDOWPOSCHANGING && M.LParam && (Provider->StateFlags & skin::sfMoveBlend)) {
+        const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(M.LParam);
+        if (!(pos->flags & win::SWP_NOMOVE)) Lefts.push_back(pos->x);
+      }
+    }
+    TsSkinProvider* Provider = nullptr;
+    win::TWndMethod Prev;
+    std::vector<int> Lefts;
+  } places;
+  places.Provider = Provider;
+  gui::TForm* window = Provider->ExtBorder->AForm;
+  places.Prev = window->WindowProc();
+  window->SetWindowProc(win::TWndMethod(&places, &TPlaces::Proc));
+  rtl::TFinally unhook([&] {
+    if (Provider->ExtBorder && Provider->ExtBorder->AForm == window) window->SetWindowProc(places.Prev);
+  });
+  const win::RECT work = skin::MonitorWorkArea(Form);
+  const win::RECT shadow = Skin->FormShadowSize;
+  ASSERT_GT(shadow.left, 0);
+  for (const int miss : {7, 25}) {
+    SCOPED_TRACE(miss);
+    places.Lefts.clear();
+    const win::RECT before = rectOf(border);
+    // The frame's left edge dragged this far right of the work area's.
+    const int dx = int(work.left) + miss - (int(before.left) + int(shadow.left));
+    const win::POINT grab = OnBorder(120, 22);
+    auto& display = win::display::Headless();
+    display.InjectMouseDown(grab.x, grab.y);
+    display.InjectAfter(100);
+    display.InjectMouseMove(grab.x + dx, grab.y + 5);
+    display.InjectAfter(200);
+    display.InjectMouseUp(grab.x + dx, grab.y + 5);
+    display.InjectAfter(0);
+    Pump();
+    ASSERT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
+    ASSERT_FALSE(places.Lefts.empty());
+    EXPECT_EQ(places.Lefts.back() + shadow.left, miss < 20 ? work.left : work.left + miss);
+    const win::RECT after = rectOf(border);
+    EXPECT_EQ(after.left, places.Lefts.back());
+    EXPECT_EQ(after.top, before.top + 5);
+    EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), border);
+    // Back where the next drag starts from, the press no longer fresh.
+    Form->SetBounds(100, 80, 400, 300);
+    Pump();
+    RunFor(600);
+  }
+}
+
 // ---------------------------------------------------------------- minimize and restore
 
 TEST(MinimizeStepCount, TimeDiv15AtLeastOne) {
