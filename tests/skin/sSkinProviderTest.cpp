@@ -2011,6 +2011,43 @@ TEST_F(DefaultSkinForm, AHotUserButtonShowsItsHint) {
   EXPECT_EQ(user->HintWnd, nullptr);
 }
 
+// A hint that would leave the work area is kept inside it: against its
+// right edge, and above the cursor rather than below it near its bottom.
+TEST_F(DefaultSkinForm, AUserButtonsHintStaysInsideTheWorkArea) {
+  Make();
+  auto* user = Provider->TitleButtons()->Add();
+  user->SetHint("Pin the form to the desktop");
+  const win::RECT work = skin::MonitorWorkArea(Form);
+  Show();
+  const auto hintFor = [&](int Left, int Top) {
+    Form->SetBounds(Left, Top, 400, 300);
+    Pump();
+    const win::RECT r = user->Data.Rect;
+    MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    win::RECT hint{};
+    if (user->HintWnd) win::GetWindowRect(user->HintWnd->Handle(), &hint);
+    win::POINT cursor{};
+    win::GetCursorPos(&cursor);
+    MouseMove(200, 150);
+    return std::pair{hint, cursor};
+  };
+  // In the open: right of and below the cursor.
+  const auto [open, at] = hintFor(100, 80);
+  ASSERT_GT(open.right, open.left);
+  EXPECT_EQ(open.left, at.x + 8);
+  EXPECT_EQ(open.top, at.y + 16);
+  const int w = open.right - open.left, h = open.bottom - open.top;
+  // The button near the work area's bottom-right corner.
+  const int left = work.right - (user->Data.Rect.right + 10), top = work.bottom - 30;
+  const auto [kept, cursor] = hintFor(left, top);
+  ASSERT_GT(kept.right, kept.left);
+  EXPECT_GT(cursor.x + 8 + w, work.right);
+  EXPECT_EQ(kept.right, work.right);
+  EXPECT_EQ(kept.bottom, cursor.y - 2);
+  EXPECT_EQ(kept.right - kept.left, w);
+  EXPECT_EQ(kept.bottom - kept.top, h);
+}
+
 // A hot user button made invisible, disabled or no longer drawn (the
 // provider's non-client drawing switched off) lets go at once, and so does
 // a pressed one: no hint window, no hot or pressed state, nothing hot on
