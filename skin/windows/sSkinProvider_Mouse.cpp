@@ -47,6 +47,11 @@ bool IsEdgeCode(Integer Code) { return Code >= win::HTLEFT && Code <= win::HTBOT
 // The provider whose press is starting a rubber band: its system commands
 // to move or size only take the mouse, the band follows it from there.
 const TsSkinProvider* BandPress = nullptr;
+
+// A right button's release the border window handed on, its hit code
+// already the border window's: the form's own hit test answers only for
+// its menu line and client area.
+const TMessage* BorderRelease = nullptr;
 bool IsUserCode(Integer Code) { return Code >= UserButtonHitCode; }
 
 // A minimize animation's timer standing with the image on the taskbar.
@@ -902,6 +907,12 @@ bool TsSkinProvider::HandleMouseMessage(TMessage& Message) {
     const Integer code = ExtBorder->BorderHitTest(Message);
     if (!alive.Alive()) return true;  // the hit-test handler freed the form
     Message.WParam = win::WPARAM(code);
+    if (Message.Msg == win::WM_NCRBUTTONUP) {
+      BorderRelease = &Message;
+      rtl::TFinally done([] { BorderRelease = nullptr; });
+      WMNCRButtonUp(Message);
+      return true;
+    }
   }
   switch (Message.Msg) {
     case win::WM_NCHITTEST:
@@ -1255,7 +1266,7 @@ void TsSkinProvider::WMNCRButtonUp(TMessage& Message) {
     PassOn(Message);
     return;
   }
-  const Integer code = HitTest(Message);
+  const Integer code = &Message == BorderRelease ? Integer(Message.WParam) : HitTest(Message);
   if (code == win::HTCAPTION || code == win::HTSYSMENU) {
     SetHotButton(0, true);
     const win::POINT p = MessagePoint(Message);

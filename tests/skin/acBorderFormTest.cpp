@@ -712,9 +712,10 @@ TEST_F(BorderForm, TurnedOffByTheFormsOnPaintWhileItIsUpdatedItStopsThere) {
 namespace {
 
 // A press on the icon of the border window's caption opens the form's
-// skinned system menu once, at the icon; a double click there closes the
-// form.
-TEST_F(BorderForm, ItsIconOpensTheSkinnedSystemMenuAndADoubleClickCloses) {
+// skinned system menu once, at the icon; a right click on the caption or
+// the icon opens it at the mouse, one on the frame's edge does not; a
+// double click on the icon closes the form.
+TEST_F(BorderForm, ItsIconAndItsCaptionOpenTheSkinnedSystemMenuAndADoubleClickCloses) {
   struct TPopups : rtl::TObject {
     void Popup(rtl::TObject*) { ++Count; }
     int Count = 0;
@@ -735,15 +736,40 @@ TEST_F(BorderForm, ItsIconOpensTheSkinnedSystemMenuAndADoubleClickCloses) {
   const win::POINT middle = At((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
   rtl::TMessage hit{win::WM_NCHITTEST, 0, win::MAKELPARAM(middle.x, middle.y), 0};
   ASSERT_EQ(Border()->BorderHitTest(hit), win::HTSYSMENU);
-  Screen().InjectClick(middle.x, middle.y);
-  Pump();
-  EXPECT_EQ(popups.Count, 1);
-  EXPECT_EQ(shown, 1);
-  // At the icon's lower left corner.
-  const win::POINT corner = At(icon.left, icon.bottom);
-  EXPECT_EQ(menu.left, corner.x);
-  EXPECT_GT(menu.top, middle.y);
-  EXPECT_LE(menu.top, corner.y + Provider->SysFrameWidth());
+  const win::POINT caption = At(150, 25), edge = At(11, 120);
+  const struct {
+    const char* Name;
+    win::POINT At;
+    win::display::TMouseButton Button;
+    int Menus;
+  } kClicks[] = {
+      {"the icon pressed", middle, win::display::mbLeft, 1},
+      {"the caption right-clicked", caption, win::display::mbRight, 1},
+      {"the icon right-clicked", middle, win::display::mbRight, 1},
+      {"the edge right-clicked", edge, win::display::mbRight, 0},
+  };
+  for (const auto& click : kClicks) {
+    SCOPED_TRACE(click.Name);
+    // Not a double click with the one before.
+    skintest::RunFor(600);
+    popups.Count = shown = 0;
+    menu = win::RECT{};
+    Screen().InjectClick(click.At.x, click.At.y, click.Button);
+    Pump();
+    EXPECT_EQ(popups.Count, click.Menus);
+    EXPECT_EQ(shown, click.Menus);
+    if (click.Menus == 0) continue;
+    if (click.Button == win::display::mbRight) {
+      EXPECT_EQ(menu.left, click.At.x);
+      EXPECT_EQ(menu.top, click.At.y);
+    } else {
+      // At the icon's lower left corner.
+      const win::POINT corner = At(icon.left, icon.bottom);
+      EXPECT_EQ(menu.left, corner.x);
+      EXPECT_GT(menu.top, middle.y);
+      EXPECT_LE(menu.top, corner.y + Provider->SysFrameWidth());
+    }
+  }
 
   EXPECT_EQ(std::count(Trace->SysCommands.begin(), Trace->SysCommands.end(), win::SC_CLOSE), 0);
   win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONDBLCLK, win::HTOBJECT, win::MAKELPARAM(middle.x, middle.y));
