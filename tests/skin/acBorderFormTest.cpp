@@ -778,6 +778,37 @@ TEST_F(BorderForm, ItsIconAndItsCaptionOpenTheSkinnedSystemMenuAndADoubleClickCl
   EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
 }
 
+// A press on the border window's caption activates its form, never the
+// border window itself; a disabled form (one under a modal dialog) is
+// neither activated nor moved by it.
+TEST_F(BorderForm, APressOnItsCaptionActivatesTheFormUnlessItIsDisabled) {
+  gui::TForm* other = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeOther([other] { other->Free(); });
+  other->SetBounds(700, 500, 200, 150);
+  other->Show();
+  Pump();
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    skintest::RunFor(600);
+    win::SetForegroundWindow(other->Handle());
+    Pump();
+    ASSERT_EQ(win::GetActiveWindow(), other->Handle());
+    Form->SetEnabled(enabled);
+    const win::RECT before = WindowRect(Form->Handle());
+    const win::POINT p = At(150, 25);
+    Screen().InjectMouseDown(p.x, p.y);
+    Screen().InjectMouseMove(p.x + 20, p.y + 10);
+    Screen().InjectMouseUp(p.x + 20, p.y + 10);
+    Pump();
+    EXPECT_NE(win::GetActiveWindow(), BorderWnd());
+    EXPECT_EQ(win::GetActiveWindow() == Form->Handle(), enabled);
+    const win::RECT after = WindowRect(Form->Handle());
+    EXPECT_EQ(after.left - before.left, enabled ? 20 : 0);
+    EXPECT_EQ(after.top - before.top, enabled ? 10 : 0);
+    Form->SetEnabled(true);
+  }
+}
+
 // A form scrolling its contents shows both scroll bars inside the hole of
 // its border window; the square between them sizes the form as a grip
 // would, and the border window's hit test means the same there as the
