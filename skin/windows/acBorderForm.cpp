@@ -38,6 +38,11 @@ bool Destroying(rtl::TComponent* C) { return !C || C->ComponentState().Contains(
 
 constexpr win::UINT SWP_BORDER = win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING;  // 0x610
 
+// The border window being put right behind its stay-on-top form from its
+// own WM_WINDOWPOSCHANGED: every SetWindowPos is told, a change or not, so
+// the placing's own news must not place it again.
+const TacBorderForm* PlacingBehindOwner = nullptr;
+
 }  // namespace
 
 TacBorderForm::TacBorderForm(TsSkinProvider* Owner) : Provider(Owner), Dialog(nullptr) {}
@@ -646,9 +651,13 @@ void TacBorderForm::BorderWndProc(TMessage& Message) {
       if (Provider) Provider->StopButtonAnimations();
       else if (Dialog) Dialog->BorderOwnerStopAnimations();
       FSavedProc(Message);
-      if (Provider && AForm && !Destroying(Provider) && !Destroying(Provider->HostForm) &&
-          Provider->HostForm->FormStyle() == gui::fsStayOnTop)
+      if (Provider && AForm && PlacingBehindOwner != this && !Destroying(Provider) &&
+          !Destroying(Provider->HostForm) && Provider->HostForm->FormStyle() == gui::fsStayOnTop) {
+        const TacBorderForm* was = PlacingBehindOwner;
+        PlacingBehindOwner = this;
+        rtl::TFinally placed([was] { PlacingBehindOwner = was; });
         win::SetWindowPos(AForm->Handle(), owner, 0, 0, 0, 0, 0x65B);
+      }
       return;
     case win::WM_NCHITTEST:
       if (InShadow(Message)) {

@@ -848,3 +848,39 @@ TEST_F(BorderForm, TheSquareBetweenTheScrollBarsSizesTheForm) {
 }
 
 }  // namespace
+namespace {
+
+// A form made to stay on top keeps its border window right behind it, in
+// the topmost band with it, when it is made so and when it is raised over
+// another topmost window; back to normal, both leave the band.
+TEST_F(BorderForm, AStayOnTopFormKeepsItsBorderWindowRightBehindIt) {
+  const auto topmost = [](win::HWND Wnd) { return (win::GetWindowLongA(Wnd, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0; };
+  Form->SetFormStyle(gui::fsStayOnTop);
+  Pump();
+  const win::HWND form = Form->Handle();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(topmost(form));
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
+
+  gui::TForm* other = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeOther([other] { other->Free(); });
+  other->SetFormStyle(gui::fsStayOnTop);
+  other->SetBounds(10, 10, 300, 200);
+  other->Show();
+  Pump();
+  ASSERT_TRUE(topmost(other->Handle()));
+  win::SetWindowPos(form, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+  Pump();
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
+  EXPECT_TRUE(topmost(BorderWnd()));
+
+  Form->SetFormStyle(gui::fsNormal);
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_FALSE(topmost(Form->Handle()));
+  EXPECT_FALSE(topmost(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(Form->Handle(), win::GW_HWNDNEXT), BorderWnd());
+}
+
+}  // namespace

@@ -192,8 +192,16 @@ void PlaceInZOrder(TWnd* w, HWND after) {
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
   const bool top = IsTopLevel(w);
   if (top) {
-    if (after == HWND_TOPMOST) w->ExStyle |= WS_EX_TOPMOST;
-    else if (after == HWND_NOTOPMOST || after == HWND_BOTTOM) w->ExStyle &= ~WS_EX_TOPMOST;
+    if (after == HWND_TOPMOST) {
+      w->ExStyle |= WS_EX_TOPMOST;
+    } else if (after == HWND_NOTOPMOST || after == HWND_BOTTOM) {
+      w->ExStyle &= ~WS_EX_TOPMOST;
+    } else if (after != HWND_TOP) {
+      // A topmost window put after a window that is not topmost is no
+      // longer topmost (it goes right after that window).
+      TWnd* a = FromHandle(after);
+      if (a && a != w && a->Parent == parent && !IsTopmostWnd(a)) w->ExStyle &= ~WS_EX_TOPMOST;
+    }
   }
   const bool band = top && IsTopmostWnd(w);
   // The band's range in the list.

@@ -175,6 +175,25 @@ TEST_F(WindowTest, TopmostBandStaysAbove) {
   EXPECT_EQ(order[1], uintptr_t(b));
 }
 
+// A topmost window put after one that is not topmost leaves the band and
+// lies right after it; put after a topmost one, or at the top, it stays.
+TEST_F(WindowTest, ATopmostWindowPutAfterANormalOneIsNoLongerTopmost) {
+  HWND a = Top("A", WS_POPUP | WS_VISIBLE);
+  HWND b = Top("B", WS_POPUP | WS_VISIBLE, {0, 0, 10, 10}, WS_EX_TOPMOST);
+  HWND c = Top("C", WS_POPUP | WS_VISIBLE, {0, 0, 10, 10}, WS_EX_TOPMOST);
+  const auto topmost = [](HWND h) { return (GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  SetWindowPos(b, c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(topmost(b));
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), b);
+  SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(topmost(b));
+  EXPECT_EQ(GetTopWindow(nullptr), b);
+  SetWindowPos(b, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_FALSE(topmost(b));
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), a);
+}
+
 TEST_F(WindowTest, ShowStatesAndTheirSizeMessages) {
   HWND h = Top("S", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 400, 300});
   gLog.clear();
