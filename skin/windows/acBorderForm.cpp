@@ -249,12 +249,7 @@ bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
       CommonData->BgChanged = true;
       return true;
     }
-    if (ExStyle(owner) & win::WS_EX_TOPMOST) {
-      win::SetWindowPos(owner, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOSIZE | win::SWP_NOMOVE | SWP_BORDER);
-      after = win::HWND_TOPMOST;
-    } else {
-      after = owner;
-    }
+    after = ExStyle(owner) & win::WS_EX_TOPMOST ? win::HWND_TOPMOST : owner;
   } else if (!win::IsWindowVisible(owner)) {
     return true;
   }
@@ -266,6 +261,13 @@ bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
   rtl::TFinally done([this, &alive] {
     if (alive.Alive()) Showing = false;
   });
+  if (after == win::HWND_TOPMOST) {
+    // A topmost owner goes to the top of its band first. It hears of that
+    // (a change or not) and has its border updated, which this update,
+    // under way, holds off; its handlers may free it and this border.
+    win::SetWindowPos(owner, win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOSIZE | win::SWP_NOMOVE | SWP_BORDER);
+    if (!alive.Alive()) return false;
+  }
 
   // The form's painting (its OnPaint, its menu items' drawing) may also
   // turn extended borders off, freeing this border alone.

@@ -874,6 +874,21 @@ TEST_F(BorderForm, AStayOnTopFormKeepsItsBorderWindowRightBehindIt) {
   Pump();
   EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
   EXPECT_TRUE(topmost(BorderWnd()));
+  // Its border window made again after a minimize and a hide.
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  Form->SetWindowState(gui::wsNormal);
+  Pump();
+  Form->Hide();
+  Pump();
+  win::ShowWindow(form, win::SW_SHOWNOACTIVATE);
+  Pump();
+  Form->Show();
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  EXPECT_TRUE(win::IsWindowVisible(BorderWnd()));
+  EXPECT_EQ(win::GetWindow(form, win::GW_HWNDNEXT), BorderWnd());
+  EXPECT_TRUE(topmost(BorderWnd()));
 
   Form->SetFormStyle(gui::fsNormal);
   Pump();
