@@ -899,3 +899,53 @@ TEST_F(BorderForm, AStayOnTopFormKeepsItsBorderWindowRightBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A skin whose BIVALIGN is 1 hangs the big title buttons from the top of
+// the title band (BITOP below the shadow with a border window, at the top
+// or 3 below it when maximized without one) instead of centring them;
+// maximized with a border window they stay on the caption shown.
+TEST_F(BorderForm, WithBIVAlignOneTheBigButtonsHangFromTheTopOfTheTitle) {
+  ASSERT_NE(Skin->SkinData, nullptr);
+  Skin->SkinData->BIVAlign = 1;
+  Skin->SkinData->BITop = 2;
+  const auto repaint = [&] {
+    Provider->SkinData()->BgChanged = true;
+    Provider->RepaintFrame();
+    Pump();
+  };
+  repaint();
+  ASSERT_TRUE(Provider->CloseBtn.BigSet);
+  const int shadow = int(Skin->FormShadowSize.top);
+  EXPECT_EQ(Provider->CloseBtn.Rect.top, shadow + 2);
+  EXPECT_EQ(Provider->MinimizeBtn.Rect.top, shadow + 2);
+
+  Form->SetWindowState(gui::wsMaximized);
+  Pump();
+  repaint();
+  win::POINT client{0, 0};
+  win::ClientToScreen(Form->Handle(), &client);
+  const win::RECT work = skin::MonitorWorkArea(Form);
+  const win::RECT close = Provider->CloseBtn.Rect;
+  const win::POINT middle = At(close.left, (close.top + close.bottom) / 2), bottom = At(close.left, close.bottom);
+  EXPECT_GT(middle.y, work.top);
+  EXPECT_LT(middle.y, client.y);
+  EXPECT_LE(bottom.y, client.y);
+  Form->SetWindowState(gui::wsNormal);
+  Pump();
+
+  // Without the border window.
+  Provider->SetAllowExtBorders(false);
+  repaint();
+  ASSERT_EQ(Border(), nullptr);
+  EXPECT_EQ(Provider->CloseBtn.Rect.top, 0);
+  Form->SetWindowState(gui::wsMaximized);
+  Pump();
+  repaint();
+  EXPECT_EQ(Provider->CloseBtn.Rect.top, 3);
+  Form->SetWindowState(gui::wsNormal);
+  Pump();
+}
+
+}  // namespace
