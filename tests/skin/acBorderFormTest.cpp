@@ -283,6 +283,8 @@ TEST_F(BorderForm, HitTesting) {
       {100, 11, win::HTTOP},
       {100, h - 12, win::HTBOTTOM},
       {11, 11, win::HTTOPLEFT},
+      {w - 12, 11, win::HTTOPRIGHT},
+      {11, h - 12, win::HTBOTTOMLEFT},
       {w - 12, h - 12, win::HTBOTTOMRIGHT},
       {150, 25, win::HTCAPTION},
   };
@@ -544,6 +546,8 @@ TEST_F(BorderForm, EdgesShowTheSizingCursors) {
     win::LPCSTR Cursor;
   } table[] = {
       {11, 120, win::IDC_SIZEWE},
+      {100, 11, win::IDC_SIZENS},
+      {11, 11, win::IDC_SIZENWSE},
       {100, Height() - 12, win::IDC_SIZENS},
       {Width() - 12, Height() - 12, win::IDC_SIZENWSE},
       {Width() - 12, 11, win::IDC_SIZENESW},
@@ -946,6 +950,65 @@ TEST_F(BorderForm, WithBIVAlignOneTheBigButtonsHangFromTheTopOfTheTitle) {
   EXPECT_EQ(Provider->CloseBtn.Rect.top, 3);
   Form->SetWindowState(gui::wsNormal);
   Pump();
+}
+
+}  // namespace
+
+namespace {
+
+// Buttons pressed or released in the shadow (sent to the border window
+// there) are nobody's: the form hears nothing of them.
+TEST_F(BorderForm, ButtonMessagesInItsShadowDoNotReachTheForm) {
+  const win::POINT p = At(3, 100);
+  for (const win::UINT msg : {win::WM_NCLBUTTONDOWN, win::WM_NCLBUTTONUP, win::WM_NCRBUTTONDOWN, win::WM_NCRBUTTONUP}) {
+    SCOPED_TRACE(msg);
+    const size_t before = Trace->Count(msg);
+    win::SendMessageA(BorderWnd(), msg, win::HTOBJECT, win::MAKELPARAM(p.x, p.y));
+    Pump();
+    EXPECT_EQ(Trace->Count(msg), before);
+  }
+  // On the frame the form hears of them.
+  const win::POINT frame = At(150, 25);
+  const size_t before = Trace->Count(win::WM_NCLBUTTONUP);
+  win::SendMessageA(BorderWnd(), win::WM_NCLBUTTONUP, win::HTOBJECT, win::MAKELPARAM(frame.x, frame.y));
+  EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONUP), before + 1);
+}
+
+// A double click on the border window's caption maximizes the form and a
+// second restores it, unless the form has no maximize button; on an edge
+// it stretches only a sizeable form.
+TEST_F(BorderForm, ADoubleClickOnItsCaptionOrEdgeActsAsTheFormAllows) {
+  const auto doubleClick = [&](int X, int Y) {
+    skintest::RunFor(600);
+    const win::POINT p = At(X, Y);
+    Screen().InjectMouseMove(p.x, p.y);
+    Screen().InjectClick(p.x, p.y);
+    Screen().InjectClick(p.x, p.y);
+    Pump();
+  };
+  doubleClick(150, 25);
+  EXPECT_TRUE(win::IsZoomed(Form->Handle()));
+  ASSERT_NE(BorderWnd(), nullptr);
+  doubleClick(150, 25);
+  EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+
+  Form->SetBorderIcons({gui::biSystemMenu, gui::biMinimize});
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  doubleClick(150, 25);
+  EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+  EXPECT_EQ(Form->Width(), 400);
+
+  Form->SetBorderStyle(gui::bsSingle);
+  Pump();
+  ASSERT_NE(BorderWnd(), nullptr);
+  const int w = Width(), h = Height();
+  doubleClick(11, h / 2);
+  doubleClick(w / 2, h - 12);
+  EXPECT_EQ(Form->Left(), 200);
+  EXPECT_EQ(Form->Top(), 150);
+  EXPECT_EQ(Form->Width(), 400);
+  EXPECT_EQ(Form->Height(), 300);
 }
 
 }  // namespace
