@@ -1588,6 +1588,20 @@ TEST_F(DefaultSkinForm, AUserButtonChangedWhileShownIsDrawnSo) {
   }
 }
 
+// Given anything but another title button (or nothing), a user button
+// refuses with the framework's conversion error and keeps its settings.
+TEST_F(DefaultSkinForm, AUserButtonGivenSomethingElseRefusesAndStaysAsItWas) {
+  Make();
+  auto* user = Provider->TitleButtons()->Add();
+  user->SetHint("Pin");
+  user->SetEnabled(false);
+  rtl::TOwnedPtr<gui::TFont> font = rtl::CreateOwned<gui::TFont>();
+  EXPECT_THROW(user->Assign(font.get()), rtl::EConvertError);
+  EXPECT_THROW(user->Assign(nullptr), rtl::EConvertError);
+  EXPECT_EQ(user->Hint(), "Pin");
+  EXPECT_FALSE(user->Enabled());
+}
+
 TEST_F(DefaultSkinForm, HitTestTable) {
   Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
   auto* user = Provider->TitleButtons()->Add();
