@@ -1351,6 +1351,35 @@ TEST_F(DefaultSkinForm, TheCaptionBandShowsTheTitleUnderItselfNotTheIcon) {
   EXPECT_EQ(restDiffers, 0);
 }
 
+// A title icon of its own replaces the form's icon on the caption,
+// stretched to the icon's place; its fuchsia pixels let the caption show.
+TEST_F(DefaultSkinForm, ATitleIconGlyphIsDrawnWithFuchsiaSeeThrough) {
+  Make();
+  Show();
+  win::RECT icon{};
+  Provider->TitleIconRect(icon);
+  ASSERT_GT(icon.right - icon.left, 8);
+  const TShot before(Form->Handle());
+  gui::TBitmap* glyph = Provider->TitleIcon()->Glyph();
+  glyph->SetPixelFormat(gui::pf24bit);
+  glyph->SetSize(16, 16);
+  glyph->Canvas()->Brush()->SetColor(gui::clFuchsia);
+  glyph->Canvas()->FillRect(gui::TRect{0, 0, 16, 16});
+  glyph->Canvas()->Brush()->SetColor(gui::clRed);
+  glyph->Canvas()->FillRect(gui::TRect{4, 4, 12, 12});
+  Provider->SkinData()->BgChanged = true;
+  Provider->RepaintFrame();
+  Pump();
+  const TShot after(Form->Handle());
+  const int mx = (icon.left + icon.right) / 2, my = (icon.top + icon.bottom) / 2;
+  EXPECT_EQ(after.At(mx, my), 0xFF0000u);
+  // Where the glyph is fuchsia the caption shows through.
+  EXPECT_NE(after.At(icon.left, icon.top), 0xFF00FFu);
+  EXPECT_NE(after.At(icon.right - 1, icon.bottom - 1), 0xFF00FFu);
+  // Beside the icon nothing changed.
+  EXPECT_EQ(after.At(icon.right + 30, my), before.At(icon.right + 30, my));
+}
+
 TEST_F(DefaultSkinForm, TheRegionCutsTheMasksTransparentCorners) {
   Make();
   Show();
