@@ -392,11 +392,10 @@ TEST_F(AnimatedShow, HiddenByShowWindowItsPictureFadesAsAfterAHide) {
     const win::HWND border =
         Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle() : nullptr;
     ASSERT_EQ(border != nullptr, bordered);
-    // The cover's picture, or the border window's, as the hide begins.
+    // The window holding the form's picture as its window starts to hide
+    // (its border window or a cover), and whether it holds it whole.
     static win::HWND held;
-    static std::vector<uint32_t> first;
     held = nullptr;
-    first.clear();
     struct THook : rtl::TObject {
       void Pos(rtl::TMessage& M) {
         Prev(M);
