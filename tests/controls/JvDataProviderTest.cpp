@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <utility>
 
 #include "ExtendedControlsFixture.h"
 #include "support/FreeOnEvent.h"
@@ -125,6 +126,25 @@ class TUnregisteredItem : public TJvBaseDataItem {
   using TJvBaseDataItem::TJvBaseDataItem;
 };
 
+// An extensible object whose own teardown hands it out once (a reference
+// taken after Free's first check), and that tells when it is destroyed.
+class TLateHeld : public TExtensibleInterfacedPersistent {
+  RTL_DECLARE_CLASS(TLateHeld, TExtensibleInterfacedPersistent)
+ public:
+  IPtr<rtl::IInterface>* HandTo = nullptr;
+  bool* Destroyed = nullptr;
+  void BeforeDestruction() override {
+    if (HandTo) *std::exchange(HandTo, nullptr) = static_cast<rtl::IInterface*>(this);
+    inherited::BeforeDestruction();
+  }
+
+ protected:
+  void Destruct() override {
+    if (Destroyed) *Destroyed = true;
+    inherited::Destruct();
+  }
+};
+
 // A component publishing an item list, so the list travels inside a form
 // stream and its text form.
 class TListHolder : public rtl::TComponent {
@@ -150,6 +170,7 @@ RTL_IMPLEMENT_CLASS(TFactorylessExtension)
 RTL_IMPLEMENT_CLASS(TOtherItemsList)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
 RTL_IMPLEMENT_CLASS(TListHolder)
+RTL_IMPLEMENT_CLASS(TLateHeld)
 
 namespace {
 
@@ -283,6 +304,24 @@ TEST_F(DataProviderTest, AnItemOfNoListIsCountedAndRefusesAFreeWhileHeld) {
   EXPECT_EQ(impl->RefCount(), 1);
   EXPECT_EQ(Text(lone.Get()), "alone");
   lone.Reset();  // the last reference frees it (the leak checker sees the rest)
+}
+
+// A reference taken while the object is being freed (after the first
+// check) refuses the Free late: the object is neither destroyed nor
+// unusable, and the last release frees it.
+TEST_F(DataProviderTest, AReferenceTakenWhileFreeingRefusesTheFreeLate) {
+  bool destroyed = false;
+  IPtr<rtl::IInterface> held;
+  auto* object = rtl::Create<TLateHeld>();
+  object->HandTo = &held;
+  object->Destroyed = &destroyed;
+  ASSERT_EQ(object->RefCount(), 0);
+  EXPECT_THROW(object->Free(), rtl::EInvalidPointer);
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(object->RefCount(), 1);
+  EXPECT_EQ(held.Get(), static_cast<rtl::IInterface*>(object));
+  held.Reset();
+  EXPECT_TRUE(destroyed);
 }
 
 TEST_F(DataProviderTest, PathsIndexPathsAndLookup) {

@@ -117,6 +117,17 @@ TEST_F(SkinMenus, TheManagerOwnsMenusThatFollowSkinnedPopups) {
   EXPECT_FALSE(Popup->OwnerDraw());
   EXPECT_FALSE(bool(Popup->Items()->Items(0)->OnAdvancedDrawItem()));
   EXPECT_TRUE(own->OnMeasureItem() == mine);
+  // One item handed its handlers and taken back alone, as the form's
+  // provider does; the program's own handler stays.
+  gui::TMenuItem* single = Add("Single");
+  Menus->AttachMenuItem(single, true);
+  EXPECT_TRUE(bool(single->OnAdvancedDrawItem()));
+  Menus->AttachMenuItem(single, false);
+  EXPECT_FALSE(Popup->OwnerDraw());
+  EXPECT_FALSE(bool(single->OnAdvancedDrawItem()));
+  EXPECT_FALSE(bool(single->OnMeasureItem()));
+  Menus->AttachMenuItem(own, false);
+  EXPECT_TRUE(own->OnMeasureItem() == mine);
   // Switching popups off and on again walks the application's menus.
   Skin->SetSkinnedPopups(false);
   Skin->SetSkinnedPopups(true);
@@ -540,6 +551,117 @@ TEST_F(SkinMenus, DividersCaptionItemsAndRightAlignedCaptions) {
   // Six spaces after the text keep it off the right edge.
   const int spaces = TextWidth("      ");
   EXPECT_NEAR(Rect.right - text.Right, spaces, 3);
+}
+
+// The item's own draw event runs after the skin has drawn the item, on the
+// same canvas and rectangle, told whether the item is selected.
+class TPlainDrawn : public rtl::TObject {
+ public:
+  int Calls = 0;
+  bool Selected = false;
+  win::RECT Rect{};
+  uint32_t Face = 0;  // the pixel near the item's right end, as 0xRRGGBB
+  void Drawn(rtl::TObject*, gui::TCanvas* Canvas, win::RECT R, bool S) {
+    ++Calls;
+    Selected = S;
+    Rect = R;
+    const win::COLORREF c = win::GetPixel(Canvas->Handle(), R.right - 4, (R.top + R.bottom) / 2);
+    Face = (uint32_t(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+};
+
+TEST_F(SkinMenus, TheItemsOwnDrawEventFollowsTheSkinsDrawing) {
+  Add("Open");
+  gui::TMenuItem* item = Add("Save");
+  TPlainDrawn plain;
+  item->SetOnDrawItem({&plain, &TPlainDrawn::Drawn});
+  Draw(item, {gui::odSelected});
+  EXPECT_EQ(plain.Calls, 1);
+  EXPECT_TRUE(plain.Selected);
+  EXPECT_EQ(plain.Rect.top, Rect.top);
+  EXPECT_EQ(plain.Rect.bottom, Rect.bottom);
+  EXPECT_EQ(plain.Face, kItemHot);
+  Draw(item);
+  EXPECT_EQ(plain.Calls, 2);
+  EXPECT_FALSE(plain.Selected);
+  EXPECT_EQ(plain.Face, kMenuFace);
+}
+
+// A right-aligned menu puts an image-list glyph and a plain (24-bit)
+// bitmap at its right end, the shortcut at its left, and a system menu's
+// glyph 4 pixels from the right edge, hot or not.
+TEST_F(SkinMenus, ARightAlignedMenuMirrorsGlyphsShortcutsAndSystemGlyphs) {
+  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmapPtr red = Filled32(16, 16, 0xFFFF0000);
+  red->SetPixelFormat(gui::pf24bit);
+  images->Add(red.get(), nullptr);
+  Popup->SetImages(images.get());
+  gui::TMenuItem* listed = Add("Listed");
+  listed->SetImageIndex(0);
+  gui::TMenuItem* plain = Add("Plain");
+  plain->Bitmap()->Assign(red.get());
+  gui::TMenuItem* cut = Add("Cut");
+  cut->SetShortCut(gui::scCtrl | 'X');
+  gui::TMenuItem* close = Add("Close");
+  close->SetTag(rtl::Integer(kScClose));
+  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT);
+  for (gui::TMenuItem* item : {listed, plain}) {
+    SCOPED_TRACE(item->Caption());
+    skin::ClearMenuWindowInfos();
+    TBitmapPtr image = Draw(item);
+    const int d = (Rect.bottom - Rect.top - 16) / 2;
+    const TBox glyph = skintest::ColorBox(image.get(), Rect, 0xFF0000);
+    ASSERT_FALSE(glyph.Empty());
+    EXPECT_EQ(glyph.Right, Rect.right - d);
+    EXPECT_EQ(glyph.Right - glyph.Left, 16);
+  }
+  // The shortcut's text starts 6 pixels in; the caption keeps to the right.
+  const TBox text = DarkBox(Draw(cut).get(), Rect, 0x60);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_NEAR(text.Left - Rect.left, 6, 2);
+  EXPECT_GT(text.Right, Rect.right - 60);
+  // The close glyph at the right end, left of nothing but the edge.
+  Popup->SetName("SysMenu");
+  for (const gui::TOwnerDrawState state : {gui::TOwnerDrawState{}, gui::TOwnerDrawState{gui::odSelected}}) {
+    TBitmapPtr image = Draw(close, state);
+    const TBox ink = DarkBox(image.get(), {Rect.right - 24, Rect.top, Rect.right, Rect.bottom}, 0x80);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LE(ink.Right, Rect.right - 4);
+    EXPECT_TRUE(DarkBox(image.get(), {Rect.left, Rect.top, Rect.left + 26, Rect.bottom}, 0x80).Empty());
+  }
+}
+
+// An item that starts a column has the window's image shown in the 4
+// pixels left of it, down to the window's bottom; an item of the first
+// column leaves them alone.
+TEST_F(SkinMenus, AnItemStartingAColumnShowsTheWindowsImageLeftOfIt) {
+  Add("Open");
+  gui::TMenuItem* next = Add("Next");
+  for (const gui::TMenuBreak kind : {gui::mbBreak, gui::mbNone}) {
+    SCOPED_TRACE(int(kind));
+    skin::ClearMenuWindowInfos();
+    next->SetBreak(kind);
+    const win::SIZE size = Menus->MenuSize(Popup->Items());
+    TBitmapPtr client = Filled32(size.cx, size.cy, 0xFF000000);
+    const int left = 60, height = Measure(next).cy;
+    ASSERT_GT(size.cx, left + 10);
+    Menus->DrawMenuItem(next, client->Canvas(), {left, 0, size.cx, height}, {});
+    for (const int y : {height / 2, int(size.cy) - 1})
+      EXPECT_EQ(Px(client.get(), left - 2, y), kind == gui::mbBreak ? kMenuFace : 0u) << y;
+  }
+}
+
+// With accelerators hidden (no keyboard cue) the "&" gives no underline.
+TEST_F(SkinMenus, HiddenAcceleratorsDropTheUnderline) {
+  gui::TMenuItem* item = Add("&Tile");
+  const TBox shown = DarkBox(Draw(item).get(), Rect, 0x60);
+  const TBox hidden = DarkBox(Draw(item, {gui::odNoAccel}).get(), Rect, 0x60);
+  ASSERT_FALSE(shown.Empty());
+  ASSERT_FALSE(hidden.Empty());
+  EXPECT_GT(shown.Bottom, hidden.Bottom);
+  EXPECT_EQ(shown.Top, hidden.Top);
 }
 
 // A divider starts after its own menu's icon line, whatever menu was
@@ -1108,6 +1230,49 @@ TEST_F(SkinnedFormMenus, ABarItemsCaptionOverABorderWindowIsWrittenWithItsContou
   Skin->SetExtendedBorders(false);
 }
 
+// A bar item with an image of the menu's image list measures that image's
+// width and 6 more instead of its bitmap's, and shows the image 3 pixels
+// from its left (the bitmap not at all). With accelerators hidden its "&"
+// gives no underline; the state the form paints its menu line with keeps
+// the underline.
+TEST_F(SkinnedFormMenus, ABarItemsImageListGlyphAndHiddenAccelerators) {
+  TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  TBitmapPtr measuring = Filled32(1, 1, 0);
+  rtl::Integer withBitmap = 0, withImage = 0, height = 0;
+  menus->MeasureMenuBarItem(bar.Item, measuring->Canvas(), withBitmap, height);
+  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmapPtr blue = Filled32(16, 16, 0xFF0000FF);
+  blue->SetPixelFormat(gui::pf24bit);
+  images->Add(blue.get(), nullptr);
+  bar.Menu->SetImages(images.get());
+  bar.Item->SetImageIndex(0);
+  menus->MeasureMenuBarItem(bar.Item, measuring->Canvas(), withImage, height);
+  EXPECT_EQ(withImage - withBitmap, 16 - 8);
+  const win::RECT rect = BarItemRect(bar, Form);
+  const auto drawn = [&](gui::TOwnerDrawState State) {
+    TBitmapPtr image = BarImage(bar);
+    menus->DrawMenuBarItem(bar.Item, image->Canvas(), rect, State);
+    return image;
+  };
+  TBitmapPtr image = drawn({});
+  const TBox glyph = skintest::ColorBox(image.get(), rect, 0x0000FF);
+  ASSERT_FALSE(glyph.Empty());
+  EXPECT_EQ(glyph.Left - rect.left, 3);
+  EXPECT_EQ(glyph.Right - glyph.Left, 16);
+  EXPECT_FALSE(skintest::HasColor(image.get(), rect, 0xFF0000));
+  const TBox shown = DarkBox(image.get(), rect, 0x40);
+  const TBox hidden = DarkBox(drawn({gui::odNoAccel}).get(), rect, 0x40);
+  const TBox formState = DarkBox(drawn({gui::odNoAccel, gui::odReserved1}).get(), rect, 0x40);
+  ASSERT_FALSE(shown.Empty());
+  ASSERT_FALSE(hidden.Empty());
+  EXPECT_GT(shown.Bottom, hidden.Bottom);
+  EXPECT_EQ(formState.Bottom, shown.Bottom);
+  bar.Menu->SetImages(nullptr);
+}
+
 // What the popup showed while it was open.
 struct TPopupShot {
   static TPopupShot* Current;
@@ -1236,6 +1401,37 @@ TEST_F(SkinMenus, APopupsFrameIsTheSameFromItsImageAsFromItsCache) {
     EXPECT_EQ(FrameDifferences(PopupFrame(Menus, item, wnd, size.cx, size.cy), own, &shown), 0);
     win::DestroyWindow(wnd);
   }
+}
+
+// A menu drawn first where it has no window (measured and drawn on an
+// image) has a record without one; drawn then on its popup window, one the
+// dialog and popup-menu hook gave no adapter, the window gets its adapter,
+// the record learns the window and the window its region (the transparent
+// corners left out).
+TEST_F(SkinMenus, APopupWindowDrawnOnLaterGetsItsAdapterRecordAndRegion) {
+  gui::TMenuItem* item = Add("Open");
+  Draw(item);
+  ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+  ASSERT_EQ(skin::MenuWindowInfos[0].Wnd, nullptr);
+  const win::SIZE size = Menus->MenuSize(Popup->Items());
+  const win::HWND wnd = PopupWindow(size.cx + 6, size.cy + 6);
+  skin::FreeMenuAdapters();
+  ASSERT_EQ(skin::GetAdapterOfWindow(wnd), nullptr);
+  const win::HDC dc = win::GetDC(wnd);
+  rtl::TOwnedPtr<gui::TCanvas> canvas = rtl::CreateOwned<gui::TCanvas>();
+  canvas->SetHandle(dc);
+  Menus->DrawMenuItem(item, canvas.get(), Rect, {});
+  canvas->SetHandle(nullptr);
+  win::ReleaseDC(wnd, dc);
+  EXPECT_NE(dynamic_cast<skin::TacMnuWnd*>(skin::GetAdapterOfWindow(wnd)), nullptr);
+  ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+  EXPECT_EQ(skin::MenuWindowInfos[0].Wnd, wnd);
+  win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(win::GetWindowRgn(wnd, rgn), win::ERROR);
+  EXPECT_FALSE(win::PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(win::PtInRegion(rgn, size.cx / 2, size.cy / 2));
+  win::DeleteObject(rgn);
+  win::DestroyWindow(wnd);
 }
 
 // A popup sized anew after its frame was painted from the adapter's cache
