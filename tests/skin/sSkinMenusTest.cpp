@@ -31,6 +31,7 @@
 #include "skin/windows/acPopupWnd.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinControlSupport.h"
 
 namespace {
 
@@ -662,6 +663,55 @@ TEST_F(SkinMenus, HiddenAcceleratorsDropTheUnderline) {
   ASSERT_FALSE(hidden.Empty());
   EXPECT_GT(shown.Bottom, hidden.Bottom);
   EXPECT_EQ(shown.Top, hidden.Top);
+}
+
+// The divider of a skin without a "DIVIDERV" mask is a line in the skin's
+// border colour, or in the button shadow colour when that is fuchsia
+// (none); a skin with the mask has it drawn over the line's span only.
+TEST_F(SkinMenus, ADividerFollowsTheSkinsMaskOrBorderColour) {
+  Add("Open");
+  gui::TMenuItem* line = Add("-");
+  TBitmapPtr plain = Draw(line);
+  const win::RECT rect = Rect;
+  const win::COLORREF shadow = gui::ColorToRGB(gui::clBtnShadow);
+  const uint32_t shadowPixel = (uint32_t(shadow & 0xFF) << 16) | (shadow & 0xFF00) | ((shadow >> 16) & 0xFF);
+  // The line's span: past the icon line (2 + 16 + 8) and 2 more, to 2
+  // margins and the spacing before the right edge.
+  const int left = 2 + 16 + 8 + 2, right = rect.right - (2 * 2 + 8);
+  const struct {
+    const char* Name;
+    std::string Options;
+  } skins[] = {
+      {"fuchsia border", "BORDERCOLOR=16711935"},
+      {"divider mask", ""},
+  };
+  for (const auto& s : skins) {
+    SCOPED_TRACE(s.Name);
+    testsupport::ScratchFolder folder;
+    skintest::CopyDefaultSkin(folder, {{"GLOBALINFO", s.Options}});
+    if (s.Options.empty()) {
+      const std::string options = folder / "Default/Options.dat";
+      testsupport::WriteFileBytes(options, testsupport::ReadFileBytes(options) +
+                                               "\n[DIVIDERV]\nSTATES=1\nBORDERSMASK=DIVIDER.BMP\n");
+    }
+    skin::ClearMenuWindowInfos();
+    Skin.reset();
+    Skin = skintest::LoadSkin(folder / "", "Default");
+    Menus = skin::SkinableMenusOf(Skin.get());
+    TBitmapPtr drawn = Draw(line);
+    int inside = 0, outside = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x)
+        if (Px(drawn.get(), x, y) != Px(plain.get(), x, y)) ++(x >= left && x < right ? inside : outside);
+    EXPECT_EQ(outside, 0);
+    if (s.Options.empty()) {
+      EXPECT_GT(inside, 0);
+    } else {
+      EXPECT_EQ(Px(drawn.get(), (left + right) / 2, rect.top), shadowPixel);
+      EXPECT_EQ(Px(drawn.get(), left, rect.top + 1), Px(plain.get(), left, rect.top + 1));
+    }
+  }
+  skin::ClearMenuWindowInfos();
 }
 
 // A divider starts after its own menu's icon line, whatever menu was
