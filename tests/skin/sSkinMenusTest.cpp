@@ -441,6 +441,24 @@ TEST_F(SkinMenus, ItemsOutlivingTheirMenusCallNothingFreed) {
   EXPECT_GT(h, 0);
 }
 
+// The menus forget items freed after being handed their handlers (as more
+// are handed), and still take the handlers back from a live one when they
+// go.
+TEST_F(SkinMenus, ItemsFreedAfterBeingHandedAreForgottenTheLiveOnesTakenBack) {
+  for (int i = 0; i < 300; ++i) {
+    gui::TMenuItem* gone = Add("Gone");
+    Menus->AttachMenuItem(gone, true);
+    gone->Free();
+  }
+  ASSERT_EQ(Popup->Items()->Count(), 0);
+  gui::TMenuItem* kept = Add("Kept");
+  Menus->AttachMenuItem(kept, true);
+  ASSERT_TRUE(bool(kept->OnMeasureItem()));
+  Skin.reset();
+  EXPECT_FALSE(bool(kept->OnMeasureItem()));
+  EXPECT_FALSE(bool(kept->OnAdvancedDrawItem()));
+}
+
 TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
   gui::TMenuItem* item = Add("Option");
   TBitmapPtr plain = Draw(item);
@@ -586,6 +604,41 @@ TEST_F(SkinMenus, TheItemsOwnDrawEventFollowsTheSkinsDrawing) {
   EXPECT_EQ(plain.Calls, 2);
   EXPECT_FALSE(plain.Selected);
   EXPECT_EQ(plain.Face, kMenuFace);
+}
+
+// A handler of the menus' item event that frees their manager, and the
+// menus with it.
+class TFreeManagerOnDraw : public rtl::TObject {
+ public:
+  skin::TsSkinManager* Manager = nullptr;
+  void Drawn(rtl::TObject*, gui::TCanvas*, win::RECT, gui::TOwnerDrawState, skin::TsMenuItemType) {
+    if (Manager) std::exchange(Manager, nullptr)->Free();
+  }
+};
+
+// The menus' item event may free their manager and the menus with it: a
+// normal or a caption item's drawing ends there, the canvas untouched and
+// the item's own draw event not run.
+TEST_F(SkinMenus, MenusFreedByTheirItemEventEndTheDrawing) {
+  for (const char* caption : {"Open", "-Group-"}) {
+    SCOPED_TRACE(caption);
+    TFreeManagerOnDraw handler;
+    handler.Manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default").release();
+    TsSkinableMenus* menus = skin::SkinableMenusOf(handler.Manager);
+    menus->SetOnDrawItem({&handler, &TFreeManagerOnDraw::Drawn});
+    Popup->Items()->Clear();
+    skin::ClearMenuWindowInfos();
+    gui::TMenuItem* item = Add(caption);
+    TPlainDrawn plain;
+    item->SetOnDrawItem({&plain, &TPlainDrawn::Drawn});
+    TBitmapPtr client = Filled32(200, 40, 0xFF000000);
+    menus->DrawMenuItem(item, client->Canvas(), {0, 0, 200, 20}, {});
+    EXPECT_EQ(handler.Manager, nullptr);
+    if (handler.Manager) handler.Manager->Free();
+    EXPECT_EQ(plain.Calls, 0);
+    EXPECT_EQ(At(client.get(), 100, 10), 0xFF000000u);
+  }
+  skin::ClearMenuWindowInfos();
 }
 
 // A right-aligned menu puts an image-list glyph and a plain (24-bit)
