@@ -646,6 +646,44 @@ TEST_F(DataProviderTest, AnItemsExtensionsStreamIsReadOnlyInItsOwnForm) {
   }
 }
 
+// The classes registered at start-up are made from a stream that names
+// them: each item extension among an item's extensions, each list
+// extension among a list's, and the plain item among a list's items.
+TEST_F(DataProviderTest, EveryRegisteredClassIsMadeFromAStreamNamingIt) {
+  for (const std::string name :
+       {"TJvDataItemTextImpl", "TJvDataItemImageImpl", "TJvDataItemContextTextImpl", "TJvDataItemBlockableTextImpl"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadItemExtensions("      Extensions = <\n        item\n          ClassName = '" + name +
+                                 "'\n        end>\n"),
+              "read: " + name);
+  }
+  for (const std::string name :
+       {"TJvCustomDataItemsImages", "TJvCustomDataItemsTextRenderer", "TJvBaseDataItemsListManagement"}) {
+    SCOPED_TRACE(name);
+    TTree copy;
+    TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
+    IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
+    TListHolder* holder = rtl::Create<TListHolder>(nullptr);
+    rtl::TFinally freed([&] { holder->Free(); });
+    holder->FList = fresh;
+    const std::string bin = rtl::ObjectTextToBinary(
+        "object Holder: TListHolder\n  List.Extensions = <\n    item\n      ClassName = '" + name +
+        "'\n    end>\n  List.Items = <\n    item\n      ClassName = 'TJvBaseDataItem'\n      ID = 'PLAIN'\n"
+        "    end>\nend\n");
+    rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
+    rtl::TFinally closed([&] { in->Free(); });
+    in->Write(bin.data(), Integer(bin.size()));
+    in->SetPosition(0);
+    in->ReadComponent(holder);
+    const Integer index = fresh->ExtensionIndexOfClass(rtl::FindClass(name));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(fresh->Extension(index)->ClassName(), name);
+    ASSERT_EQ(fresh->ItemCount(), 1);
+    EXPECT_EQ(fresh->ItemAt(0)->Implementor()->ClassName(), "TJvBaseDataItem");
+    EXPECT_EQ(fresh->ItemAt(0)->ReadID(), "PLAIN");
+  }
+}
+
 // The image lists of a list are referenced, not owned: one freed elsewhere
 // reads as none, and the list streams without it (it named freed memory).
 TEST_F(DataProviderTest, AFreedImageListIsNoLongerReferenced) {

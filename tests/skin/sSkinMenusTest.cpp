@@ -129,6 +129,18 @@ TEST_F(SkinMenus, TheManagerOwnsMenusThatFollowSkinnedPopups) {
   EXPECT_FALSE(bool(single->OnMeasureItem()));
   Menus->AttachMenuItem(own, false);
   EXPECT_TRUE(own->OnMeasureItem() == mine);
+  // So is a main menu's top item, with the bar's handlers.
+  rtl::TOwnedPtr<gui::TMainMenu> main = rtl::CreateOwned<gui::TMainMenu>(nullptr);
+  auto* top = rtl::Create<gui::TMenuItem>(main.get());
+  main->Items()->Add(top);
+  Menus->AttachMenuItem(top, true);
+  EXPECT_TRUE(main->OwnerDraw());
+  EXPECT_TRUE(top->OnAdvancedDrawItem() == gui::TAdvancedMenuDrawItemEvent(Menus, &TsSkinableMenus::DrawMenuBarItem));
+  EXPECT_TRUE(top->OnMeasureItem() == gui::TMenuMeasureItemEvent(Menus, &TsSkinableMenus::MeasureMenuBarItem));
+  Menus->AttachMenuItem(top, false);
+  EXPECT_FALSE(main->OwnerDraw());
+  EXPECT_FALSE(bool(top->OnAdvancedDrawItem()));
+  EXPECT_FALSE(bool(top->OnMeasureItem()));
   // Switching popups off and on again walks the application's menus.
   Skin->SetSkinnedPopups(false);
   Skin->SetSkinnedPopups(true);
@@ -641,9 +653,9 @@ TEST_F(SkinMenus, MenusFreedByTheirItemEventEndTheDrawing) {
   skin::ClearMenuWindowInfos();
 }
 
-// A right-aligned menu puts an image-list glyph and a plain (24-bit)
-// bitmap at its right end, the shortcut at its left, and a system menu's
-// glyph 4 pixels from the right edge, hot or not.
+// A right-aligned (right-to-left reading) menu puts an image-list glyph
+// and a plain (24-bit) bitmap at its right end, the shortcut at its left,
+// and a system menu's glyph 4 pixels from the right edge, hot or not.
 TEST_F(SkinMenus, ARightAlignedMenuMirrorsGlyphsShortcutsAndSystemGlyphs) {
   rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
   images->SetWidth(16);
@@ -660,7 +672,7 @@ TEST_F(SkinMenus, ARightAlignedMenuMirrorsGlyphsShortcutsAndSystemGlyphs) {
   cut->SetShortCut(gui::scCtrl | 'X');
   gui::TMenuItem* close = Add("Close");
   close->SetTag(rtl::Integer(kScClose));
-  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT);
+  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT | win::WS_EX_RTLREADING);
   for (gui::TMenuItem* item : {listed, plain}) {
     SCOPED_TRACE(item->Caption());
     skin::ClearMenuWindowInfos();
@@ -1507,34 +1519,39 @@ TEST_F(SkinMenus, APopupsFrameIsTheSameFromItsImageAsFromItsCache) {
 }
 
 // A menu drawn first where it has no window (measured and drawn on an
-// image) has a record without one; drawn then on its popup window, one the
-// dialog and popup-menu hook gave no adapter, the window gets its adapter,
-// the record learns the window and the window its region (the transparent
-// corners left out).
+// image) has a record without one; drawn then on its popup window, whether
+// the dialog and popup-menu hook gave that window its adapter or not, the
+// window has its adapter, the record learns the window and the window gets
+// its region (the transparent corners left out).
 TEST_F(SkinMenus, APopupWindowDrawnOnLaterGetsItsAdapterRecordAndRegion) {
   gui::TMenuItem* item = Add("Open");
-  Draw(item);
-  ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
-  ASSERT_EQ(skin::MenuWindowInfos[0].Wnd, nullptr);
-  const win::SIZE size = Menus->MenuSize(Popup->Items());
-  const win::HWND wnd = PopupWindow(size.cx + 6, size.cy + 6);
-  skin::FreeMenuAdapters();
-  ASSERT_EQ(skin::GetAdapterOfWindow(wnd), nullptr);
-  const win::HDC dc = win::GetDC(wnd);
-  rtl::TOwnedPtr<gui::TCanvas> canvas = rtl::CreateOwned<gui::TCanvas>();
-  canvas->SetHandle(dc);
-  Menus->DrawMenuItem(item, canvas.get(), Rect, {});
-  canvas->SetHandle(nullptr);
-  win::ReleaseDC(wnd, dc);
-  EXPECT_NE(dynamic_cast<skin::TacMnuWnd*>(skin::GetAdapterOfWindow(wnd)), nullptr);
-  ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
-  EXPECT_EQ(skin::MenuWindowInfos[0].Wnd, wnd);
-  win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
-  ASSERT_NE(win::GetWindowRgn(wnd, rgn), win::ERROR);
-  EXPECT_FALSE(win::PtInRegion(rgn, 0, 0));
-  EXPECT_TRUE(win::PtInRegion(rgn, size.cx / 2, size.cy / 2));
-  win::DeleteObject(rgn);
-  win::DestroyWindow(wnd);
+  for (const bool hooked : {true, false}) {
+    SCOPED_TRACE(hooked ? "adapter from the hook" : "no adapter");
+    skin::ClearMenuWindowInfos();
+    Draw(item);
+    ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+    ASSERT_EQ(skin::MenuWindowInfos[0].Wnd, nullptr);
+    const win::SIZE size = Menus->MenuSize(Popup->Items());
+    const win::HWND wnd = PopupWindow(size.cx + 6, size.cy + 6);
+    if (!hooked) skin::FreeMenuAdapters();
+    ASSERT_EQ(skin::GetAdapterOfWindow(wnd) != nullptr, hooked);
+    const win::HDC dc = win::GetDC(wnd);
+    rtl::TOwnedPtr<gui::TCanvas> canvas = rtl::CreateOwned<gui::TCanvas>();
+    canvas->SetHandle(dc);
+    Menus->DrawMenuItem(item, canvas.get(), Rect, {});
+    canvas->SetHandle(nullptr);
+    win::ReleaseDC(wnd, dc);
+    EXPECT_NE(dynamic_cast<skin::TacMnuWnd*>(skin::GetAdapterOfWindow(wnd)), nullptr);
+    ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+    EXPECT_EQ(skin::MenuWindowInfos[0].Wnd, wnd);
+    win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(win::GetWindowRgn(wnd, rgn), win::ERROR);
+    EXPECT_FALSE(win::PtInRegion(rgn, 0, 0));
+    EXPECT_TRUE(win::PtInRegion(rgn, size.cx / 2, size.cy / 2));
+    win::DeleteObject(rgn);
+    win::DestroyWindow(wnd);
+    skin::FreeMenuAdapters();
+  }
 }
 
 // A popup sized anew after its frame was painted from the adapter's cache
