@@ -489,6 +489,18 @@ TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
     }
   EXPECT_GT(checkDiffers, 40);
   EXPECT_GT(radioDiffers, 10);
+  // A hot item shows its check too.
+  item->SetRadioItem(false);
+  TBitmapPtr hotChecked = Draw(item, {gui::odSelected});
+  item->SetChecked(false);
+  TBitmapPtr hotUnchecked = Draw(item, {gui::odSelected});
+  item->SetChecked(true);
+  int hotDiffers = 0;
+  for (int yy = glyph.top; yy < glyph.bottom; ++yy)
+    for (int xx = glyph.left; xx < glyph.right; ++xx)
+      hotDiffers += Px(hotChecked.get(), xx, yy) != Px(hotUnchecked.get(), xx, yy);
+  EXPECT_GT(hotDiffers, 40);
+  item->SetRadioItem(true);
   // A right-aligned menu puts the glyph at the right end.
   win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT);
   skin::ClearMenuWindowInfos();
@@ -683,11 +695,14 @@ TEST_F(SkinMenus, ARightAlignedMenuMirrorsGlyphsShortcutsAndSystemGlyphs) {
     EXPECT_EQ(glyph.Right, Rect.right - d);
     EXPECT_EQ(glyph.Right - glyph.Left, 16);
   }
-  // The shortcut's text starts 6 pixels in; the caption keeps to the right.
-  const TBox text = DarkBox(Draw(cut).get(), Rect, 0x60);
-  ASSERT_FALSE(text.Empty());
-  EXPECT_NEAR(text.Left - Rect.left, 6, 2);
-  EXPECT_GT(text.Right, Rect.right - 60);
+  // The shortcut's text starts 6 pixels in, hot or not; the caption keeps
+  // to the right.
+  for (const gui::TOwnerDrawState state : {gui::TOwnerDrawState{}, gui::TOwnerDrawState{gui::odSelected}}) {
+    const TBox text = DarkBox(Draw(cut, state).get(), Rect, 0x60);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_NEAR(text.Left - Rect.left, 6, 2);
+    EXPECT_GT(text.Right, Rect.right - 60);
+  }
   // The close glyph at the right end, left of nothing but the edge.
   Popup->SetName("SysMenu");
   for (const gui::TOwnerDrawState state : {gui::TOwnerDrawState{}, gui::TOwnerDrawState{gui::odSelected}}) {
