@@ -114,6 +114,18 @@ class TFactorylessExtension : public TAggregatedPersistentEx {
  public:
   using TAggregatedPersistentEx::TAggregatedPersistentEx;
 };
+// An item class and a list class the class registry knows without a
+// factory to make them.
+class TFactorylessItem : public TJvBaseDataItem {
+  RTL_DECLARE_CLASS(TFactorylessItem, TJvBaseDataItem)
+ public:
+  using TJvBaseDataItem::TJvBaseDataItem;
+};
+class TFactorylessList : public TJvDataItemsList {
+  RTL_DECLARE_CLASS(TFactorylessList, TJvDataItemsList)
+ public:
+  using TJvDataItemsList::TJvDataItemsList;
+};
 // A second class of item list, for a stream that replaces an item's list.
 class TOtherItemsList : public TJvDataItemsList {
   RTL_DECLARE_CLASS(TOtherItemsList, TJvDataItemsList)
@@ -168,6 +180,8 @@ RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TAnyObjectExtension)
 RTL_IMPLEMENT_CLASS(TFactorylessExtension)
 RTL_IMPLEMENT_CLASS(TOtherItemsList)
+RTL_IMPLEMENT_CLASS(TFactorylessItem)
+RTL_IMPLEMENT_CLASS(TFactorylessList)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
 RTL_IMPLEMENT_CLASS(TListHolder)
 RTL_IMPLEMENT_CLASS(TLateHeld)
@@ -186,6 +200,8 @@ void StartOnce() {
   RegisterDataClass<TAnyObjectExtension>();
   RegisterDataClass<TOtherItemsList>();
   rtl::RegisterClass(&TFactorylessExtension::StaticClass());
+  rtl::RegisterClass(&TFactorylessItem::StaticClass());
+  rtl::RegisterClass(&TFactorylessList::StaticClass());
   rtl::RegisterProperties(TListHolder::StaticClass(), kHolderProps);
   rtl::RegisterClass(&TListHolder::StaticClass());
 }
@@ -632,6 +648,12 @@ TEST_F(DataProviderTest, AnItemsExtensionsStreamIsReadOnlyInItsOwnForm) {
       {"      SubItems = 'x'\n", "Error reading Holder.SubItems: Expected collection"},
       {"      SubItems = <\n        item\n          ClassName = 'TTestItem'\n        end>\n",
        "Error reading Holder.SubItems: Invalid class type"},
+      // Classes the registry knows but no factory makes: a list, an item.
+      {"      SubItems = <\n        item\n          ClassName = 'TFactorylessList'\n        end>\n",
+       "Error reading Holder.SubItems: Invalid class type"},
+      {"      SubItems = <\n        item\n          ClassName = 'TJvDataItemsList'\n          Items = <\n"
+       "            item\n              ClassName = 'TFactorylessItem'\n            end>\n        end>\n",
+       "Error reading Holder.Items: Invalid class type"},
       {"      SubItems = <\n        item\n          ClassName = 'TJvDataItemsList'\n          Items = <\n"
        "            item\n              ClassName = 'TTestItem'\n              ID = 'OLD'\n            end>\n"
        "        end>\n"
