@@ -794,6 +794,33 @@ TEST_F(SkinMenus, ADividerFollowsTheSkinsMaskOrBorderColour) {
   skin::ClearMenuWindowInfos();
 }
 
+// With the extra line shown, a divider of the first column starts past the
+// extra line and the icon line and ends the extra line's width earlier;
+// one in a later column (no extra line beside it) past its icon line only.
+TEST_F(SkinMenus, ADividerInALaterColumnLeavesOutTheExtraLine) {
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  rtl::TFinally off([this] { Skin->MenuSupport()->SetUseExtraLine(false); });
+  Add("Open");
+  gui::TMenuItem* first = Add("-");
+  Add("Next")->SetBreak(gui::mbBreak);
+  gui::TMenuItem* later = Add("-");
+  const win::SIZE size = Menus->MenuSize(Popup->Items());
+  const int extra = 32, iconLine = 2 + 16 + 8, width = 120;
+  const struct {
+    gui::TMenuItem* Item;
+    int Left, Right;
+  } cases[] = {{first, extra + iconLine + 2, width - (extra + 2 * 2 + 8)}, {later, iconLine + 2, width - (2 * 2 + 8)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Item == first ? "first column" : "later column");
+    TBitmapPtr client = Filled32(std::max<int>(size.cx, width), std::max<int>(size.cy, 2), 0xFF000000);
+    Menus->DrawMenuItem(c.Item, client->Canvas(), {0, 0, width, 2}, {});
+    const TBox line = skintest::ColorBox(client.get(), {0, 0, width, 1}, kDividerLine);
+    ASSERT_FALSE(line.Empty());
+    EXPECT_EQ(line.Left, c.Left);
+    EXPECT_EQ(line.Right, c.Right);
+  }
+}
+
 // A divider starts after its own menu's icon line, whatever menu was
 // prepared since (a submenu of 48-pixel glyphs here).
 TEST_F(SkinMenus, ADividerKeepsItsOwnMenusIconLine) {
