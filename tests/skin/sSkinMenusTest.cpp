@@ -22,6 +22,7 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Timers.h"
@@ -549,6 +550,47 @@ TEST_F(SkinMenus, ImageListAnd32BitGlyphs) {
   EXPECT_EQ(Px(framed.get(), d + 8, Rect.top + d + 8), 0xFF0000u);
 }
 
+// An item's glyph comes from its parent's SubMenuImages before the menu's
+// Images: the item is measured by that list's size and drawn from it.
+// A global menu font, when set, is used instead of the screen's.
+TEST_F(SkinMenus, ASubmenusImagesAndTheGlobalMenuFontComeFirst) {
+  const auto list = [](int Side, uint32_t Pixel) {
+    rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+    images->SetWidth(Side);
+    images->SetHeight(Side);
+    TBitmapPtr glyph = Filled32(Side, Side, Pixel);
+    glyph->SetPixelFormat(gui::pf24bit);
+    images->Add(glyph.get(), nullptr);
+    return images;
+  };
+  rtl::TOwnedPtr<gui::TImageList> small = list(16, 0xFFFF0000), big = list(24, 0xFF00FF00);
+  Popup->SetImages(small.get());
+  gui::TMenuItem* parent = Add("More");
+  parent->SetSubMenuImages(big.get());
+  gui::TMenuItem* item = Add("Tile", parent);
+  item->SetImageIndex(0);
+  const win::SIZE size = Measure(item);
+  EXPECT_EQ(size.cy, std::max(LineHeight(), 24) + 2 * 2);
+  EXPECT_EQ(size.cx, 2 * 24 + TextWidth("Tile") + 3 * 2 + 8);
+  TBitmapPtr image = Draw(item);
+  const TBox glyph = skintest::ColorBox(image.get(), Rect, 0x00FF00);
+  ASSERT_FALSE(glyph.Empty());
+  EXPECT_EQ(glyph.Right - glyph.Left, 24);
+  EXPECT_FALSE(skintest::HasColor(image.get(), Rect, 0xFF0000));
+  // A global menu font twice the screen's size makes the line taller.
+  rtl::TOwnedPtr<gui::TFont> font = rtl::CreateOwned<gui::TFont>();
+  font->Assign(gui::Screen->MenuFont());
+  font->SetSize(gui::Screen->MenuFont()->Size() * 2);
+  skin::GlobalMenuFont = font.get();
+  rtl::TFinally unset([] { skin::GlobalMenuFont = nullptr; });
+  gui::TMenuItem* plain = Add("Close");
+  TBitmapPtr bmp = Filled32(1, 1, 0);
+  bmp->Canvas()->Font()->Assign(font.get());
+  const int tall = int(std::nearbyint(1.25 * bmp->Canvas()->TextHeight("W")));
+  ASSERT_GT(tall, 24);
+  EXPECT_EQ(Measure(plain).cy, tall + 2 * 2);
+}
+
 TEST_F(SkinMenus, SystemMenuItemsShowWindowGlyphs) {
   Popup->SetName("SysMenu");
   gui::TMenuItem* close = Add("Close");
@@ -753,8 +795,12 @@ TEST_F(SkinMenus, ADividerFollowsTheSkinsMaskOrBorderColour) {
   gui::TMenuItem* line = Add("-");
   TBitmapPtr plain = Draw(line);
   const win::RECT rect = Rect;
-  const win::COLORREF shadow = gui::ColorToRGB(gui::clBtnShadow);
-  const uint32_t shadowPixel = (uint32_t(shadow & 0xFF) << 16) | (shadow & 0xFF00) | ((shadow >> 16) & 0xFF);
+  // A shadow colour of its own, told apart from the skin's border colour.
+  const int shadowIndex = win::COLOR_BTNSHADOW;
+  const win::COLORREF oldShadow = win::GetSysColor(shadowIndex), shadow = 0x00906030;
+  win::SetSysColors(1, &shadowIndex, &shadow);
+  rtl::TFinally restore([&] { win::SetSysColors(1, &shadowIndex, &oldShadow); });
+  const uint32_t shadowPixel = 0x306090;
   // The line's span: past the icon line (2 + 16 + 8) and 2 more, to 2
   // margins and the spacing before the right edge.
   const int left = 2 + 16 + 8 + 2, right = rect.right - (2 * 2 + 8);
@@ -819,6 +865,32 @@ TEST_F(SkinMenus, ADividerInALaterColumnLeavesOutTheExtraLine) {
     EXPECT_EQ(line.Left, c.Left);
     EXPECT_EQ(line.Right, c.Right);
   }
+}
+
+// A caption item's word is written in the default manager's "TOOLBAR"
+// font colour, whichever manager's menus draw it; in its own manager's
+// once no manager is the default.
+TEST_F(SkinMenus, ACaptionItemsWordTakesTheDefaultManagersColour) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"TOOLBAR", "FONTCOLOR=255"}});
+  skintest::TManagerPtr second = skintest::LoadSkin(folder / "", "Default");
+  ASSERT_EQ(skin::DefaultManager, Skin.get());
+  Add("Open");
+  gui::TMenuItem* caption = Add("-Tools-");
+  Menus = skin::SkinableMenusOf(second.get());
+  const auto redInk = [&] {
+    TBitmapPtr image = Draw(caption);
+    return !skintest::BoxOf(image.get(), Rect, [](uint32_t P) {
+              return skintest::Channel(P, 2) > 0xC0 && skintest::Channel(P, 1) < 0x40 && skintest::Channel(P, 0) < 0x40;
+            }).Empty();
+  };
+  EXPECT_FALSE(redInk());
+  Skin.reset();
+  ASSERT_EQ(skin::DefaultManager, nullptr);
+  skin::ClearMenuWindowInfos();
+  EXPECT_TRUE(redInk());
+  skin::ClearMenuWindowInfos();
+  second.reset();
 }
 
 // A divider starts after its own menu's icon line, whatever menu was
