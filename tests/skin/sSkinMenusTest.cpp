@@ -454,15 +454,17 @@ TEST_F(SkinMenus, ItemsOutlivingTheirMenusCallNothingFreed) {
   EXPECT_GT(h, 0);
 }
 
-// The menus forget items freed after being handed their handlers (as more
-// are handed), and still take the handlers back from a live one when they
-// go.
+// The menus forget items freed after being handed their handlers (once
+// many were handed, as more are), and still take the handlers back from a
+// live one when they go.
 TEST_F(SkinMenus, ItemsFreedAfterBeingHandedAreForgottenTheLiveOnesTakenBack) {
+  // All live at once, so none reuses a freed one's place.
+  std::vector<gui::TMenuItem*> gone;
   for (int i = 0; i < 300; ++i) {
-    gui::TMenuItem* gone = Add("Gone");
-    Menus->AttachMenuItem(gone, true);
-    gone->Free();
+    gone.push_back(Add("Gone"));
+    Menus->AttachMenuItem(gone.back(), true);
   }
+  for (gui::TMenuItem* item : gone) item->Free();
   ASSERT_EQ(Popup->Items()->Count(), 0);
   gui::TMenuItem* kept = Add("Kept");
   Menus->AttachMenuItem(kept, true);
