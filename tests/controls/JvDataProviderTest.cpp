@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <utility>
 
 #include "ExtendedControlsFixture.h"
 #include "support/FreeOnEvent.h"
@@ -113,6 +114,18 @@ class TFactorylessExtension : public TAggregatedPersistentEx {
  public:
   using TAggregatedPersistentEx::TAggregatedPersistentEx;
 };
+// An item class and a list class the class registry knows without a
+// factory to make them.
+class TFactorylessItem : public TJvBaseDataItem {
+  RTL_DECLARE_CLASS(TFactorylessItem, TJvBaseDataItem)
+ public:
+  using TJvBaseDataItem::TJvBaseDataItem;
+};
+class TFactorylessList : public TJvDataItemsList {
+  RTL_DECLARE_CLASS(TFactorylessList, TJvDataItemsList)
+ public:
+  using TJvDataItemsList::TJvDataItemsList;
+};
 // A second class of item list, for a stream that replaces an item's list.
 class TOtherItemsList : public TJvDataItemsList {
   RTL_DECLARE_CLASS(TOtherItemsList, TJvDataItemsList)
@@ -123,6 +136,25 @@ class TUnregisteredItem : public TJvBaseDataItem {
   RTL_DECLARE_CLASS(TUnregisteredItem, TJvBaseDataItem)
  public:
   using TJvBaseDataItem::TJvBaseDataItem;
+};
+
+// An extensible object whose own teardown hands it out once (a reference
+// taken after Free's first check), and that tells when it is destroyed.
+class TLateHeld : public TExtensibleInterfacedPersistent {
+  RTL_DECLARE_CLASS(TLateHeld, TExtensibleInterfacedPersistent)
+ public:
+  IPtr<rtl::IInterface>* HandTo = nullptr;
+  bool* Destroyed = nullptr;
+  void BeforeDestruction() override {
+    if (HandTo) *std::exchange(HandTo, nullptr) = static_cast<rtl::IInterface*>(this);
+    inherited::BeforeDestruction();
+  }
+
+ protected:
+  void Destruct() override {
+    if (Destroyed) *Destroyed = true;
+    inherited::Destruct();
+  }
 };
 
 // A component publishing an item list, so the list travels inside a form
@@ -148,8 +180,11 @@ RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TAnyObjectExtension)
 RTL_IMPLEMENT_CLASS(TFactorylessExtension)
 RTL_IMPLEMENT_CLASS(TOtherItemsList)
+RTL_IMPLEMENT_CLASS(TFactorylessItem)
+RTL_IMPLEMENT_CLASS(TFactorylessList)
 RTL_IMPLEMENT_CLASS(TUnregisteredItem)
 RTL_IMPLEMENT_CLASS(TListHolder)
+RTL_IMPLEMENT_CLASS(TLateHeld)
 
 namespace {
 
@@ -165,6 +200,8 @@ void StartOnce() {
   RegisterDataClass<TAnyObjectExtension>();
   RegisterDataClass<TOtherItemsList>();
   rtl::RegisterClass(&TFactorylessExtension::StaticClass());
+  rtl::RegisterClass(&TFactorylessItem::StaticClass());
+  rtl::RegisterClass(&TFactorylessList::StaticClass());
   rtl::RegisterProperties(TListHolder::StaticClass(), kHolderProps);
   rtl::RegisterClass(&TListHolder::StaticClass());
 }
@@ -283,6 +320,24 @@ TEST_F(DataProviderTest, AnItemOfNoListIsCountedAndRefusesAFreeWhileHeld) {
   EXPECT_EQ(impl->RefCount(), 1);
   EXPECT_EQ(Text(lone.Get()), "alone");
   lone.Reset();  // the last reference frees it (the leak checker sees the rest)
+}
+
+// A reference taken while the object is being freed (after the first
+// check) refuses the Free late: the object is neither destroyed nor
+// unusable, and the last release frees it.
+TEST_F(DataProviderTest, AReferenceTakenWhileFreeingRefusesTheFreeLate) {
+  bool destroyed = false;
+  IPtr<rtl::IInterface> held;
+  auto* object = rtl::Create<TLateHeld>();
+  object->HandTo = &held;
+  object->Destroyed = &destroyed;
+  ASSERT_EQ(object->RefCount(), 0);
+  EXPECT_THROW(object->Free(), rtl::EInvalidPointer);
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(object->RefCount(), 1);
+  EXPECT_EQ(held.Get(), static_cast<rtl::IInterface*>(object));
+  held.Reset();
+  EXPECT_TRUE(destroyed);
 }
 
 TEST_F(DataProviderTest, PathsIndexPathsAndLookup) {
@@ -593,6 +648,12 @@ TEST_F(DataProviderTest, AnItemsExtensionsStreamIsReadOnlyInItsOwnForm) {
       {"      SubItems = 'x'\n", "Error reading Holder.SubItems: Expected collection"},
       {"      SubItems = <\n        item\n          ClassName = 'TTestItem'\n        end>\n",
        "Error reading Holder.SubItems: Invalid class type"},
+      // Classes the registry knows but no factory makes: a list, an item.
+      {"      SubItems = <\n        item\n          ClassName = 'TFactorylessList'\n        end>\n",
+       "Error reading Holder.SubItems: Invalid class type"},
+      {"      SubItems = <\n        item\n          ClassName = 'TJvDataItemsList'\n          Items = <\n"
+       "            item\n              ClassName = 'TFactorylessItem'\n            end>\n        end>\n",
+       "Error reading Holder.Items: Invalid class type"},
       {"      SubItems = <\n        item\n          ClassName = 'TJvDataItemsList'\n          Items = <\n"
        "            item\n              ClassName = 'TTestItem'\n              ID = 'OLD'\n            end>\n"
        "        end>\n"
@@ -604,6 +665,44 @@ TEST_F(DataProviderTest, AnItemsExtensionsStreamIsReadOnlyInItsOwnForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Extensions);
     EXPECT_EQ(ReadItemExtensions(c.Extensions), c.Result);
+  }
+}
+
+// The classes registered at start-up are made from a stream that names
+// them: each item extension among an item's extensions, each list
+// extension among a list's, and the plain item among a list's items.
+TEST_F(DataProviderTest, EveryRegisteredClassIsMadeFromAStreamNamingIt) {
+  for (const std::string name :
+       {"TJvDataItemTextImpl", "TJvDataItemImageImpl", "TJvDataItemContextTextImpl", "TJvDataItemBlockableTextImpl"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadItemExtensions("      Extensions = <\n        item\n          ClassName = '" + name +
+                                 "'\n        end>\n"),
+              "read: " + name);
+  }
+  for (const std::string name :
+       {"TJvCustomDataItemsImages", "TJvCustomDataItemsTextRenderer", "TJvBaseDataItemsListManagement"}) {
+    SCOPED_TRACE(name);
+    TTree copy;
+    TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
+    IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
+    TListHolder* holder = rtl::Create<TListHolder>(nullptr);
+    rtl::TFinally freed([&] { holder->Free(); });
+    holder->FList = fresh;
+    const std::string bin = rtl::ObjectTextToBinary(
+        "object Holder: TListHolder\n  List.Extensions = <\n    item\n      ClassName = '" + name +
+        "'\n    end>\n  List.Items = <\n    item\n      ClassName = 'TJvBaseDataItem'\n      ID = 'PLAIN'\n"
+        "    end>\nend\n");
+    rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
+    rtl::TFinally closed([&] { in->Free(); });
+    in->Write(bin.data(), Integer(bin.size()));
+    in->SetPosition(0);
+    in->ReadComponent(holder);
+    const Integer index = fresh->ExtensionIndexOfClass(rtl::FindClass(name));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(fresh->Extension(index)->ClassName(), name);
+    ASSERT_EQ(fresh->ItemCount(), 1);
+    EXPECT_EQ(fresh->ItemAt(0)->Implementor()->ClassName(), "TJvBaseDataItem");
+    EXPECT_EQ(fresh->ItemAt(0)->ReadID(), "PLAIN");
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/SysColors.h"
 #include "platform/win/user/Menus.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Timers.h"
@@ -31,6 +32,7 @@
 #include "skin/windows/acPopupWnd.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
+#include "tests/skin/SkinControlSupport.h"
 
 namespace {
 
@@ -117,6 +119,29 @@ TEST_F(SkinMenus, TheManagerOwnsMenusThatFollowSkinnedPopups) {
   EXPECT_FALSE(Popup->OwnerDraw());
   EXPECT_FALSE(bool(Popup->Items()->Items(0)->OnAdvancedDrawItem()));
   EXPECT_TRUE(own->OnMeasureItem() == mine);
+  // One item handed its handlers and taken back alone, as the form's
+  // provider does; the program's own handler stays.
+  gui::TMenuItem* single = Add("Single");
+  Menus->AttachMenuItem(single, true);
+  EXPECT_TRUE(bool(single->OnAdvancedDrawItem()));
+  Menus->AttachMenuItem(single, false);
+  EXPECT_FALSE(Popup->OwnerDraw());
+  EXPECT_FALSE(bool(single->OnAdvancedDrawItem()));
+  EXPECT_FALSE(bool(single->OnMeasureItem()));
+  Menus->AttachMenuItem(own, false);
+  EXPECT_TRUE(own->OnMeasureItem() == mine);
+  // So is a main menu's top item, with the bar's handlers.
+  rtl::TOwnedPtr<gui::TMainMenu> main = rtl::CreateOwned<gui::TMainMenu>(nullptr);
+  auto* top = rtl::Create<gui::TMenuItem>(main.get());
+  main->Items()->Add(top);
+  Menus->AttachMenuItem(top, true);
+  EXPECT_TRUE(main->OwnerDraw());
+  EXPECT_TRUE(top->OnAdvancedDrawItem() == gui::TAdvancedMenuDrawItemEvent(Menus, &TsSkinableMenus::DrawMenuBarItem));
+  EXPECT_TRUE(top->OnMeasureItem() == gui::TMenuMeasureItemEvent(Menus, &TsSkinableMenus::MeasureMenuBarItem));
+  Menus->AttachMenuItem(top, false);
+  EXPECT_FALSE(main->OwnerDraw());
+  EXPECT_FALSE(bool(top->OnAdvancedDrawItem()));
+  EXPECT_FALSE(bool(top->OnMeasureItem()));
   // Switching popups off and on again walks the application's menus.
   Skin->SetSkinnedPopups(false);
   Skin->SetSkinnedPopups(true);
@@ -429,6 +454,26 @@ TEST_F(SkinMenus, ItemsOutlivingTheirMenusCallNothingFreed) {
   EXPECT_GT(h, 0);
 }
 
+// The menus forget items freed after being handed their handlers (once
+// many were handed, as more are), and still take the handlers back from a
+// live one when they go.
+TEST_F(SkinMenus, ItemsFreedAfterBeingHandedAreForgottenTheLiveOnesTakenBack) {
+  // All live at once, so none reuses a freed one's place.
+  std::vector<gui::TMenuItem*> gone;
+  for (int i = 0; i < 300; ++i) {
+    gone.push_back(Add("Gone"));
+    Menus->AttachMenuItem(gone.back(), true);
+  }
+  for (gui::TMenuItem* item : gone) item->Free();
+  ASSERT_EQ(Popup->Items()->Count(), 0);
+  gui::TMenuItem* kept = Add("Kept");
+  Menus->AttachMenuItem(kept, true);
+  ASSERT_TRUE(bool(kept->OnMeasureItem()));
+  Skin.reset();
+  EXPECT_FALSE(bool(kept->OnMeasureItem()));
+  EXPECT_FALSE(bool(kept->OnAdvancedDrawItem()));
+}
+
 TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
   gui::TMenuItem* item = Add("Option");
   TBitmapPtr plain = Draw(item);
@@ -447,6 +492,18 @@ TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
     }
   EXPECT_GT(checkDiffers, 40);
   EXPECT_GT(radioDiffers, 10);
+  // A hot item shows its check too.
+  item->SetRadioItem(false);
+  TBitmapPtr hotChecked = Draw(item, {gui::odSelected});
+  item->SetChecked(false);
+  TBitmapPtr hotUnchecked = Draw(item, {gui::odSelected});
+  item->SetChecked(true);
+  int hotDiffers = 0;
+  for (int yy = glyph.top; yy < glyph.bottom; ++yy)
+    for (int xx = glyph.left; xx < glyph.right; ++xx)
+      hotDiffers += Px(hotChecked.get(), xx, yy) != Px(hotUnchecked.get(), xx, yy);
+  EXPECT_GT(hotDiffers, 40);
+  item->SetRadioItem(true);
   // A right-aligned menu puts the glyph at the right end.
   win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT);
   skin::ClearMenuWindowInfos();
@@ -495,6 +552,47 @@ TEST_F(SkinMenus, ImageListAnd32BitGlyphs) {
   EXPECT_EQ(Px(framed.get(), d + 8, Rect.top + d + 8), 0xFF0000u);
 }
 
+// An item's glyph comes from its parent's SubMenuImages before the menu's
+// Images: the item is measured by that list's size and drawn from it.
+// A global menu font, when set, is used instead of the screen's.
+TEST_F(SkinMenus, ASubmenusImagesAndTheGlobalMenuFontComeFirst) {
+  const auto list = [](int Side, uint32_t Pixel) {
+    rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+    images->SetWidth(Side);
+    images->SetHeight(Side);
+    TBitmapPtr glyph = Filled32(Side, Side, Pixel);
+    glyph->SetPixelFormat(gui::pf24bit);
+    images->Add(glyph.get(), nullptr);
+    return images;
+  };
+  rtl::TOwnedPtr<gui::TImageList> small = list(16, 0xFFFF0000), big = list(24, 0xFF00FF00);
+  Popup->SetImages(small.get());
+  gui::TMenuItem* parent = Add("More");
+  parent->SetSubMenuImages(big.get());
+  gui::TMenuItem* item = Add("Tile", parent);
+  item->SetImageIndex(0);
+  const win::SIZE size = Measure(item);
+  EXPECT_EQ(size.cy, std::max(LineHeight(), 24) + 2 * 2);
+  EXPECT_EQ(size.cx, 2 * 24 + TextWidth("Tile") + 3 * 2 + 8);
+  TBitmapPtr image = Draw(item);
+  const TBox glyph = skintest::ColorBox(image.get(), Rect, 0x00FF00);
+  ASSERT_FALSE(glyph.Empty());
+  EXPECT_EQ(glyph.Right - glyph.Left, 24);
+  EXPECT_FALSE(skintest::HasColor(image.get(), Rect, 0xFF0000));
+  // A global menu font twice the screen's size makes the line taller.
+  rtl::TOwnedPtr<gui::TFont> font = rtl::CreateOwned<gui::TFont>();
+  font->Assign(gui::Screen->MenuFont());
+  font->SetSize(gui::Screen->MenuFont()->Size() * 2);
+  skin::GlobalMenuFont = font.get();
+  rtl::TFinally unset([] { skin::GlobalMenuFont = nullptr; });
+  gui::TMenuItem* plain = Add("Close");
+  TBitmapPtr bmp = Filled32(1, 1, 0);
+  bmp->Canvas()->Font()->Assign(font.get());
+  const int tall = int(std::nearbyint(1.25 * bmp->Canvas()->TextHeight("W")));
+  ASSERT_GT(tall, 24);
+  EXPECT_EQ(Measure(plain).cy, tall + 2 * 2);
+}
+
 TEST_F(SkinMenus, SystemMenuItemsShowWindowGlyphs) {
   Popup->SetName("SysMenu");
   gui::TMenuItem* close = Add("Close");
@@ -540,6 +638,261 @@ TEST_F(SkinMenus, DividersCaptionItemsAndRightAlignedCaptions) {
   // Six spaces after the text keep it off the right edge.
   const int spaces = TextWidth("      ");
   EXPECT_NEAR(Rect.right - text.Right, spaces, 3);
+}
+
+// The item's own draw event runs after the skin has drawn the item, on the
+// same canvas and rectangle, told whether the item is selected.
+class TPlainDrawn : public rtl::TObject {
+ public:
+  int Calls = 0;
+  bool Selected = false;
+  win::RECT Rect{};
+  uint32_t Face = 0;  // the pixel near the item's right end, as 0xRRGGBB
+  void Drawn(rtl::TObject*, gui::TCanvas* Canvas, win::RECT R, bool S) {
+    ++Calls;
+    Selected = S;
+    Rect = R;
+    const win::COLORREF c = win::GetPixel(Canvas->Handle(), R.right - 4, (R.top + R.bottom) / 2);
+    Face = (uint32_t(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+};
+
+TEST_F(SkinMenus, TheItemsOwnDrawEventFollowsTheSkinsDrawing) {
+  Add("Open");
+  gui::TMenuItem* item = Add("Save");
+  TPlainDrawn plain;
+  item->SetOnDrawItem({&plain, &TPlainDrawn::Drawn});
+  Draw(item, {gui::odSelected});
+  EXPECT_EQ(plain.Calls, 1);
+  EXPECT_TRUE(plain.Selected);
+  EXPECT_EQ(plain.Rect.top, Rect.top);
+  EXPECT_EQ(plain.Rect.bottom, Rect.bottom);
+  EXPECT_EQ(plain.Face, kItemHot);
+  Draw(item);
+  EXPECT_EQ(plain.Calls, 2);
+  EXPECT_FALSE(plain.Selected);
+  EXPECT_EQ(plain.Face, kMenuFace);
+}
+
+// A handler of the menus' item event that frees their manager, and the
+// menus with it.
+class TFreeManagerOnDraw : public rtl::TObject {
+ public:
+  skin::TsSkinManager* Manager = nullptr;
+  void Drawn(rtl::TObject*, gui::TCanvas*, win::RECT, gui::TOwnerDrawState, skin::TsMenuItemType) {
+    if (Manager) std::exchange(Manager, nullptr)->Free();
+  }
+};
+
+// The menus' item event may free their manager and the menus with it: a
+// normal or a caption item's drawing ends there, the canvas untouched and
+// the item's own draw event not run.
+TEST_F(SkinMenus, MenusFreedByTheirItemEventEndTheDrawing) {
+  for (const char* caption : {"Open", "-Group-"}) {
+    SCOPED_TRACE(caption);
+    TFreeManagerOnDraw handler;
+    handler.Manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default").release();
+    TsSkinableMenus* menus = skin::SkinableMenusOf(handler.Manager);
+    menus->SetOnDrawItem({&handler, &TFreeManagerOnDraw::Drawn});
+    Popup->Items()->Clear();
+    skin::ClearMenuWindowInfos();
+    gui::TMenuItem* item = Add(caption);
+    TPlainDrawn plain;
+    item->SetOnDrawItem({&plain, &TPlainDrawn::Drawn});
+    TBitmapPtr client = Filled32(200, 40, 0xFF000000);
+    menus->DrawMenuItem(item, client->Canvas(), {0, 0, 200, 20}, {});
+    EXPECT_EQ(handler.Manager, nullptr);
+    if (handler.Manager) handler.Manager->Free();
+    EXPECT_EQ(plain.Calls, 0);
+    EXPECT_EQ(At(client.get(), 100, 10), 0xFF000000u);
+  }
+  skin::ClearMenuWindowInfos();
+}
+
+// A right-aligned (right-to-left reading) menu puts an image-list glyph
+// and a plain (24-bit) bitmap at its right end, the shortcut at its left,
+// and a system menu's glyph 4 pixels from the right edge, hot or not.
+TEST_F(SkinMenus, ARightAlignedMenuMirrorsGlyphsShortcutsAndSystemGlyphs) {
+  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmapPtr red = Filled32(16, 16, 0xFFFF0000);
+  red->SetPixelFormat(gui::pf24bit);
+  images->Add(red.get(), nullptr);
+  Popup->SetImages(images.get());
+  gui::TMenuItem* listed = Add("Listed");
+  listed->SetImageIndex(0);
+  gui::TMenuItem* plain = Add("Plain");
+  plain->Bitmap()->Assign(red.get());
+  gui::TMenuItem* cut = Add("Cut");
+  cut->SetShortCut(gui::scCtrl | 'X');
+  gui::TMenuItem* close = Add("Close");
+  close->SetTag(rtl::Integer(kScClose));
+  win::SetWindowLongA(Popup->WindowHandle(), win::GWL_EXSTYLE, win::WS_EX_RIGHT | win::WS_EX_RTLREADING);
+  for (gui::TMenuItem* item : {listed, plain}) {
+    SCOPED_TRACE(item->Caption());
+    skin::ClearMenuWindowInfos();
+    TBitmapPtr image = Draw(item);
+    const int d = (Rect.bottom - Rect.top - 16) / 2;
+    const TBox glyph = skintest::ColorBox(image.get(), Rect, 0xFF0000);
+    ASSERT_FALSE(glyph.Empty());
+    EXPECT_EQ(glyph.Right, Rect.right - d);
+    EXPECT_EQ(glyph.Right - glyph.Left, 16);
+  }
+  // The shortcut's text starts 6 pixels in, hot or not; the caption keeps
+  // to the right.
+  for (const gui::TOwnerDrawState state : {gui::TOwnerDrawState{}, gui::TOwnerDrawState{gui::odSelected}}) {
+    const TBox text = DarkBox(Draw(cut, state).get(), Rect, 0x60);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_NEAR(text.Left - Rect.left, 6, 2);
+    EXPECT_GT(text.Right, Rect.right - 60);
+  }
+  // The close glyph at the right end, left of nothing but the edge.
+  Popup->SetName("SysMenu");
+  for (const gui::TOwnerDrawState state : {gui::TOwnerDrawState{}, gui::TOwnerDrawState{gui::odSelected}}) {
+    TBitmapPtr image = Draw(close, state);
+    const TBox ink = DarkBox(image.get(), {Rect.right - 24, Rect.top, Rect.right, Rect.bottom}, 0x80);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LE(ink.Right, Rect.right - 4);
+    EXPECT_TRUE(DarkBox(image.get(), {Rect.left, Rect.top, Rect.left + 26, Rect.bottom}, 0x80).Empty());
+  }
+}
+
+// An item that starts a column has the window's image shown in the 4
+// pixels left of it, down to the window's bottom; an item of the first
+// column leaves them alone.
+TEST_F(SkinMenus, AnItemStartingAColumnShowsTheWindowsImageLeftOfIt) {
+  Add("Open");
+  gui::TMenuItem* next = Add("Next");
+  for (const gui::TMenuBreak kind : {gui::mbBreak, gui::mbNone}) {
+    SCOPED_TRACE(int(kind));
+    skin::ClearMenuWindowInfos();
+    next->SetBreak(kind);
+    const win::SIZE size = Menus->MenuSize(Popup->Items());
+    TBitmapPtr client = Filled32(size.cx, size.cy, 0xFF000000);
+    const int left = 60, height = Measure(next).cy;
+    ASSERT_GT(size.cx, left + 10);
+    Menus->DrawMenuItem(next, client->Canvas(), {left, 0, size.cx, height}, {});
+    for (const int y : {height / 2, int(size.cy) - 1})
+      EXPECT_EQ(Px(client.get(), left - 2, y), kind == gui::mbBreak ? kMenuFace : 0u) << y;
+  }
+}
+
+// With accelerators hidden (no keyboard cue) the "&" gives no underline.
+TEST_F(SkinMenus, HiddenAcceleratorsDropTheUnderline) {
+  gui::TMenuItem* item = Add("&Tile");
+  const TBox shown = DarkBox(Draw(item).get(), Rect, 0x60);
+  const TBox hidden = DarkBox(Draw(item, {gui::odNoAccel}).get(), Rect, 0x60);
+  ASSERT_FALSE(shown.Empty());
+  ASSERT_FALSE(hidden.Empty());
+  EXPECT_GT(shown.Bottom, hidden.Bottom);
+  EXPECT_EQ(shown.Top, hidden.Top);
+}
+
+// The divider of a skin without a "DIVIDERV" mask is a line in the skin's
+// border colour, or in the button shadow colour when that is fuchsia
+// (none); a skin with the mask has it drawn over the line's span only.
+TEST_F(SkinMenus, ADividerFollowsTheSkinsMaskOrBorderColour) {
+  Add("Open");
+  gui::TMenuItem* line = Add("-");
+  TBitmapPtr plain = Draw(line);
+  const win::RECT rect = Rect;
+  // A shadow colour of its own, told apart from the skin's border colour.
+  const int shadowIndex = win::COLOR_BTNSHADOW;
+  const win::COLORREF oldShadow = win::GetSysColor(shadowIndex), shadow = 0x00906030;
+  win::SetSysColors(1, &shadowIndex, &shadow);
+  rtl::TFinally restore([&] { win::SetSysColors(1, &shadowIndex, &oldShadow); });
+  const uint32_t shadowPixel = 0x306090;
+  // The line's span: past the icon line (2 + 16 + 8) and 2 more, to 2
+  // margins and the spacing before the right edge.
+  const int left = 2 + 16 + 8 + 2, right = rect.right - (2 * 2 + 8);
+  const struct {
+    const char* Name;
+    std::string Options;
+  } skins[] = {
+      {"fuchsia border", "BORDERCOLOR=16711935"},
+      {"divider mask", ""},
+  };
+  for (const auto& s : skins) {
+    SCOPED_TRACE(s.Name);
+    testsupport::ScratchFolder folder;
+    skintest::CopyDefaultSkin(folder, {{"GLOBALINFO", s.Options}});
+    if (s.Options.empty()) {
+      const std::string options = folder / "Default/Options.dat";
+      testsupport::WriteFileBytes(options, testsupport::ReadFileBytes(options) +
+                                               "\n[DIVIDERV]\nSTATES=1\nBORDERSMASK=DIVIDER.BMP\n");
+    }
+    skin::ClearMenuWindowInfos();
+    Skin.reset();
+    Skin = skintest::LoadSkin(folder / "", "Default");
+    Menus = skin::SkinableMenusOf(Skin.get());
+    TBitmapPtr drawn = Draw(line);
+    int inside = 0, outside = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x)
+        if (Px(drawn.get(), x, y) != Px(plain.get(), x, y)) ++(x >= left && x < right ? inside : outside);
+    EXPECT_EQ(outside, 0);
+    if (s.Options.empty()) {
+      EXPECT_GT(inside, 0);
+    } else {
+      EXPECT_EQ(Px(drawn.get(), (left + right) / 2, rect.top), shadowPixel);
+      EXPECT_EQ(Px(drawn.get(), left, rect.top + 1), Px(plain.get(), left, rect.top + 1));
+    }
+  }
+  skin::ClearMenuWindowInfos();
+}
+
+// With the extra line shown, a divider of the first column starts past the
+// extra line and the icon line and ends the extra line's width earlier;
+// one in a later column (no extra line beside it) past its icon line only.
+TEST_F(SkinMenus, ADividerInALaterColumnLeavesOutTheExtraLine) {
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  rtl::TFinally off([this] { Skin->MenuSupport()->SetUseExtraLine(false); });
+  Add("Open");
+  gui::TMenuItem* first = Add("-");
+  Add("Next")->SetBreak(gui::mbBreak);
+  gui::TMenuItem* later = Add("-");
+  const win::SIZE size = Menus->MenuSize(Popup->Items());
+  const int extra = 32, iconLine = 2 + 16 + 8, width = 120;
+  const struct {
+    gui::TMenuItem* Item;
+    int Left, Right;
+  } cases[] = {{first, extra + iconLine + 2, width - (extra + 2 * 2 + 8)}, {later, iconLine + 2, width - (2 * 2 + 8)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Item == first ? "first column" : "later column");
+    TBitmapPtr client = Filled32(std::max<int>(size.cx, width), std::max<int>(size.cy, 2), 0xFF000000);
+    Menus->DrawMenuItem(c.Item, client->Canvas(), {0, 0, width, 2}, {});
+    const TBox line = skintest::ColorBox(client.get(), {0, 0, width, 1}, kDividerLine);
+    ASSERT_FALSE(line.Empty());
+    EXPECT_EQ(line.Left, c.Left);
+    EXPECT_EQ(line.Right, c.Right);
+  }
+}
+
+// A caption item's word is written in the default manager's "TOOLBAR"
+// font colour, whichever manager's menus draw it; in its own manager's
+// once no manager is the default.
+TEST_F(SkinMenus, ACaptionItemsWordTakesTheDefaultManagersColour) {
+  testsupport::ScratchFolder folder;
+  skintest::CopyDefaultSkin(folder, {{"TOOLBAR", "FONTCOLOR=255"}});
+  skintest::TManagerPtr second = skintest::LoadSkin(folder / "", "Default");
+  ASSERT_EQ(skin::DefaultManager, Skin.get());
+  Add("Open");
+  gui::TMenuItem* caption = Add("-Tools-");
+  Menus = skin::SkinableMenusOf(second.get());
+  const auto redInk = [&] {
+    TBitmapPtr image = Draw(caption);
+    return !skintest::BoxOf(image.get(), Rect, [](uint32_t P) {
+              return skintest::Channel(P, 2) > 0xC0 && skintest::Channel(P, 1) < 0x40 && skintest::Channel(P, 0) < 0x40;
+            }).Empty();
+  };
+  EXPECT_FALSE(redInk());
+  Skin.reset();
+  ASSERT_EQ(skin::DefaultManager, nullptr);
+  skin::ClearMenuWindowInfos();
+  EXPECT_TRUE(redInk());
+  skin::ClearMenuWindowInfos();
+  second.reset();
 }
 
 // A divider starts after its own menu's icon line, whatever menu was
@@ -1108,6 +1461,49 @@ TEST_F(SkinnedFormMenus, ABarItemsCaptionOverABorderWindowIsWrittenWithItsContou
   Skin->SetExtendedBorders(false);
 }
 
+// A bar item with an image of the menu's image list measures that image's
+// width and 6 more instead of its bitmap's, and shows the image 3 pixels
+// from its left (the bitmap not at all). With accelerators hidden its "&"
+// gives no underline; the state the form paints its menu line with keeps
+// the underline.
+TEST_F(SkinnedFormMenus, ABarItemsImageListGlyphAndHiddenAccelerators) {
+  TBarMenu bar = ShowBarMenu(Form, gui::clRed);
+  TsSkinableMenus* menus = skin::SkinableMenusOf(Skin.get());
+  TBitmapPtr measuring = Filled32(1, 1, 0);
+  rtl::Integer withBitmap = 0, withImage = 0, height = 0;
+  menus->MeasureMenuBarItem(bar.Item, measuring->Canvas(), withBitmap, height);
+  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmapPtr blue = Filled32(16, 16, 0xFF0000FF);
+  blue->SetPixelFormat(gui::pf24bit);
+  images->Add(blue.get(), nullptr);
+  bar.Menu->SetImages(images.get());
+  bar.Item->SetImageIndex(0);
+  menus->MeasureMenuBarItem(bar.Item, measuring->Canvas(), withImage, height);
+  EXPECT_EQ(withImage - withBitmap, 16 - 8);
+  const win::RECT rect = BarItemRect(bar, Form);
+  const auto drawn = [&](gui::TOwnerDrawState State) {
+    TBitmapPtr image = BarImage(bar);
+    menus->DrawMenuBarItem(bar.Item, image->Canvas(), rect, State);
+    return image;
+  };
+  TBitmapPtr image = drawn({});
+  const TBox glyph = skintest::ColorBox(image.get(), rect, 0x0000FF);
+  ASSERT_FALSE(glyph.Empty());
+  EXPECT_EQ(glyph.Left - rect.left, 3);
+  EXPECT_EQ(glyph.Right - glyph.Left, 16);
+  EXPECT_FALSE(skintest::HasColor(image.get(), rect, 0xFF0000));
+  const TBox shown = DarkBox(image.get(), rect, 0x40);
+  const TBox hidden = DarkBox(drawn({gui::odNoAccel}).get(), rect, 0x40);
+  const TBox formState = DarkBox(drawn({gui::odNoAccel, gui::odReserved1}).get(), rect, 0x40);
+  ASSERT_FALSE(shown.Empty());
+  ASSERT_FALSE(hidden.Empty());
+  EXPECT_GT(shown.Bottom, hidden.Bottom);
+  EXPECT_EQ(formState.Bottom, shown.Bottom);
+  bar.Menu->SetImages(nullptr);
+}
+
 // What the popup showed while it was open.
 struct TPopupShot {
   static TPopupShot* Current;
@@ -1235,6 +1631,42 @@ TEST_F(SkinMenus, APopupsFrameIsTheSameFromItsImageAsFromItsCache) {
     const win::HWND wnd = PopupWindow(W, H);
     EXPECT_EQ(FrameDifferences(PopupFrame(Menus, item, wnd, size.cx, size.cy), own, &shown), 0);
     win::DestroyWindow(wnd);
+  }
+}
+
+// A menu drawn first where it has no window (measured and drawn on an
+// image) has a record without one; drawn then on its popup window, whether
+// the dialog and popup-menu hook gave that window its adapter or not, the
+// window has its adapter, the record learns the window and the window gets
+// its region (the transparent corners left out).
+TEST_F(SkinMenus, APopupWindowDrawnOnLaterGetsItsAdapterRecordAndRegion) {
+  gui::TMenuItem* item = Add("Open");
+  for (const bool hooked : {true, false}) {
+    SCOPED_TRACE(hooked ? "adapter from the hook" : "no adapter");
+    skin::ClearMenuWindowInfos();
+    Draw(item);
+    ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+    ASSERT_EQ(skin::MenuWindowInfos[0].Wnd, nullptr);
+    const win::SIZE size = Menus->MenuSize(Popup->Items());
+    const win::HWND wnd = PopupWindow(size.cx + 6, size.cy + 6);
+    if (!hooked) skin::FreeMenuAdapters();
+    ASSERT_EQ(skin::GetAdapterOfWindow(wnd) != nullptr, hooked);
+    const win::HDC dc = win::GetDC(wnd);
+    rtl::TOwnedPtr<gui::TCanvas> canvas = rtl::CreateOwned<gui::TCanvas>();
+    canvas->SetHandle(dc);
+    Menus->DrawMenuItem(item, canvas.get(), Rect, {});
+    canvas->SetHandle(nullptr);
+    win::ReleaseDC(wnd, dc);
+    EXPECT_NE(dynamic_cast<skin::TacMnuWnd*>(skin::GetAdapterOfWindow(wnd)), nullptr);
+    ASSERT_EQ(skin::MenuWindowInfos.size(), 1u);
+    EXPECT_EQ(skin::MenuWindowInfos[0].Wnd, wnd);
+    win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(win::GetWindowRgn(wnd, rgn), win::ERROR);
+    EXPECT_FALSE(win::PtInRegion(rgn, 0, 0));
+    EXPECT_TRUE(win::PtInRegion(rgn, size.cx / 2, size.cy / 2));
+    win::DeleteObject(rgn);
+    win::DestroyWindow(wnd);
+    skin::FreeMenuAdapters();
   }
 }
 
