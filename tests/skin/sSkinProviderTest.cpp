@@ -1790,6 +1790,70 @@ TEST_F(DefaultSkinForm, CaptionDragsAndDoubleClicks) {
   }
 }
 
+// A double click on the title icon closes the form (not passed on); one on
+// the caption of a minimized form whose system menu hides the close entry
+// (so the caption cannot maximize) restores it.
+TEST_F(DefaultSkinForm, ADoubleClickOnTheIconClosesAndOnAMinimizedCaptionRestores) {
+  Make();
+  Show();
+  win::RECT icon{};
+  Provider->TitleIconRect(icon);
+  const win::POINT at = Screen((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+  ASSERT_EQ(HitAt((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2), win::HTSYSMENU);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDBLCLK, win::HTSYSMENU, win::MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONDBLCLK), 0u);
+  EXPECT_FALSE(Form->Visible());
+  Form->Free();
+
+  Make();
+  rtl::FreeAndNil(Provider->SkinnedSysMenu);
+  Provider->SkinnedSysMenu = rtl::Create<TNoClose>(Provider);
+  Show();
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  ASSERT_TRUE(win::IsIconic(Form->Handle()));
+  const win::POINT caption = Screen(20, 5);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDBLCLK, win::HTCAPTION, win::MAKELPARAM(caption.x, caption.y));
+  Pump();
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+  EXPECT_EQ(SysCommands(win::SC_RESTORE), 1u);
+  EXPECT_EQ(SysCommands(win::SC_MAXIMIZE), 0u);
+}
+
+// Releases that do not end a press on the same button run no command and
+// go to the form as they came: on the minimize or maximize button when no
+// button was pressed, on the minimize code away from its button, and on a
+// form whose frame the skin does not draw.
+TEST_F(DefaultSkinForm, AReleaseThatEndsNoPressOnItsButtonIsPassedOn) {
+  const auto middle = [](const win::RECT& R) { return win::POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2}; };
+  enum TWay { MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame };
+  for (TWay way : {MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame}) {
+    SCOPED_TRACE(int(way));
+    if (Form) Form->Free();
+    Make();
+    Show();
+    if (way == NoSkinnedFrame) Provider->SetDrawNonClientArea(false);
+    const win::RECT& button = way == MaxUnpressed ? Provider->MaximizeBtn.Rect : Provider->MinimizeBtn.Rect;
+    const win::POINT p = way == MinOffItsButton ? win::POINT{150, 10} : middle(button);
+    const win::WPARAM code = way == MaxUnpressed ? win::HTMAXBUTTON : win::HTMINBUTTON;
+    if (way == MinOffItsButton) {
+      const win::POINT down = Screen(middle(button).x, middle(button).y);
+      win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, code, win::MAKELPARAM(down.x, down.y));
+      ASSERT_TRUE(skin::TitleButtonPressed);
+    }
+    const win::POINT up = Screen(p.x, p.y);
+    Trace->Messages.clear();
+    win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONUP, code, win::MAKELPARAM(up.x, up.y));
+    Pump();
+    EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONUP), 1u);
+    EXPECT_TRUE(Trace->SysCommands.empty());
+    EXPECT_FALSE(win::IsIconic(Form->Handle()));
+    EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+  }
+}
+
 // The help button sends its command when pressed and released on itself,
 // not when the mouse leaves it before the release.
 TEST_F(DefaultSkinForm, TheHelpButtonActsOnlyWhenReleasedOnItself) {
