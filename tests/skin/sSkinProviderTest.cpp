@@ -36,6 +36,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "skin/windows/sSystemMenu.h"
 #include "support/ExternalTool.h"
@@ -1619,6 +1620,47 @@ TEST_F(DefaultSkinForm, HitTestTable) {
       {{200, 150}, win::HTCLIENT},
   };
   for (const auto& c : cases) EXPECT_EQ(HitAt(c.P.x, c.P.y), c.Code) << c.P.x << ", " << c.P.y;
+}
+
+// With a border window the form's own window shows only its menu line and
+// client area: a point above the client is the menu, one in the client the
+// client (the border window answers for the frame and its buttons).
+TEST_F(DefaultSkinForm, UnderABorderWindowTheFormAnswersMenuAndClient) {
+  Skin->SetExtendedBorders(true);
+  Make();
+  skintest::AddMainMenu(Form, {"&File", "&Edit"});
+  Show();
+  ASSERT_TRUE(Provider->ExtBorder && Provider->ExtBorder->AForm);
+  win::POINT client{0, 0};
+  win::ClientToScreen(Form->Handle(), &client);
+  ASSERT_GT(client.y, Form->Top());
+  const auto hit = [&](int X, int Y) {
+    return win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(X, Y));
+  };
+  EXPECT_EQ(hit(client.x + 60, client.y - 2), win::HTMENU);
+  EXPECT_EQ(hit(client.x + 60, client.y + 40), win::HTCLIENT);
+  EXPECT_EQ(Provider->TitleButtonAt(win::POINT{0, 0}), 0);
+  Skin->SetExtendedBorders(false);
+}
+
+// Without a grip of its own a form whose skinned scroll bars both show
+// sizes from the square between them; without the bars that spot is client.
+TEST_F(DefaultSkinForm, TheSquareBetweenBothScrollBarsIsAGrip) {
+  for (bool bars : {true, false}) {
+    SCOPED_TRACE(bars ? "both bars" : "no bars");
+    if (Form) Form->Free();
+    Make();
+    auto* far = rtl::Create<gui::TButton>(Form);
+    far->SetParent(Form);
+    far->SetBounds(bars ? 450 : 50, bars ? 350 : 50, 80, 25);
+    Form->SetAutoScroll(true);
+    Show();
+    ASSERT_EQ(Provider->ScrollAdapter != nullptr && Provider->ScrollAdapter->VBar->Shown &&
+                  Provider->ScrollAdapter->HBar->Shown,
+              bars);
+    EXPECT_EQ(HitAt(395, 295), bars ? win::HTBOTTOMRIGHT : win::HTCLIENT);
+    EXPECT_EQ(HitAt(200, 150), win::HTCLIENT);
+  }
 }
 
 // A system menu whose form cannot be maximized now (an MDI child without
