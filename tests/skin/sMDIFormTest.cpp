@@ -829,6 +829,19 @@ TEST_F(SkinnedMDI, AChildFreedByItsActivationFromTheWindowMenu) {
 // ---------------------------------------------------------------- maximized children
 
 // A child restored from maximized leaves no other child maximized behind it.
+// A system command of a child other than the ones the skin handles goes
+// on to the client: the next window command activates the other child.
+TEST_F(SkinnedMDI, AChildsNextWindowCommandActivatesTheOtherChild) {
+  Make();
+  gui::TForm* active = Parent->ActiveMDIChild();
+  ASSERT_NE(active, nullptr);
+  win::SendMessageA(active->Handle(), win::WM_SYSCOMMAND, win::SC_NEXTWINDOW, 0);
+  Pump();
+  ASSERT_NE(Parent->ActiveMDIChild(), nullptr);
+  EXPECT_NE(Parent->ActiveMDIChild(), active);
+  EXPECT_EQ(Parent->MDIChildCount(), 2);
+}
+
 TEST_F(SkinnedMDI, RestoringAMaximizedChildRestoresTheOthers) {
   Make();
   Maximize(Children[1]);

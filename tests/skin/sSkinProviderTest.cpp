@@ -1867,19 +1867,28 @@ TEST_F(DefaultSkinForm, ADoubleClickOnTheIconClosesAndOnAMinimizedCaptionRestore
 // Releases that do not end a press on the same button run no command and
 // go to the form as they came: on the minimize or maximize button when no
 // button was pressed, on the minimize code away from its button, and on a
-// form whose frame the skin does not draw.
+// form whose frame the skin does not draw (a press there goes to the form
+// too). An unpressed help button only cools.
 TEST_F(DefaultSkinForm, AReleaseThatEndsNoPressOnItsButtonIsPassedOn) {
   const auto middle = [](const win::RECT& R) { return win::POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2}; };
-  enum TWay { MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame };
-  for (TWay way : {MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame}) {
+  enum TWay { MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame, HelpUnpressed };
+  for (TWay way : {MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame, HelpUnpressed}) {
     SCOPED_TRACE(int(way));
     if (Form) Form->Free();
-    Make();
+    Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
     Show();
-    if (way == NoSkinnedFrame) Provider->SetDrawNonClientArea(false);
-    const win::RECT& button = way == MaxUnpressed ? Provider->MaximizeBtn.Rect : Provider->MinimizeBtn.Rect;
+    if (way == NoSkinnedFrame) {
+      Provider->SetDrawNonClientArea(false);
+      const win::POINT at = Screen(200, 150);
+      Trace->Messages.clear();
+      win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCLIENT, win::MAKELPARAM(at.x, at.y));
+      EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONDOWN), 1u);
+    }
+    const win::RECT& button = way == MaxUnpressed    ? Provider->MaximizeBtn.Rect
+                              : way == HelpUnpressed ? Provider->HelpBtn.Rect
+                                                     : Provider->MinimizeBtn.Rect;
     const win::POINT p = way == MinOffItsButton ? win::POINT{150, 10} : middle(button);
-    const win::WPARAM code = way == MaxUnpressed ? win::HTMAXBUTTON : win::HTMINBUTTON;
+    const win::WPARAM code = way == MaxUnpressed ? win::HTMAXBUTTON : way == HelpUnpressed ? win::HTHELP : win::HTMINBUTTON;
     if (way == MinOffItsButton) {
       const win::POINT down = Screen(middle(button).x, middle(button).y);
       win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, code, win::MAKELPARAM(down.x, down.y));
@@ -1889,11 +1898,40 @@ TEST_F(DefaultSkinForm, AReleaseThatEndsNoPressOnItsButtonIsPassedOn) {
     Trace->Messages.clear();
     win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONUP, code, win::MAKELPARAM(up.x, up.y));
     Pump();
-    EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONUP), 1u);
+    EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONUP), way == HelpUnpressed ? 0u : 1u);
     EXPECT_TRUE(Trace->SysCommands.empty());
     EXPECT_FALSE(win::IsIconic(Form->Handle()));
     EXPECT_FALSE(win::IsZoomed(Form->Handle()));
   }
+}
+
+// A right click on the caption spot of a form without a frame is the
+// form's own (its context menu), not the skinned system menu.
+TEST_F(DefaultSkinForm, ARightClickOnAFramelessFormIsItsOwn) {
+  Make(gui::bsNone);
+  Show();
+  ASSERT_FALSE(Provider->HasNonClientArea());
+  const win::POINT at = Screen(150, 10);
+  win::SendMessageA(Form->Handle(), win::WM_NCRBUTTONUP, win::HTCAPTION, win::MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Trace->Count(win::WM_NCRBUTTONUP), 1u);
+  EXPECT_EQ(Trace->Count(win::WM_CONTEXTMENU), 1u);
+}
+
+// A press on a minimized form's caption starts the system's move, the
+// release ending it.
+TEST_F(DefaultSkinForm, APressOnAMinimizedFormStartsItsMove) {
+  Make();
+  Show();
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  ASSERT_TRUE(win::IsIconic(Form->Handle()));
+  const win::POINT at = Screen(20, 5);
+  win::display::Headless().InjectMouseUp(at.x, at.y);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, win::MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(SysCommands(win::SC_MOVE | win::HTCAPTION), 1u);
+  EXPECT_TRUE(win::IsIconic(Form->Handle()));
+  EXPECT_EQ(win::GetCapture(), nullptr);
 }
 
 // The help button sends its command when pressed and released on itself,
