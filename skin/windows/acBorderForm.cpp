@@ -274,7 +274,7 @@ bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
       Repaint = true;
       if (!repaintOwner()) return false;
     }
-    if (Provider) CopyFormImage(Image(), Provider);
+    if (Provider && (!CopyFormImage(Image(), Provider) || !alive.Alive())) return false;
   } else if (CommonData->BgChanged) {
     Repaint = true;
     if (!repaintOwner()) return false;

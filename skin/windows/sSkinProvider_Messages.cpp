@@ -705,7 +705,8 @@ void TsSkinProvider::WMClose(TMessage& Message) {
   // still whole.
   if (HidesAnimated() && !(StateFlags & sfHideImage) && FormShowing()) {
     StateFlags |= sfHideImage;
-    CopyFormImage(FSkinData->CacheBitmap, this);
+    // Its painting may free the form with this provider.
+    if (!CopyFormImage(FSkinData->CacheBitmap, this)) return;
     ShowWholeOnBorder();
   }
   if (!PassOn(Message)) return;

@@ -1507,7 +1507,8 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
   if ((pos->flags & win::SWP_HIDEWINDOW) && image && image->Width() > 0 && !win::IsIconic(wnd) && HidesAnimated() &&
       !(StateFlags & sfHideImage) && manager->ShowState != 2 && FormShowing()) {
     StateFlags |= sfHideImage;
-    CopyFormImage(image, this);
+    // Its painting may free the form with this provider.
+    if (!CopyFormImage(image, this)) return;
     if (ExtBorder && ExtBorder->AForm) {
       // The border window shows the whole form meanwhile, its hide
       // animation's first picture.
@@ -1675,7 +1676,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
         ExtBorder->Showing = true;
         RaiseWhole(ExtBorder);
       } else {
-        CopyFormImage(timer->SavedImage, this);
+        if (!CopyFormImage(timer->SavedImage, this)) return;
       }
     }
     MakeTransparent(wnd);

@@ -373,12 +373,14 @@ TEST_F(BorderedShow, TheBorderWindowFadesOutAfterTheFormHid) {
   EXPECT_TRUE(BorderHasHole());
 }
 
-// A window hidden by the system call, behind its form's back (the form
-// still counts as shown), has its picture taken as the change begins, while
-// it is whole, and faded as a form hidden by its own Hide is: on a cover of
-// its own, or on its border window showing the whole form. Shown again, it
-// takes a new picture at its next hide.
-TEST_F(AnimatedShow, AWindowHiddenBehindTheFormsBackFadesItsWholePicture) {
+// A hidden form's picture fades whole, its controls too, as it showed: on a
+// cover of its own, or on its border window. Hidden by its own Hide, or by
+// the system call behind its back (the form still counts as shown; the
+// picture is taken as the change begins, while the window is whole). Shown
+// again, it takes a new picture at its next hide. The picture of a Hide was
+// the frame and background alone, and every picture of the whole form had
+// holes where its child windows were.
+TEST_F(AnimatedShow, AHiddenFormsPictureFadesWithItsControls) {
   skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
   hide->SetTime(120);
   hide->SetMode(skin::atFading);
@@ -394,8 +396,10 @@ TEST_F(AnimatedShow, AWindowHiddenBehindTheFormsBackFadesItsWholePicture) {
   const auto at = [](const std::vector<uint32_t>& Pixels, int Width, const win::RECT& R, int X, int Y) {
     return Pixels[size_t(Y - R.top) * size_t(Width) + size_t(X - R.left)] & 0xFFFFFF;
   };
-  for (bool bordered : {false, true}) {
-    SCOPED_TRACE(bordered ? "with a border window" : "on its own frame");
+  for (bool bordered : {false, true})
+  for (bool behind : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (bordered ? "with a border window" : "on its own frame")
+                                    << (behind ? ", hidden by the system call" : ", hidden by Hide"));
     Skin->SetExtendedBorders(bordered);
     if (Form) Form->Free();
     skintest::RunFor(300);
@@ -420,8 +424,11 @@ TEST_F(AnimatedShow, AWindowHiddenBehindTheFormsBackFadesItsWholePicture) {
     const win::RECT b = border ? rect(border) : f;
     const win::RECT c = rect(panel->Handle());
     Frames.clear();
-    win::ShowWindow(Form->Handle(), win::SW_HIDE);
-    EXPECT_TRUE(Form->Visible());
+    if (behind)
+      win::ShowWindow(Form->Handle(), win::SW_HIDE);
+    else
+      Form->Hide();
+    EXPECT_EQ(Form->Visible(), behind);
     EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
     ASSERT_NE(skin::HideTimer, nullptr);
     ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
@@ -441,7 +448,10 @@ TEST_F(AnimatedShow, AWindowHiddenBehindTheFormsBackFadesItsWholePicture) {
         << ::testing::PrintToString(AlphasOn(anim));
     EXPECT_FALSE(win::IsWindow(anim));
     EXPECT_EQ(Provider->HideCover, nullptr);
-    win::ShowWindow(Form->Handle(), win::SW_SHOW);
+    if (behind)
+      win::ShowWindow(Form->Handle(), win::SW_SHOW);
+    else
+      Form->Show();
     Pump();
     EXPECT_EQ(Provider->StateFlags & skin::sfHideImage, 0u);
   }
