@@ -412,6 +412,20 @@ TEST_F(AnimatedForm, ADraggedFormFadesToTheBlendValueAndComesBack) {
   EXPECT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
 }
 
+// An inactive form pressed on its caption to be dragged fading shows its
+// caption active from the press on, and is the active window.
+TEST_F(AnimatedForm, AnInactiveFormDraggedFadingLooksActive) {
+  BlendOnMoving();
+  Make();
+  win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 0, 0);
+  Pump();
+  ASSERT_FALSE(Provider->CaptionActive);
+  Drag(Screen(120, 10));
+  EXPECT_TRUE(Provider->CaptionActive);
+  EXPECT_EQ(Form->Left(), 130);
+  EXPECT_EQ(win::GetActiveWindow(), Form->Handle());
+}
+
 // With extended borders the border window, showing the whole form, is the
 // one that fades and is dragged; the form comes to where it is dropped.
 TEST_F(AnimatedForm, ADraggedBorderWindowFadesAndTheFormFollowsIt) {

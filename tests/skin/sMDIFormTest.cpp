@@ -687,6 +687,31 @@ TEST_F(SkinnedMDI, AMinimizedChildsSystemMenuOpensAtTheCursor) {
   EXPECT_EQ(shown.top, at.y);
 }
 
+// A press on a child's title icon opens its system menu at its left edge,
+// below its caption.
+TEST_F(SkinnedMDI, AChildsIconPressedOpensItsSystemMenuBelowItsCaption) {
+  Make();
+  gui::TForm* child = Children[1];
+  win::RECT r{};
+  win::GetWindowRect(child->Handle(), &r);
+  const win::POINT at{r.left + 12, r.top + 10};
+  win::RECT shown{};
+  bool seen = false;
+  win::display::Headless().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class,
+                                           const std::string&) {
+    if (Class != "#32768" || seen) return;
+    seen = true;
+    win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &shown);
+    win::display::Headless().InjectKey(win::VK_ESCAPE);
+  });
+  win::SendMessageA(child->Handle(), win::WM_NCLBUTTONDOWN, win::HTSYSMENU, win::MAKELPARAM(at.x, at.y));
+  win::display::Headless().SetShowHook(nullptr);
+  Pump();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown.left, r.left);
+  EXPECT_EQ(shown.top, r.top + skin::FormCaptionHeight(child) + 4);
+}
+
 // A maximized child closed from the parent's menu line: the next child
 // takes its place maximized, and the parent shows it, not the one gone.
 TEST_F(SkinnedMDI, ClosingAMaximizedChildFromTheMenuLineShowsTheNext) {
