@@ -478,7 +478,10 @@ void AnimateFormHide(TsSkinProvider* Provider) {
   const bool dying = Provider->ComponentState().Contains(rtl::csDestroying) ||
                      Provider->HostForm->ComponentState().Contains(rtl::csDestroying);
   // The painting may free the form and its provider: nothing fades then.
-  if (!(Provider->StateFlags & sfHideImage) && !dying && !Provider->PaintFormCache()) return;
+  // The picture is the whole form, its controls too, as it showed.
+  if (!(Provider->StateFlags & sfHideImage) && !dying &&
+      (!Provider->PaintFormCache() || !CopyFormImage(Provider->SkinData()->CacheBitmap, Provider)))
+    return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   TacBorderForm* border = Provider->ExtBorder;

@@ -281,7 +281,7 @@ bool TacBorderForm::UpdateBorder(bool Repaint, Integer Alpha) {
       Repaint = true;
       if (!repaintOwner()) return false;
     }
-    if (Provider) CopyFormImage(Image(), Provider);
+    if (Provider && (!CopyFormImage(Image(), Provider) || !alive.Alive())) return false;
   } else if (CommonData->BgChanged) {
     Repaint = true;
     if (!repaintOwner()) return false;
@@ -504,18 +504,24 @@ bool TacBorderForm::SetBorderCursor(TMessage& Message) {
 
 // ---------------------------------------------------------------- the window procedure
 
-void TacBorderForm::Snap(win::WINDOWPOS& Pos) {
+void TacBorderForm::SnapPosition(Integer& X, Integer& Y) {
   TsSkinProvider* p = Provider;
-  if (!p || !p->ScreenSnap() || OwnerZoomed() || (Pos.flags & win::SWP_NOMOVE) || (Pos.x == 0 && Pos.y == 0)) return;
+  if (!p || !AForm) return;
   const win::RECT r = MonitorWorkArea(p->HostForm);
   const win::RECT s = ShadowSize();
   TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   const Integer align = manager && manager->SkinData ? manager->SkinData->AlignOffset : 0;
+  SnapCoordinate(X, r.right, p->SnapBuffer(), AForm->Width() + align - s.right);
+  SnapCoordinate(Y, r.bottom, p->SnapBuffer(), AForm->Height() + align - s.bottom);
+  SnapCoordinate(X, r.left, p->SnapBuffer(), s.left - align);
+  SnapCoordinate(Y, r.top, p->SnapBuffer(), s.top - align);
+}
+
+void TacBorderForm::Snap(win::WINDOWPOS& Pos) {
+  TsSkinProvider* p = Provider;
+  if (!p || !p->ScreenSnap() || OwnerZoomed() || (Pos.flags & win::SWP_NOMOVE) || (Pos.x == 0 && Pos.y == 0)) return;
   Integer x = Pos.x, y = Pos.y;
-  SnapCoordinate(x, r.right, p->SnapBuffer(), AForm->Width() + align - s.right);
-  SnapCoordinate(y, r.bottom, p->SnapBuffer(), AForm->Height() + align - s.bottom);
-  SnapCoordinate(x, r.left, p->SnapBuffer(), s.left - align);
-  SnapCoordinate(y, r.top, p->SnapBuffer(), s.top - align);
+  SnapPosition(x, y);
   Pos.x = int(x);
   Pos.y = int(y);
 }

@@ -101,6 +101,11 @@ class TacBorderForm : public rtl::TPersistent {
   // The hit code of a screen point (a WM_NCHITTEST-shaped message); also
   // makes the title button under it hot.
   rtl::Integer BorderHitTest(rtl::TMessage& Message);
+  // A border-window position (X, Y) moved so that the frame it shows (its
+  // shadow and the skin's alignment left out) lies on the work area's edges
+  // it comes within the provider's snap buffer of; the left and top edges
+  // win over the right and bottom ones.
+  void SnapPosition(rtl::Integer& X, rtl::Integer& Y);
   rtl::Integer TitleButtonAt(const win::POINT& P);
 
   // Geometry, in border-window coordinates.

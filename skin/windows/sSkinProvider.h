@@ -672,8 +672,8 @@ void UpdateLayeredFromBitmap(win::HWND Wnd, gui::TBitmap* Bmp, rtl::Integer Alph
 gui::TForm* CreateCoverForm(win::HWND Wnd);
 // The whole form, frame, client and child windows, into Bmp, opaque (with
 // a border window only the client and menu line: the shadow keeps its
-// alpha).
-void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider);
+// alpha). False when the painting freed the provider (and its form).
+bool CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider);
 // The skin's "CAPTION" section (Section) as a band behind a caption text
 // whose rectangle in Image is Text, over a copy of the image's top
 // TitleHeight rows, in State.

@@ -3,6 +3,7 @@
 // activation and showing, size and position, menus, child controls and
 // MDI; and the cover that hides the caption while the system repaints it.
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/Menus.h"
 #include "platform/framework/Messages.h"
@@ -514,6 +515,31 @@ void TsSkinProvider::WMPrint(TMessage& Message) {
       });
       HostForm->OnPaint()(HostForm);
     }
+    // The child windows over it, the lowest first, each as it prints
+    // itself: the picture of the whole form (what a hide or minimize fades,
+    // what the border window shows while the form is hidden under it)
+    // otherwise has holes where its controls are.
+    if ((Message.LParam & win::PRF_CHILDREN) && alive.Alive() && HostForm->HandleAllocated()) {
+      std::vector<win::HWND> children;
+      for (win::HWND c = win::GetWindow(wnd, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
+        children.push_back(c);
+      win::POINT origin{0, 0};
+      win::ClientToScreen(wnd, &origin);
+      for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        // A child's printing may free others, the form or this provider.
+        const win::HWND child = *it;
+        if (child == HostForm->ClientHandle() || !win::IsWindow(child) ||
+            !(win::GetWindowLongA(child, win::GWL_STYLE) & win::WS_VISIBLE))
+          continue;
+        win::RECT r{};
+        win::GetWindowRect(child, &r);
+        TSavedDC inner(dc);
+        win::POINT previous{};
+        win::OffsetWindowOrgEx(dc, -(r.left - origin.x), -(r.top - origin.y), &previous);
+        win::SendMessageA(child, win::WM_PRINT, Message.WParam, Message.LParam | win::PRF_NONCLIENT);
+        if (!alive.Alive()) return;
+      }
+    }
   }
 }
 
@@ -679,7 +705,8 @@ void TsSkinProvider::WMClose(TMessage& Message) {
   // still whole.
   if (HidesAnimated() && !(StateFlags & sfHideImage) && FormShowing()) {
     StateFlags |= sfHideImage;
-    CopyFormImage(FSkinData->CacheBitmap, this);
+    // Its painting may free the form with this provider.
+    if (!CopyFormImage(FSkinData->CacheBitmap, this)) return;
     ShowWholeOnBorder();
   }
   if (!PassOn(Message)) return;

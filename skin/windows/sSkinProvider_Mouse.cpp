@@ -1486,7 +1486,19 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
   }
   const win::HWND wnd = HostForm->Handle();
   if (!win::IsZoomed(wnd) && !(pos->flags & win::SWP_NOMOVE) && (pos->x != 0 || pos->y != 0)) {
-    if (FScreenSnap && FormShowing()) {
+    if (FScreenSnap && FormShowing() && ExtBorder && ExtBorder->AForm) {
+      // The frame seen is the border window's: snapped as that window
+      // snaps itself, where it would go with the form, so that a form
+      // placed where its border window was snapped stays there.
+      const win::POINT offset = ExtBorder->OwnerOffset();
+      const int64_t bx = int64_t(pos->x) - offset.x, by = int64_t(pos->y) - offset.y;
+      if (bx >= INT32_MIN && bx <= INT32_MAX && by >= INT32_MIN && by <= INT32_MAX) {
+        Integer x = Integer(bx), y = Integer(by);
+        ExtBorder->SnapPosition(x, y);
+        if (x != bx) pos->x = int(int64_t(x) + offset.x);
+        if (y != by) pos->y = int(int64_t(y) + offset.y);
+      }
+    } else if (FScreenSnap && FormShowing()) {
       const win::RECT r = MonitorWorkArea(HostForm);
       Integer x = pos->x, y = pos->y;
       // Right and bottom first, so that the left and top edges win when
@@ -1506,7 +1518,8 @@ void TsSkinProvider::WMWindowPosChanging(TMessage& Message) {
   if ((pos->flags & win::SWP_HIDEWINDOW) && image && image->Width() > 0 && !win::IsIconic(wnd) && HidesAnimated() &&
       !(StateFlags & sfHideImage) && manager->ShowState != 2 && FormShowing()) {
     StateFlags |= sfHideImage;
-    CopyFormImage(image, this);
+    // Its painting may free the form with this provider.
+    if (!CopyFormImage(image, this)) return;
     if (ExtBorder && ExtBorder->AForm) {
       // The border window shows the whole form meanwhile, its hide
       // animation's first picture.
@@ -1674,7 +1687,7 @@ void TsSkinProvider::StartMinimizeAnimation() {
         ExtBorder->Showing = true;
         RaiseWhole(ExtBorder);
       } else {
-        CopyFormImage(timer->SavedImage, this);
+        if (!CopyFormImage(timer->SavedImage, this)) return;
       }
     }
     MakeTransparent(wnd);

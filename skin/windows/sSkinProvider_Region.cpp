@@ -231,10 +231,13 @@ gui::TForm* CreateCoverForm(win::HWND Wnd) {
   return cover.release();
 }
 
-void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider) {
+bool CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider) {
   gui::TBitmap* image = Provider->SkinData()->CacheBitmap;
-  if (!image || !Bmp || !Provider->HostForm->HandleAllocated()) return;
+  if (!image || !Bmp || !Provider->HostForm->HandleAllocated()) return true;
   rtl::TOwnedPtr<gui::TBitmap> whole(CreateBitmap32(image->Width(), image->Height()));
+  // The form's painting and its children's run their handlers, which may
+  // free the form with this provider.
+  const rtl::TObjectWatch alive(Provider);
   {
     // The frame from the image, the client area and the child windows as
     // they paint themselves.
@@ -247,12 +250,13 @@ void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider) {
     win::SendMessageA(Provider->HostForm->Handle(), win::WM_PRINT, win::WPARAM(dc),
                       win::PRF_NONCLIENT | win::PRF_CLIENT | win::PRF_CHILDREN | win::PRF_ERASEBKGND);
   }
-  Bmp->SetSize(image->Width(), image->Height());
-  win::BitBlt(Bmp->Canvas()->Handle(), 0, 0, image->Width(), image->Height(), whole->Canvas()->Handle(), 0, 0,
+  if (!alive.Alive()) return false;
+  Bmp->SetSize(whole->Width(), whole->Height());
+  win::BitBlt(Bmp->Canvas()->Handle(), 0, 0, whole->Width(), whole->Height(), whole->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
   if (!Provider->ExtBorder) {
     SetRectAlpha(Bmp, win::RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255, false);
-    return;
+    return true;
   }
   // The border window's image keeps its shadow's alpha: only the part the
   // real window shows (client and menu line) is made opaque.
@@ -262,6 +266,7 @@ void CopyFormImage(gui::TBitmap* Bmp, TsSkinProvider* Provider) {
                          int(left + GetClientWidth(wnd)),
                          int(std::min<Integer>(top + GetClientHeight(wnd), Bmp->Height() - 1))};
   SetRectAlpha(Bmp, client, 255, false);
+  return true;
 }
 
 win::HWND FindTaskbarWindow() { return win::FindWindowA("Shell_TrayWnd", nullptr); }

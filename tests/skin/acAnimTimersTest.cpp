@@ -128,14 +128,14 @@ class AnimatedForm : public ::testing::Test {
     blend->SetBlendValue(170);
     blend->SetTime(60);
   }
-  // Pressed at Grab, dragged by (30, 20), released.
-  static void Drag(win::POINT Grab) {
+  // Pressed at Grab, dragged by (Dx, Dy), released.
+  static void Drag(win::POINT Grab, int Dx = 30, int Dy = 20) {
     auto& display = win::display::Headless();
     display.InjectMouseDown(Grab.x, Grab.y);
     display.InjectAfter(100);
-    display.InjectMouseMove(Grab.x + 30, Grab.y + 20);
+    display.InjectMouseMove(Grab.x + Dx, Grab.y + Dy);
     display.InjectAfter(200);
-    display.InjectMouseUp(Grab.x + 30, Grab.y + 20);
+    display.InjectMouseUp(Grab.x + Dx, Grab.y + Dy);
     display.InjectAfter(0);
     Pump();
   }
@@ -412,6 +412,20 @@ TEST_F(AnimatedForm, ADraggedFormFadesToTheBlendValueAndComesBack) {
   EXPECT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
 }
 
+// An inactive form pressed on its caption to be dragged fading shows its
+// caption active from the press on, and is the active window.
+TEST_F(AnimatedForm, AnInactiveFormDraggedFadingLooksActive) {
+  BlendOnMoving();
+  Make();
+  win::SendMessageA(Form->Handle(), win::WM_NCACTIVATE, 0, 0);
+  Pump();
+  ASSERT_FALSE(Provider->CaptionActive);
+  Drag(Screen(120, 10));
+  EXPECT_TRUE(Provider->CaptionActive);
+  EXPECT_EQ(Form->Left(), 130);
+  EXPECT_EQ(win::GetActiveWindow(), Form->Handle());
+}
+
 // With extended borders the border window, showing the whole form, is the
 // one that fades and is dragged; the form comes to where it is dropped.
 TEST_F(AnimatedForm, ADraggedBorderWindowFadesAndTheFormFollowsIt) {
@@ -519,6 +533,51 @@ TEST_F(AnimatedForm, ADraggedBorderWindowSnapsItsFrameToTheWorkAreasEdge) {
     Form->SetBounds(100, 80, 400, 300);
     Pump();
     RunFor(600);
+  }
+}
+
+// A form with a border window dragged near the work area's top-left corner
+// with screen snapping on comes to lie with its visible frame (the border
+// window's, its shadow and the skin's alignment left out) on the work
+// area's edges, and its border window with it: dragged fading (the border
+// window is the one dragged and snaps, the form placed where it is dropped)
+// or plainly (the form is dragged). Without snapping the drag leaves it
+// where the mouse let go. The form snapped its own window's edges, not the
+// frame seen: dropped where its border window had snapped, it moved again
+// and took the border window a pixel off the edge.
+TEST_F(AnimatedForm, ABorderedFormDraggedNearTheCornerSnapsItsVisibleFrame) {
+  Skin->SetExtendedBorders(true);
+  const struct {
+    bool Blend, Snap;
+  } cases[] = {{true, true}, {false, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.Blend ? "fading" : "plain") << (c.Snap ? ", snapping" : ", not snapping"));
+    Skin->AnimEffects()->BlendOnMoving()->SetActive(false);
+    if (c.Blend) BlendOnMoving();
+    if (Form) Form->Free();
+    Make();
+    Provider->SetScreenSnap(c.Snap);
+    Provider->SetSnapBuffer(20);
+    const win::HWND border = BorderWnd();
+    ASSERT_NE(border, nullptr);
+    const win::RECT area = skin::MonitorWorkArea(Form), shadow = Provider->ExtBorder->ShadowSize();
+    const int align = Skin->SkinData->AlignOffset;
+    win::RECT before{};
+    win::GetWindowRect(border, &before);
+    // The visible frame dropped 8 right of and 5 below the corner.
+    const int dx = area.left + 8 - (before.left + shadow.left - align);
+    const int dy = area.top + 5 - (before.top + shadow.top - align);
+    const win::POINT grab = OnBorder(120, 22);
+    ASSERT_EQ(win::WindowFromPoint(grab), border);
+    Drag(grab, dx, dy);
+    win::RECT after{};
+    win::GetWindowRect(border, &after);
+    EXPECT_EQ(after.left + shadow.left - align, area.left + (c.Snap ? 0 : 8));
+    EXPECT_EQ(after.top + shadow.top - align, area.top + (c.Snap ? 0 : 5));
+    const win::POINT offset = Provider->ExtBorder->OwnerOffset();
+    EXPECT_EQ(Form->Left(), after.left + offset.x);
+    EXPECT_EQ(Form->Top(), after.top + offset.y);
+    EXPECT_EQ(Provider->StateFlags & skin::sfMoveBlend, 0u);
   }
 }
 

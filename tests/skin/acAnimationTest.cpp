@@ -458,6 +458,91 @@ TEST_F(AnimatedShow, HiddenByShowWindowItsPictureFadesAsAfterAHide) {
   }
 }
 
+// A hidden form's picture fades whole, its controls too, as it showed: on a
+// cover of its own, or on its border window. Hidden by its own Hide, or by
+// the system call behind its back (the form still counts as shown; the
+// picture is taken as the change begins, while the window is whole). Shown
+// again, it takes a new picture at its next hide. The picture of a Hide was
+// the frame and background alone, and every picture of the whole form had
+// holes where its child windows were.
+TEST_F(AnimatedShow, AHiddenFormsPictureFadesWithItsControls) {
+  skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
+  hide->SetTime(120);
+  hide->SetMode(skin::atFading);
+  const auto rect = [](win::HWND Wnd) {
+    win::RECT r{};
+    win::GetWindowRect(Wnd, &r);
+    return r;
+  };
+  const auto surface = [](win::HWND Wnd, int& W) {
+    int h = 0;
+    return win::display::Headless().ReadSurface(win::display::TSurfaceId(Wnd), &W, &h);
+  };
+  const auto at = [](const std::vector<uint32_t>& Pixels, int Width, const win::RECT& R, int X, int Y) {
+    return Pixels[size_t(Y - R.top) * size_t(Width) + size_t(X - R.left)] & 0xFFFFFF;
+  };
+  for (bool bordered : {false, true})
+  for (bool behind : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (bordered ? "with a border window" : "on its own frame")
+                                    << (behind ? ", hidden by the system call" : ", hidden by Hide"));
+    Skin->SetExtendedBorders(bordered);
+    if (Form) Form->Free();
+    skintest::RunFor(300);
+    Make();
+    // A child the form's own painting leaves out, over the client point.
+    auto* panel = rtl::Create<gui::TPanel>(Form);
+    panel->SetParent(Form);
+    panel->SetBounds(150, 100, 100, 80);
+    panel->SetParentBackground(false);
+    panel->SetColor(gui::clRed);
+    Form->Show();
+    Pump();
+    win::UpdateWindow(Form->Handle());
+    const win::HWND border =
+        Provider->ExtBorder && Provider->ExtBorder->AForm ? Provider->ExtBorder->AForm->Handle() : nullptr;
+    ASSERT_EQ(border != nullptr, bordered);
+    const win::RECT f = rect(Form->Handle());
+    int fw = 0, bw = 0;
+    const std::vector<uint32_t> form = surface(Form->Handle(), fw);
+    const std::vector<uint32_t> frame = border ? surface(border, bw) : form;
+    if (!border) bw = fw;
+    const win::RECT b = border ? rect(border) : f;
+    const win::RECT c = rect(panel->Handle());
+    Frames.clear();
+    if (behind)
+      win::ShowWindow(Form->Handle(), win::SW_HIDE);
+    else
+      Form->Hide();
+    EXPECT_EQ(Form->Visible(), behind);
+    EXPECT_FALSE(win::IsWindowVisible(Form->Handle()));
+    ASSERT_NE(skin::HideTimer, nullptr);
+    ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+    const win::HWND anim = skin::HideTimer->AnimWindow->Handle();
+    EXPECT_EQ(anim == border, bordered);
+    // The fading window shows the caption as the frame showed it and the
+    // child as the form did, where they were.
+    const win::RECT a = rect(anim);
+    int aw = 0;
+    const std::vector<uint32_t> shown = surface(anim, aw);
+    const int caption = b.top + 12, client = c.top + 40, x = c.left + 50;
+    ASSERT_NE(at(form, fw, f, x, client), at(form, fw, f, x, c.bottom + 20)) << "the child shows";
+    EXPECT_EQ(at(shown, aw, a, x, caption), at(frame, bw, b, x, caption));
+    EXPECT_EQ(at(shown, aw, a, x, client), at(form, fw, f, x, client));
+    skintest::RunFor(200);
+    EXPECT_TRUE(Contains(AlphasOn(anim), {255, 230, 204, 178, 153, 128, 102, 76, 51, 26, 0, 0}))
+        << ::testing::PrintToString(AlphasOn(anim));
+    EXPECT_FALSE(win::IsWindow(anim));
+    EXPECT_EQ(Provider->HideCover, nullptr);
+    if (behind)
+      win::ShowWindow(Form->Handle(), win::SW_SHOW);
+    else
+      Form->Show();
+    Pump();
+    EXPECT_EQ(Provider->StateFlags & skin::sfHideImage, 0u);
+  }
+  Skin->SetExtendedBorders(false);
+}
+
 // A new skin read for a form with a border window: its picture is taken
 // before and shown on the border window while the form is frozen; read
 // without animation (a new skin name), the form's border shows the new

@@ -707,6 +707,31 @@ TEST_F(SkinnedMDI, AMinimizedChildsSystemMenuOpensAtTheCursor) {
   EXPECT_EQ(shown.top, at.y);
 }
 
+// A press on a child's title icon opens its system menu at its left edge,
+// below its caption.
+TEST_F(SkinnedMDI, AChildsIconPressedOpensItsSystemMenuBelowItsCaption) {
+  Make();
+  gui::TForm* child = Children[1];
+  win::RECT r{};
+  win::GetWindowRect(child->Handle(), &r);
+  const win::POINT at{r.left + 12, r.top + 10};
+  win::RECT shown{};
+  bool seen = false;
+  win::display::Headless().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class,
+                                           const std::string&) {
+    if (Class != "#32768" || seen) return;
+    seen = true;
+    win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &shown);
+    win::display::Headless().InjectKey(win::VK_ESCAPE);
+  });
+  win::SendMessageA(child->Handle(), win::WM_NCLBUTTONDOWN, win::HTSYSMENU, win::MAKELPARAM(at.x, at.y));
+  win::display::Headless().SetShowHook(nullptr);
+  Pump();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(shown.left, r.left);
+  EXPECT_EQ(shown.top, r.top + skin::FormCaptionHeight(child) + 4);
+}
+
 // A maximized child closed from the parent's menu line: the next child
 // takes its place maximized, and the parent shows it, not the one gone.
 TEST_F(SkinnedMDI, ClosingAMaximizedChildFromTheMenuLineShowsTheNext) {
@@ -849,6 +874,19 @@ TEST_F(SkinnedMDI, AChildFreedByItsActivationFromTheWindowMenu) {
 // ---------------------------------------------------------------- maximized children
 
 // A child restored from maximized leaves no other child maximized behind it.
+// A system command of a child other than the ones the skin handles goes
+// on to the client: the next window command activates the other child.
+TEST_F(SkinnedMDI, AChildsNextWindowCommandActivatesTheOtherChild) {
+  Make();
+  gui::TForm* active = Parent->ActiveMDIChild();
+  ASSERT_NE(active, nullptr);
+  win::SendMessageA(active->Handle(), win::WM_SYSCOMMAND, win::SC_NEXTWINDOW, 0);
+  Pump();
+  ASSERT_NE(Parent->ActiveMDIChild(), nullptr);
+  EXPECT_NE(Parent->ActiveMDIChild(), active);
+  EXPECT_EQ(Parent->MDIChildCount(), 2);
+}
+
 TEST_F(SkinnedMDI, RestoringAMaximizedChildRestoresTheOthers) {
   Make();
   Maximize(Children[1]);

@@ -453,6 +453,50 @@ namespace {
 // A program's window method that frees the form when the provider being
 // made asks the form for a provider it may have: the making stops with the
 // silent exception, and nothing of the freed form is touched.
+// A child window that frees the form when it is printed into the form's
+// picture.
+TFormFreer* gPrintFreer = nullptr;
+win::LRESULT FreesFormWhenPrinted(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == win::WM_PRINT && gPrintFreer) gPrintFreer->FreeForm();
+  return win::DefWindowProcA(H, Msg, W, L);
+}
+
+// The whole form's picture a hide fades is printed with its child windows,
+// whose printing may free the form: hidden by its Hide, behind its back by
+// the system call, or closed, the form goes and nothing of it is touched.
+TEST_F(ProviderReentry, AFormFreedByAChildPrintedIntoItsHidePictureEndsThere) {
+  win::WNDCLASSA wc{};
+  if (!win::GetClassInfoA(nullptr, "FreesFormWhenPrinted", &wc)) {
+    wc.lpfnWndProc = FreesFormWhenPrinted;
+    wc.lpszClassName = "FreesFormWhenPrinted";
+    win::RegisterClassA(&wc);
+  }
+  skin::TacFormHide* hide = Skin->AnimEffects()->FormHide();
+  hide->SetActive(true);
+  hide->SetTime(120);
+  gPrintFreer = &Freer;
+  rtl::TFinally done([] { gPrintFreer = nullptr; });
+  enum TWay { ByHide, BySystemCall, ByClose };
+  for (TWay way : {ByHide, BySystemCall, ByClose}) {
+    SCOPED_TRACE(int(way));
+    if (!Form) SetUp();
+    Show();
+    const win::HWND wnd = Wnd();
+    win::CreateWindowExA(0, "FreesFormWhenPrinted", "", win::WS_CHILD | win::WS_VISIBLE, 20, 20, 40, 30, wnd, nullptr,
+                         nullptr, nullptr);
+    switch (way) {
+      case ByHide: Form->Hide(); break;
+      case BySystemCall: win::ShowWindow(wnd, win::SW_HIDE); break;
+      case ByClose: Form->Close(); break;
+    }
+    Pump();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+    skintest::RunFor(300);
+  }
+}
+
 TEST(ProviderMaking, AFormFreedWhileItsProviderIsMadeStopsTheMaking) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);

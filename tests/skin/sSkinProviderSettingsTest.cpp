@@ -187,6 +187,63 @@ TEST(SkinProviderSettings, MenuBarChangedWhileShownPaintsAsMadeWith) {
   skin->SetExtendedBorders(false);
 }
 
+// What a provider sets up for its form: a sizeable tool window takes the
+// skin's colour and is not faded while dragged; the skin's colour comes and
+// goes with UseGlobalColor; the drop-downs of menu items the form owns
+// outside its main menu (an item of a popup menu, one in no menu yet) are
+// drawn by the skin.
+TEST(SkinProviderSetUp, AToolWindowTakesTheSkinsColourAndIsNotFadedWhileDragged) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const gui::TColor global = gui::TColor(skin->GetGlobalColor());
+  ASSERT_NE(global, gui::clBtnFace);
+  const auto make = [](gui::TFormBorderStyle Border) {
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    form->SetBorderStyle(Border);
+    form->HandleNeeded();
+    return rtl::TOwnedPtr<gui::TForm>(form);
+  };
+  rtl::TOwnedPtr<gui::TForm> form = make(gui::bsSizeable);
+  auto* provider = rtl::Create<TsSkinProvider>(form.get());
+  provider->SetUseGlobalColor(false);
+  EXPECT_EQ(form->Color(), gui::clBtnFace);
+  provider->SetUseGlobalColor(true);
+  EXPECT_EQ(form->Color(), global);
+  provider->StartSkinning();
+  EXPECT_TRUE(provider->AllowBlendOnMoving());
+
+  rtl::TOwnedPtr<gui::TForm> tool = make(gui::bsSizeToolWin);
+  auto* p = rtl::Create<TsSkinProvider>(tool.get());
+  p->SetUseGlobalColor(false);
+  p->StartSkinning();
+  EXPECT_FALSE(p->AllowBlendOnMoving());
+  EXPECT_TRUE(p->UseGlobalColor());
+  EXPECT_EQ(tool->Color(), global);
+}
+
+TEST(SkinProviderSetUp, MenuItemsTheFormOwnsOutsideItsMainMenuAreDrawnByTheSkin) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  rtl::TOwnedPtr<gui::TForm> form(rtl::Create<gui::TForm>(gui::Application, gui::CreateNew));
+  form->HandleNeeded();
+  const auto itemWithDropDown = [&] {
+    auto* item = rtl::Create<gui::TMenuItem>(form.get());
+    item->SetCaption("Item");
+    auto* sub = rtl::Create<gui::TMenuItem>(form.get());
+    sub->SetCaption("Sub");
+    item->Add(sub);
+    return item;
+  };
+  auto* popup = rtl::Create<gui::TPopupMenu>(form.get());
+  gui::TMenuItem* inPopup = itemWithDropDown();
+  popup->Items()->Add(inPopup);
+  gui::TMenuItem* loose = itemWithDropDown();
+  rtl::Create<TsSkinProvider>(form.get());
+  form->Show();
+  Pump();
+  const gui::TAdvancedMenuDrawItemEvent drawn(skin::SkinableMenusOf(skin.get()), &TsSkinableMenus::DrawMenuItem);
+  EXPECT_EQ(inPopup->Items(0)->OnAdvancedDrawItem(), drawn);
+  EXPECT_EQ(loose->Items(0)->OnAdvancedDrawItem(), drawn);
+}
+
 class RubberBand : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -36,6 +36,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/acBorderForm.h"
 #include "skin/windows/sSkinProvider.h"
 #include "skin/windows/sSystemMenu.h"
 #include "support/ExternalTool.h"
@@ -1664,6 +1665,47 @@ TEST_F(DefaultSkinForm, HitTestTable) {
   for (const auto& c : cases) EXPECT_EQ(HitAt(c.P.x, c.P.y), c.Code) << c.P.x << ", " << c.P.y;
 }
 
+// With a border window the form's own window shows only its menu line and
+// client area: a point above the client is the menu, one in the client the
+// client (the border window answers for the frame and its buttons).
+TEST_F(DefaultSkinForm, UnderABorderWindowTheFormAnswersMenuAndClient) {
+  Skin->SetExtendedBorders(true);
+  Make();
+  skintest::AddMainMenu(Form, {"&File", "&Edit"});
+  Show();
+  ASSERT_TRUE(Provider->ExtBorder && Provider->ExtBorder->AForm);
+  win::POINT client{0, 0};
+  win::ClientToScreen(Form->Handle(), &client);
+  ASSERT_GT(client.y, Form->Top());
+  const auto hit = [&](int X, int Y) {
+    return win::SendMessageA(Form->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(X, Y));
+  };
+  EXPECT_EQ(hit(client.x + 60, client.y - 2), win::HTMENU);
+  EXPECT_EQ(hit(client.x + 60, client.y + 40), win::HTCLIENT);
+  EXPECT_EQ(Provider->TitleButtonAt(win::POINT{0, 0}), 0);
+  Skin->SetExtendedBorders(false);
+}
+
+// Without a grip of its own a form whose skinned scroll bars both show
+// sizes from the square between them; without the bars that spot is client.
+TEST_F(DefaultSkinForm, TheSquareBetweenBothScrollBarsIsAGrip) {
+  for (bool bars : {true, false}) {
+    SCOPED_TRACE(bars ? "both bars" : "no bars");
+    if (Form) Form->Free();
+    Make();
+    auto* far = rtl::Create<gui::TButton>(Form);
+    far->SetParent(Form);
+    far->SetBounds(bars ? 450 : 50, bars ? 350 : 50, 80, 25);
+    Form->SetAutoScroll(true);
+    Show();
+    ASSERT_EQ(Provider->ScrollAdapter != nullptr && Provider->ScrollAdapter->VBar->Shown &&
+                  Provider->ScrollAdapter->HBar->Shown,
+              bars);
+    EXPECT_EQ(HitAt(395, 295), bars ? win::HTBOTTOMRIGHT : win::HTCLIENT);
+    EXPECT_EQ(HitAt(200, 150), win::HTCLIENT);
+  }
+}
+
 // A system menu whose form cannot be maximized now (an MDI child without
 // the maximize box shows its button so).
 class TNoMaximize : public skin::TsSystemMenu {
@@ -1831,6 +1873,108 @@ TEST_F(DefaultSkinForm, CaptionDragsAndDoubleClicks) {
     Form->Free();
     Form = nullptr;
   }
+}
+
+// A double click on the title icon closes the form (not passed on); one on
+// the caption of a minimized form whose system menu hides the close entry
+// (so the caption cannot maximize) restores it.
+TEST_F(DefaultSkinForm, ADoubleClickOnTheIconClosesAndOnAMinimizedCaptionRestores) {
+  Make();
+  Show();
+  win::RECT icon{};
+  Provider->TitleIconRect(icon);
+  const win::POINT at = Screen((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+  ASSERT_EQ(HitAt((icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2), win::HTSYSMENU);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDBLCLK, win::HTSYSMENU, win::MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONDBLCLK), 0u);
+  EXPECT_FALSE(Form->Visible());
+  Form->Free();
+
+  Make();
+  rtl::FreeAndNil(Provider->SkinnedSysMenu);
+  Provider->SkinnedSysMenu = rtl::Create<TNoClose>(Provider);
+  Show();
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  ASSERT_TRUE(win::IsIconic(Form->Handle()));
+  const win::POINT caption = Screen(20, 5);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDBLCLK, win::HTCAPTION, win::MAKELPARAM(caption.x, caption.y));
+  Pump();
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+  EXPECT_EQ(SysCommands(win::SC_RESTORE), 1u);
+  EXPECT_EQ(SysCommands(win::SC_MAXIMIZE), 0u);
+}
+
+// Releases that do not end a press on the same button run no command and
+// go to the form as they came: on the minimize or maximize button when no
+// button was pressed, on the minimize code away from its button, and on a
+// form whose frame the skin does not draw (a press there goes to the form
+// too). An unpressed help button only cools.
+TEST_F(DefaultSkinForm, AReleaseThatEndsNoPressOnItsButtonIsPassedOn) {
+  const auto middle = [](const win::RECT& R) { return win::POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2}; };
+  enum TWay { MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame, HelpUnpressed };
+  for (TWay way : {MinUnpressed, MaxUnpressed, MinOffItsButton, NoSkinnedFrame, HelpUnpressed}) {
+    SCOPED_TRACE(int(way));
+    if (Form) Form->Free();
+    Make(gui::bsSizeable, {gui::biSystemMenu, gui::biMinimize, gui::biMaximize, gui::biHelp});
+    Show();
+    if (way == NoSkinnedFrame) {
+      Provider->SetDrawNonClientArea(false);
+      const win::POINT at = Screen(200, 150);
+      Trace->Messages.clear();
+      win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCLIENT, win::MAKELPARAM(at.x, at.y));
+      EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONDOWN), 1u);
+    }
+    const win::RECT& button = way == MaxUnpressed    ? Provider->MaximizeBtn.Rect
+                              : way == HelpUnpressed ? Provider->HelpBtn.Rect
+                                                     : Provider->MinimizeBtn.Rect;
+    const win::POINT p = way == MinOffItsButton ? win::POINT{150, 10} : middle(button);
+    const win::WPARAM code = way == MaxUnpressed ? win::HTMAXBUTTON : way == HelpUnpressed ? win::HTHELP : win::HTMINBUTTON;
+    if (way == MinOffItsButton) {
+      const win::POINT down = Screen(middle(button).x, middle(button).y);
+      win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, code, win::MAKELPARAM(down.x, down.y));
+      ASSERT_TRUE(skin::TitleButtonPressed);
+    }
+    const win::POINT up = Screen(p.x, p.y);
+    Trace->Messages.clear();
+    win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONUP, code, win::MAKELPARAM(up.x, up.y));
+    Pump();
+    EXPECT_EQ(Trace->Count(win::WM_NCLBUTTONUP), way == HelpUnpressed ? 0u : 1u);
+    EXPECT_TRUE(Trace->SysCommands.empty());
+    EXPECT_FALSE(win::IsIconic(Form->Handle()));
+    EXPECT_FALSE(win::IsZoomed(Form->Handle()));
+  }
+}
+
+// A right click on the caption spot of a form without a frame is the
+// form's own (its context menu), not the skinned system menu.
+TEST_F(DefaultSkinForm, ARightClickOnAFramelessFormIsItsOwn) {
+  Make(gui::bsNone);
+  Show();
+  ASSERT_FALSE(Provider->HasNonClientArea());
+  const win::POINT at = Screen(150, 10);
+  win::SendMessageA(Form->Handle(), win::WM_NCRBUTTONUP, win::HTCAPTION, win::MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Trace->Count(win::WM_NCRBUTTONUP), 1u);
+  EXPECT_EQ(Trace->Count(win::WM_CONTEXTMENU), 1u);
+}
+
+// A press on a minimized form's caption starts the system's move, the
+// release ending it.
+TEST_F(DefaultSkinForm, APressOnAMinimizedFormStartsItsMove) {
+  Make();
+  Show();
+  Form->SetWindowState(gui::wsMinimized);
+  Pump();
+  ASSERT_TRUE(win::IsIconic(Form->Handle()));
+  const win::POINT at = Screen(20, 5);
+  win::display::Headless().InjectMouseUp(at.x, at.y);
+  win::SendMessageA(Form->Handle(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, win::MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(SysCommands(win::SC_MOVE | win::HTCAPTION), 1u);
+  EXPECT_TRUE(win::IsIconic(Form->Handle()));
+  EXPECT_EQ(win::GetCapture(), nullptr);
 }
 
 // The help button sends its command when pressed and released on itself,
