@@ -69,6 +69,9 @@ class SkinnedFormAnswers : public ::testing::Test {
     Skin->SetExtendedBorders(false);
   }
   void Make(bool WithMenu = false) {
+    // The mouse away from where the form lies: no title button hot.
+    win::display::Headless().InjectMouseMove(0, 0);
+    Pump();
     Form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
     Form->SetBorderStyle(gui::bsSizeable);
     Form->SetBounds(120, 90, 360, 260);
@@ -161,6 +164,8 @@ TEST_F(SkinnedFormAnswers, ACloseRefusedUnderTheHideAnimationLeavesTheFormWhole)
     Make();
     ASSERT_EQ(Provider->ExtBorder != nullptr, bordered);
     Query.Allow = false;
+    // The form as it is painted whole, before the close.
+    const std::vector<uint32_t> whole = skintest::ShownAgain(Form->Handle());
     win::SendMessageA(Form->Handle(), win::WM_CLOSE, 0, 0);
     Pump();
     EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
@@ -169,7 +174,7 @@ TEST_F(SkinnedFormAnswers, ACloseRefusedUnderTheHideAnimationLeavesTheFormWhole)
       EXPECT_FALSE(Provider->ExtBorder->Showing);
     }
     const skintest::TShot shot(Form->Handle());
-    EXPECT_TRUE(shot.Pixels == skintest::ShownAgain(Form->Handle()));
+    EXPECT_TRUE(shot.Pixels == whole);
     // Allowed, the form goes.
     Query.Allow = true;
     win::SendMessageA(Form->Handle(), win::WM_CLOSE, 0, 0);
