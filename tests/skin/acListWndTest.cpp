@@ -615,6 +615,38 @@ TEST_F(ListAdapterTest, DraggingTheThumbScrollsAReportByRows) {
   win::DestroyWindow(wnd);
 }
 
+// In a list the horizontal thumb counts columns: dragged from column 0 to
+// 2 the items move left by two columns' width.
+TEST_F(ListAdapterTest, DraggingTheHorizontalThumbScrollsAListByColumns) {
+  const win::HWND wnd = MakeList(win::LVS_LIST);
+  for (int i = 0; i < 80; ++i) {
+    std::string text = "Item " + std::to_string(i);
+    win::LVITEMA item;
+    item.mask = win::LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    win::SendMessageA(wnd, win::LVM_INSERTITEMA, 0, win::LPARAM(&item));
+  }
+  const auto FirstItem = [wnd] {
+    win::RECT r{};
+    r.left = win::LVIR_BOUNDS;
+    win::SendMessageA(wnd, win::LVM_GETITEMRECT, 0, win::LPARAM(&r));
+    return r;
+  };
+  auto* adapter = rtl::Create<skin::TacListViewWnd>(wnd, true, "EDIT", Skin.get(), nullptr);
+  ASSERT_EQ(adapter->ViewStyle(), 2);
+  const win::RECT before = FirstItem();
+  ASSERT_GT(before.right - before.left, 0);
+  skin::ScrollTrackState.LastThumbPos = 0;
+  win::SendMessageA(wnd, win::WM_HSCROLL, win::MAKEWPARAM(win::SB_THUMBTRACK, 2), 0);
+  skin::ScrollTrackState.LastThumbPos = -1;
+  const win::RECT after = FirstItem();
+  EXPECT_EQ(before.left - after.left, 2 * (before.right - before.left));
+  EXPECT_EQ(after.top, before.top);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
 // A list view gets its own colours back when the skin goes: a dialog's
 // list the background and text colour it had, also after the skin came
 // back once; a framework list the colour and font colour it is set to,

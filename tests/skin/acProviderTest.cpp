@@ -1282,6 +1282,34 @@ TEST_F(DialogAdapterTest, TheSystemMenuOfASizeableDialogAsItIsAndZoomed) {
   EXPECT_TRUE(Items() == normal);
 }
 
+// Maximize and Restore chosen from the menu carry the dialog out and leave
+// the menu's items as they are for the dialog's new state (the next popup
+// shows them so without asking again).
+TEST_F(DialogAdapterTest, ChoosingMaximizeOrRestoreLeavesTheItemsForTheNewState) {
+  win::HWND d = Dialog(win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME | win::WS_MAXIMIZEBOX |
+                       win::WS_MINIMIZEBOX);
+  win::SetWindowLongPtrA(d, win::DWLP_DLGPROC, win::LONG_PTR(&TracingDialog));
+  TacDialogWnd* a = Adapter(d);
+  ASSERT_NE(a, nullptr);
+  TacSystemMenu* menu = a->SystemMenu;
+  ASSERT_NE(menu, nullptr);
+  menu->UpdateItems();
+  const auto Enabled = [menu] {
+    return std::vector<bool>{menu->ItemRestore->Enabled(), menu->ItemMove->Enabled(),
+                             menu->ItemMaximize->Enabled()};
+  };
+  ASSERT_EQ(Enabled(), (std::vector<bool>{false, true, true}));
+  menu->ItemMaximize->Click();
+  skintest::Pump();
+  EXPECT_TRUE(win::IsZoomed(d));
+  EXPECT_EQ(Enabled(), (std::vector<bool>{true, false, false}));
+  menu->ItemRestore->Click();
+  skintest::Pump();
+  EXPECT_FALSE(win::IsZoomed(d));
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(gCommands, (std::vector<win::WPARAM>{win::SC_MAXIMIZE, win::SC_RESTORE}));
+}
+
 }  // namespace
 
 namespace {

@@ -287,6 +287,39 @@ TEST_F(TrackAdapterTest, TheThumbPointsTowardTheTicks) {
   }
 }
 
+// Upright, the thumb's picture is turned left to right when its ticks are
+// on the left only: its dark edge, at the plate's left with the ticks on
+// the right, lies at its right.
+TEST_F(TrackAdapterTest, AnUprightThumbIsTurnedTowardTicksOnTheLeft) {
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left ? "ticks on the left" : "ticks on the right");
+    const win::HWND wnd = MakeBar(win::TBS_VERT | (left ? win::TBS_LEFT : 0));
+    auto* adapter = rtl::Create<skin::TacTrackWnd>(wnd, true, "TRACKBAR", Skin.get(), nullptr);
+    auto image = Paint(wnd);
+    win::RECT thumb{};
+    win::SendMessageA(wnd, win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
+    // The plate's columns in the thumb's middle row, and its darkest one.
+    const int y = (thumb.top + thumb.bottom) / 2;
+    int first = -1, last = -1, darkest = -1, darkness = 1 << 30;
+    for (int x = thumb.left; x < thumb.right; ++x) {
+      const uint32_t p = At(image.get(), x, y);
+      if (skintest::Channel(p, 0) <= skintest::Channel(p, 2) + 20) continue;
+      if (first < 0) first = x;
+      last = x;
+      const int sum = skintest::Channel(p, 0) + skintest::Channel(p, 1) + skintest::Channel(p, 2);
+      if (sum < darkness) darkness = sum, darkest = x;
+    }
+    ASSERT_GE(last - first, 4);
+    if (left) {
+      EXPECT_GT(darkest, (first + last) / 2);
+    } else {
+      EXPECT_LT(darkest, (first + last) / 2);
+    }
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+}
+
 // A bar that answers its tick count, thumb and channel with anything (a
 // control of another maker in front of the adapter): the image is still
 // made, with no more work than the bar has pixels.

@@ -488,6 +488,51 @@ TEST_F(SkinnedMDI, NothingIsPaintedBehindAMaximizedChild) {
   EXPECT_EQ(skintest::At(target.get(), 10, 10) & 0xFFFFFF, MDIAreaRGB);
 }
 
+// An activation of the maximized child repaints the parent's menu line,
+// where the child's buttons lie; one of a child shown in its own frame
+// leaves the parent's frame alone.
+TEST_F(SkinnedMDI, AMaximizedChildsActivationRepaintsTheParentsMenuLine) {
+  Make();
+  for (const bool maximized : {false, true}) {
+    SCOPED_TRACE(maximized ? "maximized" : "in its frame");
+    gui::TForm* child = Children[1];
+    if (maximized) Maximize(child);
+    ASSERT_EQ(Parent->ActiveMDIChild(), child);
+    ASSERT_EQ(win::IsZoomed(child->Handle()) != 0, maximized);
+    // The parent's frame blacked out on the screen.
+    const win::HDC dc = win::GetWindowDC(Parent->Handle());
+    win::PatBlt(dc, 0, 0, Parent->Width(), Parent->Height(), win::BLACKNESS);
+    win::ReleaseDC(Parent->Handle(), dc);
+    win::SendMessageA(child->Handle(), win::WM_CHILDACTIVATE, 0, 0);
+    Pump();
+    EXPECT_EQ(Parent->ActiveMDIChild(), child);
+    const TShot shot(Parent->Handle());
+    const win::RECT client = ClientInForm();
+    // The row just above the client is the menu line's.
+    EXPECT_EQ(shot.At(shot.Width / 2, client.top - 3) != 0, maximized);
+  }
+}
+
+// A maximized child renamed: the parent's frame shows what it shows once
+// painted whole again, with no cover left over it.
+TEST_F(SkinnedMDI, AMaximizedChildRenamedLeavesTheParentWhole) {
+  Make();
+  gui::TForm* child = Children[1];
+  Maximize(child);
+  ASSERT_TRUE(win::IsZoomed(child->Handle()));
+  child->SetCaption("A longer name for the second document");
+  Pump();
+  char text[64] = {};
+  win::GetWindowTextA(child->Handle(), text, sizeof text);
+  EXPECT_STREQ(text, "A longer name for the second document");
+  if (ParentProvider->CaptionCover) {
+    EXPECT_FALSE(win::IsWindowVisible(ParentProvider->CaptionCover->Handle()));
+  }
+  const TShot renamed(Parent->Handle());
+  const std::vector<uint32_t> again = skintest::ShownAgain(Parent->Handle());
+  EXPECT_TRUE(renamed.Pixels == again);
+}
+
 // Items enough to wrap the bar onto a second line.
 const std::vector<std::string> WrappingItems = {"&Edit the document", "&View the pages", "&Insert a picture",
                                                 "F&ormat the text", "&Tools and options", "&Help and about"};

@@ -753,13 +753,24 @@ TEST(SkinStartUp, WithoutAShadowPictureStartUpFails) {
 }
 
 TEST(SkinStartUp, TheVersionSwitchShowsTheEngine) {
-  const char* const argv[] = {"prog", "/acver"};
-  rtl::SetCommandLine(2, argv);
+  // The switch anywhere on the command line, in any case, shows one box;
+  // a switch it only starts with shows none.
+  struct TCase {
+    std::vector<const char*> Args;
+    size_t Boxes;
+  } cases[] = {{{"prog", "/acver"}, 1},
+               {{"prog", "-x", "file.tif", "/ACVer"}, 1},
+               {{"prog", "/acver", "/acver"}, 1},
+               {{"prog", "/acversion"}, 0}};
   rtl::TFinally restore([] { rtl::SetCommandLine(0, nullptr); });
-  skintest::TBoxRecorder boxes;
-  skin::InitializesSkinManager();
-  EXPECT_EQ(boxes.Texts, std::vector<std::string>{"ZezodIruvired 7.31"});
-  EXPECT_EQ(skin::DefaultShadowInactive->Width(), 31);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    rtl::SetCommandLine(int(c.Args.size()), c.Args.data());
+    skintest::TBoxRecorder boxes;
+    skin::InitializesSkinManager();
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>(c.Boxes, "ZezodIruvired 7.31"));
+    EXPECT_EQ(skin::DefaultShadowInactive->Width(), 31);
+  }
 }
 
 // A unit started again without a shutdown between keeps one reference to
