@@ -344,6 +344,39 @@ TEST_F(InnerListBoxTest, OwnBarsCoverTheNativeOnes) {
   EXPECT_EQ(bar->BoundsRect(), (TRect{0, 0, 0, 0}));
 }
 
+// The own horizontal bar scrolls the list sideways by every code, and
+// shows where the list is.
+TEST_F(InnerListBoxTest, TheOwnHorizontalBarScrollsTheListSideways) {
+  win::SendMessageA(List->Handle(), win::LB_SETHORIZONTALEXTENT, 600, 0);
+  Settle();
+  TcxScrollBar* bar = List->HScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  ASSERT_EQ(win::GetScrollPos(List->Handle(), win::SB_HORZ), 0);
+  const auto at = [&] { return win::GetScrollPos(List->Handle(), win::SB_HORZ); };
+  bar->Scroll(gui::scPageDown);
+  Settle();
+  const int page = at();
+  EXPECT_GT(page, 0);
+  EXPECT_EQ(bar->Position(), page);
+  bar->Scroll(gui::scLineDown);
+  Settle();
+  EXPECT_GT(at(), page);
+  EXPECT_EQ(bar->Position(), at());
+  bar->Scroll(gui::scBottom);
+  Settle();
+  EXPECT_GT(at(), page);
+  EXPECT_EQ(bar->Position(), at());
+  bar->Scroll(gui::scLineUp);
+  Settle();
+  EXPECT_EQ(bar->Position(), at());
+  bar->Scroll(gui::scTop);
+  Settle();
+  EXPECT_EQ(at(), 0);
+  EXPECT_EQ(bar->Position(), 0);
+  // The vertical position is left alone.
+  EXPECT_EQ(List->TopIndex(), 0);
+}
+
 TEST_F(InnerListBoxTest, BarsGoWithTheListWhileUnparented) {
   // Made and freed without a parent: the bars are the list's own to free.
   auto* list = rtl::Create<TcxCustomInnerListBox>(nullptr);
