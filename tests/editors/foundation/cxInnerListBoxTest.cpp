@@ -138,6 +138,13 @@ TEST_F(InnerListBoxTest, ContainerHearsKeysFirst) {
   EXPECT_EQ(List->ItemIndex(), 4) << "b was swallowed, c searched";
   EXPECT_EQ(List->GetControlContainer(), container);
   EXPECT_EQ(List->GetControl(), List);
+  // Asked for by its interface, as a container's users ask for it.
+  {
+    rtl::IPtr<IcxContainerInnerControl> inner;
+    ASSERT_TRUE(rtl::Supports(static_cast<rtl::TObject*>(List), inner));
+    EXPECT_EQ(inner->GetControl(), List);
+    EXPECT_EQ(inner->GetControlContainer(), container);
+  }
   List->SetContainer(nullptr);
 }
 
