@@ -379,6 +379,55 @@ TEST_F(EditListBoxTest, TheListMayGoBeforeTheLookupDataAndAfterIt) {
   EXPECT_EQ(list->ItemIndex(), 1);
 }
 
+// The wheel scrolls the list by the mouse's lines a notch, up and down,
+// unless a handler of the wheel took it.
+class TWheelTaker : public rtl::TObject {
+ public:
+  int Heard = 0;
+  void Wheel(rtl::TObject*, gui::TShiftState, rtl::Integer, TPoint, bool& Handled) {
+    ++Heard;
+    Handled = true;
+  }
+};
+
+TEST_F(EditListBoxTest, TheWheelScrollsTheListByLinesBothWays) {
+  SetItemCount(40);
+  TcxCustomEditListBox* list = Attach();
+  ASSERT_EQ(list->Items()->Count(), 40);
+  const rtl::Integer lines = gui::Mouse->WheelScrollLines();
+  ASSERT_GT(lines, 0);
+  const TPoint at = list->ClientToScreen({5, 5});
+  const auto wheel = [&](int Delta) {
+    win::SendMessageA(list->Handle(), win::WM_MOUSEWHEEL, win::MAKEWPARAM(0, win::WORD(short(Delta))),
+                      win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y)));
+  };
+  list->SetTopIndex(10);
+  wheel(-120);
+  EXPECT_EQ(list->TopIndex(), 10 + lines);
+  wheel(120);
+  wheel(120);
+  EXPECT_EQ(list->TopIndex(), 10 - lines);
+  // A handler that takes the wheel leaves the list where it is.
+  TWheelTaker taker;
+  list->SetOnMouseWheel(gui::TMouseWheelEvent(&taker, &TWheelTaker::Wheel));
+  wheel(-120);
+  EXPECT_EQ(taker.Heard, 1);
+  EXPECT_EQ(list->TopIndex(), 10 - lines);
+  list->SetOnMouseWheel(nullptr);
+}
+
+// Without lookup data the list's editor is its owner, if that is one.
+TEST_F(EditListBoxTest, WithoutLookupDataTheEditorIsTheOwner) {
+  auto* owned = rtl::Create<TcxCustomEditListBox>(Edit);
+  EXPECT_EQ(owned->Edit(), Edit);
+  owned->Free();
+  TcxCustomEditListBox* list = Attach();
+  EXPECT_EQ(list->Edit(), Edit);
+  Lookup->Free();
+  Lookup = TcxCustomTextEditLookupData::CreateOf(&TcxCustomTextEditLookupData::StaticClass(), Edit);
+  EXPECT_EQ(list->Edit(), nullptr) << "owned by the form";
+}
+
 // The three summary tables speak of the same kind at the same index: each
 // format and template starts with its kind's caption.
 TEST(SummaryFormats, TablesAgreeByIndex) {

@@ -9,6 +9,7 @@
 #include "editors/foundation/cxContainer.h"
 #include "editors/foundation/cxScrollBar.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Messages.h"
@@ -137,6 +138,13 @@ TEST_F(InnerListBoxTest, ContainerHearsKeysFirst) {
   EXPECT_EQ(List->ItemIndex(), 4) << "b was swallowed, c searched";
   EXPECT_EQ(List->GetControlContainer(), container);
   EXPECT_EQ(List->GetControl(), List);
+  // Asked for by its interface, as a container's users ask for it.
+  {
+    rtl::IPtr<IcxContainerInnerControl> inner;
+    ASSERT_TRUE(rtl::Supports(static_cast<rtl::TObject*>(List), inner));
+    EXPECT_EQ(inner->GetControl(), List);
+    EXPECT_EQ(inner->GetControlContainer(), container);
+  }
   List->SetContainer(nullptr);
 }
 
@@ -342,6 +350,91 @@ TEST_F(InnerListBoxTest, OwnBarsCoverTheNativeOnes) {
   win::SendMessageA(List->Handle(), win::WM_SETREDRAW, 1, 0);
   EXPECT_FALSE(bar->Visible());
   EXPECT_EQ(bar->BoundsRect(), (TRect{0, 0, 0, 0}));
+}
+
+// A wheel handler of the container, told first, may take the wheel from
+// the list, which else goes on up its parents; the list's context menu is
+// the container's.
+class TWheelTaker : public rtl::TObject {
+ public:
+  bool Take = false;
+  int Heard = 0;
+  void Wheel(rtl::TObject*, gui::TShiftState, rtl::Integer, TPoint, bool& Handled) {
+    ++Heard;
+    Handled = Take;
+  }
+};
+
+TEST_F(InnerListBoxTest, TheContainerHearsTheWheelFirstAndLendsItsMenu) {
+  auto* container = rtl::Create<TKeyContainer>(Form);
+  container->SetBounds(200, 10, 80, 80);
+  container->SetParent(Form);
+  List->SetContainer(container);
+  rtl::TFinally unhook([&] { List->SetContainer(nullptr); });
+  TWheelTaker byContainer, byForm;
+  container->SetOnMouseWheel(gui::TMouseWheelEvent(&byContainer, &TWheelTaker::Wheel));
+  Form->SetOnMouseWheel(gui::TMouseWheelEvent(&byForm, &TWheelTaker::Wheel));
+  rtl::TFinally unheard([&] { Form->SetOnMouseWheel(nullptr); });
+  const TPoint at = List->ClientToScreen({5, 5});
+  const auto wheel = [&] {
+    win::SendMessageA(List->Handle(), win::WM_MOUSEWHEEL, win::MAKEWPARAM(0, win::WORD(short(-120))),
+                      win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y)));
+    Settle();
+  };
+  byContainer.Take = true;
+  wheel();
+  EXPECT_EQ(byContainer.Heard, 1);
+  EXPECT_EQ(byForm.Heard, 0);
+  byContainer.Take = false;
+  wheel();
+  EXPECT_EQ(byContainer.Heard, 2);
+  EXPECT_EQ(byForm.Heard, 1);
+  // Without the container the list's parent hears it straight away.
+  List->SetContainer(nullptr);
+  wheel();
+  EXPECT_EQ(byContainer.Heard, 2);
+  EXPECT_EQ(byForm.Heard, 2);
+  List->SetContainer(container);
+
+  auto* menu = rtl::Create<gui::TPopupMenu>(Form);
+  EXPECT_EQ(List->GetPopupMenu(), nullptr);
+  container->SetPopupMenu(menu);
+  EXPECT_EQ(List->GetPopupMenu(), menu);
+  List->SetContainer(nullptr);
+  EXPECT_EQ(List->GetPopupMenu(), nullptr);
+}
+
+// The own horizontal bar scrolls the list sideways by every code, and
+// shows where the list is.
+TEST_F(InnerListBoxTest, TheOwnHorizontalBarScrollsTheListSideways) {
+  win::SendMessageA(List->Handle(), win::LB_SETHORIZONTALEXTENT, 600, 0);
+  Settle();
+  TcxScrollBar* bar = List->HScrollBar();
+  ASSERT_TRUE(bar->Visible());
+  ASSERT_EQ(win::GetScrollPos(List->Handle(), win::SB_HORZ), 0);
+  const auto at = [&] { return win::GetScrollPos(List->Handle(), win::SB_HORZ); };
+  bar->Scroll(gui::scPageDown);
+  Settle();
+  const int page = at();
+  EXPECT_GT(page, 0);
+  EXPECT_EQ(bar->Position(), page);
+  bar->Scroll(gui::scLineDown);
+  Settle();
+  EXPECT_GT(at(), page);
+  EXPECT_EQ(bar->Position(), at());
+  bar->Scroll(gui::scBottom);
+  Settle();
+  EXPECT_GT(at(), page);
+  EXPECT_EQ(bar->Position(), at());
+  bar->Scroll(gui::scLineUp);
+  Settle();
+  EXPECT_EQ(bar->Position(), at());
+  bar->Scroll(gui::scTop);
+  Settle();
+  EXPECT_EQ(at(), 0);
+  EXPECT_EQ(bar->Position(), 0);
+  // The vertical position is left alone.
+  EXPECT_EQ(List->TopIndex(), 0);
 }
 
 TEST_F(InnerListBoxTest, BarsGoWithTheListWhileUnparented) {
