@@ -233,7 +233,9 @@ void TCustomListView::CreateWnd() {
   SendMessageA(h, LVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
   SendMessageA(h, LVM_SETTEXTCOLOR, 0, LPARAM(ColorToRGB(Font()->Color())));
   UpdateColumns();
-  for (Integer i = 0; i < FItems->Count(); ++i) {
+  // A view whose end is under way (its items gone) may still be given a
+  // window, by a handler making its parent's again: it lists nothing.
+  for (Integer i = 0; FItems && i < FItems->Count(); ++i) {
     InsertItemWindow(i);
     if (size_t(i) < FSavedStates.size()) SetItemState(i, FSavedStates[size_t(i)], LVIS_SELECTED | LVIS_FOCUSED);
   }
@@ -242,12 +244,12 @@ void TCustomListView::CreateWnd() {
 
 void TCustomListView::DestroyWnd() {
   FSavedStates.clear();
-  for (Integer i = 0; i < FItems->Count(); ++i) FSavedStates.push_back(ItemState(i, LVIS_SELECTED | LVIS_FOCUSED));
+  for (Integer i = 0; FItems && i < FItems->Count(); ++i) FSavedStates.push_back(ItemState(i, LVIS_SELECTED | LVIS_FOCUSED));
   inherited::DestroyWnd();
 }
 
 void TCustomListView::UpdateColumns() {
-  if (!HandleAllocated()) return;
+  if (!HandleAllocated() || !FColumns) return;
   const HWND h = Handle();
   while (SendMessageA(h, LVM_DELETECOLUMN, 0, 0)) {
   }

@@ -316,7 +316,9 @@ void TCustomTreeView::CreateWnd() {
   SendMessageA(h, TVM_SETIMAGELIST, TVSIL_NORMAL, LPARAM(FImages ? FImages->Handle() : nullptr));
   SendMessageA(h, TVM_SETINDENT, WPARAM(FIndent), 0);
   SendMessageA(h, TVM_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
-  FItems->CreateItems(nullptr);
+  // A view whose end is under way (its nodes gone) may still be given a
+  // window, by a handler making its parent's again: it lists nothing.
+  if (FItems) FItems->CreateItems(nullptr);
   if (FSavedSelected) {
     SendMessageA(h, TVM_SELECTITEM, TVGN_CARET, LPARAM(FSavedSelected->FItemId));
     FSavedSelected = nullptr;
@@ -326,6 +328,10 @@ void TCustomTreeView::CreateWnd() {
 // The window goes, the nodes stay: their open state and the selection are
 // kept for the next window.
 void TCustomTreeView::DestroyWnd() {
+  if (!FItems) {
+    inherited::DestroyWnd();
+    return;
+  }
   FSavedSelected = Selected();
   for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNext()) n->FExpanded = n->Expanded();
   FDestroyingWindow = true;

@@ -113,8 +113,14 @@ void TCustomComboBox::CreateWnd() {
   FEditHandle = info.hwndItem != h ? info.hwndItem : nullptr;
   if (FEditHandle) {
     if (!FEditInstance) FEditInstance = MakeObjectInstance(TWndMethod(this, &TCustomComboBox::EditWndProc));
-    FDefEditProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(FEditHandle, GWLP_WNDPROC));
-    SetWindowLongPtrA(FEditHandle, GWLP_WNDPROC, LONG_PTR(FEditInstance));
+    // A handler the making ran may have made the window again, the nested
+    // call subclassing the new edit already: taken as the edit's own
+    // procedure, ours would call itself without end.
+    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(FEditHandle, GWLP_WNDPROC));
+    if (current != FEditInstance) {
+      FDefEditProc = current;
+      SetWindowLongPtrA(FEditHandle, GWLP_WNDPROC, LONG_PTR(FEditInstance));
+    }
   }
   SendMessageA(h, CB_LIMITTEXT, WPARAM(FMaxLength), 0);
   SendMessageA(h, CB_SETMINVISIBLE, WPARAM(FDropDownCount), 0);

@@ -632,12 +632,24 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
   // line makes room for what it brings.
   if (IsMDIChild(HostForm) && HostForm->FormState().Contains(gui::fsCreatedMDIChild) && HostForm->Visible() &&
       MDIParentProvider && MDIParentProvider != this && MDIParentProvider->MDIHelper) {
+    // Preparing this form and the parent's menu line paint frames, whose
+    // handlers may free either form (the parent's going clears
+    // MDIParentProvider).
+    const rtl::TObjectWatch alive(this);
     if (!SkinnedSysMenu) PrepareForm();
-    MDIParentProvider->FSkinData->BgChanged = true;
-    MDIParentProvider->MenuLineCountCache = -1;
-    MDIParentProvider->MDIHelper->RefreshMenuLine();
-    gui::TCustomForm* parent = MDIParentProvider->HostForm;
-    if (parent->ClientHandle()) win::SendMessageA(parent->ClientHandle(), win::WM_NCPAINT, 1, 0);
+    if (!alive.Alive()) return;
+    TsSkinProvider* parent = MDIParentProvider;
+    if (parent && parent != this && parent->MDIHelper) {
+      const rtl::TObjectWatch parentAlive(parent);
+      parent->FSkinData->BgChanged = true;
+      parent->MenuLineCountCache = -1;
+      parent->MDIHelper->RefreshMenuLine();
+      if (!alive.Alive()) return;
+      if (parentAlive.Alive() && parent->HostForm->ClientHandle()) {
+        win::SendMessageA(parent->HostForm->ClientHandle(), win::WM_NCPAINT, 1, 0);
+        if (!alive.Alive()) return;
+      }
+    }
   }
   if (HostForm->FormState().Contains(gui::fsCreating)) return;
   if (HasNonClientArea() && ShowsMDIChildButtons()) {

@@ -1322,7 +1322,10 @@ void TsSkinProvider::WMSysCommand(TMessage& Message) {
   const win::WPARAM command = Message.WParam & 0xFFF0;
   if (!IsMDIChild(HostForm)) {
     if ((Message.WParam & 0xFFFF) == (win::SC_MOVE | win::HTCAPTION)) {
+      // The painting runs the form's handlers, which may free it.
+      const rtl::TObjectWatch alive(this);
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
+      if (!alive.Alive()) return;
     } else if ((Message.WParam & 0xFFFF) == win::SC_MAXIMIZE && !HostForm->Parent() && IsTaskbarImage(AnimTimer)) {
       // Maximized from the taskbar: the image grows back first. Its
       // painting may free the form: then nothing is left to maximize.
@@ -1417,9 +1420,14 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
     case win::SC_MAXIMIZE:
       CurrentMDIChildProvider = this;
       if (!PassOn(Message) || FormDestroying() || !HostForm->HandleAllocated()) return;
-      win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
-      if (companion) RefreshMDIParentFrame(true);
-      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
+      {
+        // The paintings run the forms' handlers, which may free this child.
+        const rtl::TObjectWatch alive(this);
+        win::RedrawWindow(wnd, nullptr, nullptr,
+                          win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
+        if (companion) RefreshMDIParentFrame(true);
+        if (alive.Alive() && SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
+      }
       return;
     case win::SC_CLOSE: {
       if (companion && m) RefreshMDIParentFrame(true);
@@ -1453,23 +1461,32 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
         if (FDrawNonClientArea && (style & win::WS_SYSMENU))
           win::SetWindowLongA(wnd, win::GWL_STYLE, style & ~win::LONG(win::WS_SYSMENU));
       }
+      // Each painting runs the forms' handlers, which may free this child,
+      // the parent or another child.
+      const rtl::TObjectWatch alive(this), parentAlive(parent);
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_UPDATENOW);
       // The other children show in their own size again; one left
       // maximized would show whole behind this one.
-      if (parent) {
+      if (alive.Alive() && parentAlive.Alive()) {
         gui::TCustomForm* form = parent->HostForm;
         std::vector<gui::TForm*> others;
+        std::vector<rtl::TObjectWatch> othersAlive;
         for (Integer i = 0; i < form->MDIChildCount(); ++i)
-          if (form->MDIChildren(i) != HostForm) others.push_back(form->MDIChildren(i));
-        for (gui::TForm* other : others) {
-          if (!other->HandleAllocated()) continue;
+          if (form->MDIChildren(i) != HostForm) {
+            others.push_back(form->MDIChildren(i));
+            othersAlive.emplace_back(form->MDIChildren(i));
+          }
+        for (size_t i = 0; i < others.size(); ++i) {
+          gui::TForm* other = others[i];
+          if (!othersAlive[i].Alive() || !other->HandleAllocated()) continue;
           if (other->WindowState() == gui::wsMaximized) other->SetWindowState(gui::wsNormal);
+          if (!othersAlive[i].Alive() || !other->HandleAllocated()) continue;
           win::RedrawWindow(other->Handle(), nullptr, nullptr,
                             win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_ERASE | win::RDW_INTERNALPAINT);
         }
       }
       if (companion && m) RefreshMDIParentFrame(true);
-      if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
+      if (alive.Alive() && SkinnedSysMenu) SkinnedSysMenu->UpdateItems(true);
       return;
     }
     default:

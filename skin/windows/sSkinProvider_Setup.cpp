@@ -315,12 +315,16 @@ void RefreshMDIParentFrame(bool Frame) {
   data->EndUpdate(false);
   gui::TCustomForm* form = parent->HostForm;
   if (!form || !form->HandleAllocated()) return;
+  // The paintings run the children's and the parent's handlers, which may
+  // free the parent and its provider.
+  const rtl::TObjectWatch alive(parent);
   if (form->ClientHandle())
     win::RedrawWindow(form->ClientHandle(), nullptr, nullptr,
                       win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |
                           (Frame ? win::RDW_FRAME : 0));
+  if (!alive.Alive() || !form->HandleAllocated()) return;
   win::RedrawWindow(form->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
-  if (Frame) parent->RepaintBorderWindow();
+  if (alive.Alive() && Frame) parent->RepaintBorderWindow();
 }
 
 bool TsSkinProvider::MenuItemHasText(win::HMENU Menu, win::UINT Item, win::UINT Flags) {

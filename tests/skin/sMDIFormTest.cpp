@@ -9,6 +9,7 @@
 // request matching a form made with its items.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1274,6 +1275,61 @@ TEST_F(SkinnedMDI, APaintHandlerFreeingTheProviderWhileTheClientErasesIsNoHarm) 
     Children.clear();
     ChildProviders.clear();
     Parent = nullptr;
+    ParentProvider = nullptr;
+    Skin.reset();
+  }
+}
+
+
+// A child's caption made active (a parent shown passes it on to its active
+// child) refreshes the parent's menu line, whose frame painting runs the
+// parent's window method: freed there, the parent's provider (which clears
+// the process-wide parent reference) or the parent itself (the children's
+// windows with it) ends the child's handling.
+struct TParentFreeOnFramePainting : rtl::TObject {
+  gui::TForm** Parent = nullptr;
+  TsSkinProvider** Provider = nullptr;
+  bool FreeTheForm = false, Armed = false;
+  int Freed = 0;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (!Armed || Message.Msg != win::WM_NCPAINT) return;
+    Armed = false;
+    ++Freed;
+    rtl::TObject* victim = FreeTheForm ? static_cast<rtl::TObject*>(*Parent) : *Provider;
+    *Provider = nullptr;
+    if (FreeTheForm) *Parent = nullptr;
+    victim->Free();
+  }
+};
+
+TEST_F(SkinnedMDI, AParentFreedByTheMenuLineItsChildsActivationRefreshesEndsTheChildsHandling) {
+  for (const bool freeTheForm : {false, true}) {
+    SCOPED_TRACE(freeTheForm ? "the parent freed" : "the parent's provider freed");
+    Make();
+    std::vector<std::unique_ptr<rtl::TObjectWatch>> alive;
+    for (gui::TForm* c : Children) alive.push_back(std::make_unique<rtl::TObjectWatch>(c));
+    TParentFreeOnFramePainting freer;
+    freer.Parent = &Parent;
+    freer.Provider = &ParentProvider;
+    freer.FreeTheForm = freeTheForm;
+    freer.Prev = Parent->WindowProc();
+    Parent->SetWindowProc(win::TWndMethod(&freer, &TParentFreeOnFramePainting::Proc));
+    freer.Armed = true;
+    win::SendMessageA(Children[1]->Handle(), win::WM_NCACTIVATE, 1, 0);
+    freer.Armed = false;
+    Pump();
+    EXPECT_EQ(freer.Freed, 1);
+    // A freed provider gave the parent its own method back.
+    if (ParentProvider) Parent->SetWindowProc(freer.Prev);
+    if (!Parent) {
+      for (size_t i = 0; i < Children.size(); ++i)
+        if (alive[i]->Alive()) Children[i]->Free();
+      Children.clear();
+    }
+    TearDown();
+    ChildProviders.clear();
     ParentProvider = nullptr;
     Skin.reset();
   }

@@ -256,13 +256,20 @@ TEST_F(ProviderReentry, ASystemCommandThatFreesTheFormEndsThere) {
       {win::SC_MINIMIZE, win::WM_SYSCOMMAND}, {win::SC_MAXIMIZE, win::WM_SYSCOMMAND},
       {win::SC_RESTORE, win::WM_SYSCOMMAND},  {win::SC_MAXIMIZE, win::WM_SIZE},
       {win::SC_MINIMIZE, win::WM_SIZE},
+      // A move begun from the caption paints the frame first.
+      {win::SC_MOVE | win::HTCAPTION, win::WM_PAINT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Command << " freed after " << c.FreedAfter);
     if (!Form) SetUp();
     Show();
     if (c.Command == win::SC_RESTORE) win::SendMessageA(Wnd(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
-    FreeAfter(c.FreedAfter, c.FreedAfter == win::WM_SYSCOMMAND ? c.Command : 0);
+    // The form's paint handler is called by the provider, which paints the
+    // form itself.
+    if (c.FreedAfter == win::WM_PAINT)
+      Form->SetOnPaint(rtl::TNotifyEvent(&Freer, &TFormFreer::Click));
+    else
+      FreeAfter(c.FreedAfter, c.FreedAfter == win::WM_SYSCOMMAND ? c.Command : 0);
     const win::HWND wnd = Wnd();
     win::SendMessageA(wnd, win::WM_SYSCOMMAND, c.Command, 0);
     EXPECT_EQ(Freer.Form, nullptr);

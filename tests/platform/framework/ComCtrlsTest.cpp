@@ -476,6 +476,59 @@ TEST_F(ViewsTest, AViewFreedBeforeItsTwoImageListsLeavesNeitherCallingIt) {
   strip->Free();
 }
 
+// A focused list or tree view being freed hands the focus to its form,
+// whose handler makes the form's window again: the view, its items already
+// gone, neither saves them for a new window nor lists them in one.
+struct TRemakeOnFocus : rtl::TObject {
+  TForm* Form = nullptr;
+  win::TWndMethod Prev;
+  bool Armed = false;
+  int Remade = 0;
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (!Armed || Message.Msg != win::WM_SETFOCUS) return;
+    Armed = false;
+    ++Remade;
+    Form->RecreateWnd();
+  }
+};
+
+TEST_F(ViewsTest, AViewFreedWhileItsFormIsMadeAgainIsNoHarm) {
+  for (const bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "tree view" : "list view");
+    TForm* form = NewForm(tree ? "RemadeTreeForm" : "RemadeListForm");
+    TWinControl* view = nullptr;
+    if (tree) {
+      auto* tv = rtl::Create<TTreeView>(form);
+      tv->Items()->AddChild(tv->Items()->Add(nullptr, "Output"), "Pictures");
+      view = tv;
+    } else {
+      auto* lv = rtl::Create<TListView>(form);
+      lv->SetViewStyle(vsReport);
+      lv->Columns()->Add()->SetCaption("Name");
+      lv->Items()->Add()->SetCaption("alpha");
+      view = lv;
+    }
+    view->SetParent(form);
+    form->Show();
+    Settle();
+    view->SetFocus();
+    Settle();
+    ASSERT_TRUE(view->Focused());
+    rtl::TOwnedPtr<TRemakeOnFocus> hook(rtl::Create<TRemakeOnFocus>());
+    hook->Form = form;
+    hook->Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(hook.get(), &TRemakeOnFocus::Proc));
+    hook->Armed = true;
+    view->Free();
+    Settle();
+    form->SetWindowProc(hook->Prev);
+    EXPECT_EQ(hook->Remade, 1);
+    EXPECT_EQ(form->ControlCount(), 0);
+    EXPECT_TRUE(win::IsWindow(form->Handle()));
+  }
+}
+
 TEST_F(ViewsTest, AToolBarsButtonsAreItsWindowsButtons) {
   TForm* form = NewForm("BarForm");
   auto* bar = rtl::Create<TToolBar>(form);

@@ -150,5 +150,25 @@ TEST_F(FrameworkTest, AWindowMadeAgainWhileTheFirstIsMadeIsTheControls) {
   EXPECT_FALSE(win::IsWindow(made));
 }
 
+// The same for a combo box: the nested making subclassed the new window's
+// edit, and the first one's taking that edit's procedure for the edit's
+// own had the edit's messages call themselves without end.
+TEST_F(FrameworkTest, AComboBoxMadeAgainWhileItIsMadeKeepsItsEditWorking) {
+  auto* form = NewForm("RemadeComboForm");
+  auto* combo = rtl::Create<gui::TComboBox>(form);
+  combo->SetParent(form);
+  rtl::TOwnedPtr<TRemakeOnCreate> hook(rtl::Create<TRemakeOnCreate>());
+  hook->Control = combo;
+  hook->Prev = combo->WindowProc();
+  combo->SetWindowProc(win::TWndMethod(hook.get(), &TRemakeOnCreate::Proc));
+  hook->Armed = true;
+  combo->HandleNeeded();
+  EXPECT_FALSE(hook->Armed);
+  combo->SetWindowProc(hook->Prev);
+  ASSERT_NE(combo->EditHandle(), nullptr);
+  win::SendMessageA(combo->EditHandle(), win::WM_SETTEXT, 0, win::LPARAM("Zoomify"));
+  EXPECT_EQ(combo->Text(), "Zoomify");
+}
+
 }  // namespace
 }  // namespace fwtest
