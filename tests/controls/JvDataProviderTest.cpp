@@ -577,19 +577,16 @@ TEST_F(DataProviderTest, StreamErrorsAndListsWithoutStreamableItems) {
   (void)nul;
 }
 
-// Reads a one-item list whose item has the given properties (the text
-// form's lines): the read's error, or "read: ", the classes of the item's
-// extensions and, for a sub-list, its class and its items' IDs.
-std::string ReadItemExtensions(const std::string& extensions) {
+// Reads a holder's text form into a fresh list of a tree of its own and
+// hands the list to Check while it lives: the read's error, or "".
+std::string ReadIntoFreshList(const std::string& text, const std::function<void(TJvDataItemsList*)>& Check) {
   TTree copy;
   TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
   IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
   TListHolder* holder = rtl::Create<TListHolder>(nullptr);
   rtl::TFinally freed([&] { holder->Free(); });
   holder->FList = fresh;
-  const std::string bin = rtl::ObjectTextToBinary(
-      "object Holder: TListHolder\n  List.Items = <\n    item\n      ClassName = 'TTestItem'\n" + extensions +
-      "    end>\nend\n");
+  const std::string bin = rtl::ObjectTextToBinary(text);
   rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
   rtl::TFinally closed([&] { in->Free(); });
   in->Write(bin.data(), Integer(bin.size()));
@@ -599,16 +596,32 @@ std::string ReadItemExtensions(const std::string& extensions) {
   } catch (const rtl::Exception& e) {
     return e.Message;
   }
+  Check(fresh);
+  return "";
+}
+
+// Reads a one-item list whose item has the given properties (the text
+// form's lines): the read's error, or "read: ", the classes of the item's
+// extensions and, for a sub-list, its class and its items' IDs.
+std::string ReadItemExtensions(const std::string& extensions) {
   std::string read = "read: ";
-  if (fresh->ItemCount() != 1) return "items read: " + std::to_string(fresh->ItemCount());
-  auto* item = dynamic_cast<TJvBaseDataItem*>(fresh->ItemAt(0)->Implementor());
-  for (Integer i = 0; i < item->ExtensionCount(); ++i)
-    if (!dynamic_cast<TJvBaseDataItemSubItems*>(item->Extension(i))) read += item->Extension(i)->ClassName();
-  if (IPtr<IJvDataItems> sub; rtl::Supports(static_cast<IJvDataItem*>(item), sub)) {
-    read += std::string(" sub ") + sub->Implementor()->ClassName();
-    for (Integer i = 0; i < sub->ItemCount(); ++i) read += " " + sub->ItemAt(i)->ReadID();
-  }
-  return read;
+  const std::string error = ReadIntoFreshList(
+      "object Holder: TListHolder\n  List.Items = <\n    item\n      ClassName = 'TTestItem'\n" + extensions +
+          "    end>\nend\n",
+      [&](TJvDataItemsList* fresh) {
+        if (fresh->ItemCount() != 1) {
+          read = "items read: " + std::to_string(fresh->ItemCount());
+          return;
+        }
+        auto* item = dynamic_cast<TJvBaseDataItem*>(fresh->ItemAt(0)->Implementor());
+        for (Integer i = 0; i < item->ExtensionCount(); ++i)
+          if (!dynamic_cast<TJvBaseDataItemSubItems*>(item->Extension(i))) read += item->Extension(i)->ClassName();
+        if (IPtr<IJvDataItems> sub; rtl::Supports(static_cast<IJvDataItem*>(item), sub)) {
+          read += std::string(" sub ") + sub->Implementor()->ClassName();
+          for (Integer i = 0; i < sub->ItemCount(); ++i) read += " " + sub->ItemAt(i)->ReadID();
+        }
+      });
+  return error.empty() ? read : error;
 }
 
 // A stream that names an extension of another kind of object (a consumer's
@@ -682,27 +695,19 @@ TEST_F(DataProviderTest, EveryRegisteredClassIsMadeFromAStreamNamingIt) {
   for (const std::string name :
        {"TJvCustomDataItemsImages", "TJvCustomDataItemsTextRenderer", "TJvBaseDataItemsListManagement"}) {
     SCOPED_TRACE(name);
-    TTree copy;
-    TJvDataItemsList* fresh = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(copy.Provider.Get()));
-    IPtr<IJvDataItems> keep = static_cast<IJvDataItems*>(fresh);
-    TListHolder* holder = rtl::Create<TListHolder>(nullptr);
-    rtl::TFinally freed([&] { holder->Free(); });
-    holder->FList = fresh;
-    const std::string bin = rtl::ObjectTextToBinary(
+    const std::string error = ReadIntoFreshList(
         "object Holder: TListHolder\n  List.Extensions = <\n    item\n      ClassName = '" + name +
-        "'\n    end>\n  List.Items = <\n    item\n      ClassName = 'TJvBaseDataItem'\n      ID = 'PLAIN'\n"
-        "    end>\nend\n");
-    rtl::TMemoryStream* in = rtl::Create<rtl::TMemoryStream>();
-    rtl::TFinally closed([&] { in->Free(); });
-    in->Write(bin.data(), Integer(bin.size()));
-    in->SetPosition(0);
-    in->ReadComponent(holder);
-    const Integer index = fresh->ExtensionIndexOfClass(rtl::FindClass(name));
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(fresh->Extension(index)->ClassName(), name);
-    ASSERT_EQ(fresh->ItemCount(), 1);
-    EXPECT_EQ(fresh->ItemAt(0)->Implementor()->ClassName(), "TJvBaseDataItem");
-    EXPECT_EQ(fresh->ItemAt(0)->ReadID(), "PLAIN");
+            "'\n    end>\n  List.Items = <\n    item\n      ClassName = 'TJvBaseDataItem'\n      ID = 'PLAIN'\n"
+            "    end>\nend\n",
+        [&](TJvDataItemsList* fresh) {
+          const Integer index = fresh->ExtensionIndexOfClass(rtl::FindClass(name));
+          ASSERT_GE(index, 0);
+          EXPECT_EQ(fresh->Extension(index)->ClassName(), name);
+          ASSERT_EQ(fresh->ItemCount(), 1);
+          EXPECT_EQ(fresh->ItemAt(0)->Implementor()->ClassName(), "TJvBaseDataItem");
+          EXPECT_EQ(fresh->ItemAt(0)->ReadID(), "PLAIN");
+        });
+    EXPECT_EQ(error, "");
   }
 }
 

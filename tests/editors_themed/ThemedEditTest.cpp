@@ -11,6 +11,7 @@
 #include "platform/win/user/Messages.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 #include "tests/editors_themed/FakeThemeModule.h"
+#include "tests/editors_themed/ThemedTestSupport.h"
 
 namespace {
 
@@ -18,14 +19,10 @@ using namespace editors;
 using fdtest::TPixelBitmap;
 using themetest::Fake;
 
-class ThemedEditTest : public fdtest::FoundationTest {
+class ThemedEditTest : public themetest::ThemedTest {
  protected:
   void SetUp() override {
-    FoundationTest::SetUp();
-    Fake().Refused.clear();
-    Fake().SeeThrough.clear();
-    Fake().Active = true;
-    win::SendMessageA(win::HWND_BROADCAST, win::WM_THEMECHANGED, 0, 0);
+    ThemedTest::SetUp();
     Properties = rtl::Create<TcxTextEditProperties>(nullptr);
     Styles = rtl::Create<TcxContainerStyles>(nullptr, Properties->PropertiesClass()->StyleClassOf());
     Style()->LookAndFeel()->SetNativeStyle(true);
@@ -34,10 +31,9 @@ class ThemedEditTest : public fdtest::FoundationTest {
     Fake().Clear();
   }
   void TearDown() override {
-    Fake().SeeThrough.clear();
     Styles->Free();
     Properties->Free();
-    FoundationTest::TearDown();
+    ThemedTest::TearDown();
   }
   TcxEditStyle* Style() { return static_cast<TcxEditStyle*>(Styles->NormalStyle()); }
   // The fill colour of an editor calculated without a control.

@@ -16,6 +16,7 @@
 #include "platform/win/user/Painting.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 #include "tests/editors_themed/FakeThemeModule.h"
+#include "tests/editors_themed/ThemedTestSupport.h"
 
 namespace themedgrouptest {
 
@@ -39,14 +40,10 @@ constexpr int kGroupBoxPart = 4;
 constexpr win::COLORREF kFormColour = 0x001E1EC8;
 constexpr win::COLORREF kBoxColour = 0x001EC81E;
 
-class ThemedGroupBoxTest : public fdtest::FoundationTest {
+class ThemedGroupBoxTest : public themetest::ThemedTest {
  protected:
   void SetUp() override {
-    FoundationTest::SetUp();
-    Fake().Refused.clear();
-    Fake().SeeThrough.clear();
-    Fake().Active = true;
-    win::SendMessageA(win::HWND_BROADCAST, win::WM_THEMECHANGED, 0, 0);
+    ThemedTest::SetUp();
     Form = NewForm("GroupForm", {100, 100, 400, 300});
     Form->SetColor(TColor(kFormColour));
     Box = rtl::Create<TThemedGroupBox>(Form);
@@ -61,29 +58,13 @@ class ThemedGroupBoxTest : public fdtest::FoundationTest {
     Fake().Clear();
   }
   void TearDown() override {
-    Fake().SeeThrough.clear();
     Form->Free();
-    FoundationTest::TearDown();
+    ThemedTest::TearDown();
   }
-  // Everything pending painted, then the screen as shown.
-  void Shoot() {
-    Settle();
-    win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
-    Settle();
-    Screen = Display->ReadScreen();
-  }
-  win::COLORREF Pixel(gui::TControl* C, int X, int Y) const {
-    const win::POINT p = At(C, X, Y);
-    const uint32_t v = Screen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)];
-    return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
-  }
+  // The form, everything pending painted, as shown.
+  void Shoot() { ThemedTest::Shoot(Form); }
   // The group-box parts drawn since the last clear, in order.
-  static std::vector<themetest::TThemeCall> Frames() {
-    std::vector<themetest::TThemeCall> parts;
-    for (const themetest::TThemeCall& c : Fake().Of("DrawThemeBackground"))
-      if (c.Class == u"Button" && c.Part == kGroupBoxPart) parts.push_back(c);
-    return parts;
-  }
+  static std::vector<themetest::TThemeCall> Frames() { return ButtonParts(kGroupBoxPart); }
   int HalfCaption() {
     TcxCanvas* canvas = GetScreenCanvas();
     canvas->SetFont(Box->CaptionFont());
@@ -92,7 +73,6 @@ class ThemedGroupBoxTest : public fdtest::FoundationTest {
 
   gui::TForm* Form = nullptr;
   TThemedGroupBox* Box = nullptr;
-  std::vector<uint32_t> Screen;
 };
 
 // The part covers the box but for half the caption's height on the

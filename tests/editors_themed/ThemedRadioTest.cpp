@@ -12,6 +12,7 @@
 #include "platform/win/user/Painting.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 #include "tests/editors_themed/FakeThemeModule.h"
+#include "tests/editors_themed/ThemedTestSupport.h"
 
 namespace {
 
@@ -19,40 +20,14 @@ using namespace editors;
 using fdtest::TPixelBitmap;
 using themetest::Fake;
 
-class ThemedRadioTest : public fdtest::FoundationTest {
+class ThemedRadioTest : public themetest::ThemedTest {
  protected:
   void SetUp() override {
-    FoundationTest::SetUp();
-    Fake().Refused.clear();
-    Fake().SeeThrough.clear();
-    Fake().Active = true;
-    win::SendMessageA(win::HWND_BROADCAST, win::WM_THEMECHANGED, 0, 0);
+    ThemedTest::SetUp();
     Fake().Clear();
   }
-  void TearDown() override {
-    Fake().SeeThrough.clear();
-    FoundationTest::TearDown();
-  }
   // The radio-button parts drawn since the last clear, in order.
-  static std::vector<themetest::TThemeCall> RadioParts() {
-    std::vector<themetest::TThemeCall> parts;
-    for (const themetest::TThemeCall& c : Fake().Of("DrawThemeBackground"))
-      if (c.Class == u"Button" && c.Part == win::BP_RADIOBUTTON) parts.push_back(c);
-    return parts;
-  }
-  // Everything pending painted, then the screen as shown.
-  void Shoot(gui::TForm* F) {
-    Settle();
-    win::RedrawWindow(F->Handle(), nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
-    Settle();
-    FScreen = Display->ReadScreen();
-  }
-  win::COLORREF Pixel(gui::TControl* C, int X, int Y) const {
-    const win::POINT p = At(C, X, Y);
-    const uint32_t v = FScreen[size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x)];
-    return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
-  }
-  std::vector<uint32_t> FScreen;
+  static std::vector<themetest::TThemeCall> RadioParts() { return ButtonParts(win::BP_RADIOBUTTON); }
 };
 
 // A native button draws its glyph as the theme's part, at the theme's

@@ -163,4 +163,23 @@ class TMessageTrace : public rtl::TObject {
   std::vector<win::WPARAM> SysCommands;
 };
 
+// Every menu window ("#32768") shown while it lives: counted, the first's
+// place kept, each closed with Escape so that the modal menu loop that
+// showed it ends.
+struct TMenusShown {
+  TMenusShown() {
+    win::display::Headless().SetShowHook([this](win::display::TSurfaceId Id, const std::string& Class,
+                                                const std::string&) {
+      if (Class != "#32768") return;
+      if (Count++ == 0) win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &First);
+      win::display::Headless().InjectKey(win::VK_ESCAPE);
+    });
+  }
+  ~TMenusShown() { win::display::Headless().SetShowHook(nullptr); }
+  TMenusShown(const TMenusShown&) = delete;
+  TMenusShown& operator=(const TMenusShown&) = delete;
+  int Count = 0;
+  win::RECT First{};
+};
+
 }  // namespace skintest

@@ -60,14 +60,8 @@ TEST_F(SkinnedSystemMenuRequest, AltSpaceOrTheIconOpensTheSkinnedMenuOnceUnderTh
   } popups;
   ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
   Provider->SkinnedSysMenu->SetOnPopup(rtl::TNotifyEvent(&popups, &TPopups::Popup));
-  int shown = 0;
-  win::RECT first{};
+  skintest::TMenusShown menus;
   auto& screen = win::display::Headless();
-  screen.SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class, const std::string&) {
-    if (Class != "#32768") return;
-    if (shown++ == 0) win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &first);
-    win::display::Headless().InjectKey(win::VK_ESCAPE);
-  });
   win::POINT o{};
   Provider->FormScreenOrigin(o);
   win::RECT icon{};
@@ -94,13 +88,13 @@ TEST_F(SkinnedSystemMenuRequest, AltSpaceOrTheIconOpensTheSkinnedMenuOnceUnderTh
   for (const auto& way : kWays) {
     SCOPED_TRACE(way.Name);
     skintest::RunFor(600);
-    popups.Count = shown = 0;
+    popups.Count = menus.Count = 0;
     way.Ask();
     Pump();
     EXPECT_EQ(popups.Count, 1);
-    EXPECT_EQ(shown, 1) << "one menu for one request";
-    EXPECT_EQ(first.left, o.x + Provider->FrameWidth());
-    EXPECT_EQ(first.top, way.Top);
+    EXPECT_EQ(menus.Count, 1) << "one menu for one request";
+    EXPECT_EQ(menus.First.left, o.x + Provider->FrameWidth());
+    EXPECT_EQ(menus.First.top, way.Top);
   }
 }
 

@@ -726,14 +726,8 @@ TEST_F(BorderForm, ItsIconAndItsCaptionOpenTheSkinnedSystemMenuAndADoubleClickCl
   } popups;
   ASSERT_NE(Provider->SkinnedSysMenu, nullptr);
   Provider->SkinnedSysMenu->SetOnPopup(rtl::TNotifyEvent(&popups, &TPopups::Popup));
-  int shown = 0;
-  win::RECT menu{};
-  Screen().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class, const std::string&) {
-    if (Class != "#32768") return;
-    if (shown++ == 0) win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &menu);
-    Screen().InjectKey(win::VK_ESCAPE);
-  });
-  rtl::TFinally unhook([] { Screen().SetShowHook(nullptr); });
+  skintest::TMenusShown menus;
+  win::RECT& menu = menus.First;
   win::RECT icon{};
   Provider->TitleIconRect(icon);
   ASSERT_GT(icon.right, icon.left);
@@ -756,12 +750,12 @@ TEST_F(BorderForm, ItsIconAndItsCaptionOpenTheSkinnedSystemMenuAndADoubleClickCl
     SCOPED_TRACE(click.Name);
     // Not a double click with the one before.
     skintest::RunFor(600);
-    popups.Count = shown = 0;
+    popups.Count = menus.Count = 0;
     menu = win::RECT{};
     Screen().InjectClick(click.At.x, click.At.y, click.Button);
     Pump();
     EXPECT_EQ(popups.Count, click.Menus);
-    EXPECT_EQ(shown, click.Menus);
+    EXPECT_EQ(menus.Count, click.Menus);
     if (click.Menus == 0) continue;
     if (click.Button == win::display::mbRight) {
       EXPECT_EQ(menu.left, click.At.x);

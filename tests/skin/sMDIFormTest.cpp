@@ -736,19 +736,11 @@ TEST_F(SkinnedMDI, AMinimizedChildsSystemMenuOpensAtTheCursor) {
   const win::POINT at{icon.left + 20, icon.top + 8};
   win::display::Headless().InjectMouseMove(at.x, at.y);
   Pump();
-  win::RECT shown{};
-  bool seen = false;
-  win::display::Headless().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class,
-                                           const std::string&) {
-    if (Class != "#32768" || seen) return;
-    seen = true;
-    win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &shown);
-    win::display::Headless().InjectKey(win::VK_ESCAPE);
-  });
+  skintest::TMenusShown menus;
+  const win::RECT& shown = menus.First;
   win::SendMessageA(child->Handle(), win::WM_NCLBUTTONUP, win::HTCAPTION, win::MAKELPARAM(at.x, at.y));
-  win::display::Headless().SetShowHook(nullptr);
   Pump();
-  ASSERT_TRUE(seen);
+  ASSERT_GE(menus.Count, 1);
   EXPECT_EQ(shown.left, at.x);
   EXPECT_EQ(shown.top, at.y);
 }
@@ -761,19 +753,11 @@ TEST_F(SkinnedMDI, AChildsIconPressedOpensItsSystemMenuBelowItsCaption) {
   win::RECT r{};
   win::GetWindowRect(child->Handle(), &r);
   const win::POINT at{r.left + 12, r.top + 10};
-  win::RECT shown{};
-  bool seen = false;
-  win::display::Headless().SetShowHook([&](win::display::TSurfaceId Id, const std::string& Class,
-                                           const std::string&) {
-    if (Class != "#32768" || seen) return;
-    seen = true;
-    win::GetWindowRect(reinterpret_cast<win::HWND>(Id), &shown);
-    win::display::Headless().InjectKey(win::VK_ESCAPE);
-  });
+  skintest::TMenusShown menus;
+  const win::RECT& shown = menus.First;
   win::SendMessageA(child->Handle(), win::WM_NCLBUTTONDOWN, win::HTSYSMENU, win::MAKELPARAM(at.x, at.y));
-  win::display::Headless().SetShowHook(nullptr);
   Pump();
-  ASSERT_TRUE(seen);
+  ASSERT_GE(menus.Count, 1);
   EXPECT_EQ(shown.left, r.left);
   EXPECT_EQ(shown.top, r.top + skin::FormCaptionHeight(child) + 4);
 }
