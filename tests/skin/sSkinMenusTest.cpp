@@ -50,6 +50,17 @@ constexpr win::UINT kScClose = 0xF060, kScMinimize = 0xF020;
 
 uint32_t Px(gui::TBitmap* Image, int X, int Y) { return At(Image, X, Y) & 0xFFFFFF; }
 
+// An image list of Side x Side images holding one 24-bit glyph of Pixel.
+rtl::TOwnedPtr<gui::TImageList> GlyphList(int Side, uint32_t Pixel) {
+  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
+  images->SetWidth(Side);
+  images->SetHeight(Side);
+  TBitmapPtr glyph = skintest::Filled32(Side, Side, Pixel);
+  glyph->SetPixelFormat(gui::pf24bit);
+  images->Add(glyph.get(), nullptr);
+  return images;
+}
+
 class SkinMenus : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -523,12 +534,7 @@ TEST_F(SkinMenus, CheckedRadioAndDefaultItems) {
 }
 
 TEST_F(SkinMenus, ImageListAnd32BitGlyphs) {
-  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
-  images->SetWidth(16);
-  images->SetHeight(16);
-  TBitmapPtr red = Filled32(16, 16, 0xFFFF0000);
-  red->SetPixelFormat(gui::pf24bit);
-  images->Add(red.get(), nullptr);
+  rtl::TOwnedPtr<gui::TImageList> images = GlyphList(16, 0xFFFF0000);
   Popup->SetImages(images.get());
   gui::TMenuItem* listed = Add("Listed");
   listed->SetImageIndex(0);
@@ -556,16 +562,7 @@ TEST_F(SkinMenus, ImageListAnd32BitGlyphs) {
 // Images: the item is measured by that list's size and drawn from it.
 // A global menu font, when set, is used instead of the screen's.
 TEST_F(SkinMenus, ASubmenusImagesAndTheGlobalMenuFontComeFirst) {
-  const auto list = [](int Side, uint32_t Pixel) {
-    rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
-    images->SetWidth(Side);
-    images->SetHeight(Side);
-    TBitmapPtr glyph = Filled32(Side, Side, Pixel);
-    glyph->SetPixelFormat(gui::pf24bit);
-    images->Add(glyph.get(), nullptr);
-    return images;
-  };
-  rtl::TOwnedPtr<gui::TImageList> small = list(16, 0xFFFF0000), big = list(24, 0xFF00FF00);
+  rtl::TOwnedPtr<gui::TImageList> small = GlyphList(16, 0xFFFF0000), big = GlyphList(24, 0xFF00FF00);
   Popup->SetImages(small.get());
   gui::TMenuItem* parent = Add("More");
   parent->SetSubMenuImages(big.get());
@@ -713,12 +710,9 @@ TEST_F(SkinMenus, MenusFreedByTheirItemEventEndTheDrawing) {
 // and a plain (24-bit) bitmap at its right end, the shortcut at its left,
 // and a system menu's glyph 4 pixels from the right edge, hot or not.
 TEST_F(SkinMenus, ARightAlignedMenuMirrorsGlyphsShortcutsAndSystemGlyphs) {
-  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
-  images->SetWidth(16);
-  images->SetHeight(16);
   TBitmapPtr red = Filled32(16, 16, 0xFFFF0000);
   red->SetPixelFormat(gui::pf24bit);
-  images->Add(red.get(), nullptr);
+  rtl::TOwnedPtr<gui::TImageList> images = GlyphList(16, 0xFFFF0000);
   Popup->SetImages(images.get());
   gui::TMenuItem* listed = Add("Listed");
   listed->SetImageIndex(0);
@@ -1472,12 +1466,7 @@ TEST_F(SkinnedFormMenus, ABarItemsImageListGlyphAndHiddenAccelerators) {
   TBitmapPtr measuring = Filled32(1, 1, 0);
   rtl::Integer withBitmap = 0, withImage = 0, height = 0;
   menus->MeasureMenuBarItem(bar.Item, measuring->Canvas(), withBitmap, height);
-  rtl::TOwnedPtr<gui::TImageList> images = rtl::CreateOwned<gui::TImageList>(nullptr);
-  images->SetWidth(16);
-  images->SetHeight(16);
-  TBitmapPtr blue = Filled32(16, 16, 0xFF0000FF);
-  blue->SetPixelFormat(gui::pf24bit);
-  images->Add(blue.get(), nullptr);
+  rtl::TOwnedPtr<gui::TImageList> images = GlyphList(16, 0xFF0000FF);
   bar.Menu->SetImages(images.get());
   bar.Item->SetImageIndex(0);
   menus->MeasureMenuBarItem(bar.Item, measuring->Canvas(), withImage, height);
