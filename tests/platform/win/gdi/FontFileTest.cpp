@@ -131,12 +131,18 @@ struct stat StatOf(const fs::path& path) {
   return st;
 }
 
-// Gives both files one modification time, until the change times the
-// system gives them for it are alike too (they are whenever both changes
-// fall in one tick of its clock).
-bool SameTimes(const fs::path& x, const fs::path& y) {
+// Writes both files afresh and gives them one modification time, until the
+// change times the system gives them for it are alike too (they are when
+// both changes fall in one tick of its clock). Each try makes new files: a
+// file whose times were read takes its next change time at the clock's
+// finest grain, so retrying on the same files could never match.
+bool WriteWithSameTimes(const fs::path& x, const std::string& xBytes, const fs::path& y, const std::string& yBytes) {
   const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
   for (int attempt = 0; attempt < 10000; ++attempt) {
+    fs::remove(x);
+    fs::remove(y);
+    WriteBytes(x, xBytes);
+    WriteBytes(y, yBytes);
     utimensat(AT_FDCWD, x.c_str(), times, 0);
     utimensat(AT_FDCWD, y.c_str(), times, 0);
     if (StatOf(x).st_ctim == StatOf(y).st_ctim) return true;
@@ -201,9 +207,7 @@ TEST(FontFile, AKeptFontWhoseFileChangedIsRealisedAgainFromTheNewFile) {
     if (c.How == kLinkMoved) {
       // Two files alike but for their bytes and inodes; the face is a link
       // to the first.
-      WriteBytes(a, sans);
-      WriteBytes(b, serif);
-      ASSERT_TRUE(SameTimes(a, b));
+      ASSERT_TRUE(WriteWithSameTimes(a, sans, b, serif));
       fs::remove(file);
       fs::create_symlink(a, file);
     } else if (c.How == kRewrittenTimeKept) {
