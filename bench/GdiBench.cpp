@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/win/gdi/DrawFrame.h"
@@ -191,6 +192,38 @@ void DrawTextWrapped(benchmark::State& state) {
   DeleteObject(f);
 }
 BENCHMARK(DrawTextWrapped);
+
+// One word of n characters in a 150-pixel rectangle, broken into lines as an
+// edit control does and, on one line, shortened with an ellipsis (written
+// back): each should cost in proportion to n.
+void DrawTextLongWord(benchmark::State& state) {
+  Window w;
+  HFONT f = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  SelectObject(w.DC, f);
+  SetBkMode(w.DC, TRANSPARENT);
+  const std::string word(size_t(state.range(0)), 'w');
+  std::string shown;
+  int height = 0;
+  for (auto _ : state) {
+    RECT r{10, 10, 160, 700};
+    height = DrawText(w.DC, word.c_str(), -1, &r, DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS);
+    shown = word;
+    RECT one{10, 710, 160, 730};
+    DrawText(w.DC, shown.data(), -1, &one, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  }
+  state.SetComplexityN(state.range(0));
+  SIZE full{}, part{};
+  GetTextExtentPoint32(w.DC, word.c_str(), 20, &full);
+  const size_t cut = shown.find("...");
+  GetTextExtentPoint32(w.DC, shown.c_str(), int(shown.find('\0')), &part);
+  Check(state,
+        height > 20 && w.Inked(RECT{10, 10, 160, 30}) > 50 && w.Inked(RECT{160, 0, 400, 768}) == 0 &&
+            cut != std::string::npos && cut > 5 && shown.compare(0, cut, word, 0, cut) == 0 && part.cx <= 150,
+        "the word was not broken inside its rectangle or not shortened to fit");
+  SelectObject(w.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+BENCHMARK(DrawTextLongWord)->RangeMultiplier(4)->Range(512, 8192)->Complexity()->Unit(benchmark::kMicrosecond);
 
 // A dialog-sized window of 40 controls: each a face fill, a 3-D edge, a
 // caption and a check box or a scroll arrow, as a form paint draws them.

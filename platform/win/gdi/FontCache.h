@@ -63,8 +63,10 @@ RealFont& RealOf(DC* dc);
 std::mutex& FontLock();
 // Text pieces shared by the output calls and DrawText: advances with the
 // DC's extra spacing, a run drawn with its top-left at a device point, and
-// a one-pixel underline under part of such a run.
-std::vector<int> TextAdvances(DC* dc, RealFont& rf, const unsigned char* s, size_t n);
+// a one-pixel underline under part of such a run. Justification's extra
+// pixels go to break characters by their index in the run: firstBreak is the
+// index of the run's first one, for a run that goes on from an earlier one.
+std::vector<int> TextAdvances(DC* dc, RealFont& rf, const unsigned char* s, size_t n, size_t firstBreak = 0);
 void TextPaint(DC* dc, RealFont& rf, POINT device, const unsigned char* s, size_t n, const std::vector<int>& adv,
                const RECT* extraClip, bool opaqueCell);
 void TextUnderline(DC* dc, RealFont& rf, POINT device, int offset, int width, const RECT* extraClip);

@@ -16,10 +16,11 @@ namespace {
 using Bytes = std::basic_string<unsigned char>;
 
 // Advances of each character with character extra and justification.
-std::vector<int> Advances(DC* dc, RealFont& rf, const unsigned char* s, size_t n, const INT* dx = nullptr) {
+std::vector<int> Advances(DC* dc, RealFont& rf, const unsigned char* s, size_t n, const INT* dx = nullptr,
+                          size_t firstBreak = 0) {
   std::vector<int> adv(n);
   int breaks = dc->S.BreakCount, extra = dc->S.BreakExtra;
-  int breakIndex = 0;
+  size_t breakIndex = firstBreak;
   for (size_t i = 0; i < n; ++i) {
     if (dx) {
       adv[i] = dx[i];
@@ -27,7 +28,8 @@ std::vector<int> Advances(DC* dc, RealFont& rf, const unsigned char* s, size_t n
     }
     int a = rf.AdvanceOf(s[i]) + dc->S.CharExtra;
     if (breaks > 0 && s[i] == rf.Tm.tmBreakChar) {
-      a += extra / breaks + (breakIndex < extra % breaks ? 1 : 0);
+      const int rest = extra % breaks;
+      a += extra / breaks + (rest > 0 && breakIndex < size_t(rest) ? 1 : 0);
       ++breakIndex;
     }
     adv[i] = a;
@@ -255,7 +257,9 @@ int Tabbed(DC* dc, int x, int y, const unsigned char* s, size_t n, int tabCount,
 }  // namespace
 
 // Shared with DrawText.
-std::vector<int> TextAdvances(DC* dc, RealFont& rf, const unsigned char* s, size_t n) { return Advances(dc, rf, s, n); }
+std::vector<int> TextAdvances(DC* dc, RealFont& rf, const unsigned char* s, size_t n, size_t firstBreak) {
+  return Advances(dc, rf, s, n, nullptr, firstBreak);
+}
 void TextPaint(DC* dc, RealFont& rf, POINT device, const unsigned char* s, size_t n, const std::vector<int>& adv,
                const RECT* extraClip, bool opaqueCell) {
   const Placement p = Place(dc, rf, device, Sum(adv), TA_TOP | TA_LEFT, Escapement(dc));

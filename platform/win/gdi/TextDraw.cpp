@@ -24,21 +24,89 @@ class Formatter {
     FTab = std::max(1, (tabChars ? tabChars : 8) * int(rf.Tm.tmAveCharWidth));
   }
 
+  // Where a line's pen stands: its x and the break characters passed, which
+  // is all that the measure of what follows depends on.
+  struct Pen {
+    int X = 0;
+    size_t Breaks = 0;
+  };
+
+  // Moves the pen over n characters (tabs expanded from the line's start),
+  // noting in pos, where given, where each one starts.
+  void Walk(Pen& p, const unsigned char* s, size_t n, int* pos = nullptr) const {
+    const auto adv = TextAdvances(FDC, FRF, s, n, p.Breaks);
+    for (size_t i = 0; i < n; ++i) {
+      if (pos) pos[i] = p.X;
+      if (s[i] == '\t' && (FFmt & DT_EXPANDTABS)) p.X = (p.X / FTab + 1) * FTab;
+      else if (s[i] >= 0x20) p.X += adv[i];
+      if (s[i] == FRF.Tm.tmBreakChar) ++p.Breaks;
+    }
+  }
+
   // Positions of each character from the line start (tabs expanded); the
   // last entry is the width.
-  std::vector<int> Positions(const Bytes& t) const {
-    std::vector<int> pos(t.size() + 1, 0);
-    const auto adv = TextAdvances(FDC, FRF, t.data(), t.size());
-    int x = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-      pos[i] = x;
-      if (t[i] == '\t' && (FFmt & DT_EXPANDTABS)) x = (x / FTab + 1) * FTab;
-      else if (t[i] >= 0x20) x += adv[i];
-    }
-    pos[t.size()] = x;
+  std::vector<int> Positions(const unsigned char* s, size_t n) const {
+    std::vector<int> pos(n + 1, 0);
+    Pen p;
+    Walk(p, s, n, pos.data());
+    pos[n] = p.X;
     return pos;
   }
+  std::vector<int> Positions(const Bytes& t) const { return Positions(t.data(), t.size()); }
   int Width(const Bytes& t) const { return Positions(t).back(); }
+
+  // The pen after each prefix of t: a line's every shortening is measured
+  // from these in one pass instead of anew from its start.
+  std::vector<Pen> Pens(const Bytes& t) const {
+    std::vector<Pen> pens(t.size() + 1);
+    Pen p;
+    for (size_t i = 0; i < t.size(); ++i) {
+      pens[i] = p;
+      Walk(p, t.data() + i, 1);
+    }
+    pens[t.size()] = p;
+    return pens;
+  }
+
+  // Whether no character of t moves the pen back: then a prefix too wide
+  // means every longer one is too.
+  bool Forward(const Bytes& t) const {
+    if (FDC->S.CharExtra < 0 || (FDC->S.BreakCount > 0 && FDC->S.BreakExtra < 0)) return false;
+    bool seen[256] = {};
+    for (unsigned char c : t) {
+      if (seen[c]) continue;
+      seen[c] = true;
+      if (c >= 0x20 && FRF.AdvanceOf(c) < 0) return false;
+    }
+    return true;
+  }
+
+  // Whether prefixes of a line starting at `from` fit a width, measured only
+  // as far as they are asked for: a greedy wrap asks at each word end, and
+  // measuring each from the line's start, or a long word to its end, would
+  // cost the square of its length.
+  class Prefixes {
+   public:
+    Prefixes(const Formatter& f, const Bytes& t, size_t from, bool forward)
+        : F(f), T(t), From(from), Forward(forward) {}
+    // Whether the line's first m characters are no wider than max.
+    bool Fit(size_t m, int max) {
+      while (m >= P.size()) {
+        if (Forward && !P.empty() && P.back() > max) return false;
+        // Doubling keeps the re-measuring linear in the length reached.
+        const size_t len = std::min(T.size() - From, std::max<size_t>(Forward ? 16 : m, 2 * P.size()));
+        P = F.Positions(T.data() + From, len);
+      }
+      return P[m] <= max;
+    }
+
+   private:
+    const Formatter& F;
+    const Bytes& T;
+    size_t From;
+    bool Forward;
+    std::vector<int> P;
+  };
 
   Line StripPrefixes(const Bytes& in) const {
     Line l;
@@ -60,19 +128,27 @@ class Formatter {
   // Greedy word wrapping of a paragraph into lines no wider than max.
   void Wrap(const Line& para, int max, std::vector<Line>& out) const {
     const Bytes& t = para.Text;
-    size_t i = 0;
+    size_t i = 0, u = 0;  // u: the first underline not yet given to a line
     if (t.empty()) {
       out.push_back(para);
       return;
     }
-    while (i < t.size()) {
+    const bool forward = Forward(t);
+    // Where each run of spaces or of other characters ends: scanning a long
+    // word anew for each line it is broken into would cost the square of
+    // its length.
+    const size_t n = t.size();
+    std::vector<size_t> runEnd(n + 1, n);
+    for (size_t k = n - 1; k-- > 0;) runEnd[k] = (t[k] == ' ') == (t[k + 1] == ' ') ? runEnd[k + 1] : k + 1;
+    const auto spaces = [&](size_t k) { return k < n && t[k] == ' ' ? runEnd[k] : k; };
+    const auto word = [&](size_t k) { return k < n && t[k] != ' ' ? runEnd[k] : k; };
+    while (i < n) {
+      Prefixes fit(*this, t, i, forward);
       size_t best = std::string::npos, j = i;
       // Candidate ends: after each word.
-      while (j < t.size()) {
-        size_t e = j;
-        while (e < t.size() && t[e] == ' ') ++e;
-        while (e < t.size() && t[e] != ' ') ++e;
-        if (Width(t.substr(i, e - i)) <= max) {
+      while (j < n) {
+        const size_t e = word(spaces(j));
+        if (fit.Fit(e - i, max)) {
           best = e;
           j = e;
         } else {
@@ -81,24 +157,22 @@ class Formatter {
       }
       if (best == std::string::npos) {
         // The first word alone is too wide: an edit control breaks it.
-        size_t e = i;
-        while (e < t.size() && t[e] == ' ') ++e;
-        while (e < t.size() && t[e] != ' ') ++e;
+        size_t e = word(spaces(i));
         if (FFmt & DT_EDITCONTROL) {
           size_t k = i + 1;
-          while (k < e && Width(t.substr(i, k + 1 - i)) <= max) ++k;
+          while (k < e && fit.Fit(k + 1 - i, max)) ++k;
           e = k;
         }
         best = e;
       }
       Line l;
       l.Text = t.substr(i, best - i);
-      for (size_t u : para.Underlines)
-        if (u >= i && u < best) l.Underlines.push_back(u - i);
+      // Underlines are in order: each line takes those of its span.
+      while (u < para.Underlines.size() && para.Underlines[u] < i) ++u;
+      for (; u < para.Underlines.size() && para.Underlines[u] < best; ++u) l.Underlines.push_back(para.Underlines[u] - i);
       while (!l.Text.empty() && l.Text.back() == ' ') l.Text.pop_back();
       out.push_back(std::move(l));
-      i = best;
-      while (i < t.size() && t[i] == ' ') ++i;
+      i = spaces(best);
     }
   }
 
@@ -108,29 +182,40 @@ class Formatter {
     static const Bytes dots = reinterpret_cast<const unsigned char*>("...");
     if (!force && Width(l.Text) <= max) return;
     const Bytes& t = l.Text;
+    // Each candidate is a prefix of the line and what follows it: measured
+    // from the prefix's pen, not anew.
+    const std::vector<Pen> pens = Pens(t);
+    const auto fits = [&](size_t k, const Bytes& after) {
+      Pen p = pens[k];
+      Walk(p, after.data(), after.size());
+      return p.X <= max;
+    };
     if ((FFmt & DT_PATH_ELLIPSIS) && !force) {
       const size_t sep = t.find_last_of(reinterpret_cast<const unsigned char*>("\\/"));
       if (sep != Bytes::npos && sep > 0) {
-        const Bytes tail = t.substr(sep);
+        const Bytes tail = dots + t.substr(sep);
+        // Without tabs or justified breaks in it, the tail's width is the
+        // same wherever it starts: measured once.
+        const bool even = ((FFmt & DT_EXPANDTABS) == 0 || tail.find('\t') == Bytes::npos) &&
+                          (FDC->S.BreakCount <= 0 || tail.find(FRF.Tm.tmBreakChar) == Bytes::npos);
+        const int tailW = Width(tail);
         for (size_t k = sep; k-- > 0;) {
-          const Bytes cand = t.substr(0, k) + dots + tail;
-          if (Width(cand) <= max) {
-            l.Text = cand;
+          if (even ? pens[k].X + tailW <= max : fits(k, tail)) {
+            l.Text = t.substr(0, k) + tail;
             KeepUnderlines(l, k);
             return;
           }
         }
-        l.Text = dots + tail;
+        l.Text = tail;
         l.Underlines.clear();
-        if (Width(l.Text) <= max) return;
+        // Where even that is too wide, its end gives way.
+        if (Width(l.Text) > max) Ellipsize(l, max, true);
+        return;
       }
     }
-    const Bytes base = l.Text;
-    for (size_t k = base.size(); k-- > 0;) {
-      Bytes head = base.substr(0, k);
-      const Bytes cand = head + dots;
-      if (Width(cand) <= max || k == 0) {
-        l.Text = cand;
+    for (size_t k = t.size(); k-- > 0;) {
+      if (k == 0 || fits(k, dots)) {
+        l.Text = t.substr(0, k) + dots;
         KeepUnderlines(l, k);
         return;
       }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/win/GdiTestUtil.h"
@@ -443,4 +444,107 @@ TEST(Text, UnderlineStrikeoutAndPathOutlines) {
   SelectObject(s.DC, GetStockObject(WHITE_BRUSH));
   DeleteObject(plain);
   DeleteObject(under);
+}
+
+// Wrapping and shortening measure each candidate from earlier ones instead of
+// anew; what they give must be what the rules give when every candidate is
+// measured on its own: the longest run of words that fits, or of characters
+// for an edit control's long word, and the longest head (before a path's last
+// part) that fits with "...". Texts with tabs, spaces and separators, under
+// character spacing (negative too) and justification, which weights break
+// characters by their place in what is measured.
+TEST(Text, WrappingAndEllipsesGiveWhatMeasuringEachCandidateGives) {
+  SurfaceDC s(10, 10);
+  HFONT h = Font("Arial", -13);
+  SelectObject(s.DC, h);
+  TEXTMETRICA tm;
+  GetTextMetrics(s.DC, &tm);
+  std::mt19937 rng(20261217);
+  const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  for (int round = 0; round < 300; ++round) {
+    const char alphabet[] = "aWil.  \\/\t";
+    std::string t;
+    for (int n = 1 + pick(40); n-- > 0;) t += alphabet[pick(int(sizeof alphabet) - 1)];
+    if (pick(4) == 0) t += std::string(size_t(60 + pick(60)), 'm');  // one long word
+    const UINT tabs = pick(2) ? DT_EXPANDTABS : 0;
+    SetTextCharacterExtra(s.DC, pick(5) - 1);
+    if (pick(2)) SetTextJustification(s.DC, 1 + pick(9), 1 + pick(4));
+    else SetTextJustification(s.DC, 0, 0);
+    const int max = pick(200);
+    const auto width = [&](const std::string& piece) {
+      RECT r{0, 0, 0, 0};
+      DrawText(s.DC, piece.c_str(), int(piece.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | tabs);
+      return r.right;
+    };
+    SCOPED_TRACE(testing::Message() << "text \"" << t << "\" room " << max << " round " << round);
+
+    // Wrapping, plain and as an edit control does.
+    for (const UINT edit : {0u, UINT(DT_EDITCONTROL)}) {
+      int lines = 0, widest = 0;
+      for (size_t i = 0; i < t.size();) {
+        size_t best = std::string::npos;
+        for (size_t j = i; j < t.size();) {
+          size_t e = t.find_first_not_of(' ', j);
+          e = e == std::string::npos ? t.size() : t.find(' ', e);
+          if (e == std::string::npos) e = t.size();
+          if (width(t.substr(i, e - i)) > max) break;
+          best = j = e;
+        }
+        if (best == std::string::npos) {
+          size_t e = t.find_first_not_of(' ', i);
+          e = e == std::string::npos ? t.size() : t.find(' ', e);
+          if (e == std::string::npos) e = t.size();
+          if (edit) {
+            size_t k = i + 1;
+            while (k < e && width(t.substr(i, k + 1 - i)) <= max) ++k;
+            e = k;
+          }
+          best = e;
+        }
+        std::string line = t.substr(i, best - i);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        widest = std::max(widest, width(line));
+        ++lines;
+        i = t.find_first_not_of(' ', best);
+        if (i == std::string::npos) i = t.size();
+      }
+      RECT r{0, 0, max, 0};
+      EXPECT_EQ(DrawText(s.DC, t.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | tabs | edit),
+                lines * tm.tmHeight)
+          << (edit ? "edit control" : "plain");
+      EXPECT_EQ(r.right, widest) << (edit ? "edit control" : "plain");
+    }
+
+    // Ellipses at the end and in a path, written back.
+    const auto shortened = [&](std::string text, bool path) {
+      if (width(text) <= max) return text;
+      const size_t sep = text.find_last_of("\\/");
+      if (path && sep != std::string::npos && sep > 0) {
+        const std::string tail = "..." + text.substr(sep);
+        for (size_t k = sep; k-- > 0;)
+          if (width(text.substr(0, k) + tail) <= max) return text.substr(0, k) + tail;
+        if (width(tail) <= max) return tail;
+        text = tail;
+      }
+      for (size_t k = text.size(); k-- > 0;)
+        if (k == 0 || width(text.substr(0, k) + "...") <= max) return text.substr(0, k) + "...";
+      return std::string("...");
+    };
+    for (const bool path : {false, true}) {
+      std::string buf = t;
+      RECT r{0, 0, max, 20};
+      DrawText(s.DC, buf.data(), int(buf.size()), &r,
+               (path ? DT_PATH_ELLIPSIS : DT_END_ELLIPSIS) | DT_SINGLELINE | DT_NOPREFIX | DT_MODIFYSTRING | tabs);
+      // No more than the text's own length is written back, ended where shorter.
+      std::string want = t;
+      const std::string shown = shortened(t, path);
+      want.replace(0, std::min(shown.size(), t.size()), shown.substr(0, t.size()));
+      if (shown.size() < t.size()) want[shown.size()] = '\0';
+      EXPECT_EQ(buf, want) << (path ? "path" : "end");
+    }
+  }
+  SetTextCharacterExtra(s.DC, 0);
+  SetTextJustification(s.DC, 0, 0);
+  SelectObject(s.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(h);
 }
