@@ -86,8 +86,11 @@ rtl::Integer DetectDragStart(win::HWND Wnd) {
     }
     bool done = false;
     switch (msg.message) {
+      // With no window focused keys come as system keys: Escape still ends it.
       case win::WM_KEYDOWN:
       case win::WM_KEYUP:
+      case win::WM_SYSKEYDOWN:
+      case win::WM_SYSKEYUP:
         if (msg.wParam == win::VK_ESCAPE) result = 2, done = true;
         break;
       case win::WM_MOUSEMOVE:
@@ -368,7 +371,9 @@ void TcxControl::MiddleButtonScroll() {
         }
         break;
       case win::WM_KEYDOWN:
-      case win::WM_KEYUP: done = msg.wParam == win::VK_ESCAPE; break;
+      case win::WM_KEYUP:
+      case win::WM_SYSKEYDOWN:
+      case win::WM_SYSKEYUP: done = msg.wParam == win::VK_ESCAPE; break;
       case win::WM_TIMER:
         if (msg.hwnd == nullptr && msg.wParam == timer && ++count % (13 - speed) == 0) {
           ScrollByCode(direction);

@@ -274,8 +274,9 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return true;
   }
   bool handled = false;
-  // Escape ends a drag wherever the keyboard is.
-  if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE && DragActive()) {
+  // Escape ends a drag wherever the keyboard is (a system key where no
+  // window has the focus).
+  if ((Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) && Msg.wParam == VK_ESCAPE && DragActive()) {
     CancelDrag();
     return true;
   }

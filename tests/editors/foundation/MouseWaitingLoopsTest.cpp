@@ -32,6 +32,7 @@ class TAnchorScrolled : public editors::TcxControl {
   gui::TPoint Content{1000, 1000};
   std::vector<TScroll> Scrolls;
   std::function<void()> OnScrolled;
+  int Presses = 0;  // left presses that reached the control
   void Describe() { UpdateScrollBars(); }
 
  protected:
@@ -40,6 +41,10 @@ class TAnchorScrolled : public editors::TcxControl {
     GetClientBounds(r);
     SetScrollBarInfo(gui::sbHorizontal, 0, Content.x - 1, 1, r.right - r.left, 0, true, true);
     SetScrollBarInfo(gui::sbVertical, 0, Content.y - 1, 1, r.bottom - r.top, 0, true, true);
+  }
+  void MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) override {
+    Presses += Button == gui::mbLeft;
+    editors::TcxControl::MouseDown(Button, Shift, X, Y);
   }
   void DoScroll(gui::TScrollBarKind Kind, gui::TScrollCode Code, rtl::Integer&) override {
     Scrolls.push_back({Kind, Code, win::GetCursor()});
@@ -142,6 +147,15 @@ TEST_F(MouseWaitingLoopsTest, TheDragStartLoopTellsHowThePressEnded) {
        },
        0, -1},
       {"Escape", [&] { display->InjectKey(win::VK_ESCAPE); }, 2, -1},
+      // With no window focused the key comes as a system key; a release
+      // behind it would end the loop otherwise.
+      {"Escape with no window focused",
+       [&] {
+         win::SetFocus(nullptr);
+         display->InjectKey(win::VK_ESCAPE);
+         display->InjectMouseUp(p.x, p.y);
+       },
+       2, -1},
       {"a quit asked", [] { win::PostQuitMessage(7); }, 2, 7},
   };
   for (const auto& c : cases) {
@@ -168,7 +182,7 @@ TEST_F(MouseWaitingLoopsTest, MiddleButtonScrollingAlongBothBarsFollowsTheMouseU
   using gui::scLineDown;
   using gui::scLineUp;
   using namespace editors;
-  enum TEnd { ByClick, ByEscape, ByQuit };
+  enum TEnd { ByClick, ByEscape, ByEscapeUnfocused, ByQuit };
   // Every move is 50 or more pixels from the anchor along the bar it
   // follows: speed 8 or more, a line every 5 ticks of 20 ms or sooner, so
   // two lines before the end 250 ms after the press.
@@ -187,13 +201,18 @@ TEST_F(MouseWaitingLoopsTest, MiddleButtonScrollingAlongBothBarsFollowsTheMouseU
       {"down and less aside: down", 40, 50, sbVertical, scLineDown, crcxDownScroll, ByClick},
       {"aside and less up: right", 50, -40, sbHorizontal, scLineDown, crcxRightScroll, ByClick},
       {"as far aside as up: up", -50, -50, sbVertical, scLineUp, crcxUpScroll, ByEscape},
+      // The key comes as a system key then; the click behind it reaches
+      // the control only if the mode has ended.
+      {"down, Escape with no window focused", 0, 53, sbVertical, scLineDown, crcxDownScroll, ByEscapeUnfocused},
   };
   const win::POINT a = At(Control, 90, 90);
   for (const auto& c : cases) {
     Control->Scrolls.clear();
+    Control->Presses = 0;
     // Asked from the second line: the quit must end the mode there.
     Control->OnScrolled = [&] {
       if (c.End == ByQuit && Control->Scrolls.size() == 2) win::PostQuitMessage(9);
+      if (c.End == ByEscapeUnfocused && Control->Scrolls.size() == 2) win::SetFocus(nullptr);
     };
     Display->InjectMouseMove(a.x, a.y);
     Drain();
@@ -204,8 +223,9 @@ TEST_F(MouseWaitingLoopsTest, MiddleButtonScrollingAlongBothBarsFollowsTheMouseU
     Display->InjectMouseMove(a.x + c.Dx, a.y + c.Dy);
     Display->InjectAfter(250);
     // A quit ends it sooner; this click comes later and finds the mode off.
-    if (c.End == ByEscape) Display->InjectKey(win::VK_ESCAPE);
-    else Display->InjectMouseDown(a.x + c.Dx, a.y + c.Dy);
+    if (c.End == ByEscape || c.End == ByEscapeUnfocused) Display->InjectKey(win::VK_ESCAPE);
+    if (c.End == ByEscapeUnfocused) Display->InjectAfter(300);
+    if (c.End != ByEscape) Display->InjectMouseDown(a.x + c.Dx, a.y + c.Dy);
     Display->InjectAfter(0);
     const int quit = PumpKeepingQuit();
     EXPECT_EQ(quit, c.End == ByQuit ? 9 : -1) << c.Name;
@@ -222,6 +242,7 @@ TEST_F(MouseWaitingLoopsTest, MiddleButtonScrollingAlongBothBarsFollowsTheMouseU
     // The click a quit came before is due now.
     Display->AdvanceClock(300);
     Drain();
+    if (c.End == ByEscapeUnfocused) EXPECT_EQ(Control->Presses, 1) << c.Name;
     if (win::GetKeyState(win::VK_LBUTTON) < 0) Display->InjectMouseUp(a.x + c.Dx, a.y + c.Dy);
     Drain();
   }

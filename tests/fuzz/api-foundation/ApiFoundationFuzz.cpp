@@ -1510,6 +1510,20 @@ win::LRESULT EndMiddleButtonScroll(int Code, win::WPARAM W, win::LPARAM L) {
   return win::CallNextHookEx(nullptr, Code, W, L);
 }
 
+
+// A menu's loop (a window's system menu opened by a right click on its
+// frame, a control's menu) runs until the user closes it: the user's Escape
+// is queued as it starts.
+win::LRESULT EndMenuLoop(int Code, win::WPARAM W, win::LPARAM L) {
+  const auto* m = reinterpret_cast<const win::CWPSTRUCT*>(L);
+  if (Code == win::HC_ACTION && m && m->message == win::WM_ENTERMENULOOP) {
+    auto& d = win::display::Headless();
+    d.InjectKeyDown(win::VK_ESCAPE);
+    d.InjectKeyUp(win::VK_ESCAPE);
+  }
+  return win::CallNextHookEx(nullptr, Code, W, L);
+}
+
 }  // namespace
 
 int ApiFoundation(const uint8_t* Data, size_t Size) {
@@ -1520,7 +1534,9 @@ int ApiFoundation(const uint8_t* Data, size_t Size) {
   const win::HHOOK hook = win::SetWindowsHookExA(win::WH_CBT, &EndMoveSizeLoop, nullptr, win::GetCurrentThreadId());
   const win::HHOOK mouse =
       win::SetWindowsHookExA(win::WH_MOUSE, &EndMiddleButtonScroll, nullptr, win::GetCurrentThreadId());
+  const win::HHOOK menu = win::SetWindowsHookExA(win::WH_CALLWNDPROC, &EndMenuLoop, nullptr, win::GetCurrentThreadId());
   const rtl::TFinally unhook([&] {
+    win::UnhookWindowsHookEx(menu);
     win::UnhookWindowsHookEx(mouse);
     win::UnhookWindowsHookEx(hook);
   });

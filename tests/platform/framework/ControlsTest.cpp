@@ -574,13 +574,18 @@ TEST_F(FrameworkTest, DraggingAControlOntoAnAcceptingTargetDropsIt) {
   EXPECT_FALSE(source->Dragging());
   EXPECT_EQ(form->Log, (std::vector<std::string>{"over Target from Source 0", "drop Target from Source at 20,25",
                                                  "end Source on Target"}));
-  // Escape ends a drag without dropping.
-  form->Log.clear();
-  source->BeginDrag(true);
-  Display->InjectKey(win::VK_ESCAPE);
-  Settle();
-  EXPECT_FALSE(source->Dragging());
-  EXPECT_EQ(form->Log.back(), "end Source on nothing");
+  // Escape ends a drag without dropping, also when no window has the
+  // focus (the key comes as a system key then).
+  for (const bool focused : {true, false}) {
+    form->Log.clear();
+    if (!focused) win::SetFocus(nullptr);
+    source->BeginDrag(true);
+    Display->InjectKey(win::VK_ESCAPE);
+    Settle();
+    EXPECT_FALSE(source->Dragging()) << focused;
+    ASSERT_FALSE(form->Log.empty());
+    EXPECT_EQ(form->Log.back(), "end Source on nothing") << focused;
+  }
   form->Free();
 }
 
