@@ -1,9 +1,11 @@
 #include "controls/JvSupportUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -130,11 +132,17 @@ std::string ShortenWithEllipsis(const std::string& Text, win::HDC DC, int MaxWid
     win::GetTextExtentPoint32A(DC, s.c_str(), int(s.size()), &size);
     return size.cx;
   };
-  std::string result = Text;
-  const int length = int(Text.size());
-  for (int i = 1; i <= length && width(result) > MaxWidth; ++i)
-    result = Text.substr(0, size_t(std::max(0, length - i - 1))) + "...";
-  return result;
+  if (width(Text) <= MaxWidth || Text.size() > size_t(INT_MAX)) return Text;
+  // Each head's width comes from one measure of the whole text instead of
+  // anew (a long text cost the square of its length); "..." holds no break
+  // character, so a head with it measures as the two apart. The head keeps
+  // at most all but two characters, as it always has.
+  std::vector<win::INT> heads(Text.size());
+  win::GetTextExtentExPoint(DC, Text.data(), int(Text.size()), 0, nullptr, heads.data(), nullptr);
+  const long long dots = width("...");
+  for (size_t k = Text.size() >= 2 ? Text.size() - 2 : 0; k > 0; --k)
+    if (heads[k - 1] + dots <= MaxWidth) return Text.substr(0, k) + "...";
+  return "...";
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "skin/engine/sSkinText.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "platform/framework/Controls.h"
 #include "platform/framework/Graphics.h"
@@ -268,15 +270,19 @@ void CutTextToWidth(gui::TCanvas* Canvas, const std::string& Text, Integer Width
     Result.clear();
     return;
   }
-  if (Canvas->TextWidth(Text) <= Width) {
+  if (Canvas->TextWidth(Text) <= Width || Text.size() > size_t(INT_MAX)) {
     Result = Text;
     return;
   }
-  std::string cut = Text;
-  while (!cut.empty()) {
-    cut.pop_back();
-    if (!cut.empty() && Canvas->TextWidth(cut + "...") <= Width) {
-      Result = cut + "...";
+  // Each head's width comes from one measure of the whole text instead of
+  // anew (a long text cost the square of its length); "..." holds no break
+  // character, so a head with it measures as the two apart.
+  std::vector<win::INT> heads(Text.size());
+  win::GetTextExtentExPoint(Canvas->Handle(), Text.data(), int(Text.size()), 0, nullptr, heads.data(), nullptr);
+  const long long dots = Canvas->TextWidth("...");
+  for (size_t k = Text.size() - 1; k > 0; --k) {
+    if (heads[k - 1] + dots <= Width) {
+      Result = Text.substr(0, k) + "...";
       return;
     }
   }

@@ -105,6 +105,25 @@ TEST(JvSupportUtils, TextFittedToAWidth) {
   EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
   EXPECT_EQ(text.compare(0, shortened.size() - 3, shortened, 0, shortened.size() - 3), 0);
   EXPECT_EQ(ShortenWithEllipsis(text, dc, 0), "...");
+  // At every width, with spacing and justification set, it is the longest
+  // head (all but two characters at most) that fits with "..." measured
+  // whole.
+  win::SetTextCharacterExtra(dc, 1);
+  win::SetTextJustification(dc, 7, 3);
+  for (int max = -1; max <= width(text) + 1; ++max) {
+    std::string want = text;
+    if (width(text) > max) {
+      want = "...";
+      for (size_t k = text.size() - 2; k > 0; --k)
+        if (width(text.substr(0, k) + "...") <= max) {
+          want = text.substr(0, k) + "...";
+          break;
+        }
+    }
+    EXPECT_EQ(ShortenWithEllipsis(text, dc, max), want) << max;
+  }
+  win::SetTextCharacterExtra(dc, 0);
+  win::SetTextJustification(dc, 0, 0);
 
   const std::string path = "/home/someone/pictures/holidays/2009/panorama.tif";
   EXPECT_EQ(FitPathToWidth(path, dc, width(path) + 5), path);

@@ -134,6 +134,25 @@ TEST_F(SkinTextTest, CuttingToAWidthKeepsWhatFitsWithAnEllipsis) {
     skin::CutTextToWidth(canvas, "abcdef", c.Width, result);
     EXPECT_EQ(result, c.Expected) << c.Width;
   }
+  // At every width, with spacing and justification set, it is the longest
+  // head that fits with "..." measured whole.
+  const std::string text = "Wide and narrow letters, i l W M";
+  win::SetTextCharacterExtra(canvas->Handle(), 2);
+  win::SetTextJustification(canvas->Handle(), 9, 4);
+  for (rtl::Integer width = 1; width <= canvas->TextWidth(text) + 1; ++width) {
+    std::string want = text;
+    if (canvas->TextWidth(text) > width) {
+      want.clear();
+      for (size_t k = text.size() - 1; k > 0; --k)
+        if (canvas->TextWidth(text.substr(0, k) + "...") <= width) {
+          want = text.substr(0, k) + "...";
+          break;
+        }
+    }
+    std::string result = "x";
+    skin::CutTextToWidth(canvas, text, width, result);
+    EXPECT_EQ(result, want) << width;
+  }
 }
 
 }  // namespace
