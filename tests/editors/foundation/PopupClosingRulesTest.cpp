@@ -256,4 +256,28 @@ TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsFocusTakingPopupIsNotTo
   EXPECT_TRUE(Form->Visible());
 }
 
+// A press on the owner closes its popup, whose close handler frees the
+// owner: the press is dropped, and the owner is not read once it is gone.
+TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsPopupOnAPressOnItIsNotTouched) {
+  struct TFreer : rtl::TObject {
+    TTestControl* Doomed = nullptr;
+    void Free(rtl::TObject*) {
+      if (Doomed) std::exchange(Doomed, nullptr)->Free();
+    }
+  } freer;
+  freer.Doomed = NewControl(Form, "Doomed", {300, 20, 360, 40});
+  Settle();
+  TTestPopup* p = NewPopup("Drop", freer.Doomed);
+  p->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  Open(p, nullptr);
+  ASSERT_TRUE(IsShownPopup(p));
+  const win::POINT onOwner = At(freer.Doomed, 5, 5);
+  Display->InjectMouseDown(onOwner.x, onOwner.y);
+  Display->InjectMouseUp(onOwner.x, onOwner.y);
+  Settle();
+  EXPECT_EQ(freer.Doomed, nullptr);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_EQ(p->OwnerControl(), nullptr);
+}
+
 }  // namespace
