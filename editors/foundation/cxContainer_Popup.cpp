@@ -493,6 +493,7 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   if (HandleAllocated())
     win::SetWindowPos(Handle(), topmost ? win::HWND_TOPMOST : win::HWND_TOP, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW);
+  if (!popup.Alive()) return;
   SetModalResult(gui::mrNone);
   DoShowed();
   if (!popup.Alive() || !FTakesFocus) return;
