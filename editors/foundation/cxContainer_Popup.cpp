@@ -509,10 +509,12 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
 }
 
 // A focus-taking popup is not modal in the system's sense: it runs the
-// application's messages itself until it is hidden.
+// application's messages itself until it is closed or hidden. A close
+// whose handler raised, or whose hiding was refused, leaves it shown no
+// more though still visible: its loop ends all the same.
 void TcxCustomPopupWindow::RunLoop() {
   const rtl::TObjectWatch popup(this);
-  while (popup.Alive() && Visible()) {
+  while (popup.Alive() && IsListed(this) && Visible()) {
     if (!gui::Application || gui::Application->Terminated()) break;
     win::MSG m;
     if (win::PeekMessageA(&m, nullptr, win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, win::PM_NOREMOVE) &&
@@ -528,7 +530,7 @@ void TcxCustomPopupWindow::RunLoop() {
     }
     // Closed now: waiting for one more message would hold the caller
     // until the user happened to do something.
-    if (!popup.Alive() || !Visible()) break;
+    if (!popup.Alive() || !IsListed(this) || !Visible()) break;
     gui::Application->HandleMessage();
   }
 }

@@ -15,6 +15,7 @@
 
 #include "editors/foundation/cxContainer.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/SystemMetrics.h"
@@ -198,6 +199,36 @@ TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopTakesEscapeForItsCaptureAndC
   EXPECT_FALSE(handlers.CaptureHeld);
   EXPECT_EQ(handlers.Queries, 2);
   EXPECT_EQ(Closes, (std::vector<std::string>{"closing Focusing", "closed Focusing"}));
+}
+
+// A close whose OnClosing raised has already taken the popup off the
+// shown ones, its window still up: its loop ends there, and the messages
+// after it are not run inside the loop.
+TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopEndsWithAClosingThatRaised) {
+  struct TAborter : rtl::TObject {
+    void Closing(rtl::TObject*) { throw rtl::EAbort("closing refused"); }
+  } aborter;
+  TTestPopup* p = NewPopup("Focusing", Owner, true);
+  p->OnClosing = rtl::TNotifyEvent(&aborter, &TAborter::Closing);
+  const win::UINT kClose = win::WM_APP + 10, kLater = win::WM_APP + 11;
+  bool inLoop = false, laterInLoop = false;
+  Other->Spy = [&](TTestControl*, win::TMessage& M) {
+    if (M.Msg == kClose) p->CloseUp();
+    if (M.Msg != kLater) return;
+    laterInLoop = inLoop;
+    // Ends a loop still running, so that the test ends and fails.
+    p->OnClosing = {};
+    p->Hide();
+  };
+  win::PostMessageA(Other->Handle(), kClose, 0, 0);
+  win::PostMessageA(Other->Handle(), kLater, 0, 0);
+  inLoop = true;
+  p->Popup(nullptr);
+  inLoop = false;
+  Settle();
+  Other->Spy = nullptr;
+  EXPECT_FALSE(laterInLoop);
+  EXPECT_FALSE(IsShownPopup(p));
 }
 
 // The control to focus is the caller's: freed by a handler while the popup
