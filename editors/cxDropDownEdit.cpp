@@ -340,8 +340,12 @@ TcxEditPopupWindowOwner* TcxCustomEditPopupWindow::Editor() const {
 bool TcxCustomEditPopupWindow::Sizing() const { return gSizing.Sizing; }
 
 void TcxCustomEditPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
+  // The editor's OnFinalizePopup may free the editor, with this popup and
+  // the control to focus.
+  const rtl::TObjectWatch popup(this);
+  const rtl::TObjectWatch focused(AFocusedControl);
   if ((!IsOwnerVisible() || !IsOwnerEnabled()) && Editor()) Editor()->DeinitPopup();
-  inherited::Popup(AFocusedControl);
+  if (popup.Alive()) inherited::Popup(focused.Alive() ? AFocusedControl : nullptr);
 }
 
 bool TcxCustomEditPopupWindow::AdjustToWorkArea() { return Editor() ? Editor()->PopupFitsToWorkArea() : true; }

@@ -141,7 +141,8 @@ bool ClosePopupsOnMouseDown(win::HWND Wnd, win::UINT Msg, win::POINT Pt) {
           restart = true;
           break;
         }
-        if (onOwner && (IsDestroying(owner) || !owner->Visible())) return false;
+        // Its close may have freed the owner: the popup has forgotten it then.
+        if (onOwner && (p->OwnerControl() != owner || IsDestroying(owner) || !owner->Visible())) return false;
         restart = true;
         break;
       }
@@ -344,15 +345,18 @@ void TcxCustomPopupWindow::SetTakesFocus(bool Value) { ChangeAndReopen(FTakesFoc
 void TcxCustomPopupWindow::SetFollowTopmost(bool Value) { ChangeAndReopen(FFollowTopmost, Value); }
 
 // Both change the kind of window: it is made again, and a shown popup
-// opens again in it.
+// opens again in it. The close and the window's making run handlers,
+// which may free the popup.
 void TcxCustomPopupWindow::ChangeAndReopen(bool& Field, bool Value) {
   if (Field == Value) return;
   Field = Value;
   if (!HandleAllocated()) return;
+  const rtl::TObjectWatch popup(this);
   const bool shown = IsListed(this);
   if (shown) CloseUp();
+  if (!popup.Alive()) return;
   RecreateWnd();
-  if (shown) Popup(FFocusedControl);
+  if (shown && popup.Alive()) Popup(FFocusedControl);
 }
 
 bool TcxCustomPopupWindow::Focused() {
@@ -449,24 +453,31 @@ gui::TWinControl* TcxCustomPopupWindow::FocusTarget(gui::TWinControl* AFocusedCo
 void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   // A popup asked for opens only while its owner can take it: a program may
   // have hidden or disabled the owner since.
-  if (IsListed(this) || !IsOwnerVisible() || !IsOwnerEnabled()) return;
+  const auto canOpen = [this] { return !IsListed(this) && IsOwnerVisible() && IsOwnerEnabled(); };
+  if (!canOpen()) return;
+  // The user's handlers (the font, sizes and place taken, the showing),
+  // and the messages the loop runs, may free the popup: nothing of it is
+  // touched once it is gone.
+  const rtl::TObjectWatch popup(this);
   // The control to focus is the caller's: a handler run on the way may
   // free it, and a freed one is no control to focus.
   const rtl::TObjectWatch focusedAlive(AFocusedControl);
   TakeOwnerFont();
+  if (!popup.Alive()) return;
   AutoSizeToControls();
+  if (!popup.Alive()) return;
   TPoint p;
   CalcPosition(p);
   FitToWorkArea(p);
+  // Those handlers may also have opened it, or hidden or freed its owner.
+  if (!popup.Alive() || !canOpen()) return;
   gShownPopups->push_back(this);
-  // The user's handlers, and the messages the loop runs, may free the
-  // popup: nothing of it is touched once it is gone.
-  const rtl::TObjectWatch popup(this);
   if (OnBeforeShow) OnBeforeShow(this);
   // Closed meanwhile (its owner freed, a hook): it is not shown, and a
   // focus-taking one runs no loop that nothing would end.
   if (!popup.Alive() || !IsListed(this)) return;
   SetBounds(p.x, p.y, Width(), Height());
+  if (!popup.Alive() || !IsListed(this)) return;
   Show();
   if (!popup.Alive() || !IsListed(this)) return;
   if (!focusedAlive.Alive()) AFocusedControl = nullptr;
@@ -482,6 +493,7 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
   if (HandleAllocated())
     win::SetWindowPos(Handle(), topmost ? win::HWND_TOPMOST : win::HWND_TOP, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW);
+  if (!popup.Alive()) return;
   SetModalResult(gui::mrNone);
   DoShowed();
   if (!popup.Alive() || !FTakesFocus) return;
@@ -497,10 +509,12 @@ void TcxCustomPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
 }
 
 // A focus-taking popup is not modal in the system's sense: it runs the
-// application's messages itself until it is hidden.
+// application's messages itself until it is closed or hidden. A close
+// whose handler raised, or whose hiding was refused, leaves it shown no
+// more though still visible: its loop ends all the same.
 void TcxCustomPopupWindow::RunLoop() {
   const rtl::TObjectWatch popup(this);
-  while (popup.Alive() && Visible()) {
+  while (popup.Alive() && IsListed(this) && Visible()) {
     if (!gui::Application || gui::Application->Terminated()) break;
     win::MSG m;
     if (win::PeekMessageA(&m, nullptr, win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, win::PM_NOREMOVE) &&
@@ -516,7 +530,7 @@ void TcxCustomPopupWindow::RunLoop() {
     }
     // Closed now: waiting for one more message would hold the caller
     // until the user happened to do something.
-    if (!popup.Alive() || !Visible()) break;
+    if (!popup.Alive() || !IsListed(this) || !Visible()) break;
     gui::Application->HandleMessage();
   }
 }
@@ -577,8 +591,10 @@ void TcxCustomPopupWindow::CreateWnd() {
 }
 
 void TcxCustomPopupWindow::Deactivate() {
+  // The user's OnDeactivate, and each popup closed here, may free this one.
+  const rtl::TObjectWatch popup(this);
   gui::TCustomForm::Deactivate();
-  if (FClosingLock || !gShownPopups) return;
+  if (!popup.Alive() || FClosingLock || !gShownPopups) return;
   const win::HWND active = win::GetActiveWindow();
   for (size_t i = gShownPopups->size(); i-- > 0;) {
     if (i >= gShownPopups->size()) continue;
@@ -586,7 +602,7 @@ void TcxCustomPopupWindow::Deactivate() {
     if (p->HandleAllocated() && p->Handle() == active) return;
     if (p->HandleAllocated() && win::IsWindowEnabled(p->Handle())) p->CloseUp();
   }
-  if (HasShownPopups()) CloseUp();
+  if (popup.Alive() && HasShownPopups()) CloseUp();
 }
 
 void TcxCustomPopupWindow::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
@@ -643,9 +659,12 @@ void TcxCustomPopupWindow::Dispatch(win::TMessage& Message) {
     case CXM_POPUPCLOSEUP: {
       {
         FClosingLock = true;
-        rtl::TFinally unlock([&] { FClosingLock = false; });
+        rtl::TFinally unlock([&] {
+          if (dispatched.Alive()) FClosingLock = false;
+        });
         CloseUp();
       }
+      if (!dispatched.Alive()) return;
       if (const win::HWND owner = WindowOf(FOwnerControl)) win::SendMessageA(owner, win::WM_SETFOCUS, 0, 0);
       return;
     }

@@ -453,7 +453,7 @@ void TcxPopupWindow::AutoSizeToControls() {
   if (!self.Alive()) return;
   if (ControlCount() == 0 && right == 0) return;
   SetWidth(NonClientExtent(0) + right + NonClientExtent(2));
-  SetHeight(NonClientExtent(1) + bottom + NonClientExtent(3));
+  if (self.Alive()) SetHeight(NonClientExtent(1) + bottom + NonClientExtent(3));
 }
 
 void TcxPopupWindow::Paint() {
@@ -476,15 +476,21 @@ void TcxPopupWindow::DrawFrameBorder() {
 
 void TcxPopupWindow::CloseUp() { Hide(); }
 
+// The font, the sizes and the place taken run the user's handlers, which
+// may free the popup: it stops where that happened.
 void TcxPopupWindow::ShowAtPosition() {
+  const rtl::TObjectWatch popup(this);
   TakeOwnerFont();
+  if (!popup.Alive()) return;
   AutoSizeToControls();
+  if (!popup.Alive()) return;
   TPoint p;
   CalcPosition(p);
   SetLeft(p.x);
+  if (!popup.Alive()) return;
   CalcPosition(p);
   SetTop(p.y);
-  Show();
+  if (popup.Alive()) Show();
 }
 
 // The user's OnDeactivate (or OnActivate), or the window told of the

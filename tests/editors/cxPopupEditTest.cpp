@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/cxDropDownEdit.h"
@@ -458,6 +459,28 @@ TEST_F(PopupEditTest, AControlFreedBeforeThePopupOpensIsNeverUsed) {
   EXPECT_EQ(Edit->PopupWindow()->FocusedControl(), nullptr);
   Edit->CloseUp(pcrCancel);
   EXPECT_FALSE(Open());
+}
+
+// The posted opening finds the editor disabled meanwhile: its popup is
+// finalized, and an OnFinalizePopup that frees the editor, with its popup
+// and the control to focus, ends the opening.
+TEST_F(PopupEditTest, AnEditorFreedByItsFinalizingWhenThePostedOpeningComesEndsIt) {
+  struct TFreer : rtl::TObject {
+    TcxCustomDropDownEdit** Edit = nullptr;
+    void Free(rtl::TObject*) {
+      if (*Edit) std::exchange(*Edit, nullptr)->Free();
+    }
+  } freer;
+  TcxCustomDropDownEdit* edit = Edit;
+  freer.Edit = &edit;
+  Edit->Properties()->OnFinalizePopup = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  Edit->SetDroppedDown(true);
+  ASSERT_NE(Edit->PopupWindow()->FocusedControl(), nullptr);
+  Edit->SetEnabled(false);
+  Edit = nullptr;
+  Settle();
+  EXPECT_EQ(edit, nullptr);
+  EXPECT_EQ(Form->FindComponent("Edit"), nullptr);
 }
 
 // A dock drag of the editor closes its popup first.

@@ -15,6 +15,7 @@
 
 #include "editors/foundation/cxContainer.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/SystemMetrics.h"
@@ -200,6 +201,36 @@ TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopTakesEscapeForItsCaptureAndC
   EXPECT_EQ(Closes, (std::vector<std::string>{"closing Focusing", "closed Focusing"}));
 }
 
+// A close whose OnClosing raised has already taken the popup off the
+// shown ones, its window still up: its loop ends there, and the messages
+// after it are not run inside the loop.
+TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopEndsWithAClosingThatRaised) {
+  struct TAborter : rtl::TObject {
+    void Closing(rtl::TObject*) { throw rtl::EAbort("closing refused"); }
+  } aborter;
+  TTestPopup* p = NewPopup("Focusing", Owner, true);
+  p->OnClosing = rtl::TNotifyEvent(&aborter, &TAborter::Closing);
+  const win::UINT kClose = win::WM_APP + 10, kLater = win::WM_APP + 11;
+  bool inLoop = false, laterInLoop = false;
+  Other->Spy = [&](TTestControl*, win::TMessage& M) {
+    if (M.Msg == kClose) p->CloseUp();
+    if (M.Msg != kLater) return;
+    laterInLoop = inLoop;
+    // Ends a loop still running, so that the test ends and fails.
+    p->OnClosing = {};
+    p->Hide();
+  };
+  win::PostMessageA(Other->Handle(), kClose, 0, 0);
+  win::PostMessageA(Other->Handle(), kLater, 0, 0);
+  inLoop = true;
+  p->Popup(nullptr);
+  inLoop = false;
+  Settle();
+  Other->Spy = nullptr;
+  EXPECT_FALSE(laterInLoop);
+  EXPECT_FALSE(IsShownPopup(p));
+}
+
 // The control to focus is the caller's: freed by a handler while the popup
 // opens, it is not touched, and the popup opens with none.
 TEST_F(PopupClosingRulesTest, AControlToFocusFreedWhileThePopupOpensIsNotTouched) {
@@ -254,6 +285,30 @@ TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsFocusTakingPopupIsNotTo
   EXPECT_FALSE(IsShownPopup(p));
   EXPECT_EQ(p->OwnerControl(), nullptr);
   EXPECT_TRUE(Form->Visible());
+}
+
+// A press on the owner closes its popup, whose close handler frees the
+// owner: the press is dropped, and the owner is not read once it is gone.
+TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsPopupOnAPressOnItIsNotTouched) {
+  struct TFreer : rtl::TObject {
+    TTestControl* Doomed = nullptr;
+    void Free(rtl::TObject*) {
+      if (Doomed) std::exchange(Doomed, nullptr)->Free();
+    }
+  } freer;
+  freer.Doomed = NewControl(Form, "Doomed", {300, 20, 360, 40});
+  Settle();
+  TTestPopup* p = NewPopup("Drop", freer.Doomed);
+  p->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  Open(p, nullptr);
+  ASSERT_TRUE(IsShownPopup(p));
+  const win::POINT onOwner = At(freer.Doomed, 5, 5);
+  Display->InjectMouseDown(onOwner.x, onOwner.y);
+  Display->InjectMouseUp(onOwner.x, onOwner.y);
+  Settle();
+  EXPECT_EQ(freer.Doomed, nullptr);
+  EXPECT_FALSE(IsShownPopup(p));
+  EXPECT_EQ(p->OwnerControl(), nullptr);
 }
 
 }  // namespace

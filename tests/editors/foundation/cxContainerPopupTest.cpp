@@ -132,21 +132,39 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
     }
   } freer;
   freer.Popups = &Popups;
-  // Closed by a click elsewhere, by the application's deactivation and by
-  // the window manager's close: the hooks close it and go on.
-  enum TWhen { BeforeShow, Showed, InItsLoop, Clicked, Deactivated, WindowClosed };
-  for (const TWhen when : {BeforeShow, Showed, InItsLoop, Clicked, Deactivated, WindowClosed}) {
+  // Closed by a click elsewhere, by the application's deactivation, by the
+  // window manager's close, by its posted close, and by a change of its
+  // kind of window, which closes it to open it again: the hooks and the
+  // popup close it and go on. Sized while it opens (OnResize), and
+  // deactivated in its own loop by another window (OnDeactivate).
+  enum TWhen { BeforeShow, Showed, InItsLoop, Resized, LoopDeactivated, Clicked, Deactivated, WindowClosed,
+               PostedClose, TakesFocusChanged, TopmostChanged };
+  for (const TWhen when : {BeforeShow, Showed, InItsLoop, Resized, LoopDeactivated, Clicked, Deactivated,
+                           WindowClosed, PostedClose, TakesFocusChanged, TopmostChanged}) {
     SCOPED_TRACE(int(when));
-    TTestPopup* p = NewPopup("Doomed", Owner, when == Showed || when == InItsLoop);
+    TTestPopup* p = NewPopup("Doomed", Owner, when == Showed || when == InItsLoop || when == LoopDeactivated);
     const rtl::TNotifyEvent free(&freer, &TFreer::Free);
     if (when == BeforeShow) p->OnBeforeShow = free;
     if (when == Showed) p->OnShowed = free;
+    if (when == LoopDeactivated) p->SetOnDeactivate(free);
     if (when >= Clicked) p->OnClosed = free;
-    const win::UINT kFree = win::WM_APP + 7;
+    if (when == Resized) {
+      // Sized to its child as it opens: its window, there already, tells it.
+      p->SetAdjustable(true);
+      NewControl(p, "Child", {0, 0, 150, 90});
+      p->HandleNeeded();
+      p->SetOnResize(free);
+    }
+    const win::UINT kFree = win::WM_APP + 7, kActivate = win::WM_APP + 9;
     Other->Spy = [&](TTestControl*, win::TMessage& M) {
       if (M.Msg == kFree && !Popups.empty()) freer.Free(Popups.back());
+      if (M.Msg != kActivate) return;
+      win::SetActiveWindow(Form->Handle());
+      // Its loop ends either way; its hiding deactivates it too.
+      if (!Popups.empty()) Popups.back()->CloseUp();
     };
     if (when == InItsLoop) win::PostMessageA(Other->Handle(), kFree, 0, 0);
+    if (when == LoopDeactivated) win::PostMessageA(Other->Handle(), kActivate, 0, 0);
     p->Popup(nullptr);
     Settle();
     if (when >= Clicked) {
@@ -157,13 +175,21 @@ TEST_F(PopupTest, APopupFreedByItsHandlersOrItsLoopIsLeftAlone) {
         Display->InjectMouseUp(elsewhere.x, elsewhere.y);
       } else if (when == Deactivated) {
         Display->InjectDeactivate();
-      } else {
+      } else if (when == WindowClosed) {
         win::SendMessageA(p->Handle(), win::WM_CLOSE, 0, 0);
+      } else if (when == PostedClose) {
+        p->PostCloseUp();
+      } else if (when == TakesFocusChanged) {
+        p->SetTakesFocus(true);
+      } else {
+        p->SetFollowTopmost(true);
       }
       Settle();
     }
     EXPECT_TRUE(Popups.empty());
     Other->Spy = nullptr;
+    // A popup left by a case that did not free it is not left for the next.
+    FreePopups();
   }
 }
 

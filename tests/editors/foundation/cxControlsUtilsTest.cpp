@@ -601,6 +601,46 @@ TEST_F(PopupPlacementTest, AChildAddedAfterAShowingIsFramedAsTheFirstOnes) {
   owner->Free();
 }
 
+// Sized to its child and placed, the popup runs its OnResize each time:
+// freed there at any of them, it stops and is not shown.
+TEST_F(PopupPlacementTest, APopupFreedWhileItIsSizedAndPlacedIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    TcxPopupWindow* Popup = nullptr;
+    int Left = 0;
+    void Resized(rtl::TObject*) {
+      if (Left > 0 && --Left == 0) rtl::FreeAndNil(Popup);
+    }
+  } killer;
+  gui::TForm* owner = NewForm("PopupOwner", {100, 100, 500, 400});
+  owner->Show();
+  Settle();
+  // The calls that change its size: its width and its height, each one
+  // OnResize; the first showing counts them.
+  int calls = 0;
+  for (int freedAt = 0; freedAt == 0 || freedAt <= calls; ++freedAt) {
+    SCOPED_TRACE(freedAt);
+    killer.Popup = rtl::Create<TcxPopupWindow>();
+    NewControl(killer.Popup, "Inner", {0, 0, 40, 20});
+    killer.Popup->SetAnchorParent(owner);
+    killer.Popup->SetAnchorBounds({10, 10, 60, 30});
+    // Its window made first: each change of size reaches OnResize at once.
+    killer.Popup->HandleNeeded();
+    killer.Left = freedAt == 0 ? 1000 : freedAt;
+    killer.Popup->SetOnResize(rtl::TNotifyEvent(&killer, &TKiller::Resized));
+    killer.Popup->ShowAtPosition();
+    if (freedAt == 0) {
+      calls = 1000 - killer.Left;
+      ASSERT_GE(calls, 2);
+      EXPECT_TRUE(killer.Popup->Visible());
+      rtl::FreeAndNil(killer.Popup);
+    } else {
+      EXPECT_EQ(killer.Popup, nullptr);
+    }
+    Settle();
+  }
+  owner->Free();
+}
+
 // The user's OnDeactivate may free the popup: closing up touches nothing
 // of it afterwards.
 TEST_F(PopupPlacementTest, APopupFreedByItsDeactivateIsLeftAlone) {
