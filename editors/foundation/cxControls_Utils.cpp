@@ -321,7 +321,8 @@ rtl::Integer TcxPopupWindow::BorderWidth() {
   return 0;
 }
 
-rtl::Integer TcxPopupWindow::NonClientExtent(rtl::Integer) { return BorderWidth() + FFrameSpace; }
+// The frame space is the caller's: held within int.
+rtl::Integer TcxPopupWindow::NonClientExtent(rtl::Integer) { return cxHeldInInt(int64_t(BorderWidth()) + FFrameSpace); }
 
 void TcxPopupWindow::OwnerScreenBounds(TRect& R) {
   R = FAnchorBounds;
@@ -433,8 +434,9 @@ void TcxPopupWindow::AutoSizeToControls() {
   for (rtl::Integer i = 0; i < ControlCount(); ++i) {
     gui::TControl* c = Controls(i);
     const TPoint moved = ChildShift(c);
-    right = std::max(right, c->Left() + c->Width() - moved.x);
-    bottom = std::max(bottom, c->Top() + c->Height() - moved.y);
+    // Children's bounds are their callers': sums held within int.
+    right = std::max(right, cxHeldInInt(int64_t(c->Left()) + c->Width() - moved.x));
+    bottom = std::max(bottom, cxHeldInInt(int64_t(c->Top()) + c->Height() - moved.y));
   }
   const TPoint shift{NonClientExtent(0), NonClientExtent(1)};
   // Moving a child reaches its handlers, which may free children or the
@@ -448,12 +450,13 @@ void TcxPopupWindow::AutoSizeToControls() {
     const TPoint moved = ChildShift(c);
     ForgetChildShift(c);
     FChildShifts.push_back({c, shift});
-    c->SetBounds(c->Left() + shift.x - moved.x, c->Top() + shift.y - moved.y, c->Width(), c->Height());
+    c->SetBounds(cxHeldInInt(int64_t(c->Left()) + shift.x - moved.x), cxHeldInInt(int64_t(c->Top()) + shift.y - moved.y),
+                 c->Width(), c->Height());
   }
   if (!self.Alive()) return;
   if (ControlCount() == 0 && right == 0) return;
-  SetWidth(NonClientExtent(0) + right + NonClientExtent(2));
-  if (self.Alive()) SetHeight(NonClientExtent(1) + bottom + NonClientExtent(3));
+  SetWidth(cxHeldInInt(int64_t(NonClientExtent(0)) + right + NonClientExtent(2)));
+  if (self.Alive()) SetHeight(cxHeldInInt(int64_t(NonClientExtent(1)) + bottom + NonClientExtent(3)));
 }
 
 void TcxPopupWindow::Paint() {

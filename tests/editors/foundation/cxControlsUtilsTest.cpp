@@ -641,6 +641,20 @@ TEST_F(PopupPlacementTest, APopupFreedWhileItIsSizedAndPlacedIsLeftAlone) {
   owner->Free();
 }
 
+// The frame's extents are the caller's: at int's greatest the child is
+// moved in and the popup sized, each held within int.
+TEST_F(PopupPlacementTest, AFrameAtTheLimitsOfIntSizesThePopupWithinInt) {
+  auto popup = rtl::CreateOwned<TcxPopupWindow>();
+  gui::TControl* child = NewControl(popup.get(), "Inner", {5, 5, 45, 25});
+  popup->SetBorderStyle(pwbSingle);
+  popup->SetFrameSpace(INT_MAX);
+  popup->AutoSizeToControls();
+  EXPECT_GE(child->Left(), 5);
+  EXPECT_GE(child->Top(), 5);
+  EXPECT_GT(popup->Width(), 0);
+  EXPECT_GT(popup->Height(), 0);
+}
+
 // The user's OnDeactivate may free the popup: closing up touches nothing
 // of it afterwards.
 TEST_F(PopupPlacementTest, APopupFreedByItsDeactivateIsLeftAlone) {
