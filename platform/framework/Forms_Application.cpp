@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -644,7 +645,12 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const std::string& AHint, void
 
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
   SetCaption(AHint);
-  const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+  // The rectangle is the caller's: its extents are taken wide and held
+  // within what a window holds, as SetBounds would hold them.
+  const auto extent = [](Integer From, Integer To) {
+    return Integer(std::clamp<int64_t>(int64_t(To) - From, 0, win::MaxWindowExtent));
+  };
+  const Integer w = extent(Rect.left, Rect.right), h = extent(Rect.top, Rect.bottom);
   if (Screen) {
     if (Rect.right > Screen->Width()) Rect.left = Screen->Width() - w;
     if (Rect.bottom > Screen->Height()) Rect.top = Screen->Height() - h;
