@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -645,12 +644,10 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const std::string& AHint, void
 
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
   SetCaption(AHint);
-  // The rectangle is the caller's: its extents are taken wide and held
-  // within what a window holds, as SetBounds would hold them.
-  const auto extent = [](Integer From, Integer To) {
-    return Integer(std::clamp<int64_t>(int64_t(To) - From, 0, win::MaxWindowExtent));
-  };
-  const Integer w = extent(Rect.left, Rect.right), h = extent(Rect.top, Rect.bottom);
+  // The rectangle is the caller's: its extents are held within what a
+  // window holds, as SetBounds would hold them.
+  const Integer w = win::ClampWindowSize(EdgeDistance(Rect.left, Rect.right)),
+                h = win::ClampWindowSize(EdgeDistance(Rect.top, Rect.bottom));
   if (Screen) {
     if (Rect.right > Screen->Width()) Rect.left = Screen->Width() - w;
     if (Rect.bottom > Screen->Height()) Rect.top = Screen->Height() - h;

@@ -833,11 +833,12 @@ TEST_F(FrameworkTest, WindowedControlsGetAWindowedActionLinkThatDerivedLinksBuil
   form->Free();
 }
 
-// A client size or a point is the caller's, any Integer. The size a client
-// size makes is the one SetBounds makes of the frame plus the client size
-// taken wide (a control's is within 0..32767), and a point converted is
-// the sum held at the limits of int.
-TEST_F(FrameworkTest, ClientSizesAndPointsAtTheLimitsOfIntAreHeldNotWrapped) {
+// A client size, a bounds rectangle or a point is the caller's, any
+// Integer. The size a client size makes is the one SetBounds makes of the
+// frame plus the client size taken wide (a control's is within 0..32767),
+// a rectangle's extents are taken wide too, and a point converted is the
+// sum held at the limits of int.
+TEST_F(FrameworkTest, ClientSizesRectanglesAndPointsAtTheLimitsOfIntAreHeldNotWrapped) {
   TForm* form = NewForm("Main");
   TTestControl* windowed = NewControl(form, "Windowed", Bounds(10, 20, 100, 50));
   auto* graphic = rtl::Create<TTestGraphic>(form);
@@ -845,6 +846,10 @@ TEST_F(FrameworkTest, ClientSizesAndPointsAtTheLimitsOfIntAreHeldNotWrapped) {
   graphic->SetBounds(30, 40, 60, 30);
   const auto held = [](int64_t v) { return Integer(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   const Integer values[] = {INT32_MIN, INT32_MIN + 1, -5, 0, 77, 40000, INT32_MAX - 1, INT32_MAX};
+  const auto place = [](Integer v) { return std::clamp<Integer>(v, -win::MaxWindowExtent, win::MaxWindowExtent); };
+  const auto extent = [](Integer from, Integer to) {
+    return Integer(std::clamp<int64_t>(int64_t(to) - from, 0, win::MaxWindowExtent));
+  };
   for (const bool shown : {false, true}) {
     if (shown) {
       form->Show();
@@ -867,6 +872,16 @@ TEST_F(FrameworkTest, ClientSizesAndPointsAtTheLimitsOfIntAreHeldNotWrapped) {
         c->SetClientHeight(v);
         EXPECT_EQ(c->Width(), w);
         EXPECT_EQ(c->Height(), h);
+      }
+      if (c != form) {
+        for (const TRect& r : {TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                               TRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, TRect{-5, 40000, 70, 40100}}) {
+          c->SetBoundsRect(r);
+          EXPECT_EQ((TRect{place(r.left), place(r.top), place(r.left) + extent(r.left, r.right),
+                           place(r.top) + extent(r.top, r.bottom)}),
+                    c->BoundsRect())
+              << c->Name() << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
       }
       c->SetBoundsRect(start);
       if (!shown) continue;  // no origin on the screen yet
