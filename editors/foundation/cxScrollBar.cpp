@@ -208,35 +208,50 @@ rtl::Integer TcxScrollBar::TrackEnd() const { return Horizontal() ? FSecondArrow
 
 namespace {
 
-// MulDiv over a range that may span the whole type: differences of the
-// type's extremes are taken in wide arithmetic.
-rtl::Integer ScaleInRange(int64_t Number, int64_t Numerator, int64_t Denominator) {
-  const auto fits = [](int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
-  if (fits(Number) && fits(Numerator) && fits(Denominator))
-    return gui::MulDiv(rtl::Integer(Number), rtl::Integer(Numerator), rtl::Integer(Denominator));
+// Number * Numerator / Denominator rounded half away from zero, as MulDiv
+// rounds, over a range that may span the whole type: the differences of the
+// type's extremes reach 2^32 and their products 2^64, so the product is
+// taken in 128 bits and the quotient given in 64 (a position from the
+// thumb's place is Min plus up to 2^32 - 1; MulDiv's -1 for a quotient past
+// 32 bits would put the thumb of a page larger than the range at its least
+// length). -1 when Denominator is 0, as MulDiv.
+int64_t ScaleInRange(int64_t Number, int64_t Numerator, int64_t Denominator) {
   if (Denominator == 0) return -1;
-  const long double v = std::roundl(static_cast<long double>(Number) * Numerator / Denominator);
-  return rtl::Integer(std::clamp<long double>(v, INT_MIN, INT_MAX));
+  __int128 p = static_cast<__int128>(Number) * Numerator;
+  __int128 d = Denominator;
+  if (d < 0) {
+    p = -p;
+    d = -d;
+  }
+  const __int128 q = p < 0 ? -((-p + d / 2) / d) : (p + d / 2) / d;
+  return int64_t(std::clamp<__int128>(q, INT64_MIN, INT64_MAX));
 }
 
 }  // namespace
 
+// The position counts as within the range: enabling the bar in
+// SetScrollParams computes the thumb before the new position is stored, and
+// the old one may lie anywhere outside the new range.
 void TcxScrollBar::CalcThumb() {
   FThumb = {};
   const rtl::Integer track = TrackEnd() - TrackStart();
   rtl::Integer length = 0, offset = 0;
   bool hasThumb = Enabled();
   if (hasThumb && FPageSize != 0) {
-    length = std::min(track, ScaleInRange(FPageSize, track, int64_t(FMax) - FMin + 1));
+    length = rtl::Integer(std::min<int64_t>(track, ScaleInRange(FPageSize, track, int64_t(FMax) - FMin + 1)));
     hasThumb = track >= FMinThumbSize && FMax != FMin;
     length = std::max(length, FMinThumbSize);
+    // A page larger than the range (D below 0) fills the track: no offset.
     const int64_t d = int64_t(FMax) - FMin - FPageSize + 1;
-    if (d != 0) offset = ScaleInRange(track - length, std::min(int64_t(FPosition) - FMin, d), d);
+    const int64_t along = std::clamp<int64_t>(int64_t(FPosition) - FMin, 0, std::max<int64_t>(d, 0));
+    if (d > 0) offset = rtl::Integer(ScaleInRange(track - length, along, d));
   } else if (hasThumb) {
     length = win::GetSystemMetrics(Horizontal() ? win::SM_CXHTHUMB : win::SM_CYVTHUMB);
     hasThumb = track >= length;
-    if (track - length > 0 && FMax != FMin)
-      offset = ScaleInRange(track - length, int64_t(FPosition) - FMin, int64_t(FMax) - FMin);
+    const int64_t range = int64_t(FMax) - FMin;
+    if (track - length > 0 && range > 0)
+      offset = rtl::Integer(ScaleInRange(track - length, std::clamp<int64_t>(int64_t(FPosition) - FMin, 0, range),
+                                         range));
   }
   if (hasThumb) {
     const rtl::Integer start = TrackStart() + offset;
@@ -281,7 +296,7 @@ rtl::Integer TcxScrollBar::PositionFromThumb() const {
   const rtl::Integer free = TrackEnd() - TrackStart() - length;
   if (free == 0) return FMin;
   const rtl::Integer start = Horizontal() ? FThumb.left : FThumb.top;
-  return rtl::Integer(std::clamp<int64_t>(FMin + int64_t(ScaleInRange(range, start - TrackStart(), free)), FMin, FMax));
+  return rtl::Integer(std::clamp<int64_t>(FMin + ScaleInRange(range, start - TrackStart(), free), FMin, FMax));
 }
 
 TcxScrollBarPart TcxScrollBar::HitTest(const TPoint& P) const {
@@ -382,11 +397,12 @@ void TcxScrollBar::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Intege
     }
     return;
   }
-  const rtl::Integer offset = Horizontal() ? X - FDownPoint.x : Y - FDownPoint.y;
+  // Wide: with unlimited tracking the point may be any the caller passes.
+  const int64_t offset = Horizontal() ? int64_t(X) - FDownPoint.x : int64_t(Y) - FDownPoint.y;
   if (offset == 0) return;
   const rtl::Integer length = Horizontal() ? FThumb.right - FThumb.left : FThumb.bottom - FThumb.top;
   const rtl::Integer saved = Horizontal() ? FSaveThumbPos.x : FSaveThumbPos.y;
-  const rtl::Integer start = std::clamp(saved + offset, TrackStart(), TrackEnd() - length);
+  const rtl::Integer start = rtl::Integer(std::clamp<int64_t>(saved + offset, TrackStart(), TrackEnd() - length));
   if (Horizontal())
     FThumb = {start, 0, start + length, Height()};
   else

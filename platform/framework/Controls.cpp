@@ -484,14 +484,17 @@ void TControl::DoConstraintsChange(TObject*) { SetBounds(FLeft, FTop, FWidth, FH
 
 TRect TControl::GetClientRect() { return {0, 0, FWidth, FHeight}; }
 
+// A client size or a point is the caller's and may be any Integer: what it
+// adds to a size or position is held at the limits of Integer (OffsetEdge),
+// and SetBounds takes a size from there within what a window holds.
 void TControl::SetClientWidth(Integer Value) {
   const TRect c = GetClientRect();
-  SetBounds(FLeft, FTop, FWidth - c.right + Value, FHeight);
+  SetBounds(FLeft, FTop, OffsetEdge(FWidth - c.right, Value), FHeight);
 }
 
 void TControl::SetClientHeight(Integer Value) {
   const TRect c = GetClientRect();
-  SetBounds(FLeft, FTop, FWidth, FHeight - c.bottom + Value);
+  SetBounds(FLeft, FTop, FWidth, OffsetEdge(FHeight - c.bottom, Value));
 }
 
 TPoint TControl::GetClientOrigin() {
@@ -504,12 +507,12 @@ TPoint TControl::GetClientOrigin() {
 
 TPoint TControl::ClientToScreen(const TPoint& P) {
   const TPoint o = GetClientOrigin();
-  return {P.x + o.x, P.y + o.y};
+  return {OffsetEdge(P.x, o.x), OffsetEdge(P.y, o.y)};
 }
 
 TPoint TControl::ScreenToClient(const TPoint& P) {
   const TPoint o = GetClientOrigin();
-  return {P.x - o.x, P.y - o.y};
+  return {OffsetEdge(P.x, -o.x), OffsetEdge(P.y, -o.y)};
 }
 
 namespace {

@@ -217,7 +217,9 @@ class TControl : public TComponent {
   Integer Height() const { return FHeight; }
   void SetHeight(Integer Value) { SetBounds(FLeft, FTop, FWidth, Value); }
   TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
-  void SetBoundsRect(const TRect& R) { SetBounds(R.left, R.top, R.right - R.left, R.bottom - R.top); }
+  void SetBoundsRect(const TRect& R) {
+    SetBounds(R.left, R.top, EdgeDistance(R.left, R.right), EdgeDistance(R.top, R.bottom));
+  }
   TRect ClientRect() { return GetClientRect(); }
   Integer ClientWidth() { return GetClientRect().right; }
   virtual void SetClientWidth(Integer Value);

@@ -865,12 +865,14 @@ void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
     auto* wc = dynamic_cast<TWinControl*>(c);
     if (wc && wc->FHandle) {
       // The window moves; its bounds follow from WM_WINDOWPOSCHANGED.
-      SetWindowPos(wc->FHandle, nullptr, wc->FLeft + DeltaX, wc->FTop + DeltaY, 0, 0,
+      SetWindowPos(wc->FHandle, nullptr, OffsetEdge(wc->FLeft, DeltaX), OffsetEdge(wc->FTop, DeltaY), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-      // Not SetBounds: a scrolled child keeps its anchor rules.
-      c->FLeft += DeltaX;
-      c->FTop += DeltaY;
+      // Not SetBounds: a scrolled child keeps its anchor rules. Its place
+      // is held where a window's is (the sibling windows' and SetBounds'),
+      // so its origin and the points mapped through it stay in range.
+      c->FLeft = win::ClampWindowPosition(OffsetEdge(c->FLeft, DeltaX));
+      c->FTop = win::ClampWindowPosition(OffsetEdge(c->FTop, DeltaY));
     }
   }
   if (alive.Alive() && FHandle) InvalidateRect(FHandle, nullptr, TRUE);

@@ -645,7 +645,10 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const std::string& AHint, void
 
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
   SetCaption(AHint);
-  const Integer w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+  // The rectangle is the caller's: its extents are held within what a
+  // window holds, as SetBounds would hold them.
+  const Integer w = win::ClampWindowSize(EdgeDistance(Rect.left, Rect.right)),
+                h = win::ClampWindowSize(EdgeDistance(Rect.top, Rect.bottom));
   if (Screen) {
     if (Rect.right > Screen->Width()) Rect.left = Screen->Width() - w;
     if (Rect.bottom > Screen->Height()) Rect.top = Screen->Height() - h;

@@ -2,6 +2,7 @@
 // ranges follow the children's extent when AutoScroll is on, and scrolling
 // that moves the children.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/framework/Forms.h"
 #include "platform/rtl/Scope.h"
@@ -112,19 +113,26 @@ void TControlScrollBar::CalcAutoRange() {
     // follow the client area and need no scrolling.
     const TAnchors pinned = c->Anchors() * (horz ? TAnchors{akLeft, akRight} : TAnchors{akTop, akBottom});
     if (a == (horz ? alLeft : alTop) || (a == alNone && pinned == (horz ? TAnchors{akLeft} : TAnchors{akTop})))
-      range = std::max(range, FPosition + (horz ? c->Left() + c->Width() : c->Top() + c->Height()));
+      range = std::max(range, OffsetEdge(FPosition, horz ? c->Left() + c->Width() : c->Top() + c->Height()));
     else if (a == (horz ? alRight : alBottom))
-      alignMargin += horz ? c->Width() : c->Height();
+      alignMargin = OffsetEdge(alignMargin, horz ? c->Width() : c->Height());
   }
-  FRange = range + alignMargin;
+  // A position set by hand may be near the top of Integer: the range is
+  // held there rather than wrapped.
+  FRange = OffsetEdge(range, alignMargin);
 }
 
 void TControlScrollBar::ScrollMessage(WORD Code) {
+  // The increment is the caller's, any Integer, and the position may be
+  // near the top of Integer: a step is taken wide and held at the limits.
+  const auto step = [this](int64_t Delta) {
+    SetPosition(Integer(std::clamp<int64_t>(FPosition + Delta, INT32_MIN, INT32_MAX)));
+  };
   switch (Code) {
-    case SB_LINEUP: SetPosition(FPosition - FIncrement); break;
-    case SB_LINEDOWN: SetPosition(FPosition + FIncrement); break;
-    case SB_PAGEUP: SetPosition(FPosition - ControlSize()); break;
-    case SB_PAGEDOWN: SetPosition(FPosition + ControlSize()); break;
+    case SB_LINEUP: step(-int64_t(FIncrement)); break;
+    case SB_LINEDOWN: step(FIncrement); break;
+    case SB_PAGEUP: step(-int64_t(ControlSize())); break;
+    case SB_PAGEDOWN: step(ControlSize()); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
       // The 32-bit position, not the message's 16 bits.

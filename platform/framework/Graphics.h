@@ -36,6 +36,12 @@ constexpr Integer OffsetEdge(Integer Edge, Integer Extent) {
   const int64_t sum = int64_t(Edge) + Extent;
   return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : Integer(sum);
 }
+// To - From, held at the limits of Integer as OffsetEdge holds a sum: the
+// extent of a box whose edges a caller gives.
+constexpr Integer EdgeDistance(Integer From, Integer To) {
+  const int64_t difference = int64_t(To) - From;
+  return difference > INT32_MAX ? INT32_MAX : difference < INT32_MIN ? INT32_MIN : Integer(difference);
+}
 constexpr TRect Bounds(Integer Left, Integer Top, Integer Width, Integer Height) {
   return {Left, Top, OffsetEdge(Left, Width), OffsetEdge(Top, Height)};
 }

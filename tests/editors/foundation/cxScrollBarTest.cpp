@@ -4,11 +4,35 @@
 // snap-back, and what it paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "editors/foundation/cxScrollBar.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 #include "tests/support/FreeOnEvent.h"
+
+namespace sbtest {
+
+// A bar that keeps the thumb it had each time its enabled state changed,
+// and lets a test move the mouse by any amount.
+class TWatchedScrollBar : public editors::TcxScrollBar {
+  RTL_DECLARE_CLASS(TWatchedScrollBar, editors::TcxScrollBar)
+ public:
+  explicit TWatchedScrollBar(rtl::TComponent* AOwner) : editors::TcxScrollBar(AOwner) {}
+  std::vector<gui::TRect> ThumbsWhenEnabled;
+  void MoveMouse(rtl::Integer X, rtl::Integer Y) { MouseMove({}, X, Y); }
+  void Dispatch(win::TMessage& Message) override {
+    inherited::Dispatch(Message);
+    if (Message.Msg == win::CM_ENABLEDCHANGED) ThumbsWhenEnabled.push_back(ThumbRect());
+  }
+};
+
+}  // namespace sbtest
+
+RTL_IMPLEMENT_CLASS(sbtest::TWatchedScrollBar)
 
 namespace {
 
@@ -396,6 +420,106 @@ TEST_F(ScrollBarTest, ScrollsAtTheTypesExtremesStayInTheRange) {
   Drain();
   EXPECT_NEAR(double(Bar->Position()), 0.0, 4294967296.0 / (track - length));
   Display->InjectMouseUp(press.x, press.y + (track - length) / 2);
+  Drain();
+}
+
+// The thumb over ranges reaching the type's extremes, against the formula
+// taken in long double: its length is the page's share of the track (at
+// least 8, at most the track), and it lies as far along the rest of the
+// track as the position lies along the range less a page.
+TEST_F(ScrollBarTest, TheThumbOverRangesAtTheTypesExtremesFollowsTheFormula) {
+  constexpr rtl::Integer kLo = INT32_MIN + 1, kHi = INT32_MAX - 1;
+  const struct {
+    rtl::Integer Min, Max, Position, PageSize;
+  } cases[] = {
+      {kLo, kHi, kLo, 0},           {kLo, kHi, 0, 0},         {kLo, kHi, kHi, 0},
+      {kLo, kHi, kLo, 1},           {kLo, kHi, 0, 1},         {kLo, kHi, kHi, 1},
+      {kLo, kHi, kLo, INT32_MAX},   {kLo, kHi, kHi / 3, kHi}, {kLo, kHi, kHi, kHi},
+      {INT32_MIN, INT32_MAX, -1, INT32_MAX},
+      {0, kHi, kHi / 2, 1000},      {0, kHi, kHi, 1000},
+      // A page larger than the range: the thumb fills the track.
+      {kHi - 10, kHi, kHi - 5, kHi}, {kHi - 10, kHi, kHi, kHi - 5},
+  };
+  const long double track = 200 - 2 * 17;
+  const long double plainLength = win::GetSystemMetrics(win::SM_CYVTHUMB);
+  for (const auto& c : cases) {
+    Bar->SetScrollParams(c.Min, c.Max, c.Position, c.PageSize);
+    const long double range = (long double)c.Max - c.Min, along = (long double)c.Position - c.Min;
+    long double length = plainLength, offset = 0;
+    if (c.PageSize != 0) {
+      length = std::max<long double>(std::min(track, std::roundl(c.PageSize * track / (range + 1))), 8);
+      const long double d = range - c.PageSize + 1;
+      if (d > 0) offset = std::roundl((track - length) * std::min(along, d) / d);
+    } else {
+      offset = std::roundl((track - length) * along / range);
+    }
+    const TRect thumb = Bar->ThumbRect();
+    EXPECT_EQ(thumb, (TRect{0, 17 + int(offset), 17, 17 + int(offset + length)}))
+        << c.Min << ".." << c.Max << " at " << c.Position << " page " << c.PageSize;
+  }
+}
+
+// Enabling the bar to take a new range computes its thumb while the old
+// position, outside the new range, is still held: that thumb lies within
+// the track too, and the new position's follows.
+TEST_F(ScrollBarTest, AnOldPositionOutsideANewRangePutsTheThumbWithinTheTrack) {
+  const struct {
+    rtl::Integer Min, Max, Position, PageSize;
+    rtl::Integer OldPosition;
+  } cases[] = {
+      {INT32_MIN + 1, INT32_MIN + 2, INT32_MIN + 1, 0, 0},
+      {INT32_MAX - 100, INT32_MAX - 1, INT32_MAX - 1, 10, 0},
+      {INT32_MIN + 1, INT32_MIN + 200, INT32_MIN + 1, 10, 99},
+      {INT32_MAX - 2, INT32_MAX - 1, INT32_MAX - 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto* bar = rtl::Create<sbtest::TWatchedScrollBar>(FForm);
+    rtl::TFinally freed([bar] { bar->Free(); });
+    bar->SetParent(FForm);
+    bar->SetKind(gui::sbVertical);
+    bar->SetBounds(40, 10, 17, 200);
+    bar->SetScrollParams(0, 99, c.OldPosition, 0);
+    bar->SetEnabled(false);
+    bar->ThumbsWhenEnabled.clear();
+    bar->SetScrollParams(c.Min, c.Max, c.Position, c.PageSize);
+    ASSERT_TRUE(bar->Enabled());
+    ASSERT_EQ(bar->ThumbsWhenEnabled.size(), 1u);
+    const TRect first = bar->ThumbsWhenEnabled[0];
+    EXPECT_TRUE(first.top >= 17 && first.top < first.bottom && first.bottom <= 183)
+        << c.Min << ".." << c.Max << ": " << first.top << ".." << first.bottom;
+    // The position's thumb: at the track's start or end.
+    const TRect thumb = bar->ThumbRect();
+    EXPECT_EQ(c.Position == c.Min ? thumb.top : thumb.bottom, c.Position == c.Min ? 17 : 183) << c.Min;
+  }
+}
+
+// With unlimited tracking the mouse may be anywhere: a drag to the
+// coordinates' extremes puts the thumb at the ends of the track.
+TEST_F(ScrollBarTest, AThumbDraggedToTheCoordinatesExtremesStopsAtTheTrackEnds) {
+  auto* bar = rtl::Create<sbtest::TWatchedScrollBar>(FForm);
+  rtl::TFinally freed([bar] { bar->Free(); });
+  bar->SetParent(FForm);
+  bar->SetKind(gui::sbVertical);
+  bar->SetBounds(40, 10, 17, 200);
+  bar->SetScrollParams(INT32_MIN, INT32_MAX, 0, 0);
+  bar->SetUnlimitedTracking(true);
+  FForm->Show();
+  Settle();
+  const TRect thumb = bar->ThumbRect();
+  const win::POINT press = At(bar, 8, thumb.top + 1);
+  Display->InjectMouseDown(press.x, press.y);
+  Drain();
+  ASSERT_EQ(bar->State(), sbpThumb);
+  const struct {
+    rtl::Integer Y;
+    rtl::Integer Top, Position;
+  } cases[] = {{INT32_MIN, 17, INT32_MIN}, {INT32_MAX, 183 - (thumb.bottom - thumb.top), INT32_MAX}};
+  for (const auto& c : cases) {
+    bar->MoveMouse(8, c.Y);
+    EXPECT_EQ(bar->ThumbRect().top, c.Top) << c.Y;
+    EXPECT_EQ(bar->Position(), c.Position) << c.Y;
+  }
+  Display->InjectMouseUp(press.x, press.y);
   Drain();
 }
 

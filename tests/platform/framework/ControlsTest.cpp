@@ -4,6 +4,9 @@
 // timers, drag and drop, actions.
 #include "FrameworkTestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ExtCtrls.h"
@@ -833,6 +836,92 @@ TEST_F(FrameworkTest, WindowedControlsGetAWindowedActionLinkThatDerivedLinksBuil
   EXPECT_EQ(12, check->HelpContext());
   EXPECT_EQ(12, windowed->HelpContext());
   form->Free();
+}
+
+// A client size, a bounds rectangle or a point is the caller's, any
+// Integer. The size a client size makes is the one SetBounds makes of the
+// frame plus the client size taken wide (a control's is within 0..32767),
+// a rectangle's extents are taken wide too, and a point converted is the
+// sum held at the limits of int.
+TEST_F(FrameworkTest, ClientSizesRectanglesAndPointsAtTheLimitsOfIntAreHeldNotWrapped) {
+  TForm* form = NewForm("Main");
+  TTestControl* windowed = NewControl(form, "Windowed", Bounds(10, 20, 100, 50));
+  auto* graphic = rtl::Create<TTestGraphic>(form);
+  graphic->SetParent(form);
+  graphic->SetBounds(30, 40, 60, 30);
+  const auto held = [](int64_t v) { return Integer(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const Integer values[] = {INT32_MIN, INT32_MIN + 1, -5, 0, 77, 40000, INT32_MAX - 1, INT32_MAX};
+  const auto place = [](Integer v) { return std::clamp<Integer>(v, -win::MaxWindowExtent, win::MaxWindowExtent); };
+  const auto extent = [](Integer from, Integer to) {
+    return Integer(std::clamp<int64_t>(int64_t(to) - from, 0, win::MaxWindowExtent));
+  };
+  for (const bool shown : {false, true}) {
+    if (shown) {
+      form->Show();
+      Settle();
+    }
+    for (TControl* c : std::initializer_list<TControl*>{form, windowed, graphic}) {
+      const TRect start = c->BoundsRect();
+      for (const Integer v : values) {
+        SCOPED_TRACE(c->Name() + (shown ? " shown, " : ", ") + std::to_string(v));
+        c->SetBoundsRect(start);
+        const int64_t frameW = c->Width() - c->ClientWidth(), frameH = c->Height() - c->ClientHeight();
+        c->SetBounds(start.left, start.top, held(frameW + v), held(frameH + v));
+        const Integer w = c->Width(), h = c->Height();
+        if (c != form) {
+          EXPECT_EQ(w, std::clamp<int64_t>(frameW + v, 0, win::MaxWindowExtent));
+          EXPECT_EQ(h, std::clamp<int64_t>(frameH + v, 0, win::MaxWindowExtent));
+        }
+        c->SetBoundsRect(start);
+        c->SetClientWidth(v);
+        c->SetClientHeight(v);
+        EXPECT_EQ(c->Width(), w);
+        EXPECT_EQ(c->Height(), h);
+      }
+      if (c != form) {
+        for (const TRect& r : {TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                               TRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, TRect{-5, 40000, 70, 40100}}) {
+          c->SetBoundsRect(r);
+          EXPECT_EQ((TRect{place(r.left), place(r.top), place(r.left) + extent(r.left, r.right),
+                           place(r.top) + extent(r.top, r.bottom)}),
+                    c->BoundsRect())
+              << c->Name() << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
+      }
+      c->SetBoundsRect(start);
+      if (!shown) continue;  // no origin on the screen yet
+      const TPoint o = c->ClientToScreen({0, 0});
+      for (const Integer v : values) {
+        EXPECT_EQ(c->ClientToScreen({v, v}), (TPoint{held(int64_t(v) + o.x), held(int64_t(v) + o.y)})) << v;
+        EXPECT_EQ(c->ScreenToClient({v, v}), (TPoint{held(int64_t(v) - o.x), held(int64_t(v) - o.y)})) << v;
+      }
+    }
+  }
+  form->Free();
+}
+
+// A hint's rectangle is the caller's: its extents are held within what a
+// window holds (an inverted one is empty), and the window stays on the
+// screen.
+TEST_F(FrameworkTest, AHintWindowTakesRectanglesAtTheLimitsOfIntWithinAWindow) {
+  auto* hint = rtl::Create<THintWindow>(Application);
+  const struct {
+    TRect R;
+    Integer Width, Height;
+  } cases[] = {
+      {{INT32_MIN, 0, INT32_MAX, 10}, win::MaxWindowExtent, 10},
+      {{0, INT32_MIN, 10, INT32_MAX}, 10, win::MaxWindowExtent},
+      {{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, 0, 0},
+      {{INT32_MIN, 5, INT32_MIN + 40, 25}, 40, 20},
+      {{10, 20, 110, 45}, 100, 25},
+  };
+  for (const auto& c : cases) {
+    hint->ActivateHint(c.R, "tip");
+    EXPECT_EQ(c.Width, hint->Width()) << c.R.left << "," << c.R.right;
+    EXPECT_EQ(c.Height, hint->Height()) << c.R.top << "," << c.R.bottom;
+    EXPECT_TRUE(hint->Left() >= 0 && hint->Top() >= 0) << hint->Left() << "," << hint->Top();
+  }
+  hint->Free();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // (one bar's room can call for the other), scrolling moves the children
 // within range, and a hand-set range ends AutoScroll.
 #include "FrameworkTestSupport.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/ScrollBars.h"
 #include "platform/win/user/SystemMetrics.h"
@@ -152,6 +153,56 @@ TEST_F(ScrollingFormsTest, WithoutAutoScrollOnlyAHandSetRangeShowsABar) {
   EXPECT_EQ(1000 - 1, Info(f, win::SB_HORZ).nMax);
   f->HorzScrollBar()->SetVisible(false);
   EXPECT_FALSE(Shows(f, win::SB_HORZ));
+  f->Free();
+}
+
+// A range and an increment a program sets may reach the limits of int: a
+// step from the top of the range stays within it, the range measured with
+// the view scrolled there is held at the top of int, and a scroll by any
+// amount leaves each child, with a window or without, where a window can
+// be.
+TEST_F(ScrollingFormsTest, StepsAndScrollsAtTheLimitsOfIntAreHeldNotWrapped) {
+  TForm* f = NewForm("Plain");
+  f->SetClientWidth(300);
+  f->SetClientHeight(200);
+  f->Show();
+  Settle();
+  TControlScrollBar* bar = f->VertScrollBar();
+  bar->SetRange(INT32_MAX);
+  Settle();
+  ASSERT_TRUE(bar->IsScrollBarVisible());
+  const Integer last = INT32_MAX - f->ClientHeight();
+  const struct {
+    Integer Increment;
+    win::WORD Code;
+    Integer Position;
+  } steps[] = {
+      {8, win::SB_BOTTOM, last},           {INT32_MAX, win::SB_LINEDOWN, last}, {8, win::SB_PAGEDOWN, last},
+      {INT32_MIN, win::SB_LINEUP, last},   {INT32_MAX, win::SB_LINEUP, 0},      {INT32_MIN, win::SB_LINEDOWN, 0},
+      {INT32_MIN + 1, win::SB_LINEUP, last},
+  };
+  for (const auto& s : steps) {
+    bar->SetIncrement(s.Increment);
+    win::SendMessageA(f->Handle(), win::WM_VSCROLL, s.Code, 0);
+    EXPECT_EQ(s.Position, bar->Position()) << s.Increment << " code " << s.Code;
+  }
+
+  // A child placed with the view at the end of the range: its unscrolled
+  // extent is past int.
+  TTestControl* windowed = NewControl(f, "Windowed", Bounds(10, 250, 50, 20));
+  auto* image = rtl::Create<TImage>(f);
+  image->SetBounds(30, 100, 20, 20);
+  image->SetParent(f);
+  f->SetAutoScroll(true);
+  Settle();
+  EXPECT_EQ(INT32_MAX, bar->Range());
+
+  f->ScrollBy(INT32_MAX, INT32_MIN);
+  f->ScrollBy(INT32_MAX, INT32_MIN);
+  EXPECT_EQ((TRect{win::MaxWindowExtent, -win::MaxWindowExtent, win::MaxWindowExtent + 50, -win::MaxWindowExtent + 20}),
+            windowed->BoundsRect());
+  EXPECT_EQ((TRect{win::MaxWindowExtent, -win::MaxWindowExtent, win::MaxWindowExtent + 20, -win::MaxWindowExtent + 20}),
+            image->BoundsRect());
   f->Free();
 }
 
