@@ -548,21 +548,22 @@ Integer TcxCustomLookAndFeelPainter::HeaderBorderWidth() const { return 0; }
 TRect TcxCustomLookAndFeelPainter::HeaderFullRect(const TRect& R, TcxNeighbors ANeighbors, TcxBorders ABorders) const {
   const TcxBorders grow = ABorders - HeaderBorderSides(ANeighbors);
   const Integer w = HeaderBorderWidth();
+  // The rectangle is the caller's and the width a descendant's: held within int.
   TRect r = R;
-  if (grow.Contains(bLeft)) r.left -= w;
-  if (grow.Contains(bTop)) r.top -= w;
-  if (grow.Contains(bRight)) r.right += w;
-  if (grow.Contains(bBottom)) r.bottom += w;
+  if (grow.Contains(bLeft)) r.left = cxMovedEdge(r.left, -int64_t(w));
+  if (grow.Contains(bTop)) r.top = cxMovedEdge(r.top, -int64_t(w));
+  if (grow.Contains(bRight)) r.right = cxMovedEdge(r.right, w);
+  if (grow.Contains(bBottom)) r.bottom = cxMovedEdge(r.bottom, w);
   return r;
 }
 
 TRect TcxCustomLookAndFeelPainter::HeaderContentRect(const TRect& R, TcxBorders ABorders) const {
   const Integer w = HeaderBorderWidth();
   TRect r = R;
-  if (ABorders.Contains(bLeft)) r.left += w;
-  if (ABorders.Contains(bTop)) r.top += w;
-  if (ABorders.Contains(bRight)) r.right -= w;
-  if (ABorders.Contains(bBottom)) r.bottom -= w;
+  if (ABorders.Contains(bLeft)) r.left = cxMovedEdge(r.left, w);
+  if (ABorders.Contains(bTop)) r.top = cxMovedEdge(r.top, w);
+  if (ABorders.Contains(bRight)) r.right = cxMovedEdge(r.right, -int64_t(w));
+  if (ABorders.Contains(bBottom)) r.bottom = cxMovedEdge(r.bottom, -int64_t(w));
   return r;
 }
 
@@ -588,10 +589,10 @@ TRect TcxCustomLookAndFeelPainter::HeaderSectionContentRect(const TRect& R, TcxP
 Integer TcxCustomLookAndFeelPainter::HeaderWidth(TcxCanvas* ACanvas, TcxBorders ABorders, const std::string& AText,
                                                  TFont* AFont) const {
   if (AFont) ACanvas->SetFont(AFont);
-  Integer result = ACanvas->TextWidth(AText) + 4;
+  int64_t result = int64_t(ACanvas->TextWidth(AText)) + 4;
   if (ABorders.Contains(bLeft)) result += HeaderBorderWidth();
   if (ABorders.Contains(bRight)) result -= HeaderBorderWidth();
-  return result;
+  return cxHeldInInt(result);
 }
 
 bool TcxCustomLookAndFeelPainter::HeaderSortOptionFlag() const { return false; }

@@ -363,7 +363,7 @@ void TcxUltraFlatLookAndFeelPainter::PaintTabBorder(TcxCanvas* ACanvas, const TR
                                                     TcxBorders, bool AVertical) const {
   TRect r = Rect;
   const bool dark = AVertical ? ABorder == bBottom : ABorder == bRight;
-  if (!AVertical && ABorder == bRight) r.bottom -= TabBorderWidth(AVertical);
+  if (!AVertical && ABorder == bRight) r.bottom = cxMovedEdge(r.bottom, -int64_t(TabBorderWidth(AVertical)));
   ACanvas->SetBrushColor(dark ? TabDarkBorderColor() : TabBorderColor());
   ACanvas->FillArea(r);
 }

@@ -3,6 +3,8 @@
 // each painter answers.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <functional>
 #include <variant>
 
@@ -749,6 +751,12 @@ TEST_F(cxPaintersTest, EveryPaletteColourAndMetricOfTheDefaultOffice11AndThemedP
     const int h = P->HeaderBorderWidth();
     EXPECT_EQ(P->HeaderHeight(13), 13 + 2 * h + 4);
     EXPECT_EQ(P->HeaderContentRect({10, 10, 50, 30}, {bLeft, bBottom}), (TRect{10 + h, 10, 50, 30 - h}));
+    // A caller's rectangle at int's limits: its edges held, not wrapped.
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(P->HeaderContentRect({INT_MAX, INT_MAX, INT_MIN, INT_MIN}, cxBordersAll),
+              (TRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}));
+    EXPECT_EQ(P->HeaderFullRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {}, cxBordersAll),
+              (TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
     EXPECT_EQ(P->HeaderSectionTextRect({10, 10, 50, 30}, pbsPressed), (TRect{11, 11, 51, 31}));
     EXPECT_EQ(P->HeaderSectionTextRect({10, 10, 50, 30}, pbsHot), (TRect{10, 10, 50, 30}));
     const int f = P->FooterCellBorderWidth();
