@@ -187,7 +187,10 @@ void TJvCustomSpeedButton::AssignHotTrack(IJvHotTrackSettings* Other) {
 }
 
 void TJvCustomSpeedButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FDropDownMenu) FDropDownMenu = nullptr;
 }
 

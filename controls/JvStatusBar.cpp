@@ -124,12 +124,17 @@ void TJvStatusBar::PositionOrSizeChanged() {
 }
 
 void TJvStatusBar::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free the bar, or the
+  // component it tells of (which is compared from then on, not read).
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove || ComponentState().Contains(rtl::csDestroying) || !Panels()) return;
   for (Integer i = 0; i < Panels()->Count(); ++i)
     if (auto* p = dynamic_cast<TJvStatusPanel*>(Panels()->Items(i)); p && p->FControl == AComponent)
       p->FControl = nullptr;
-  auto it = std::find(FHiddenControls.begin(), FHiddenControls.end(), static_cast<TControl*>(dynamic_cast<TControl*>(AComponent)));
+  auto it = std::find_if(FHiddenControls.begin(), FHiddenControls.end(),
+                         [AComponent](TControl* c) { return c == AComponent; });
   if (it != FHiddenControls.end()) FHiddenControls.erase(it);
 }
 

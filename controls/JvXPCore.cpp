@@ -167,7 +167,10 @@ void TJvXPStyleManager::RegisterControls(TJvXPCustomControl* Control) {
 }
 
 void TJvXPStyleManager::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   auto it = std::find(FControls.begin(), FControls.end(), AComponent);
   if (it != FControls.end()) FControls.erase(it);
@@ -411,7 +414,10 @@ void TJvXPCustomStyleControl::SetStyleManager(TJvXPStyleManager* Value) {
 }
 
 void TJvXPCustomStyleControl::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation == rtl::opRemove && AComponent == FStyleManager) FStyleManager = nullptr;
 }
 

@@ -43,7 +43,10 @@ void TJvgSpeedButton::SetCaptionLabel(gui::TLabel* Value) {
 }
 
 void TJvgSpeedButton::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FControl) FControl = nullptr;
   if (AComponent == FCaptionLabel) FCaptionLabel = nullptr;

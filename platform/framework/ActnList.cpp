@@ -300,7 +300,12 @@ void TCustomActionList::Notification(TComponent* AComponent, rtl::TOperation Ope
   if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   if (AComponent == FImages) FImages = nullptr;
-  if (auto* a = dynamic_cast<TContainedAction*>(AComponent)) RemoveAction(a);
+  // Compared, not read: a component told of it above may have freed it.
+  for (TContainedAction* a : FActions)
+    if (a == AComponent) {
+      RemoveAction(a);
+      break;
+    }
 }
 
 void TCustomActionList::AddAction(TContainedAction* Action) {

@@ -129,9 +129,11 @@ void TComponent::DestroyComponents() {
     // Siblings that asked to hear of it are told through RemoveComponent.
     // Freed even when a sibling told of its removal raises; one whose
     // Destruct is running already (a handler it called freed this owner)
-    // is only taken off the list.
-    TFinally free([instance] {
-      if (!InDestruct(instance)) instance->Free();
+    // is only taken off the list, and so is one a handler told of its
+    // removal freed meanwhile (the component itself, or a sibling).
+    const TObjectWatch alive(instance);
+    TFinally free([instance, &alive] {
+      if (alive.Alive() && !InDestruct(instance)) instance->Free();
     });
     if (instance->FComponentState.Contains(csFreeNotification) ||
         (FComponentState.Contains(csDesigning) && FComponentState.Contains(csInline)))
@@ -272,11 +274,14 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
   // From the last to the first; a component may leave the list meanwhile,
   // and one told may free this owner (the walk ends there; an override
-  // asks a watch of its own before it goes on).
-  const TObjectWatch self(this);
+  // asks a watch of its own before it goes on). One told that a component
+  // leaves may free that component: the rest heard of it as it left its
+  // owner or those that asked to hear of its end, and must not be handed
+  // the freed one again.
+  const TObjectWatch self(this), told(AComponent);
   for (size_t i = FComponents.size(); i-- > 0;) {
     FComponents[i]->Notification(AComponent, Operation);
-    if (!self.Alive()) return;
+    if (!self.Alive() || (AComponent && !told.Alive())) return;
     if (i > FComponents.size()) i = FComponents.size();
   }
 }

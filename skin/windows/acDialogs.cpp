@@ -101,7 +101,10 @@ void TacSystemMenu::Send(rtl::TObject* Sender) {
 }
 
 void TacSystemMenu::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   for (gui::TMenuItem** item : {&ItemRestore, &ItemMove, &ItemSize, &ItemMinimize, &ItemMaximize, &ItemClose})
     if (*item == AComponent) *item = nullptr;

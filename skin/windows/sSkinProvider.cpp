@@ -289,7 +289,11 @@ void TsSkinProvider::Loaded() {
 }
 
 void TsSkinProvider::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free the provider, or
+  // the component it tells of (whose end told the provider of it already).
+  const rtl::TObjectWatch notified(this), told(AComponent);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive() || (AComponent && !told.Alive())) return;
   if (auto* control = dynamic_cast<gui::TWinControl*>(AComponent);
       control && Operation == rtl::opInsert && Adapter && Adapter->IsControlSupported(control))
     Adapter->AddItem(control);

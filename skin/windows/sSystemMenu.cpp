@@ -168,7 +168,10 @@ void TsSystemMenu::Generate() {
 }
 
 void TsSystemMenu::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  // What it owns is told first; a handler there may free it.
+  const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
   if (Operation != rtl::opRemove) return;
   for (gui::TMenuItem** item : {&RestoreItem, &MoveItem, &SizeItem, &MinimizeItem, &MaximizeItem, &CloseItem})
     if (*item == AComponent) *item = nullptr;

@@ -1,5 +1,8 @@
 // The status bar: simple mode shows its text, hosted controls follow their
 // panels, refused and freed controls, and the hint mode.
+
+#include <utility>
+
 #include "ExtControlsTestSupport.h"
 #include "support/FreeOnEvent.h"
 #include "controls/JvStatusBar.h"
@@ -146,6 +149,42 @@ TEST_F(StatusBarTest, APanelFreedAsItTakesInTheControlOfTheOneAssignedIsLeftAlon
   EXPECT_FALSE(barAlive.Alive());
   delete freer;
   Settle();
+}
+
+// A component the bar owns, told that a hosted control leaves the bar's
+// components, may free that control or the bar: neither is read after
+// (run it under the sanitizer).
+TEST_F(StatusBarTest, AComponentToldThatAControlLeavesMayFreeItOrTheBar) {
+  struct TFreesOnRemoval : rtl::TComponent {
+    using rtl::TComponent::TComponent;
+    rtl::TObject* Victim = nullptr;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+      rtl::TComponent::Notification(AComponent, Operation);
+      if (Operation != rtl::opRemove || !Victim) return;
+      rtl::TObject* victim = std::exchange(Victim, nullptr);
+      victim->Free();  // may free this component too: nothing after
+    }
+  };
+  for (const bool freesBar : {false, true}) {
+    SCOPED_TRACE(freesBar ? "frees the bar" : "frees the control");
+    auto* bar = rtl::Create<TJvStatusBar>(Form);
+    bar->SetParent(Form);
+    bar->Panels()->Add()->SetWidth(100);
+    auto* panel = static_cast<TJvStatusPanel*>(bar->Panels()->Items(0));
+    auto* hosted = rtl::Create<fwtest::TTestControl>(bar);
+    panel->SetControl(hosted);
+    auto* freer = rtl::Create<TFreesOnRemoval>(bar);
+    freer->Victim = freesBar ? static_cast<rtl::TObject*>(bar) : hosted;
+    const rtl::TObjectWatch barAlive(bar), hostedAlive(hosted);
+    bar->RemoveComponent(hosted);
+    EXPECT_FALSE(hostedAlive.Alive());
+    EXPECT_EQ(barAlive.Alive(), !freesBar);
+    if (barAlive.Alive()) {
+      EXPECT_EQ(panel->Control(), nullptr);
+      bar->Free();
+    }
+    Settle();
+  }
 }
 
 TEST_F(StatusBarTest, TheBarAndItsParentsAreRefused) {

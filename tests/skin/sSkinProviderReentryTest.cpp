@@ -338,6 +338,28 @@ TEST_F(ProviderReentry, ASystemMenuClearedByAHandlerNamesNoFreedItem) {
     EXPECT_EQ(item, nullptr);
 }
 
+// A component a system menu owns, told that another leaves the menu, may
+// free the menu: the menu is not read after (run it under the sanitizer).
+TEST_F(ProviderReentry, ASystemMenuFreedByAComponentItTellsOfAnotherIsNotReadAfter) {
+  struct TFreesItsOwner : rtl::TComponent {
+    using rtl::TComponent::TComponent;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+      rtl::TComponent::Notification(AComponent, Operation);
+      if (Operation == rtl::opRemove && AComponent != this && Owner()) Owner()->Free();  // nothing after
+    }
+  };
+  for (const bool dialogs : {false, true}) {
+    SCOPED_TRACE(dialogs ? "the dialogs' menu" : "the forms' menu");
+    gui::TPopupMenu* menu = dialogs ? static_cast<gui::TPopupMenu*>(rtl::Create<skin::TacSystemMenu>(nullptr))
+                                    : rtl::Create<skin::TsSystemMenu>(nullptr);
+    auto* leaving = rtl::Create<rtl::TComponent>(menu);
+    (void)rtl::Create<TFreesItsOwner>(menu);
+    const rtl::TObjectWatch alive(menu);
+    menu->RemoveComponent(leaving);
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
 // The skinned system menu's items send their commands themselves.
 TEST_F(ProviderReentry, ASystemMenuItemMayFreeTheForm) {
   const char* items[] = {"acIN", "acIX", "acIR"};

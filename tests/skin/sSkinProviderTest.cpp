@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -310,6 +311,41 @@ TEST(SkinProvider, FreedBeforeItsFormLeavesTheFormWorking) {
   win::GetWindowTextA(form->Handle(), text, sizeof text);
   EXPECT_STREQ(text, "Plain again");
   EXPECT_EQ(form->ClientWidth(), 300 - 8);
+}
+
+// A component the provider owns, told that a control leaves the provider's
+// components, may free that control or the provider: neither is read after
+// (run it under the sanitizer).
+TEST(SkinProvider, AComponentToldThatAControlLeavesMayFreeItOrTheProvider) {
+  struct TFreesOnRemoval : rtl::TComponent {
+    using rtl::TComponent::TComponent;
+    rtl::TObject* Victim = nullptr;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+      rtl::TComponent::Notification(AComponent, Operation);
+      if (Operation != rtl::opRemove || !Victim) return;
+      rtl::TObject* victim = std::exchange(Victim, nullptr);
+      victim->Free();  // may free this component too: nothing after
+    }
+  };
+  TFormSkin skin;
+  for (const bool freesProvider : {false, true}) {
+    SCOPED_TRACE(freesProvider ? "frees the provider" : "frees the control");
+    gui::TForm* form = NewForm();
+    rtl::TFinally done([form] { form->Free(); });
+    auto* provider = rtl::Create<TsSkinProvider>(form);
+    form->Show();
+    Pump();
+    auto* edit = rtl::Create<gui::TEdit>(provider);
+    edit->SetParent(form);
+    auto* freer = rtl::Create<TFreesOnRemoval>(provider);
+    freer->Victim = freesProvider ? static_cast<rtl::TObject*>(provider) : edit;
+    const rtl::TObjectWatch providerAlive(provider), editAlive(edit);
+    provider->RemoveComponent(edit);
+    EXPECT_FALSE(editAlive.Alive());
+    EXPECT_EQ(providerAlive.Alive(), !freesProvider);
+    Pump();
+    EXPECT_EQ(Command(form, skin::scIsSkinned), freesProvider ? 0 : 1);
+  }
 }
 
 // ---------------------------------------------------------------- commands

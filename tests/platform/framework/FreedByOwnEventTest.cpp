@@ -657,6 +657,33 @@ TEST_F(FreedByOwnEventTest, AnActionFreedByAHandlerIsNotTouchedAfterIt) {
   }
 }
 
+// A component of an action list told that an action leaves the list's
+// components may free the action: the list forgets it without reading it.
+TEST_F(FreedByOwnEventTest, AnActionFreedByAComponentToldThatItLeavesIsNotReadAfterIt) {
+  struct TFreesWhatLeaves : rtl::TComponent {
+    using rtl::TComponent::TComponent;
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+      rtl::TComponent::Notification(AComponent, Operation);
+      if (Operation == rtl::opRemove && AComponent->Is<TAction>()) AComponent->Free();
+    }
+  };
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved to another owner" : "taken off");
+    auto* form = NewForm("Host");
+    auto* list = rtl::Create<TActionList>(form);
+    auto* action = rtl::Create<TAction>(list);
+    action->SetActionList(list);
+    (void)rtl::Create<TFreesWhatLeaves>(list);
+    const rtl::TObjectWatch alive(action);
+    if (moved) form->InsertComponent(action);
+    else list->RemoveComponent(action);
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(list->ActionCount(), 0);
+    EXPECT_EQ(form->ComponentCount(), 1);  // the list
+    form->Free();
+  }
+}
+
 // A client's handler may free another client of the action while the action
 // tells its clients of a change: the freed one hears nothing, the others do.
 TEST_F(FreedByOwnEventTest, AClientFreedByAnotherClientsHandlerHearsNoMore) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +149,65 @@ TEST_F(ComponentTest, AComponentWhoseGoingFreesItsOwnerIsFreedOnce) {
     EXPECT_FALSE(formAlive.Alive());
     EXPECT_FALSE(goingAlive.Alive());
     EXPECT_FALSE(siblingAlive.Alive());
+  }
+}
+
+// Told that a component leaves its owner, does what the test asks, once.
+class TActsOnRemoval : public TLogged {
+  RTL_DECLARE_CLASS(TActsOnRemoval, TLogged)
+ public:
+  using TLogged::TLogged;
+  std::function<void(rtl::TComponent*)> OnRemoval;
+
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+    const rtl::TObjectWatch self(this);
+    inherited::Notification(AComponent, Operation);
+    if (!self.Alive() || Operation != rtl::opRemove || !OnRemoval) return;
+    const auto act = std::move(OnRemoval);
+    OnRemoval = nullptr;
+    act(AComponent);
+  }
+};
+RTL_IMPLEMENT_CLASS(TActsOnRemoval)
+
+// The owner being freed tells its components that the first it frees
+// leaves it; a handler told so frees that component (its own handler, or a
+// sibling's), frees another sibling, or moves it to another owner. Each
+// component is destroyed once and no owner lists a freed one (the owner
+// freed the component a handler had freed already).
+TEST_F(ComponentTest, AHandlerToldOfAComponentsRemovalWhileTheOwnerGoesMayFreeOrMoveIt) {
+  enum TAct { FreesItself, SiblingFreesIt, FreesAnotherSibling, MovesIt };
+  for (const TAct act : {FreesItself, SiblingFreesIt, FreesAnotherSibling, MovesIt}) {
+    SCOPED_TRACE(int(act));
+    // A plain owner: an override's own work after the walk would read the
+    // component freed in it.
+    auto* form = rtl::Create<rtl::TComponent>(nullptr);
+    TLogged* away = Make(nullptr, "Away");
+    auto* c = Make<TActsOnRemoval>(form, "C");
+    auto* b = Make<TActsOnRemoval>(form, "B");
+    auto* a = Make<TActsOnRemoval>(form, "A");  // the last: freed first
+    a->FreeNotification(b);                     // siblings: A is told through RemoveComponent
+    const rtl::TObjectWatch aAlive(a), bAlive(b), cAlive(c);
+    switch (act) {
+      case FreesItself: a->OnRemoval = [a](rtl::TComponent* r) { if (r == a) a->Free(); }; break;
+      case SiblingFreesIt: b->OnRemoval = [a](rtl::TComponent* r) { if (r == a) a->Free(); }; break;
+      case FreesAnotherSibling: b->OnRemoval = [c](rtl::TComponent*) { c->Free(); }; break;
+      case MovesIt: b->OnRemoval = [away](rtl::TComponent* r) { away->InsertComponent(r); }; break;
+    }
+    gLog.clear();
+    form->Free();
+    EXPECT_FALSE(aAlive.Alive());
+    EXPECT_FALSE(bAlive.Alive());
+    EXPECT_FALSE(cAlive.Alive());
+    for (const std::string name : {"A", "B", "C"})
+      EXPECT_EQ(std::count_if(gLog.begin(), gLog.end(),
+                              [&](const std::string& l) {
+                                return l == "destruct " + name || l.rfind("destruct " + name + " of ", 0) == 0;
+                              }),
+                1)
+          << name;
+    EXPECT_EQ(away->ComponentCount(), 0);
+    away->Free();
   }
 }
 
