@@ -751,17 +751,21 @@ TEST_F(cxPaintersTest, EveryPaletteColourAndMetricOfTheDefaultOffice11AndThemedP
     const int h = P->HeaderBorderWidth();
     EXPECT_EQ(P->HeaderHeight(13), 13 + 2 * h + 4);
     EXPECT_EQ(P->HeaderContentRect({10, 10, 50, 30}, {bLeft, bBottom}), (TRect{10 + h, 10, 50, 30 - h}));
-    // A caller's rectangle at int's limits: its edges held, not wrapped.
-    ASSERT_GT(h, 0);
-    EXPECT_EQ(P->HeaderContentRect({INT_MAX, INT_MAX, INT_MIN, INT_MIN}, cxBordersAll),
-              (TRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}));
-    EXPECT_EQ(P->HeaderFullRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {}, cxBordersAll),
-              (TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
     EXPECT_EQ(P->HeaderSectionTextRect({10, 10, 50, 30}, pbsPressed), (TRect{11, 11, 51, 31}));
     EXPECT_EQ(P->HeaderSectionTextRect({10, 10, 50, 30}, pbsHot), (TRect{10, 10, 50, 30}));
     const int f = P->FooterCellBorderWidth();
     EXPECT_EQ(P->FooterCellContentRect({0, 0, 40, 20}), (TRect{f, f, 40 - f, 20 - f}));
     EXPECT_EQ(P->FooterCellTextRect({0, 0, 40, 20}), (TRect{f + 2, f + 2, 38 - f, 18 - f}));
+  }
+  // A caller's rectangle at int's limits: its edges held by a header's
+  // border, not wrapped.
+  {
+    const TcxCustomLookAndFeelPainterClass P = Standard();
+    ASSERT_GT(P->HeaderBorderWidth(), 0);
+    EXPECT_EQ(P->HeaderContentRect({INT_MAX, INT_MAX, INT_MIN, INT_MIN}, cxBordersAll),
+              (TRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}));
+    EXPECT_EQ(P->HeaderFullRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {}, cxBordersAll),
+              (TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
   }
   EXPECT_EQ(Default()->HeaderBorderSides({bLeft, bRight}), cxBordersAll);
   EXPECT_EQ(Default()->FooterSeparatorColor(), gui::clBtnShadow);
