@@ -114,6 +114,11 @@ std::unordered_set<const TsSkinManager*>& LiveManagers() {
 
 bool IsLiveManager(const TsSkinManager* Manager) { return Manager && LiveManagers().count(Manager) != 0; }
 
+TsSkinManager* ServingManager() {
+  TsSkinManager* manager = DefaultManager;
+  return IsLiveManager(manager) && !manager->ComponentState().Contains(rtl::csDestroying) ? manager : nullptr;
+}
+
 void TsSkinManager::Construct() {
   inherited::Construct();
   LiveManagers().insert(this);
@@ -173,14 +178,20 @@ void TsSkinManager::Destruct() {
     if (DefaultManager == this) DefaultManager = nullptr;
     LiveManagers().erase(this);
   });
-  // Taking the skin off tells every form, whose handlers may raise: what
-  // this manager holds is freed all the same, and the error goes on after.
+  // The hooks this manager put in go first, before anything below calls
+  // out: a window shown or activated meanwhile is no longer served by a
+  // manager half torn down. Taking the skin off tells every form, whose
+  // handlers may raise: what this manager holds is freed all the same, and
+  // the error goes on after.
   rtl::TEndSteps step;
-  step([this] { SetActive(false); });
   step([this] {
+    if (FHooksMainWindow && gui::Application)
+      gui::Application->UnhookMainWindow(gui::TWindowHook(this, &TsSkinManager::MainWindowHook));
+    FHooksMainWindow = false;
     RemoveHook();
-    SetExtendedBorders(false);
   });
+  step([this] { SetActive(false); });
+  step([this] { SetExtendedBorders(false); });
   rtl::FreeAndNil(FAnimEffects);
   rtl::FreeAndNil(FInternalSkins);
   rtl::FreeAndNil(SkinableMenus);
@@ -194,10 +205,6 @@ void TsSkinManager::Destruct() {
   ma.clear();
   gd.clear();
   rtl::FreeAndNil(MasterBitmap);
-  // The manager that hooked the main window unhooks it, default or not by
-  // now, so no hook outlives its manager.
-  if (FHooksMainWindow && gui::Application)
-    gui::Application->UnhookMainWindow(gui::TWindowHook(this, &TsSkinManager::MainWindowHook));
   if (DefaultManager == this) DefaultManager = nullptr;
   StoreThirdPartyLists();
   for (rtl::TStringList*& list : ThirdLists) rtl::FreeAndNil(list);

@@ -247,6 +247,10 @@ extern TsSkinManager* DefaultManager;
 // manager that made it when a program frees the manager inside one of
 // their messages.
 bool IsLiveManager(const TsSkinManager* Manager);
+// The default manager as the process-wide hooks serve it: nil while it is
+// being freed (its skin is still taken off the forms that name it, but it
+// adopts no new window). A hook reads it afresh after every call-out.
+TsSkinManager* ServingManager();
 // Set by an outside skin editor's preview: folders win over packed files,
 // and PreviewOptions, when set, is the description.
 extern bool PreviewMode;

@@ -59,7 +59,7 @@ void FreeMenuAdapters() {
 }
 
 TacMnuWnd* AttachPopupMenuWindow(win::HWND Wnd) {
-  TsSkinManager* manager = DefaultManager;
+  TsSkinManager* manager = ServingManager();
   if (!Wnd || !manager || !manager->SkinnedPopups() || !manager->SkinData || !manager->SkinData->Active) return nullptr;
   if (GetAdapterOfWindow(Wnd)) return nullptr;
   FreeUnhookedAdapters(nullptr);

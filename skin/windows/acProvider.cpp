@@ -227,13 +227,17 @@ Integer LiveDialogProviders() {
 // ---------------------------------------------------------------- the hook
 
 bool SkinTopLevelWindow(win::HWND Handle) {
-  TsSkinManager* manager = DefaultManager;
+  TsSkinManager* manager = ServingManager();
   // Without a rule for forms or dialogs nothing can come of it: the
   // window is not even asked.
   if (!manager || ApplicationDestroying() ||
       !(manager->SkinningRules().Contains(srStdForms) || manager->SkinningRules().Contains(srStdDialogs)))
     return false;
-  if (AnswersSkinned(Handle)) return false;
+  // The window asked, and the form's handlers while it is adopted, may
+  // free the skin manager (and the hook's providers with it) or begin to.
+  const rtl::TObjectWatch managerAlive(manager);
+  const auto serves = [&] { return managerAlive.Alive() && ServingManager() == manager; };
+  if (AnswersSkinned(Handle) || !serves()) return false;
   const std::string name = GetWindowClassName(Handle);
   const win::LONG style = win::GetWindowLongA(Handle, win::GWL_STYLE);
   if ((style & win::WS_POPUP) && !(style & win::WS_BORDER)) return false;
@@ -246,17 +250,19 @@ bool SkinTopLevelWindow(win::HWND Handle) {
         if (NeverSkinnedClasses->Strings(i) == name) return false;
     const TacSkinningRule rule = name == "TMessageForm" ? srStdDialogs : srStdForms;
     if (!manager->SkinningRules().Contains(rule)) return false;
-    // The form's handlers run while it is adopted: one may free the form
-    // or the skin manager, and the hook's providers with it.
-    const rtl::TObjectWatch formAlive(form), managerAlive(manager);
-    const auto goesOn = [&] { return formAlive.Alive() && managerAlive.Alive() && DefaultManager == manager; };
+    const rtl::TObjectWatch formAlive(form);
+    const auto goesOn = [&] { return formAlive.Alive() && serves(); };
     auto* provider = rtl::Create<TacProvider>(form);
     AddProvider(provider);
     provider->InitForm(form);
     if (goesOn() && form->FormStyle() == gui::fsMDIForm)
       for (Integer i = 0; goesOn() && i < form->MDIChildCount(); ++i) {
         gui::TForm* child = form->MDIChildren(i);
-        if (!child || (child->HandleAllocated() && AnswersSkinned(child->Handle()))) continue;
+        if (!child) continue;
+        const rtl::TObjectWatch childAlive(child);
+        if (child->HandleAllocated() && AnswersSkinned(child->Handle())) continue;
+        if (!goesOn()) break;
+        if (!childAlive.Alive()) continue;
         auto* childProvider = rtl::Create<TacProvider>(child);
         AddProvider(childProvider);
         childProvider->InitForm(child);
@@ -290,7 +296,7 @@ win::LRESULT SkinCbtHookProc(int Code, win::WPARAM WParam, win::LPARAM LParam) {
         atom = named == "#32768" ? kMenuAtom : named == "#32770" ? kDialogAtom : named == "#32769" ? 0x8001 : atom;
       }
       if (atom == kMenuAtom) {
-        TsSkinManager* manager = DefaultManager;
+        TsSkinManager* manager = ServingManager();
         if (manager && manager->SkinnedPopups() && !AnswersSkinned(wnd)) AttachPopupMenuWindow(wnd);
       } else if (atom == kDialogAtom) {
         SkinTopLevelWindow(wnd);
@@ -339,7 +345,7 @@ void FreeClosedDialogs() {
 bool TacProvider::InitDialog(win::HWND Handle) {
   DialogHandle = Handle;
   ChildListMade = true;
-  TsSkinManager* manager = DefaultManager;
+  TsSkinManager* manager = ServingManager();
   if (DialogWnd || !manager || !manager->Active()) return true;
   DialogStyle = win::GetWindowLongA(Handle, win::GWL_STYLE);
   LeftScrollBar = (win::GetWindowLongA(Handle, win::GWL_EXSTYLE) & win::WS_EX_LEFTSCROLLBAR) != 0;

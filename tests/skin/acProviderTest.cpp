@@ -645,6 +645,92 @@ TEST_F(HookTest, TheSkinFreedByADialogWhileTheHookSkinsIt) {
   skintest::Pump();
 }
 
+// A form that frees the skin when the hook asks whether it is skinned,
+// before the hook has looked at it further: the hook reads no rule of the
+// freed manager and adopts nothing.
+class TFreesSkinWhenAsked : public gui::TForm {
+ public:
+  using gui::TForm::TForm;
+  skintest::TManagerPtr* Skin = nullptr;
+  int Freed = 0;
+
+ protected:
+  void WndProc(rtl::TMessage& Message) override {
+    if (Skin && *Skin && Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scIsSkinned) {
+      Skin->reset();
+      ++Freed;
+    }
+    gui::TForm::WndProc(Message);
+  }
+};
+
+TEST_F(HookTest, TheSkinFreedByAFormAskedWhetherItIsSkinned) {
+  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+  auto* form = rtl::Create<TFreesSkinWhenAsked>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->Skin = &Skin;
+  form->SetBounds(30, 30, 200, 150);
+  form->Show();
+  skintest::Pump();
+  ASSERT_EQ(form->Freed, 1);
+  EXPECT_FALSE(HasProvider(form));
+  EXPECT_EQ(LiveDialogProviders(), 0);
+}
+
+// A form shown while a skin manager is being freed (told by the skin-change
+// callback, before the skin comes off the forms) is left alone by the hook,
+// whether the manager freed put the hook in or took over another's as the
+// default: nothing adopts a window for a manager half torn down.
+gui::TForm* gShownWhileFreed = nullptr;
+int gShownTimes = 0;
+bool gAdoptedWhileFreed = false;
+void ShowFormWhileFreed(bool Active) {
+  if (Active || !gShownWhileFreed || gShownTimes++) return;
+  gShownWhileFreed->Show();
+  for (rtl::Integer i = 0; i < gShownWhileFreed->ComponentCount(); ++i)
+    if (dynamic_cast<TacProvider*>(gShownWhileFreed->Components(i))) gAdoptedWhileFreed = true;
+}
+
+TEST_F(HookTest, AFormShownWhileTheSkinIsFreedIsNotAdopted) {
+  for (bool hooksOwn : {true, false}) {
+    SCOPED_TRACE(hooksOwn ? "the freed manager put the hook in" : "another manager's hook serves it");
+    ASSERT_TRUE(Skin->IsDefault());
+    Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+    Skin->SetActive(true);
+    skintest::TManagerPtr second;
+    if (!hooksOwn) {
+      second = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+      second->SetSkinningRules(TacSkinningRules{srStdForms});
+      second->SetIsDefault(true);
+      ASSERT_TRUE(second->IsDefault());
+    }
+    skintest::TManagerPtr& freed = hooksOwn ? Skin : second;
+    ASSERT_NE(SkinningHookHandle(), nullptr);
+    auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    rtl::TFinally done([form] {
+      form->Free();
+      gShownWhileFreed = nullptr;
+      SkinChangeCallback = nullptr;
+    });
+    form->SetBounds(30, 30, 200, 150);
+    gShownWhileFreed = form;
+    gShownTimes = 0;
+    gAdoptedWhileFreed = false;
+    SkinChangeCallback = ShowFormWhileFreed;
+    freed.reset();
+    ASSERT_EQ(gShownTimes, 1);
+    EXPECT_FALSE(gAdoptedWhileFreed);
+    EXPECT_FALSE(HasProvider(form));
+    skintest::Pump();
+    win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+    if (!Skin)
+      Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    else
+      Skin->SetIsDefault(true);
+  }
+}
+
 // ---------------------------------------------------------------- the dialog
 
 class DialogAdapterTest : public HookTest {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -684,6 +685,29 @@ TEST(SkinManager, ShowStateFollowsTheMainWindowsSystemCommands) {
   m->SetActive(false);
   win::SendMessageA(app, win::WM_SYSCOMMAND, 0x1230, 0);
   EXPECT_EQ(m->ShowState, 1);
+}
+
+// A manager being freed no longer follows the main window: its hook there
+// goes before the skin is taken off, so what the program does meanwhile
+// (here from the skin-change callback) reaches no manager half torn down.
+TsSkinManager* gManagerFreed = nullptr;
+rtl::Integer gStateSeenWhileFreed = -1;
+TEST(SkinManager, AManagerBeingFreedNoLongerFollowsTheMainWindow) {
+  TManagerPtr m = LoadSkin(skintest::SkinsFolder(), "Default");
+  ASSERT_EQ(skin::DefaultManager, m.get());
+  const win::HWND app = gui::Application->Handle();
+  win::SendMessageA(app, win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+  ASSERT_EQ(m->ShowState, 1);  // followed while it lives
+  gManagerFreed = m.get();
+  gStateSeenWhileFreed = -1;
+  skin::SkinChangeCallback = [](bool Active) {
+    if (Active || !gManagerFreed) return;
+    win::SendMessageA(gui::Application->Handle(), win::WM_SYSCOMMAND, 0x1230, 0);
+    gStateSeenWhileFreed = std::exchange(gManagerFreed, nullptr)->ShowState;
+  };
+  rtl::TFinally done([] { skin::SkinChangeCallback = nullptr; });
+  m.reset();
+  EXPECT_EQ(gStateSeenWhileFreed, 1);
 }
 
 // The application's activation tells every screen form, the last first;
