@@ -827,5 +827,49 @@ TEST_F(FreedByOwnEventTest, ANotificationsSenderIsReadOnlyWhenItIsThere) {
   form->Free();
 }
 
+// A control being freed loses its window, and its parent hears of that: a
+// handler there that asks for the control's window again gives it none. One
+// was made that outlived the control: its messages went to the control's
+// freed window-method slot (soon another control's), and its data leaked.
+TEST_F(FreedByOwnEventTest, AControlBeingFreedIsGivenNoWindowAgain) {
+  struct TRemakeAtChildsEnd : rtl::TObject {
+    TWinControl* Control = nullptr;
+    bool Remade = false;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      if (Control && Message.Msg == win::WM_PARENTNOTIFY && win::LOWORD(Message.WParam) == win::WM_DESTROY) {
+        TWinControl* control = std::exchange(Control, nullptr);
+        control->RecreateWnd();
+        Remade = control->HandleAllocated() || control->Handle();
+      }
+      Prev(Message);
+    }
+  };
+  const std::pair<const char*, TWinControl* (*)(TForm*)> cases[] = {
+      {"an edit", [](TForm* f) -> TWinControl* { return Child<TEdit>(f, Bounds(10, 10, 80, 21)); }},
+      {"a tree view", [](TForm* f) -> TWinControl* { return Child<TTreeView>(f, Bounds(10, 10, 120, 80)); }},
+      {"a combo box", [](TForm* f) -> TWinControl* { return Child<TComboBox>(f, Bounds(10, 10, 120, 21)); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    auto* form = NewForm("Host");
+    TWinControl* control = make(form);
+    form->Show();
+    Settle();
+    TRemakeAtChildsEnd hook;
+    hook.Control = control;
+    hook.Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(&hook, &TRemakeAtChildsEnd::Proc));
+    control->Free();
+    form->SetWindowProc(hook.Prev);
+    EXPECT_EQ(hook.Control, nullptr);
+    EXPECT_FALSE(hook.Remade);
+    EXPECT_EQ(form->ControlCount(), 0);
+    EXPECT_EQ(win::GetWindow(form->Handle(), win::GW_CHILD), nullptr);
+    form->Free();
+    Settle();
+  }
+}
+
 }  // namespace
 }  // namespace fwtest
