@@ -323,9 +323,13 @@ void TJvCustomComboBox::DestroyWnd() {
   auto* strings = static_cast<TJvComboBoxStrings*>(Items());
   // A provider-mode window holds placeholders only: nothing of it is kept.
   if ((FProviderMode || FClearOnDestroy) && HandleAllocated()) win::SendMessageA(Handle(), win::CB_RESETCONTENT, 0, 0);
-  if (FProviderMode) ++strings->DestroyCount;
+  // The window's last messages run handlers (the parent's too), which may
+  // free the box, its strings with it.
+  const rtl::TObjectWatch alive(this);
+  const bool counted = FProviderMode;
+  if (counted) ++strings->DestroyCount;
   rtl::TFinally destroyed([&] {
-    if (FProviderMode) --strings->DestroyCount;
+    if (counted && alive.Alive()) --strings->DestroyCount;
   });
   inherited::DestroyWnd();
 }

@@ -334,9 +334,14 @@ void TCustomTreeView::DestroyWnd() {
   }
   FSavedSelected = Selected();
   for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNext()) n->FExpanded = n->Expanded();
+  // The window's last messages run handlers (its parent's too), which may
+  // free the view, or make its window again: the nodes are the new one's.
+  const rtl::TObjectWatch alive(this);
   FDestroyingWindow = true;
   inherited::DestroyWnd();
+  if (!alive.Alive()) return;
   FDestroyingWindow = false;
+  if (FHandle) return;
   for (TTreeNode* n : FItems->FRoots) FItems->ForgetItems(n);
 }
 

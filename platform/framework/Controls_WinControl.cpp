@@ -269,7 +269,10 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 bool TWinControl::OwnsLiveWindow() const { return FHandle && IsWindow(FHandle) && FindControl(FHandle) == this; }
 
 void TWinControl::CreateHandle() {
-  if (FHandle) return;
+  // A control being destroyed is given no window: a handler run by its end
+  // (its window going, its parent's made again) would leave it one that
+  // nothing destroys, calling the control freed.
+  if (FHandle || FComponentState.Contains(rtl::csDestroying)) return;
   const rtl::TObjectWatch alive(this);
   CreateWnd();
   if (!alive.Alive()) return;

@@ -156,7 +156,11 @@ void TCustomComboBox::DestroyWnd() {
     SetWindowLongPtrA(FEditHandle, GWLP_WNDPROC, LONG_PTR(FDefEditProc));
   // A subclass chained after ours keeps the edit calling EditWndProc until
   // the edit is destroyed with the box: its last messages still name it.
+  // Those messages, and the parent's, run handlers which may free the box,
+  // or make its window again: the edit then is the new window's.
+  const rtl::TObjectWatch alive(this);
   inherited::DestroyWnd();
+  if (!alive.Alive() || FHandle) return;
   FEditHandle = nullptr;
   FListHandle = nullptr;
 }

@@ -449,6 +449,61 @@ TEST_F(ComboBoxTest, ABoxFreedAsItsProviderModeMakesItsWindowAgainIsLeftAlone) {
   provider->Top.Reset();  // the list holds the provider: break the cycle
 }
 
+// A box whose window is made again loses it first, and its form hears of
+// that: a handler there may free the box (which then read itself and its
+// strings freed), or make its window again at once (the new window holds
+// the strings or the provider's items).
+TEST_F(ComboBoxTest, ABoxFreedOrRemadeAsItsWindowGoesIsLeftWhole) {
+  struct TActAtChildsEnd : rtl::TObject {
+    gui::TWinControl* Control = nullptr;
+    bool Remake = false;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      if (Control && Message.Msg == win::WM_PARENTNOTIFY && win::LOWORD(Message.WParam) == win::WM_DESTROY) {
+        gui::TWinControl* control = std::exchange(Control, nullptr);
+        if (Remake) control->RecreateWnd();
+        else control->Free();
+      }
+      Prev(Message);
+    }
+  };
+  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    list->StoreItem(item);
+  }
+  for (const bool providerMode : {false, true})
+    for (const bool remake : {false, true}) {
+      SCOPED_TRACE(std::string(providerMode ? "provider mode" : "strings") + (remake ? ", made again" : ", freed"));
+      auto* combo = rtl::Create<TJvComboBox>(Form);
+      combo->SetBounds(10, 100, 150, 21);
+      combo->SetParent(Form);
+      for (const char* s : {"One", "Two", "Three"}) combo->Items()->Add(s);
+      if (providerMode) combo->Provider()->AssignProvider(provider.Get());
+      Settle();
+      ASSERT_EQ(combo->IsProviderMode(), providerMode);
+      TActAtChildsEnd hook;
+      hook.Control = combo;
+      hook.Remake = remake;
+      hook.Prev = Form->WindowProc();
+      Form->SetWindowProc(win::TWndMethod(&hook, &TActAtChildsEnd::Proc));
+      const rtl::TObjectWatch alive(combo);
+      combo->RecreateWnd();
+      Form->SetWindowProc(hook.Prev);
+      EXPECT_EQ(hook.Control, nullptr);
+      ASSERT_EQ(alive.Alive(), remake);
+      if (!remake) continue;
+      EXPECT_EQ(win::SendMessageA(combo->Handle(), win::CB_GETCOUNT, 0, 0), providerMode ? 2 : 3);
+      EXPECT_EQ(combo->ItemText(1), providerMode ? "Banana" : "Two");
+      combo->Free();
+    }
+  EXPECT_EQ(Form->ControlCount(), 2);  // the fixture's box and edit
+  provider->Top.Reset();  // the list holds the provider: break the cycle
+}
+
 // A box freed by an item's visibility answer while its new view loads its
 // rows: the view, freed with the box's consumer, is not released after.
 TEST_F(ComboBoxTest, ABoxFreedWhileItsViewFirstLoadsIsLeftAlone) {

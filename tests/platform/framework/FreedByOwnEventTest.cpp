@@ -518,6 +518,114 @@ TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsMadeIsNotTouchedAfterIt
   }
 }
 
+// A window made again goes first, and its parent hears of that: a handler
+// there may free the control, or make its window again at once. The
+// controls that keep their nodes, items or edit for the next window went on
+// with them after the window had gone: they wrote to themselves freed (the
+// tree view, the combo box), or dropped what the window made meanwhile had
+// taken up (the tree view's nodes lost their places in it, the combo box
+// its edit).
+TEST_F(FreedByOwnEventTest, AControlFreedOrRemadeWhileItsWindowIsMadeAgainIsNotTouchedAfterIt) {
+  struct TActAtChildsEnd : rtl::TObject {
+    TWinControl* Control = nullptr;
+    bool Remake = false;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      if (Control && Message.Msg == win::WM_PARENTNOTIFY && win::LOWORD(Message.WParam) == win::WM_DESTROY) {
+        TWinControl* control = std::exchange(Control, nullptr);
+        if (Remake) control->RecreateWnd();
+        else control->Free();
+      }
+      Prev(Message);
+    }
+  };
+  struct TRemadeCase {
+    const char* Name;
+    std::function<TWinControl*(TForm*)> Make;
+    // What the control kept is in its new window, and the control works it.
+    std::function<void(TWinControl*)> Kept;
+  };
+  const TRemadeCase cases[] = {
+      {"a tree view",
+       [](TForm* form) -> TWinControl* {
+         auto* tv = Child<TTreeView>(form, Bounds(10, 10, 150, 120));
+         tv->Items()->AddChild(tv->Items()->Add(nullptr, "Output"), "Pictures");
+         return tv;
+       },
+       [](TWinControl* c) {
+         auto* tv = static_cast<TTreeView*>(c);
+         TTreeNode* last = tv->Items()->GetFirstNode()->GetNext();
+         tv->SetSelected(last);
+         EXPECT_EQ(tv->Selected(), last);
+       }},
+      {"a list view",
+       [](TForm* form) -> TWinControl* {
+         auto* lv = Child<TListView>(form, Bounds(10, 10, 150, 120));
+         lv->SetViewStyle(vsReport);
+         lv->Columns()->Add()->SetCaption("Name");
+         lv->Items()->Add()->SetCaption("alpha");
+         return lv;
+       },
+       [](TWinControl* c) { EXPECT_EQ(win::SendMessageA(c->Handle(), win::LVM_GETITEMCOUNT, 0, 0), 1); }},
+      {"a combo box with its edit",
+       [](TForm* form) -> TWinControl* {
+         auto* cb = Child<TComboBox>(form, Bounds(10, 10, 120, 21));
+         cb->Items()->Add("alpha");
+         cb->SetItemIndex(0);
+         return cb;
+       },
+       [](TWinControl* c) {
+         auto* cb = static_cast<TComboBox*>(c);
+         EXPECT_EQ(win::SendMessageA(cb->Handle(), win::CB_GETCOUNT, 0, 0), 1);
+         win::COMBOBOXINFO info;
+         ASSERT_TRUE(win::GetComboBoxInfo(cb->Handle(), &info));
+         EXPECT_EQ(cb->EditHandle(), info.hwndItem);
+       }},
+      {"a list box",
+       [](TForm* form) -> TWinControl* {
+         auto* lb = Child<TListBox>(form, Bounds(10, 10, 120, 80));
+         lb->Items()->Add("alpha");
+         lb->SetItemIndex(0);
+         return lb;
+       },
+       [](TWinControl* c) { EXPECT_EQ(static_cast<TListBox*>(c)->ItemIndex(), 0); }},
+      {"an edit",
+       [](TForm* form) -> TWinControl* {
+         auto* e = Child<TEdit>(form, Bounds(10, 10, 80, 21));
+         e->SetText("kept");
+         return e;
+       },
+       [](TWinControl* c) { EXPECT_EQ(c->Text(), "kept"); }},
+  };
+  for (const bool remake : {false, true})
+    for (const TRemadeCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (remake ? ", made again" : ", freed"));
+      auto* form = NewForm("Host");
+      TWinControl* control = c.Make(form);
+      form->Show();
+      Settle();
+      ASSERT_TRUE(control->HandleAllocated());
+      TActAtChildsEnd hook;
+      hook.Control = control;
+      hook.Remake = remake;
+      hook.Prev = form->WindowProc();
+      form->SetWindowProc(win::TWndMethod(&hook, &TActAtChildsEnd::Proc));
+      const rtl::TObjectWatch alive(control);
+      control->RecreateWnd();
+      form->SetWindowProc(hook.Prev);
+      EXPECT_EQ(hook.Control, nullptr);
+      EXPECT_EQ(alive.Alive(), remake);
+      EXPECT_EQ(form->ControlCount(), remake ? 1 : 0);
+      if (remake) {
+        ASSERT_TRUE(control->HandleAllocated());
+        EXPECT_TRUE(win::IsWindow(control->Handle()));
+        c.Kept(control);
+      }
+      form->Free();
+      Settle();
+    }
+}
+
 // A list's items live in its window, which is made when an item is first
 // asked for; so is a control canvas's device context. The making's handlers
 // may free the list (its items with it) or the canvas's control: the call
@@ -744,6 +852,50 @@ TEST_F(FreedByOwnEventTest, ANotificationsSenderIsReadOnlyWhenItIsThere) {
     EXPECT_TRUE(defaultRing(ok));  // no focused button known: the default has it
   }
   form->Free();
+}
+
+// A control being freed loses its window, and its parent hears of that: a
+// handler there that asks for the control's window again gives it none. One
+// was made that outlived the control: its messages went to the control's
+// freed window-method slot (soon another control's), and its data leaked.
+TEST_F(FreedByOwnEventTest, AControlBeingFreedIsGivenNoWindowAgain) {
+  struct TRemakeAtChildsEnd : rtl::TObject {
+    TWinControl* Control = nullptr;
+    bool Remade = false;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      if (Control && Message.Msg == win::WM_PARENTNOTIFY && win::LOWORD(Message.WParam) == win::WM_DESTROY) {
+        TWinControl* control = std::exchange(Control, nullptr);
+        control->RecreateWnd();
+        Remade = control->HandleAllocated() || control->Handle();
+      }
+      Prev(Message);
+    }
+  };
+  const std::pair<const char*, TWinControl* (*)(TForm*)> cases[] = {
+      {"an edit", [](TForm* f) -> TWinControl* { return Child<TEdit>(f, Bounds(10, 10, 80, 21)); }},
+      {"a tree view", [](TForm* f) -> TWinControl* { return Child<TTreeView>(f, Bounds(10, 10, 120, 80)); }},
+      {"a combo box", [](TForm* f) -> TWinControl* { return Child<TComboBox>(f, Bounds(10, 10, 120, 21)); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    auto* form = NewForm("Host");
+    TWinControl* control = make(form);
+    form->Show();
+    Settle();
+    TRemakeAtChildsEnd hook;
+    hook.Control = control;
+    hook.Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(&hook, &TRemakeAtChildsEnd::Proc));
+    control->Free();
+    form->SetWindowProc(hook.Prev);
+    EXPECT_EQ(hook.Control, nullptr);
+    EXPECT_FALSE(hook.Remade);
+    EXPECT_EQ(form->ControlCount(), 0);
+    EXPECT_EQ(win::GetWindow(form->Handle(), win::GW_CHILD), nullptr);
+    form->Free();
+    Settle();
+  }
 }
 
 }  // namespace
