@@ -136,22 +136,31 @@ void TCustomListBox::CreateWnd() {
   inherited::CreateWnd();
   if (!alive.Alive()) return;
   HWND h = FHandle;
+  // So does each message to the window: the control is read only while it lives.
+  const auto send = [&](UINT Msg, WPARAM W, LPARAM L) { return SendMessageA(h, Msg, W, L); };
   if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) {
-    SendMessageA(h, LB_SETCOUNT, WPARAM(FCount), 0);
+    send(LB_SETCOUNT, WPARAM(FCount), 0);
   } else if (FSaveItems->Count() > 0) {
-    SendMessageA(h, WM_SETREDRAW, FALSE, 0);
-    for (Integer i = 0; i < FSaveItems->Count(); ++i) {
-      const LRESULT at = SendMessageA(h, LB_ADDSTRING, 0, LPARAM(FSaveItems->Strings(i).c_str()));
-      if (at >= 0) SendMessageA(h, LB_SETITEMDATA, WPARAM(at), LPARAM(FSaveItems->Objects(i)));
-      if (FMultiSelect && size_t(i) < FSaveSelected.size() && FSaveSelected[size_t(i)])
-        SendMessageA(h, LB_SETSEL, TRUE, at);
+    send(WM_SETREDRAW, FALSE, 0);
+    for (Integer i = 0; alive.Alive() && i < FSaveItems->Count(); ++i) {
+      const LRESULT at = send(LB_ADDSTRING, 0, LPARAM(FSaveItems->Strings(i).c_str()));
+      if (!alive.Alive()) return;
+      if (at >= 0) send(LB_SETITEMDATA, WPARAM(at), LPARAM(FSaveItems->Objects(i)));
+      if (!alive.Alive()) return;
+      if (FMultiSelect && size_t(i) < FSaveSelected.size() && FSaveSelected[size_t(i)]) send(LB_SETSEL, TRUE, at);
     }
-    SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    if (!alive.Alive()) return;
+    send(WM_SETREDRAW, TRUE, 0);
+    if (!alive.Alive()) return;
     FSaveItems->Clear();
   }
-  if (FStyle == lbOwnerDrawFixed && FItemHeight > 0) SendMessageA(h, LB_SETITEMHEIGHT, 0, FItemHeight);
+  if (!alive.Alive()) return;
+  if (FStyle == lbOwnerDrawFixed && FItemHeight > 0) send(LB_SETITEMHEIGHT, 0, FItemHeight);
+  if (!alive.Alive()) return;
   if (FSaveIndex >= 0) SetItemIndex(FSaveIndex);
-  if (FSaveTopIndex > 0) SendMessageA(h, LB_SETTOPINDEX, WPARAM(FSaveTopIndex), 0);
+  if (!alive.Alive()) return;
+  if (FSaveTopIndex > 0) send(LB_SETTOPINDEX, WPARAM(FSaveTopIndex), 0);
+  if (!alive.Alive()) return;
   FSaveIndex = -1;
   FSaveTopIndex = 0;
   FSaveSelected.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "platform/win/controls/ListBox.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/Buttons.h"
 #include "platform/framework/ComCtrls.h"
@@ -624,6 +625,50 @@ TEST_F(FreedByOwnEventTest, AControlFreedOrRemadeWhileItsWindowIsMadeAgainIsNotT
       form->Free();
       Settle();
     }
+}
+
+// A list box's kept items go back into its new window one message at a
+// time; a handler of any of them may free the list box.
+TEST_F(FreedByOwnEventTest, AListBoxFreedWhileItsItemsGoBackIntoItsWindowIsNotTouchedAfter) {
+  struct TFreeOnMessage : rtl::TObject {
+    TListBox* Box = nullptr;
+    win::UINT Msg = 0;
+    int Left = 0;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (Box && Message.Msg == Msg && --Left == 0) std::exchange(Box, nullptr)->Free();
+    }
+  };
+  const struct {
+    win::UINT Msg;
+    int At;
+  } cases[] = {{win::LB_ADDSTRING, 1}, {win::LB_ADDSTRING, 2}, {win::LB_SETITEMDATA, 1}, {win::LB_SETSEL, 1},
+               {win::LB_SETTOPINDEX, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Msg << " " << c.At);
+    auto* form = NewForm("Host");
+    auto* lb = Child<TListBox>(form, Bounds(10, 10, 120, 30));
+    lb->SetMultiSelect(true);
+    for (const char* item : {"alpha", "beta", "gamma", "delta"}) lb->Items()->Add(item);
+    lb->SetSelected(1, true);
+    lb->SetTopIndex(2);
+    form->Show();
+    Settle();
+    TFreeOnMessage hook;
+    hook.Box = lb;
+    hook.Msg = c.Msg;
+    hook.Left = c.At;
+    hook.Prev = lb->WindowProc();
+    lb->SetWindowProc(win::TWndMethod(&hook, &TFreeOnMessage::Proc));
+    const rtl::TObjectWatch alive(lb);
+    lb->RecreateWnd();
+    if (alive.Alive()) lb->HandleNeeded();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(form->ControlCount(), 0);
+    form->Free();
+    Settle();
+  }
 }
 
 // A list's items live in its window, which is made when an item is first
