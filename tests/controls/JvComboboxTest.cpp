@@ -316,11 +316,8 @@ TEST_F(ComboBoxTest, ProviderRowsAreMeasuredAndDrawnByTheListsRenderer) {
   provider->Top.Reset();
 }
 
-// The strings are parked and put back whether or not the box has a window
-// at the switch: leaving provider mode while the window is gone raised
-// and lost them, and a box entering it before its first window lost its
-// strings to placeholders.
-TEST_F(ComboBoxTest, ProviderModeKeepsTheStringsAcrossAWindowThatComesAndGoes) {
+// A provider of two items, "Apple" and "Banana".
+IPtr<TListProvider> TwoFruits() {
   IPtr<TListProvider> provider = rtl::Create<TListProvider>();
   auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
   provider->Top = static_cast<IJvDataItems*>(list);
@@ -329,6 +326,15 @@ TEST_F(ComboBoxTest, ProviderModeKeepsTheStringsAcrossAWindowThatComesAndGoes) {
     rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
     list->StoreItem(item);
   }
+  return provider;
+}
+
+// The strings are parked and put back whether or not the box has a window
+// at the switch: leaving provider mode while the window is gone raised
+// and lost them, and a box entering it before its first window lost its
+// strings to placeholders.
+TEST_F(ComboBoxTest, ProviderModeKeepsTheStringsAcrossAWindowThatComesAndGoes) {
+  IPtr<TListProvider> provider = TwoFruits();
   Combo->Provider()->AssignProvider(provider.Get());
   ASSERT_TRUE(Combo->IsProviderMode());
   Combo->SetParent(nullptr);
@@ -467,14 +473,7 @@ TEST_F(ComboBoxTest, ABoxFreedOrRemadeAsItsWindowGoesIsLeftWhole) {
       Prev(Message);
     }
   };
-  IPtr<TListProvider> provider = rtl::Create<TListProvider>();
-  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
-  provider->Top = static_cast<IJvDataItems*>(list);
-  for (const char* t : {"Apple", "Banana"}) {
-    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
-    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
-    list->StoreItem(item);
-  }
+  IPtr<TListProvider> provider = TwoFruits();
   for (const bool providerMode : {false, true})
     for (const bool remake : {false, true}) {
       SCOPED_TRACE(std::string(providerMode ? "provider mode" : "strings") + (remake ? ", made again" : ", freed"));

@@ -155,16 +155,7 @@ TEST_F(StatusBarTest, APanelFreedAsItTakesInTheControlOfTheOneAssignedIsLeftAlon
 // components, may free that control or the bar: neither is read after
 // (run it under the sanitizer).
 TEST_F(StatusBarTest, AComponentToldThatAControlLeavesMayFreeItOrTheBar) {
-  struct TFreesOnRemoval : rtl::TComponent {
-    using rtl::TComponent::TComponent;
-    rtl::TObject* Victim = nullptr;
-    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
-      rtl::TComponent::Notification(AComponent, Operation);
-      if (Operation != rtl::opRemove || !Victim) return;
-      rtl::TObject* victim = std::exchange(Victim, nullptr);
-      victim->Free();  // may free this component too: nothing after
-    }
-  };
+  using testsupport::TFreesOnRemoval;
   for (const bool freesBar : {false, true}) {
     SCOPED_TRACE(freesBar ? "frees the bar" : "frees the control");
     auto* bar = rtl::Create<TJvStatusBar>(Form);

@@ -176,6 +176,21 @@ class HookTest : public ::testing::Test {
     skintest::Pump();
     return h;
   }
+  // Shows a form of a class that frees the skin while the hook looks at
+  // it: freed once, the form left unskinned; then After, the form shown.
+  template <class TFreeing>
+  void ShowAFormThatFreesTheSkin(const std::function<void(TFreeing*)>& After) {
+    Skin->SetSkinningRules(TacSkinningRules{srStdForms});
+    auto* form = rtl::Create<TFreeing>(gui::Application, gui::CreateNew);
+    rtl::TFinally freeForm([form] { form->Free(); });
+    form->Skin = &Skin;
+    form->SetBounds(30, 30, 200, 150);
+    form->Show();
+    skintest::Pump();
+    ASSERT_EQ(form->Freed, 1);
+    EXPECT_FALSE(HasProvider(form));
+    After(form);
+  }
   static bool HasProvider(rtl::TComponent* Form) {
     for (rtl::Integer i = 0; i < Form->ComponentCount(); ++i)
       if (dynamic_cast<TacProvider*>(Form->Components(i))) return true;
@@ -589,17 +604,10 @@ class TFreesSkinWhileAdopted : public gui::TForm {
 };
 
 TEST_F(HookTest, TheSkinFreedByAFormWhileTheHookAdoptsIt) {
-  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
-  auto* form = rtl::Create<TFreesSkinWhileAdopted>(gui::Application, gui::CreateNew);
-  rtl::TFinally freeForm([form] { form->Free(); });
-  form->Skin = &Skin;
-  form->SetBounds(30, 30, 200, 150);
-  form->Show();
-  skintest::Pump();
-  ASSERT_EQ(form->Freed, 1);
-  EXPECT_FALSE(HasProvider(form));
-  win::RedrawWindow(form->Handle(), nullptr, nullptr,
-                    win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  ShowAFormThatFreesTheSkin<TFreesSkinWhileAdopted>([](TFreesSkinWhileAdopted* form) {
+    win::RedrawWindow(form->Handle(), nullptr, nullptr,
+                      win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_FRAME | win::RDW_UPDATENOW);
+  });
 }
 
 // The same from a dialog: a procedure put on the dialog's window as it is
@@ -665,16 +673,7 @@ class TFreesSkinWhenAsked : public gui::TForm {
 };
 
 TEST_F(HookTest, TheSkinFreedByAFormAskedWhetherItIsSkinned) {
-  Skin->SetSkinningRules(TacSkinningRules{srStdForms});
-  auto* form = rtl::Create<TFreesSkinWhenAsked>(gui::Application, gui::CreateNew);
-  rtl::TFinally freeForm([form] { form->Free(); });
-  form->Skin = &Skin;
-  form->SetBounds(30, 30, 200, 150);
-  form->Show();
-  skintest::Pump();
-  ASSERT_EQ(form->Freed, 1);
-  EXPECT_FALSE(HasProvider(form));
-  EXPECT_EQ(LiveDialogProviders(), 0);
+  ShowAFormThatFreesTheSkin<TFreesSkinWhenAsked>([](TFreesSkinWhenAsked*) { EXPECT_EQ(LiveDialogProviders(), 0); });
 }
 
 // A form shown while a skin manager is being freed (told by the skin-change

@@ -43,6 +43,7 @@
 #include "support/ExternalTool.h"
 #include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
+#include "support/FreeOnEvent.h"
 
 namespace {
 
@@ -317,16 +318,7 @@ TEST(SkinProvider, FreedBeforeItsFormLeavesTheFormWorking) {
 // components, may free that control or the provider: neither is read after
 // (run it under the sanitizer).
 TEST(SkinProvider, AComponentToldThatAControlLeavesMayFreeItOrTheProvider) {
-  struct TFreesOnRemoval : rtl::TComponent {
-    using rtl::TComponent::TComponent;
-    rtl::TObject* Victim = nullptr;
-    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
-      rtl::TComponent::Notification(AComponent, Operation);
-      if (Operation != rtl::opRemove || !Victim) return;
-      rtl::TObject* victim = std::exchange(Victim, nullptr);
-      victim->Free();  // may free this component too: nothing after
-    }
-  };
+  using testsupport::TFreesOnRemoval;
   TFormSkin skin;
   for (const bool freesProvider : {false, true}) {
     SCOPED_TRACE(freesProvider ? "frees the provider" : "frees the control");

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/rtl/Component.h"
 #include "platform/rtl/Method.h"
 #include "platform/rtl/Object.h"
 
@@ -44,6 +45,19 @@ class TFreeOnEvent : public rtl::TObject {
 
   T* FTarget;
   int FFreed = 0;
+};
+
+// A component that, told that a component leaves its owner's, frees its
+// victim once: which may be the component itself or its owner.
+struct TFreesOnRemoval : rtl::TComponent {
+  using rtl::TComponent::TComponent;
+  rtl::TObject* Victim = nullptr;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
+    rtl::TComponent::Notification(AComponent, Operation);
+    if (Operation != rtl::opRemove || !Victim) return;
+    rtl::TObject* victim = std::exchange(Victim, nullptr);
+    victim->Free();  // may free this component too: nothing after
+  }
 };
 
 }  // namespace testsupport

@@ -231,22 +231,25 @@ TEST_F(PopupClosingRulesTest, AFocusTakingPopupsLoopEndsWithAClosingThatRaised) 
   EXPECT_FALSE(IsShownPopup(p));
 }
 
+// A popup's handler that frees the control given, once.
+struct TOwnerFreer : rtl::TObject {
+  TTestControl* Doomed = nullptr;
+  void Free(rtl::TObject*) {
+    if (Doomed) std::exchange(Doomed, nullptr)->Free();
+  }
+};
+
 // The control to focus is the caller's: freed by a handler while the popup
 // opens, it is not touched, and the popup opens with none.
 TEST_F(PopupClosingRulesTest, AControlToFocusFreedWhileThePopupOpensIsNotTouched) {
-  struct TFreer : rtl::TObject {
-    TTestControl* Doomed = nullptr;
-    void Free(rtl::TObject*) {
-      if (Doomed) std::exchange(Doomed, nullptr)->Free();
-    }
-  } freer;
+  TOwnerFreer freer;
   static TTestPopup* closing;
   for (const bool takesFocus : {false, true}) {
     SCOPED_TRACE(takesFocus);
     TTestControl* target = NewControl(Form, takesFocus ? "DoomedToo" : "Doomed", {300, 20, 360, 40});
     freer.Doomed = target;
     TTestPopup* p = NewPopup(takesFocus ? "Focusing" : "Drop", Owner, takesFocus);
-    p->OnBeforeShow = rtl::TNotifyEvent(&freer, &TFreer::Free);
+    p->OnBeforeShow = rtl::TNotifyEvent(&freer, &TOwnerFreer::Free);
     // A focus-taking popup runs its loop until this closes it.
     closing = p;
     const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 200, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
@@ -266,16 +269,11 @@ TEST_F(PopupClosingRulesTest, AControlToFocusFreedWhileThePopupOpensIsNotTouched
 // handler frees its owner closes no window of the owner's: the owner is not
 // read once it is gone.
 TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsFocusTakingPopupIsNotTouched) {
-  struct TFreer : rtl::TObject {
-    TTestControl* Doomed = nullptr;
-    void Free(rtl::TObject*) {
-      if (Doomed) std::exchange(Doomed, nullptr)->Free();
-    }
-  } freer;
+  TOwnerFreer freer;
   freer.Doomed = NewControl(Form, "Doomed", {300, 20, 360, 40});
   Settle();
   TTestPopup* p = NewPopup("Focusing", freer.Doomed, true);
-  p->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  p->OnClosed = rtl::TNotifyEvent(&freer, &TOwnerFreer::Free);
   Display->SetShowHook([&](win::display::TSurfaceId id, const std::string& cls, const std::string&) {
     if (cls == "TTestPopup") Display->InjectCloseRequest(id);
   });
@@ -290,16 +288,11 @@ TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsFocusTakingPopupIsNotTo
 // A press on the owner closes its popup, whose close handler frees the
 // owner: the press is dropped, and the owner is not read once it is gone.
 TEST_F(PopupClosingRulesTest, AnOwnerFreedByTheCloseOfItsPopupOnAPressOnItIsNotTouched) {
-  struct TFreer : rtl::TObject {
-    TTestControl* Doomed = nullptr;
-    void Free(rtl::TObject*) {
-      if (Doomed) std::exchange(Doomed, nullptr)->Free();
-    }
-  } freer;
+  TOwnerFreer freer;
   freer.Doomed = NewControl(Form, "Doomed", {300, 20, 360, 40});
   Settle();
   TTestPopup* p = NewPopup("Drop", freer.Doomed);
-  p->OnClosed = rtl::TNotifyEvent(&freer, &TFreer::Free);
+  p->OnClosed = rtl::TNotifyEvent(&freer, &TOwnerFreer::Free);
   Open(p, nullptr);
   ASSERT_TRUE(IsShownPopup(p));
   const win::POINT onOwner = At(freer.Doomed, 5, 5);
