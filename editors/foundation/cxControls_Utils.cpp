@@ -455,8 +455,15 @@ void TcxPopupWindow::AutoSizeToControls() {
   }
   if (!self.Alive()) return;
   if (ControlCount() == 0 && right == 0) return;
-  SetWidth(cxHeldInInt(int64_t(NonClientExtent(0)) + right + NonClientExtent(2)));
-  if (self.Alive()) SetHeight(cxHeldInInt(int64_t(NonClientExtent(1)) + bottom + NonClientExtent(3)));
+  // Held to the screen too: more would show nothing (it is pushed into the
+  // work area), and a window of the window layer's greatest size takes
+  // gigabytes of surface.
+  const auto held = [](int64_t Extent, int Screen) {
+    return rtl::Integer(std::min<int64_t>(cxHeldInInt(Extent), std::max(Screen, 0)));
+  };
+  SetWidth(held(int64_t(NonClientExtent(0)) + right + NonClientExtent(2), win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN)));
+  if (self.Alive())
+    SetHeight(held(int64_t(NonClientExtent(1)) + bottom + NonClientExtent(3), win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN)));
 }
 
 void TcxPopupWindow::Paint() {

@@ -653,6 +653,9 @@ TEST_F(PopupPlacementTest, AFrameAtTheLimitsOfIntSizesThePopupWithinInt) {
   EXPECT_GE(child->Top(), 5);
   EXPECT_GT(popup->Width(), 0);
   EXPECT_GT(popup->Height(), 0);
+  // No larger than the screen: more would show nothing.
+  EXPECT_LE(popup->Width(), win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN));
+  EXPECT_LE(popup->Height(), win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN));
 }
 
 // The user's OnDeactivate may free the popup: closing up touches nothing
