@@ -843,11 +843,13 @@ void TControl::Update() {
 void TControl::Repaint() {
   if (!FVisible || !FParent || !FParent->HandleAllocated()) return;
   if (FControlStyle.Contains(csOpaque)) {
-    HDC dc = GetDC(FParent->Handle());
+    // The painting runs handlers that may free this control or its parent.
+    const HWND parent = FParent->Handle();
+    HDC dc = GetDC(parent);
+    rtl::TFinally release([&] { ReleaseDC(parent, dc); });
     const TRect r = BoundsRect();
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     FParent->PaintControls(dc, this);
-    ReleaseDC(FParent->Handle(), dc);
   } else {
     Invalidate();
     Update();

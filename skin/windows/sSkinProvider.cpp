@@ -464,12 +464,14 @@ void TsSkinProvider::RepaintFrame() {
   if (IsMDIChild(HostForm) && win::IsZoomed(HostForm->Handle()) && MDIParentProvider &&
       MDIParentProvider != this) {
     MDIParentProvider->FSkinData->BgChanged = true;
-    gui::TCustomForm* parent = MDIParentProvider->HostForm;
-    win::HDC dc = win::GetWindowDC(parent->Handle());
+    // The frame's painting may free either form: the DC is let go by its
+    // window's handle, not through them.
+    const win::HWND parent = MDIParentProvider->HostForm->Handle();
+    win::HDC dc = win::GetWindowDC(parent);
     const int saved = win::SaveDC(dc);
     rtl::TFinally release([&] {
       win::RestoreDC(dc, saved);
-      win::ReleaseDC(parent->Handle(), dc);
+      win::ReleaseDC(parent, dc);
     });
     MDIParentProvider->CopyFrameToDC(dc);
     return;
@@ -483,11 +485,12 @@ void TsSkinProvider::RepaintFrame() {
   if ((!FSkinData->CacheBitmap || FSkinData->CacheBitmap->Width() == 0) &&
       !UpdateExtBorders(Manager()->ExtendedBorders()))
     return;
-  win::HDC dc = win::GetWindowDC(HostForm->Handle());
+  const win::HWND wnd = HostForm->Handle();
+  win::HDC dc = win::GetWindowDC(wnd);
   const int saved = win::SaveDC(dc);
   rtl::TFinally release([&] {
     win::RestoreDC(dc, saved);
-    win::ReleaseDC(HostForm->Handle(), dc);
+    win::ReleaseDC(wnd, dc);
   });
   CopyFrameToDC(dc);
 }
@@ -713,10 +716,10 @@ void TsSkinProvider::SkinLoadedAgain() {
 }
 
 void TsSkinProvider::SkinRefresh() {
-  TsSkinManager* manager = Manager();
   // Adapting the controls, the menus' refresh, the border's painting, the
   // repainting and the form's new colour run the program's handlers, which
-  // may free the form with this provider: each is followed by a look.
+  // may free the form with this provider, or its skin manager: each is
+  // followed by a look, and the manager is read afresh.
   const rtl::TObjectWatch alive(this);
   CreateAdapter();
   if (!alive.Alive()) return;
@@ -732,6 +735,7 @@ void TsSkinProvider::SkinRefresh() {
   if (HasNonClientArea()) RegionOutdated = true;
   if ((HostForm->Visible() || ShownBehindFramework()) && HostForm->HandleAllocated()) {
     FSkinData->BgChanged = true;
+    TsSkinManager* manager = Manager();
     if (!UpdateExtBorders(manager && manager->ExtendedBorders())) return;
     if (!AnimationRunning) {
       const win::UINT flags =
@@ -745,7 +749,7 @@ void TsSkinProvider::SkinRefresh() {
     ApplyGlobalColor();
     if (!alive.Alive()) return;
     FSkinData->Updating = false;
-    TMessage refresh = SkinCommand(scSkinRefresh, win::LPARAM(manager));
+    TMessage refresh = SkinCommand(scSkinRefresh, win::LPARAM(Manager()));
     SendToAdapter(refresh);
   }
 }

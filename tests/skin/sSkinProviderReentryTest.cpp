@@ -23,6 +23,7 @@
 #include "skin/windows/sTitleButtons.h"
 #include "platform/rtl/Scope.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinCommands.h"
 #include "tests/skin/AdapterTestSupport.h"
 #include "tests/skin/SkinTestSupport.h"
@@ -48,13 +49,16 @@ struct TFormFreer : rtl::TObject {
     Prev(Message);
     if (Message.Msg == FreeOn && (FreeOnWParam == 0 || (Message.WParam & 0xFFF0) == FreeOnWParam)) FreeForm();
   }
+  // Frees the skin named instead, where one is.
   void FreeForm() {
+    if (SkinInstead) return SkinInstead->reset();
     if (!Form) return;
     gui::TForm* form = Form;
     Form = nullptr;
     form->Free();
   }
   gui::TForm* Form = nullptr;
+  skintest::TManagerPtr* SkinInstead = nullptr;
   win::TWndMethod Prev;
   win::UINT FreeOn = 0;
   win::WPARAM FreeOnWParam = 0;
@@ -245,6 +249,34 @@ TEST_F(ProviderReentry, AFormFreedByItsFramesPaintingAfterACaptionOrASizeEndsThe
     EXPECT_FALSE(win::IsWindow(wnd));
     Form = nullptr;
   }
+}
+
+// The frame painted again runs the form's paint handler, which frees the
+// form; a skin refresh refreshes the main menu, whose change the form's
+// window hears and frees the skin: the provider touches neither after.
+TEST_F(ProviderReentry, AFormOrItsSkinFreedAsTheFrameIsPaintedOrTheSkinRefreshedIsNotTouchedAfter) {
+  Show();
+  const win::HWND wnd = Wnd();
+  Form->SetOnPaint(rtl::TNotifyEvent(&Freer, &TFormFreer::Click));
+  Provider->RepaintFrame();
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+
+  SetUp();
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  auto* top = rtl::Create<gui::TMenuItem>(menu);
+  top->SetCaption("&File");
+  menu->Items()->Add(top);
+  Form->SetMenu(menu);
+  Show();
+  Provider->MenusReady = false;
+  Freer.SkinInstead = &Skin;
+  FreeAfter(win::CM_MENUCHANGED);
+  skin::SendSkinCommand(Wnd(), skin::scSkinRefresh, win::LPARAM(Skin.get()));
+  Pump();
+  EXPECT_FALSE(Skin);
+  ASSERT_TRUE(win::IsWindow(Wnd()));
+  EXPECT_EQ(skin::DefaultManager, nullptr);
 }
 
 // The form's own handling of a command, of the size it brings, frees it.

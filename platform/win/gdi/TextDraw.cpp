@@ -32,11 +32,13 @@ class Formatter {
   };
 
   // Moves the pen over n characters (tabs expanded from the line's start),
-  // noting in pos, where given, where each one starts.
-  void Walk(Pen& p, const unsigned char* s, size_t n, int* pos = nullptr) const {
+  // noting in pos, where given, where each one starts, and in pens the pen
+  // before each.
+  void Walk(Pen& p, const unsigned char* s, size_t n, int* pos = nullptr, Pen* pens = nullptr) const {
     const auto adv = TextAdvances(FDC, FRF, s, n, p.Breaks);
     for (size_t i = 0; i < n; ++i) {
       if (pos) pos[i] = p.X;
+      if (pens) pens[i] = p;
       if (s[i] == '\t' && (FFmt & DT_EXPANDTABS)) p.X = (p.X / FTab + 1) * FTab;
       else if (s[i] >= 0x20) p.X += adv[i];
       if (s[i] == FRF.Tm.tmBreakChar) ++p.Breaks;
@@ -60,10 +62,7 @@ class Formatter {
   std::vector<Pen> Pens(const Bytes& t) const {
     std::vector<Pen> pens(t.size() + 1);
     Pen p;
-    for (size_t i = 0; i < t.size(); ++i) {
-      pens[i] = p;
-      Walk(p, t.data() + i, 1);
-    }
+    Walk(p, t.data(), t.size(), nullptr, pens.data());
     pens[t.size()] = p;
     return pens;
   }

@@ -267,20 +267,29 @@ TWorld::TWorld(TInput& AIn, const std::vector<TEntry>& AVocabulary) : In(AIn), V
 TWorld::~TWorld() {
   gWorld = nullptr;
   if (win::GetCapture()) win::ReleaseCapture();
+  // A free raises what the objects told of it raised (a popup closed as its
+  // edit goes cannot hide itself as an MDI child); the object is gone all
+  // the same, and a caller goes on.
+  const auto free = [](rtl::TObject* Obj) {
+    try {
+      Obj->Free();
+    } catch (const rtl::Exception&) {
+    }
+  };
   // Objects without an owner go first, then the forms with theirs.
   for (TSlot& s : FEver) {
     if (!s.Alive.Alive()) continue;
     auto* c = dynamic_cast<rtl::TComponent*>(s.Obj);
     if (c && c->Owner()) continue;
     if (dynamic_cast<gui::TForm*>(s.Obj)) continue;
-    s.Obj->Free();
+    free(s.Obj);
   }
   for (int i = 0; i < 2; ++i)
-    if (FFormAlive[i].Alive()) FForms[i]->Free();
+    if (FFormAlive[i].Alive()) free(FForms[i]);
   for (TSlot& s : FEver)
     if (s.Alive.Alive()) {
       auto* c = dynamic_cast<rtl::TComponent*>(s.Obj);
-      if (!c || !c->Owner()) s.Obj->Free();
+      if (!c || !c->Owner()) free(s.Obj);
     }
   Pump(256);
 }

@@ -943,5 +943,40 @@ TEST_F(FreedByOwnEventTest, AControlBeingFreedIsGivenNoWindowAgain) {
   }
 }
 
+// An opaque graphic control repainted at once is painted through its
+// parent's DC; a painting that frees the control or its parent lets the DC
+// go, reading neither.
+class TFreeingGraphic : public TGraphicControl {
+ public:
+  explicit TFreeingGraphic(rtl::TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetControlStyle(ControlStyle() + TControlStyle{csOpaque});
+  }
+  TControl* Victim = nullptr;
+
+ protected:
+  void Paint() override {
+    if (TControl* victim = std::exchange(Victim, nullptr)) victim->Free();
+  }
+};
+TEST_F(FreedByOwnEventTest, AnOpaqueGraphicFreedWhileItIsRepaintedIsNotTouchedAfter) {
+  for (const bool parent : {false, true}) {
+    SCOPED_TRACE(parent ? "its parent freed" : "itself freed");
+    auto* form = NewForm("Host");
+    TTestControl* panel = NewControl(form, "Panel", Bounds(0, 0, 150, 100));
+    auto* graphic = rtl::Create<TFreeingGraphic>(panel);
+    graphic->SetBounds(10, 10, 40, 30);
+    graphic->SetParent(panel);
+    form->Show();
+    Settle();
+    const rtl::TObjectWatch panelAlive(panel), graphicAlive(graphic);
+    graphic->Victim = parent ? static_cast<TControl*>(panel) : graphic;
+    graphic->Repaint();
+    EXPECT_FALSE(graphicAlive.Alive());
+    EXPECT_EQ(panelAlive.Alive(), !parent);
+    form->Free();
+    Settle();
+  }
+}
+
 }  // namespace
 }  // namespace fwtest
