@@ -110,35 +110,47 @@ void TacToolBarWnd::PaintButtons(win::HDC Given) {
   if (!cache) return;
   TBitmapPtr all(CreateBitmap32(cache->Width(), cache->Height()));
   CopyBitmapRect(all.get(), {0, 0, cache->Width(), cache->Height()}, cache, 0, 0);
+  const Integer width = cache->Width(), height = cache->Height();
+  // What the bar's window is asked runs its procedures, which may free the
+  // skin, and with it this adapter's data.
+  const auto lost = [&] { return Unhooked || !CommonData || !CommonData->CacheBitmap; };
   const Integer count = Integer(win::SendMessageA(WndHandle, win::TB_BUTTONCOUNT, 0, 0));
   for (Integer i = 0; i < count; ++i) {
     win::RECT r{};
     win::SendMessageA(WndHandle, win::TB_GETITEMRECT, win::WPARAM(i), win::LPARAM(&r));
+    if (lost()) return;
     win::OffsetRect(&r, BorderWidth, BorderWidth);
-    DrawButton(all.get(), i, r);
+    if (!DrawButton(all.get(), i, r)) return;
   }
   TOwnDC dc(WndHandle, Given);
-  win::BitBlt(dc, 0, 0, cache->Width() - 2 * BorderWidth, cache->Height() - 2 * BorderWidth, all->Canvas()->Handle(),
-              BorderWidth, BorderWidth, win::SRCCOPY);
+  win::BitBlt(dc, 0, 0, width - 2 * BorderWidth, height - 2 * BorderWidth, all->Canvas()->Handle(), BorderWidth,
+              BorderWidth, win::SRCCOPY);
 }
 
-void TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::RECT& R) {
-  TsSkinManager* manager = DefaultManager;
-  gui::TBitmap* cache = CommonData->CacheBitmap;
+bool TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::RECT& R) {
   const Integer w = R.right - R.left, h = R.bottom - R.top;
-  if (!manager || w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return true;
+  // Everything the bar's window is asked first: its procedures may free
+  // the skin (and this adapter's data), so the skin is read after.
   win::TBBUTTON button{};
   win::SendMessageA(WndHandle, win::TB_GETBUTTON, win::WPARAM(Index), win::LPARAM(&button));
+  auto list = reinterpret_cast<win::HIMAGELIST>(win::SendMessageA(WndHandle, win::TB_GETIMAGELIST, 0, 0));
+  const std::string caption = ButtonText(button.idCommand);
+  const auto font = reinterpret_cast<win::HGDIOBJ>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0));
+  TsSkinManager* manager = DefaultManager;
+  if (Unhooked || !CommonData || !CommonData->CacheBitmap) return false;
+  if (!manager) return true;
+  gui::TBitmap* cache = CommonData->CacheBitmap;
   TParentBgInfo under;
   MakeParentBgInfo(cache, 0, 0, under);
   if (button.fsStyle & win::TBSTYLE_SEP) {
     const Integer section = manager->GetSectionIndex("DIVIDER");
-    if (!manager->IsValidMaskIndex(manager->GetMaskIndex(section, "DIVIDER", "BORDERSMASK"))) return;
+    if (!manager->IsValidMaskIndex(manager->GetMaskIndex(section, "DIVIDER", "BORDERSMASK"))) return true;
     TBitmapPtr piece = PieceOf(cache, R);
     const win::RECT d{w / 2 - 1, 2, w / 2 + 3, h - 2};
     PaintSectionItem(section, "DIVIDER", under, 0, 0, d, {R.left + d.left, R.top + d.top}, piece.get(), manager);
     CopyBitmapRect(Target, R, piece.get(), 0, 0);
-    return;
+    return true;
   }
   const Integer section = manager->GetSectionIndex("TOOLBUTTON");
   Integer state = 0, p = 0;
@@ -159,7 +171,6 @@ void TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::R
   PaintSectionItem(section, "TOOLBUTTON", under, 0, state, {0, 0, w, h}, {R.left, R.top}, piece.get(), manager);
   // The image.
   int cw = 0, ch = 0;
-  auto list = reinterpret_cast<win::HIMAGELIST>(win::SendMessageA(WndHandle, win::TB_GETIMAGELIST, 0, 0));
   const bool image = button.iBitmap != 0 && list;
   if (image) {
     win::ImageList_GetIconSize(list, &cw, &ch);
@@ -181,11 +192,9 @@ void TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::R
     win::ImageList_Draw(list, button.iBitmap, piece->Canvas()->Handle(), int(x), int(y), win::ILD_NORMAL);
   }
   // The caption.
-  const std::string caption = ButtonText(button.idCommand);
   if (!caption.empty()) {
     gui::TCanvas* canvas = piece->Canvas();
-    if (auto font = reinterpret_cast<win::HGDIOBJ>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0)))
-      win::SelectObject(canvas->Handle(), font);
+    if (font) win::SelectObject(canvas->Handle(), font);
     win::TEXTMETRICA metrics{};
     win::GetTextMetricsA(canvas->Handle(), &metrics);
     win::RECT t{p + 2, p + 2 + (image ? ch + 2 : 0), w + p - 2, p + h - 2};
@@ -208,6 +217,7 @@ void TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::R
   if (!(button.fsState & win::TBSTATE_ENABLED))
     BlendRectKeyed(piece.get(), 0, 0, cache, {R.left, R.top, R.right - 1, R.bottom - 1}, 0.4, gui::clFuchsia);
   CopyBitmapRect(Target, R, piece.get(), 0, 0);
+  return true;
 }
 
 void TacToolBarWnd::WndProc(rtl::TMessage& Message) {
@@ -286,8 +296,6 @@ void TacStatusBarWnd::PaintDivider(const win::RECT& Panel) {
 }
 
 bool TacStatusBarWnd::PaintPanels() {
-  TsSkinManager* manager = CommonData->SkinManager();
-  gui::TBitmap* cache = CommonData->CacheBitmap;
   const bool simple = win::SendMessageA(WndHandle, win::SB_ISSIMPLE, 0, 0) == 1;
   std::vector<win::RECT> panels;
   if (simple) {
@@ -301,6 +309,12 @@ bool TacStatusBarWnd::PaintPanels() {
       panels.push_back(r);
     }
   }
+  // The bar's procedures, asked above, may have freed the skin and with it
+  // this adapter's data: the skin is read after.
+  if (Unhooked || !CommonData || !CommonData->CacheBitmap) return false;
+  TsSkinManager* manager = CommonData->SkinManager();
+  if (!manager) return false;
+  gui::TBitmap* cache = CommonData->CacheBitmap;
   const Integer panelMask = manager->GetMaskIndex(CommonData->SectionIndex, CommonData->SkinSection(), "STATUSPANELMASK");
   gui::TCanvas* canvas = cache->Canvas();
   if (StatusBar) canvas->SetFont(StatusBar->Font());
@@ -343,6 +357,8 @@ bool TacStatusBarWnd::PaintPanels() {
       const Integer length = win::GetWindowTextLengthA(WndHandle);
       text.assign(size_t(std::max<Integer>(length, 0)), '\0');
       if (length > 0) text.resize(size_t(win::GetWindowTextA(WndHandle, text.data(), length + 1)));
+      if (Unhooked || !CommonData || CommonData->SkinManager() != manager || CommonData->CacheBitmap != cache)
+        return false;
     } else if (StatusBar->Panels()->Count() == 0) {
       text = StatusBar->SimpleText();
     } else if (Integer(i) < StatusBar->Panels()->Count()) {

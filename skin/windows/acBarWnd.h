@@ -20,8 +20,8 @@ class TacToolBarWnd : public TacMainWnd {
   // All buttons onto the DC (nil: the window's own).
   void PaintButtons(win::HDC DC);
   // One button into the bitmap at R (client coordinates moved by the
-  // border width).
-  void DrawButton(gui::TBitmap* Target, rtl::Integer Index, const win::RECT& R);
+  // border width); false when the skin went while the bar was asked.
+  bool DrawButton(gui::TBitmap* Target, rtl::Integer Index, const win::RECT& R);
   // The button's caption, read at its real length.
   std::string ButtonText(rtl::Integer Command);
 

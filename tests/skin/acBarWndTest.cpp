@@ -259,4 +259,59 @@ TEST_F(BarAdapterTest, AWholeDropDownButtonShowsADownArrowAtItsRight) {
   win::ImageList_Destroy(images);
 }
 
+// The bars' own procedures, asked for buttons, panels or the font while the
+// skin paints the bar, free the skin: the painting ends there, touching
+// neither the skin nor the adapter's data it took with it.
+skintest::TManagerPtr* gSkinToFree = nullptr;
+win::UINT gFreeOn = 0;
+win::WNDPROC gToolBarProc = nullptr;
+win::LRESULT FreesSkinWhenAsked(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == gFreeOn && gSkinToFree) gSkinToFree->reset();
+  return win::CallWindowProcA(gToolBarProc, Wnd, Msg, W, L);
+}
+struct TFreesSkinWhenAsked : rtl::TObject {
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == gFreeOn && gSkinToFree) gSkinToFree->reset();
+    Prev(Message);
+  }
+};
+
+TEST_F(BarAdapterTest, TheSkinFreedByTheBarsProcedureWhileTheBarIsPaintedEndsThePainting) {
+  gSkinToFree = &Skin;
+  const rtl::TFinally done([] { gSkinToFree = nullptr; });
+  for (const win::UINT asked : {win::TB_GETITEMRECT, win::TB_GETBUTTON, win::TB_GETIMAGELIST, win::WM_GETFONT}) {
+    SCOPED_TRACE(asked);
+    if (!Skin) Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    const win::HWND wnd = CreateToolBar(Form.Form->Handle(), "Stop");
+    gToolBarProc = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtrA(wnd, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(FreesSkinWhenAsked)));
+    auto* adapter = rtl::Create<skin::TacToolBarWnd>(wnd, true, "CHECKBOX", Skin.get(), nullptr);
+    gFreeOn = asked;
+    skintest::Print(wnd);
+    gFreeOn = 0;
+    EXPECT_FALSE(Skin);
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+  for (const win::UINT asked : {win::SB_ISSIMPLE, win::SB_GETRECT}) {
+    SCOPED_TRACE(asked);
+    if (!Skin) Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    auto* bar = Form.Add<gui::TStatusBar>(nullptr, "", 0, 200, 300, 22);
+    for (int i = 0; i < 2; ++i) bar->Panels()->Add()->SetWidth(100);
+    TFreesSkinWhenAsked hook;
+    hook.Prev = bar->WindowProc();
+    bar->SetWindowProc(win::TWndMethod(&hook, &TFreesSkinWhenAsked::Proc));
+    {
+      skintest::TAdapted<skin::TacStatusBarWnd> adapted(bar);
+      gFreeOn = asked;
+      skintest::Print(bar->Handle());
+      gFreeOn = 0;
+      EXPECT_FALSE(Skin);
+    }
+    bar->SetWindowProc(hook.Prev);
+    bar->Free();
+  }
+}
+
 }  // namespace
