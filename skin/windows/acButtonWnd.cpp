@@ -246,9 +246,13 @@ void TacBtnWnd::PaintCaption() {
   win::UINT flags = CaptionFlags();
   if (win::GetWindowLongA(WndHandle, win::GWL_EXSTYLE) & win::WS_EX_RTLREADING) flags |= win::DT_RTLREADING;
   DrawCaption(r, flags);
+  const bool focused =
+      win::IsWindowEnabled(WndHandle) && (win::SendMessageA(WndHandle, win::BM_GETSTATE, 0, 0) & win::BST_FOCUS);
+  // The button's procedures, asked above, may have freed the skin: read
+  // after.
+  if (Unhooked || !CommonData) return;
   TsSkinManager* manager = CommonData->SkinManager();
-  if (win::IsWindowEnabled(WndHandle) && (win::SendMessageA(WndHandle, win::BM_GETSTATE, 0, 0) & win::BST_FOCUS) &&
-      !WindowText.empty() && manager && manager->IsValidSectionIndex(CommonData->SectionIndex) &&
+  if (focused && !WindowText.empty() && manager && manager->IsValidSectionIndex(CommonData->SectionIndex) &&
       manager->gd[size_t(CommonData->SectionIndex)].ShowFocus) {
     win::InflateRect(&r, 1, 1);
     DrawDottedFrame(canvas, r, gui::clBtnFace, gui::clBlack);

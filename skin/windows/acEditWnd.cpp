@@ -417,9 +417,10 @@ Integer TacComboBoxWnd::GlyphHeight() {
 }
 
 void TacComboBoxWnd::PaintButton(win::HDC Given) {
-  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
-  if (!manager || !CommonData->CacheBitmap) return;
+  // The box's procedures may free the skin when asked: asked first.
   const bool dropped = win::SendMessageA(WndHandle, win::CB_GETDROPPEDSTATE, 0, 0) != 0;
+  TsSkinManager* manager = CommonData && !Unhooked ? CommonData->SkinManager() : nullptr;
+  if (!manager || !CommonData->CacheBitmap) return;
   // Under the mouse it is hot only while it takes the mouse.
   const bool underMouse = manager->ActiveControl == WndHandle && win::IsWindowEnabled(WndHandle);
   const Integer state = dropped ? 2 : CommonData->ControlIsHot() || underMouse ? 1 : 0;

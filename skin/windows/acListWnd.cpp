@@ -241,9 +241,20 @@ Integer TacListViewWnd::HeaderItemAt(const win::POINT& Screen) {
 }
 
 void TacListViewWnd::PaintHeaderItem(const win::RECT& R, Integer Index, win::HDC Given) {
-  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   const Integer w = R.right - R.left, h = R.bottom - R.top;
-  if (!manager || w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return;
+  // The list's and the header's procedures may free the skin when asked:
+  // everything is asked before the skin is read.
+  const auto font = reinterpret_cast<win::HFONT>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0));
+  char buffer[129] = {};
+  win::HDITEMA item{};
+  item.mask = win::HDI_TEXT | win::HDI_FORMAT | win::HDI_BITMAP | win::HDI_IMAGE;
+  item.pszText = buffer;
+  item.cchTextMax = int(sizeof buffer);
+  if (Index >= 0 && HeaderHandle)
+    win::SendMessageA(HeaderHandle, win::HDM_GETITEMA, win::WPARAM(Index), win::LPARAM(&item));
+  TsSkinManager* manager = CommonData && !Unhooked ? CommonData->SkinManager() : nullptr;
+  if (!manager) return;
   TBitmapPtr bmp(CreateBitmap32(w, h));
   // A disabled list takes no mouse: no column shows hot or pressed (a press
   // its header still holds shows again if the list is enabled before it ends).
@@ -254,18 +265,11 @@ void TacListViewWnd::PaintHeaderItem(const win::RECT& R, Integer Index, win::HDC
   const Integer background = RgbOf(owner ? owner->Color() : gui::clWindow);
   const Integer section = PaintSectionByName(bmp.get(), "COLHEADER", "BUTTON", state, manager, R, background);
   gui::TCanvas* canvas = bmp->Canvas();
-  if (auto font = reinterpret_cast<win::HFONT>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0)))
-    canvas->Font()->SetHandle(font);
+  if (font) canvas->Font()->SetHandle(font);
   win::RECT text{0, 0, w, h};
   win::InflateRect(&text, -4, -1);
   canvas->Brush()->SetStyle(gui::bsClear);
   if (Index >= 0 && HeaderHandle) {
-    char buffer[129] = {};
-    win::HDITEMA item;
-    item.mask = win::HDI_TEXT | win::HDI_FORMAT | win::HDI_BITMAP | win::HDI_IMAGE;
-    item.pszText = buffer;
-    item.cchTextMax = int(sizeof buffer);
-    win::SendMessageA(HeaderHandle, win::HDM_GETITEMA, win::WPARAM(Index), win::LPARAM(&item));
     const std::string caption(buffer);
     Integer arrowMask = -1, arrowWidth = 0, arrowHeight = 0;
     if (item.fmt & (win::HDF_SORTDOWN | win::HDF_SORTUP)) {

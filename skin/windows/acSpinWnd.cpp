@@ -224,14 +224,13 @@ std::vector<Integer> TrackTickPositions(const win::RECT& Channel, const win::REC
 
 bool TacTrackWnd::IsVertical() { return (win::GetWindowLongA(WndHandle, win::GWL_STYLE) & win::TBS_VERT) != 0; }
 
-void TacTrackWnd::PaintTicks(TsSkinManager* Manager, const win::RECT& R, const win::RECT& Thumb) {
+void TacTrackWnd::PaintTicks(TsSkinManager* Manager, const win::RECT& R, const win::RECT& Thumb, Integer Count) {
   const win::DWORD style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
   if (style & win::TBS_NOTICKS) return;
   const bool vertical = IsVertical();
   const bool both = style & win::TBS_BOTH, before = both || (style & win::TBS_TOP),
              after = both || !(style & win::TBS_TOP);
-  const Integer count = Integer(win::SendMessageA(WndHandle, win::TBM_GETNUMTICS, 0, 0));
-  const std::vector<Integer> ticks = TrackTickPositions(R, Thumb, count, vertical, TickStep);
+  const std::vector<Integer> ticks = TrackTickPositions(R, Thumb, Count, vertical, TickStep);
   const Integer thumbThickness = vertical ? Thumb.right - Thumb.left : Thumb.bottom - Thumb.top;
   const Integer channelThickness = vertical ? R.right - R.left : R.bottom - R.top;
   const Integer gap = (thumbThickness - channelThickness) / 2 + 2;
@@ -316,6 +315,12 @@ void TacTrackWnd::PaintThumb(TsSkinManager* Manager, const win::RECT& Thumb) {
 }
 
 void TacTrackWnd::PaintImage() {
+  // The bar's procedures may free the skin when asked: asked first.
+  win::RECT r{}, thumb{};
+  win::SendMessageA(WndHandle, win::TBM_GETCHANNELRECT, 0, win::LPARAM(&r));
+  win::SendMessageA(WndHandle, win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
+  const Integer ticks = Integer(win::SendMessageA(WndHandle, win::TBM_GETNUMTICS, 0, 0));
+  if (Unhooked || !CommonData) return;
   TsSkinManager* manager = CommonData->SkinManager();
   gui::TBitmap* cache = CommonData->CacheBitmap;
   if (!manager || !cache) return;
@@ -326,9 +331,6 @@ void TacTrackWnd::PaintImage() {
   TrackBarSection = manager->GetSectionIndex("TRACKBAR");
   if (TrackBarSection < 0) return;
   const bool vertical = IsVertical();
-  win::RECT r{}, thumb{};
-  win::SendMessageA(WndHandle, win::TBM_GETCHANNELRECT, 0, win::LPARAM(&r));
-  win::SendMessageA(WndHandle, win::TBM_GETTHUMBRECT, 0, win::LPARAM(&thumb));
   // An upright bar reports its channel lying on its side.
   if (vertical) r = {r.top, r.left, r.bottom, r.right};
   const Integer channel = manager->GetMaskIndex(TrackBarSection, "TRACKBAR", "SLIDERCHANNEL");
@@ -347,7 +349,7 @@ void TacTrackWnd::PaintImage() {
     MakeParentBgInfo(cache, r.left, r.top, self);
     PaintSkinMask(cache, r, 0, self, mask, CommonData->ControlIsHot() ? 1 : 0, true);
   }
-  PaintTicks(manager, r, thumb);
+  PaintTicks(manager, r, thumb, ticks);
   PaintThumb(manager, thumb);
   if (!win::IsWindowEnabled(WndHandle)) {
     TParentBgInfo parent;

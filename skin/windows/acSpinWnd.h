@@ -60,7 +60,7 @@ class TacTrackWnd : public TacMainWnd {
 
  private:
   void Paint(win::HDC Given);
-  void PaintTicks(TsSkinManager* Manager, const win::RECT& Channel, const win::RECT& Thumb);
+  void PaintTicks(TsSkinManager* Manager, const win::RECT& Channel, const win::RECT& Thumb, rtl::Integer Count);
   void PaintThumb(TsSkinManager* Manager, const win::RECT& Thumb);
 };
 

@@ -261,6 +261,9 @@ void TacTabControlWnd::PaintControl(win::HDC Given, bool UseGiven) {
     if (cache->Width() != w || cache->Height() != h) cache->SetSize(w, h);
     const win::RECT page = PageRect();
     if (hasTabs) PaintTabRow(cache, TabRowRect(w, h, page, Position(), true));
+    // The tabs were asked of the control, whose procedures may have freed
+    // the skin.
+    if (Unhooked || !CommonData || CommonData->SkinManager() != manager || CommonData->CacheBitmap != cache) return;
     const win::RECT bodyRect = TabBodyRect(w, h, page, Position(), hasTabs);
     PaintSectionItem(CommonData->SectionIndex, body, background, 0, 0, bodyRect,
                      {OriginInParent.x + bodyRect.left, OriginInParent.y + bodyRect.top}, cache, manager);
@@ -283,21 +286,13 @@ void TacTabControlWnd::PaintControl(win::HDC Given, bool UseGiven) {
 }
 
 void TacTabControlWnd::PaintTab(Integer Index, Integer State, const win::POINT& Offset, gui::TBitmap* Target) {
-  TsSkinManager* manager = CommonData->SkinManager();
-  gui::TBitmap* cache = CommonData->CacheBitmap;
-  if (!manager || !cache || !Target) return;
-  gui::TCanvas* canvas = Target->Canvas();
-  rtl::TOwnedPtr<gui::TFont> savedFont(rtl::Create<gui::TFont>());
-  savedFont->Assign(canvas->Font());
-  rtl::TFinally restoreFont([&] { canvas->Font()->Assign(savedFont.get()); });
-  if (auto font = reinterpret_cast<win::HFONT>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0)))
-    canvas->Font()->SetHandle(font);
-
+  if (!Target) return;
+  // The control's procedures may free the skin when asked: everything is
+  // asked before the skin is read.
+  const auto font = reinterpret_cast<win::HFONT>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0));
   const Integer selected = Integer(win::SendMessageA(WndHandle, win::TCM_GETCURSEL, 0, 0));
   const bool isSelected = State == 2 && Index == selected;
   win::RECT r = TabRect(Index, isSelected);
-  const Integer rw = r.right - r.left, rh = r.bottom - r.top;
-  if (rw <= 0 || rh <= 0) return;
   std::vector<char> text(4096, '\0');
   win::TCITEMA item;
   item.mask = win::TCIF_TEXT | win::TCIF_IMAGE | win::TCIF_STATE;
@@ -305,6 +300,17 @@ void TacTabControlWnd::PaintTab(Integer Index, Integer State, const win::POINT& 
   item.cchTextMax = Integer(text.size());
   win::SendMessageA(WndHandle, win::TCM_GETITEMA, win::WPARAM(Index), win::LPARAM(&item));
   const std::string label(text.data());
+  if (Unhooked || !CommonData) return;
+  TsSkinManager* manager = CommonData->SkinManager();
+  gui::TBitmap* cache = CommonData->CacheBitmap;
+  if (!manager || !cache) return;
+  const Integer rw = r.right - r.left, rh = r.bottom - r.top;
+  if (rw <= 0 || rh <= 0) return;
+  gui::TCanvas* canvas = Target->Canvas();
+  rtl::TOwnedPtr<gui::TFont> savedFont(rtl::Create<gui::TFont>());
+  savedFont->Assign(canvas->Font());
+  rtl::TFinally restoreFont([&] { canvas->Font()->Assign(savedFont.get()); });
+  if (font) canvas->Font()->SetHandle(font);
 
   const win::DWORD style = win::DWORD(win::GetWindowLongA(WndHandle, win::GWL_STYLE));
   const TacTabPosition position = TabPositionOf(style);
@@ -354,9 +360,12 @@ void TacTabControlWnd::PaintTab(Integer Index, Integer State, const win::POINT& 
 
 void TacTabControlWnd::PaintLabel(gui::TCanvas* Canvas, Integer /*Index*/, Integer State, win::RECT R,
                                   Integer Section, const std::string& Text, Integer Image, bool Selected) {
-  TsSkinManager* manager = CommonData->SkinManager();
-  if (gui::TControl* owner = CommonData->OwnerControl) Canvas->SetFont(owner->Font());
   const auto images = reinterpret_cast<win::HIMAGELIST>(win::SendMessageA(WndHandle, win::TCM_GETIMAGELIST, 0, 0));
+  // The control's procedures, asked above, may have freed the skin.
+  if (Unhooked || !CommonData) return;
+  TsSkinManager* manager = CommonData->SkinManager();
+  if (!manager) return;
+  if (gui::TControl* owner = CommonData->OwnerControl) Canvas->SetFont(owner->Font());
   int cw = 0, ch = 0;
   const bool withImage = images && Image >= 0 && win::ImageList_GetIconSize(images, &cw, &ch);
   const Integer rw = R.right - R.left, rh = R.bottom - R.top;

@@ -292,6 +292,10 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   const win::HWND wnd = HostForm->Handle();
   ShowAnimationPending = show && show->Active() && show->Time() >= 12 && LayeredWindowsAvailable() &&
                          (IsMDIChild(HostForm) || !HostForm->Parent()) && wnd != EditorPreviewHandle;
+  // What the animation takes is read now: the handlers run before it may
+  // free the skin with its settings.
+  const Integer showTime = show ? show->Time() : 0;
+  const TacAnimType showMode = show ? show->Mode() : TacAnimType{};
   bool layered = false;
   uint8_t alpha = 255;
   const auto ChildrenRedraw = [this](bool On) {
@@ -318,7 +322,9 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   } else {
     FSkinData->Updating = false;
   }
-  // The new border's painting may free the form with this provider.
+  // The new border's painting may free the form with this provider; the
+  // children's handlers may have freed the skin: read afresh.
+  manager = Manager();
   if (!UpdateExtBorders(manager && manager->ExtendedBorders()) || !PassOn(Message)) return;
   if (FSkinData->Skinned() || !ShowAnimationPending) {
     UpdateScrollAdapter();
@@ -329,7 +335,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       FSkinData->Updating = false;
       // Its frames pump messages: the form may go meanwhile.
       const rtl::TObjectWatch alive(this);
-      AnimateFormShow(this, show->Time(), alpha, show->Mode());
+      AnimateFormShow(this, showTime, alpha, showMode);
       if (!alive.Alive()) return;
       SettingRegion = false;
       // However the animation ended, the form is drawn again.

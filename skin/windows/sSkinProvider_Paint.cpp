@@ -432,16 +432,21 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
   // shown as the child's icon.
   Integer native = PaintMDIChildIcon(handle);
   // An item's drawing is the program's: it may free other items or the
-  // whole menu. A freed item is not drawn (the bar lost its place too),
-  // a menu gone or changed ends the line.
+  // whole menu, or the skin with its menus and the form's image. A freed
+  // item is not drawn (the bar lost its place too), a menu gone or changed,
+  // or the skin gone, ends the line.
   gui::TMainMenu* menu = HostForm->Menu();
-  const rtl::TObjectWatch menuAlive(menu), alive(this), formAlive(HostForm);
+  const rtl::TObjectWatch menuAlive(menu), alive(this), formAlive(HostForm), skinAlive(manager), imageAlive(image);
   const std::vector<gui::TMenuItem*> items = menu->Items()->MergedItems();
   std::vector<rtl::TObjectWatch> itemsAlive;
   for (gui::TMenuItem* item : items) itemsAlive.emplace_back(item);
   TsSkinableMenus* menus = SkinableMenusOf(manager);
+  const auto ended = [&] {
+    return !alive.Alive() || !formAlive.Alive() || !menuAlive.Alive() || HostForm->Menu() != menu ||
+           !skinAlive.Alive() || !imageAlive.Alive();
+  };
   for (size_t i = 0; i < items.size(); ++i) {
-    if (!alive.Alive() || !formAlive.Alive() || !menuAlive.Alive() || HostForm->Menu() != menu) break;
+    if (ended()) break;
     if (!itemsAlive[i].Alive()) continue;
     gui::TMenuItem* item = items[i];
     // An item without the skinned handlers gets them before its place is
@@ -451,7 +456,7 @@ void TsSkinProvider::PaintMenuLine(const win::RECT& /*Shadow*/, Integer State) {
     // again meanwhile.
     if (menus && (!item->OnAdvancedDrawItem() || !item->OnMeasureItem())) {
       menus->AttachMenuItem(item, true);
-      if (!alive.Alive() || !formAlive.Alive() || !menuAlive.Alive() || HostForm->Menu() != menu) break;
+      if (ended()) break;
       if (!itemsAlive[i].Alive()) continue;
       handle = menu->Handle();
     }
@@ -797,6 +802,7 @@ bool TsSkinProvider::PaintFormCache() {
   const rtl::TObjectWatch alive(this), formAlive(HostForm);
   gui::TBitmap* image = FSkinData->CacheBitmap;
   if (!image) image = FSkinData->CacheBitmap = CreateBitmap32(0, 0);
+  const rtl::TObjectWatch skinAlive(manager), imageAlive(image);
   const Integer w = FormImageWidth(), h = FormImageHeight();
   if (image->Width() == 0 || image->Height() == 0) {
     image->SetSize(w, h);
@@ -861,7 +867,8 @@ bool TsSkinProvider::PaintFormCache() {
     if (GripVisible() && FSkinData->DrawsOwnBackground()) PaintGrip(image->Canvas()->Handle());
     if (CaptionHeight() != 0 && FDrawNonClientArea && !wholeFrame) PaintCaptionBar(state);
     PaintMenuLine(shadow, state);
-    if (!alive.Alive() || !formAlive.Alive()) return false;
+    // An item's drawing may have freed the form, or the skin and the image.
+    if (!alive.Alive() || !formAlive.Alive() || !skinAlive.Alive() || !imageAlive.Alive()) return false;
     if (ExtBorder && !wholeFrame) PaintCaptionText(true);
     if (HostForm->FormStyle() == gui::fsMDIForm && MDIHelper) PaintMDIArea(state);
     if (ExtBorder) PaintExtendedFrame();

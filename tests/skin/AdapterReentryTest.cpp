@@ -11,18 +11,27 @@
 
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/Forms.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
+#include "platform/win/controls/Button.h"
+#include "platform/win/controls/ComboBox.h"
 #include "platform/win/controls/Header.h"
 #include "platform/win/controls/ListView.h"
+#include "platform/win/controls/TabControl.h"
+#include "platform/win/controls/TrackBar.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Painting.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acButtonWnd.h"
 #include "skin/windows/acCtrlAdapter.h"
+#include "skin/windows/acEditWnd.h"
 #include "skin/windows/acListWnd.h"
 #include "skin/windows/acSBUtils.h"
+#include "skin/windows/acSpinWnd.h"
+#include "skin/windows/acTabWnd.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
 
@@ -143,6 +152,115 @@ TEST_F(AdapterReentry, AListsHeaderIsSkinnedAgainWhenTheSkinComesBack) {
   win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_UPDATENOW);
   EXPECT_EQ(adapter->HeaderHandle, header);
   EXPECT_NE(win::GetWindowLongPtrA(header, win::GWL_WNDPROC), plain);
+}
+
+// A control's own procedure, behind its adapter, frees the skin when the
+// adapter asks the control's window something while it paints: the
+// painting goes no further with the skin, nor with what went with it.
+struct TFreesSkinWhenAsked : rtl::TObject {
+  skintest::TManagerPtr* Skin = nullptr;
+  win::UINT On = 0;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == On && Skin) std::exchange(Skin, nullptr)->reset();
+    Prev(Message);
+  }
+};
+
+template <class TAdapter>
+void PaintWhileTheSkinIsFreed(gui::TWinControl* Control, win::UINT On, skintest::TManagerPtr& Skin) {
+  SCOPED_TRACE(testing::Message() << Control->ClassName() << " freeing at " << On);
+  TFreesSkinWhenAsked hook;
+  hook.Prev = Control->WindowProc();
+  Control->SetWindowProc(win::TWndMethod(&hook, &TFreesSkinWhenAsked::Proc));
+  {
+    skintest::TAdapted<TAdapter> adapted(Control);
+    hook.On = On;
+    hook.Skin = &Skin;
+    // Printed, or painted where the adapter paints only so.
+    skintest::Print(Control->Handle());
+    if (Skin) {
+      auto image = skintest::Filled32(Control->Width(), Control->Height(), 0xFF000000);
+      win::SendMessageA(Control->Handle(), win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+    }
+    EXPECT_FALSE(Skin);
+  }
+  Control->SetWindowProc(hook.Prev);
+}
+
+// The same behind a window of no framework class.
+struct TFreesSkinProc {
+  static win::LRESULT Proc(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+    if (Msg == On && Skin) std::exchange(Skin, nullptr)->reset();
+    return win::CallWindowProcA(Prev, Wnd, Msg, W, L);
+  }
+  static inline skintest::TManagerPtr* Skin = nullptr;
+  static inline win::UINT On = 0;
+  static inline win::WNDPROC Prev = nullptr;
+};
+
+TEST_F(AdapterReentry, TheSkinFreedByAControlsProcedureWhileItsAdapterPaintsEndsThePainting) {
+  Show();
+  const auto skinAgain = [&] {
+    if (!Skin) Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  };
+  for (const win::UINT on : {win::BM_GETSTATE}) {
+    skinAgain();
+    auto* button = rtl::Create<gui::TButton>(Form);
+    button->SetBounds(10, 10, 90, 25);
+    button->SetCaption("Split");
+    button->SetParent(Form);
+    button->SetFocus();
+    PaintWhileTheSkinIsFreed<skin::TacBtnWnd>(button, on, Skin);
+    button->Free();
+  }
+  for (const win::UINT on : {win::CB_GETDROPPEDSTATE}) {
+    skinAgain();
+    auto* box = rtl::Create<gui::TComboBox>(Form);
+    box->SetBounds(10, 10, 120, 21);
+    box->SetParent(Form);
+    PaintWhileTheSkinIsFreed<skin::TacComboBoxWnd>(box, on, Skin);
+    box->Free();
+  }
+  // A track bar of no framework class, painted into a bitmap.
+  for (const win::UINT on : {win::TBM_GETCHANNELRECT, win::TBM_GETTHUMBRECT, win::TBM_GETNUMTICS}) {
+    SCOPED_TRACE(testing::Message() << "track bar freeing at " << on);
+    skinAgain();
+    const win::HWND wnd = win::CreateWindowExA(0, win::TRACKBAR_CLASSA, "",
+                                               win::WS_CHILD | win::WS_VISIBLE | win::TBS_AUTOTICKS, 10, 10, 137,
+                                               60, Form->Handle(), nullptr, nullptr, nullptr);
+    TFreesSkinProc::Prev = reinterpret_cast<win::WNDPROC>(
+        win::SetWindowLongPtrA(wnd, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&TFreesSkinProc::Proc)));
+    auto* adapter = rtl::Create<skin::TacTrackWnd>(wnd, true, "TRACKBAR", Skin.get(), nullptr);
+    TFreesSkinProc::On = on;
+    TFreesSkinProc::Skin = &Skin;
+    auto image = skintest::Filled32(137, 60, 0xFF000000);
+    win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+    TFreesSkinProc::Skin = nullptr;
+    EXPECT_FALSE(Skin);
+    adapter->Free();
+    win::DestroyWindow(wnd);
+  }
+  for (const win::UINT on : {win::WM_GETFONT, win::TCM_GETCURSEL, win::TCM_GETITEMA, win::TCM_GETIMAGELIST}) {
+    skinAgain();
+    auto* tabs = rtl::Create<gui::TTabControl>(Form);
+    tabs->SetBounds(10, 10, 200, 120);
+    tabs->SetParent(Form);
+    tabs->Tabs()->Add("One");
+    tabs->Tabs()->Add("Two");
+    PaintWhileTheSkinIsFreed<skin::TacTabControlWnd>(tabs, on, Skin);
+    tabs->Free();
+  }
+  for (const win::UINT on : {win::WM_GETFONT}) {
+    skinAgain();
+    auto* list = rtl::Create<gui::TListView>(Form);
+    list->SetBounds(10, 10, 200, 120);
+    list->SetViewStyle(gui::vsReport);
+    list->SetParent(Form);
+    list->Columns()->Add()->SetCaption("Name");
+    PaintWhileTheSkinIsFreed<skin::TacListViewWnd>(list, on, Skin);
+    list->Free();
+  }
 }
 
 }  // namespace

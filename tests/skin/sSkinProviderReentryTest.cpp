@@ -5,6 +5,7 @@
 // reports any read of the freed provider).
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -277,6 +278,65 @@ TEST_F(ProviderReentry, AFormOrItsSkinFreedAsTheFrameIsPaintedOrTheSkinRefreshed
   EXPECT_FALSE(Skin);
   ASSERT_TRUE(win::IsWindow(Wnd()));
   EXPECT_EQ(skin::DefaultManager, nullptr);
+}
+
+// The skin freed by the program's own handlers as the provider shows the
+// form with an animation (a child's window told to hold its drawing), or
+// paints its menu line (an item drawing itself, before an item the skinned
+// menus take up): the animation's settings, the menus and the form's image
+// went with it.
+struct TSkinFreer : rtl::TObject {
+  skintest::TManagerPtr* Skin = nullptr;
+  void Free() {
+    if (Skin) std::exchange(Skin, nullptr)->reset();
+  }
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == win::WM_SETREDRAW) Free();
+    Prev(Message);
+  }
+  win::TWndMethod Prev;
+  void Measure(rtl::TObject*, gui::TCanvas*, rtl::Integer& W, rtl::Integer& H) { W = 40, H = 18; }
+  void Draw(rtl::TObject*, gui::TCanvas*, gui::TRect, gui::TOwnerDrawState) { Free(); }
+};
+TEST_F(ProviderReentry, TheSkinFreedByTheFormsHandlersAsItIsShownOrItsMenuLinePaintedIsNotReadAfter) {
+  TSkinFreer freer;
+  Skin->AnimEffects()->FormShow()->SetActive(true);
+  Skin->AnimEffects()->FormShow()->SetTime(120);
+  auto* child = rtl::Create<gui::TPanel>(Form);
+  child->SetBounds(10, 10, 100, 50);
+  child->SetParent(Form);
+  child->HandleNeeded();
+  freer.Prev = child->WindowProc();
+  child->SetWindowProc(win::TWndMethod(&freer, &TSkinFreer::Proc));
+  freer.Skin = &Skin;
+  Show();
+  EXPECT_FALSE(Skin);
+  child->SetWindowProc(freer.Prev);
+  EXPECT_TRUE(win::IsWindowVisible(Wnd()));
+  Freer.Form->Free();
+  Freer.Form = nullptr;
+
+  Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  SetUp();
+  auto* menu = rtl::Create<gui::TMainMenu>(Form);
+  for (const char* caption : {"&File", "&Edit"}) {
+    auto* item = rtl::Create<gui::TMenuItem>(menu);
+    item->SetCaption(caption);
+    menu->Items()->Add(item);
+  }
+  Form->SetMenu(menu);
+  Show();
+  // Handlers of the program's own given after the skinned menus took the
+  // items up; the second item's are taken off, so the line gives it the
+  // skinned menus' again.
+  gui::TMenuItem* first = menu->Items()->Items(0);
+  first->SetOnMeasureItem(gui::TMenuMeasureItemEvent(&freer, &TSkinFreer::Measure));
+  first->SetOnAdvancedDrawItem(gui::TAdvancedMenuDrawItemEvent(&freer, &TSkinFreer::Draw));
+  menu->Items()->Items(1)->SetOnAdvancedDrawItem(nullptr);
+  freer.Skin = &Skin;
+  Provider->RepaintFrame();
+  EXPECT_FALSE(Skin);
+  EXPECT_TRUE(win::IsWindowVisible(Wnd()));
 }
 
 // The form's own handling of a command, of the size it brings, frees it.
