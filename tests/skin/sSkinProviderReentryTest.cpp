@@ -128,11 +128,7 @@ TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
 // A skin refresh told to the forms refreshes a form's main menu, whose
 // change its window hears: the form freed there ends the refresh.
 TEST_F(ProviderReentry, AFormFreedWhenTheRefreshTellsItOfItsMenuEndsTheRefresh) {
-  auto* menu = rtl::Create<gui::TMainMenu>(Form);
-  auto* top = rtl::Create<gui::TMenuItem>(menu);
-  top->SetCaption("&File");
-  menu->Items()->Add(top);
-  Form->SetMenu(menu);
+  skintest::AddMainMenu(Form, {"&File"});
   Show();
   const win::HWND wnd = Wnd();
   FreeAfter(win::CM_MENUCHANGED);
@@ -149,11 +145,7 @@ TEST_F(ProviderReentry, AFormFreedByTheMenusFirstRefreshEndsThePainting) {
   for (const win::UINT msg : {win::UINT(win::WM_NCPAINT), win::UINT(win::WM_PRINT)}) {
     SCOPED_TRACE(msg);
     if (!Form) SetUp();
-    auto* menu = rtl::Create<gui::TMainMenu>(Form);
-    auto* top = rtl::Create<gui::TMenuItem>(menu);
-    top->SetCaption("&File");
-    menu->Items()->Add(top);
-    Form->SetMenu(menu);
+    skintest::AddMainMenu(Form, {"&File"});
     Show();
     const win::HWND wnd = Wnd();
     Provider->MenusReady = false;
@@ -174,13 +166,7 @@ TEST_F(ProviderReentry, AFormFreedWhileItsMenusAreAttachedEndsTheWalk) {
   for (const bool skinOff : {false, true}) {
     SCOPED_TRACE(skinOff ? "skin taken off" : "skin refreshed");
     if (!Form) SetUp();
-    auto* menu = rtl::Create<gui::TMainMenu>(Form);
-    for (const char* caption : {"&File", "&Edit"}) {
-      auto* top = rtl::Create<gui::TMenuItem>(menu);
-      top->SetCaption(caption);
-      menu->Items()->Add(top);
-    }
-    Form->SetMenu(menu);
+    skintest::AddMainMenu(Form, {"&File", "&Edit"});
     Show();
     const win::HWND wnd = Wnd();
     FreeAfter(win::CM_MENUCHANGED);
@@ -235,11 +221,7 @@ TEST_F(ProviderReentry, AFormFreedByItsFramesPaintingAfterACaptionOrASizeEndsThe
     SCOPED_TRACE(c.Name);
     if (!Form) SetUp();
     if (c.MDIParent) Form->SetFormStyle(gui::fsMDIForm);
-    auto* menu = rtl::Create<gui::TMainMenu>(Form);
-    auto* top = rtl::Create<gui::TMenuItem>(menu);
-    top->SetCaption("&File");
-    menu->Items()->Add(top);
-    Form->SetMenu(menu);
+    skintest::AddMainMenu(Form, {"&File"});
     Show();
     const win::HWND wnd = Wnd();
     Provider->MenusReady = false;
@@ -264,11 +246,7 @@ TEST_F(ProviderReentry, AFormOrItsSkinFreedAsTheFrameIsPaintedOrTheSkinRefreshed
   EXPECT_FALSE(win::IsWindow(wnd));
 
   SetUp();
-  auto* menu = rtl::Create<gui::TMainMenu>(Form);
-  auto* top = rtl::Create<gui::TMenuItem>(menu);
-  top->SetCaption("&File");
-  menu->Items()->Add(top);
-  Form->SetMenu(menu);
+  skintest::AddMainMenu(Form, {"&File"});
   Show();
   Provider->MenusReady = false;
   Freer.SkinInstead = &Skin;
@@ -318,13 +296,7 @@ TEST_F(ProviderReentry, TheSkinFreedByTheFormsHandlersAsItIsShownOrItsMenuLinePa
 
   Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   SetUp();
-  auto* menu = rtl::Create<gui::TMainMenu>(Form);
-  for (const char* caption : {"&File", "&Edit"}) {
-    auto* item = rtl::Create<gui::TMenuItem>(menu);
-    item->SetCaption(caption);
-    menu->Items()->Add(item);
-  }
-  Form->SetMenu(menu);
+  gui::TMainMenu* menu = skintest::AddMainMenu(Form, {"&File", "&Edit"});
   Show();
   // Handlers of the program's own given after the skinned menus took the
   // items up; the second item's are taken off, so the line gives it the
