@@ -780,6 +780,8 @@ std::vector<TEntry> MakeVocabulary() {
          // The scrolling runs until the user ends it: an Escape is on its
          // way, as a user's would be.
          win::display::Headless().InjectKey(win::VK_ESCAPE);
+         ++w.UserWaits;
+         rtl::TFinally waited([&] { --w.UserWaits; });
          c->MiddleButtonScroll();
        }},
       ROUTINE(TcxControl, FocusOnClick),
@@ -1430,6 +1432,8 @@ const std::vector<TEntry>& FoundationVocabulary() {
                          const gui::TPoint anchor = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
                          win::SetCursorPos(anchor.x, anchor.y);
                          QueueScrollingUser(w, anchor);
+                         ++w.UserWaits;
+                         rtl::TFinally waited([&] { --w.UserWaits; });
                          c->MiddleButtonScroll();
                        }});
     entries.push_back({"automatic drag detected, the user's keys and buttons", [](TWorld& w) {

@@ -356,6 +356,7 @@ void TWorld::Hostile(rtl::TObject* Sender) {
       break;
     case THostileAct::Reenter:
       if (Depth < kMaxDepth) RunOne();
+      if (UserWaits > 0) win::display::Headless().InjectKey(win::VK_ESCAPE);
       break;
     case THostileAct::Pump:
       if (Depth < kMaxDepth) {
@@ -363,6 +364,7 @@ void TWorld::Hostile(rtl::TObject* Sender) {
         Pump(16);
         --Depth;
       }
+      if (UserWaits > 0) win::display::Headless().InjectKey(win::VK_ESCAPE);
       break;
     case THostileAct::TakeMouse:
       if (auto* w = Pick<gui::TWinControl>())

@@ -144,6 +144,10 @@ class TWorld {
   void Check();
 
   int Depth = 0;  // re-entry depth
+  // Loops under way that wait for the user's Escape (queued before each
+  // starts): a handler's pump or routine run meanwhile may take that key,
+  // and the user, still waited for, presses it again.
+  int UserWaits = 0;
   int Ops = 0;    // operations run, re-entries included
 
  private:
