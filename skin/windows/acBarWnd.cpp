@@ -134,16 +134,20 @@ bool TacToolBarWnd::DrawButton(gui::TBitmap* Target, Integer Index, const win::R
   // the skin (and this adapter's data), so the skin is read after.
   win::TBBUTTON button{};
   win::SendMessageA(WndHandle, win::TB_GETBUTTON, win::WPARAM(Index), win::LPARAM(&button));
-  auto list = reinterpret_cast<win::HIMAGELIST>(win::SendMessageA(WndHandle, win::TB_GETIMAGELIST, 0, 0));
-  const std::string caption = ButtonText(button.idCommand);
-  const auto font = reinterpret_cast<win::HGDIOBJ>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0));
+  // A separator shows no image, caption or font.
+  const bool separator = button.fsStyle & win::TBSTYLE_SEP;
+  auto list = separator ? nullptr
+                        : reinterpret_cast<win::HIMAGELIST>(win::SendMessageA(WndHandle, win::TB_GETIMAGELIST, 0, 0));
+  const std::string caption = separator ? std::string() : ButtonText(button.idCommand);
+  const auto font =
+      separator ? nullptr : reinterpret_cast<win::HGDIOBJ>(win::SendMessageA(WndHandle, win::WM_GETFONT, 0, 0));
   TsSkinManager* manager = DefaultManager;
   if (Unhooked || !CommonData || !CommonData->CacheBitmap) return false;
   if (!manager) return true;
   gui::TBitmap* cache = CommonData->CacheBitmap;
   TParentBgInfo under;
   MakeParentBgInfo(cache, 0, 0, under);
-  if (button.fsStyle & win::TBSTYLE_SEP) {
+  if (separator) {
     const Integer section = manager->GetSectionIndex("DIVIDER");
     if (!manager->IsValidMaskIndex(manager->GetMaskIndex(section, "DIVIDER", "BORDERSMASK"))) return true;
     TBitmapPtr piece = PieceOf(cache, R);

@@ -177,12 +177,7 @@ void PaintWhileTheSkinIsFreed(gui::TWinControl* Control, win::UINT On, skintest:
     skintest::TAdapted<TAdapter> adapted(Control);
     hook.On = On;
     hook.Skin = &Skin;
-    // Printed, or painted where the adapter paints only so.
     skintest::Print(Control->Handle());
-    if (Skin) {
-      auto image = skintest::Filled32(Control->Width(), Control->Height(), 0xFF000000);
-      win::SendMessageA(Control->Handle(), win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
-    }
     EXPECT_FALSE(Skin);
   }
   Control->SetWindowProc(hook.Prev);
