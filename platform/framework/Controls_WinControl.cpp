@@ -1100,12 +1100,13 @@ void TWinControl::SetParent(TWinControl* AParent) {
 
 void TWinControl::SetEnabled(bool Value) { inherited::SetEnabled(Value); }
 
+// The window's WM_CANCELMODE and WM_ENABLE run handlers too.
 void TWinControl::CMEnabledChanged(TMessage&) {
   const rtl::TObjectWatch alive(this);
   if (!Enabled() && FParent) RemoveFocus(false);
   if (!alive.Alive()) return;
   if (FHandle && !FComponentState.Contains(rtl::csDesigning)) EnableWindow(FHandle, Enabled());
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void TWinControl::CMColorChanged(TMessage& Message) {

@@ -325,11 +325,12 @@ TEST_F(FreedByOwnEventTest, AControlFreedByItsOwnHandlerIsNotTouchedAfterIt) {
 // A minimized form given new bounds sets its window's placement, which shows
 // the window again: a handler of the messages that brings may free the form.
 struct TFreeAtAMessage : rtl::TObject {
-  TForm* Form = nullptr;
+  TControl* Form = nullptr;
   win::TWndMethod Prev;
   bool Armed = false;
+  win::UINT At = 0;  // the message that frees; 0: any
   void Proc(rtl::TMessage& Message) {
-    if (Armed) {
+    if (Armed && (At == 0 || Message.Msg == At)) {
       Armed = false;
       Form->Free();
       return;
@@ -353,6 +354,35 @@ TEST_F(FreedByOwnEventTest, AMinimizedFormFreedWhileItsPlacementIsSetIsNotTouche
   hook.Armed = true;
   form->SetBounds(30, 30, 250, 190);
   EXPECT_FALSE(alive.Alive());
+}
+
+// Enabling or disabling a control's window sends it WM_CANCELMODE and
+// WM_ENABLE: a handler of either may free the control, which was then
+// repainted.
+TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsEnabledOrDisabledIsNotTouchedAfterIt) {
+  const struct {
+    bool Enable;
+    win::UINT At;
+  } cases[] = {{false, win::WM_CANCELMODE}, {false, win::WM_ENABLE}, {true, win::WM_ENABLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "enable " << c.Enable << ", freed at message " << c.At);
+    auto* form = NewForm("Host");
+    auto* edit = Child<TEdit>(form, Bounds(10, 10, 80, 21));
+    form->Show();
+    Settle();
+    if (c.Enable) edit->SetEnabled(false);
+    TFreeAtAMessage hook;
+    hook.Form = edit;
+    hook.At = c.At;
+    hook.Prev = edit->WindowProc();
+    edit->SetWindowProc(win::TWndMethod(&hook, &TFreeAtAMessage::Proc));
+    const rtl::TObjectWatch alive(edit);
+    hook.Armed = true;
+    edit->SetEnabled(c.Enable);
+    EXPECT_FALSE(alive.Alive());
+    Settle();
+    form->Free();
+  }
 }
 
 // A control moved to another parent loses its window first, and the old
