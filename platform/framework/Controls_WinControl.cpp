@@ -1193,11 +1193,13 @@ void TWinControl::SetBorderWidth(Integer Value) {
   Perform(CM_BORDERCHANGED, 0, 0);
 }
 
+// The frame's change sends the window messages whose handlers may free it.
 void TWinControl::CMBorderChanged(TMessage&) {
   if (!FHandle) return;
+  const rtl::TObjectWatch alive(this);
   SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
-  if (FVisible) Invalidate();
+  if (alive.Alive() && FVisible) Invalidate();
 }
 
 void TWinControl::CMInvalidate(TMessage&) {

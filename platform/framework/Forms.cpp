@@ -603,7 +603,8 @@ void TCustomForm::Show() {
   if (alive.Alive()) BringToFront();
 }
 
-void TCustomForm::ApplyPosition() {
+// False when the move's handlers freed the form.
+bool TCustomForm::ApplyPosition() {
   Integer x = FLeft, y = FTop;
   bool move = true;
   switch (FPosition) {
@@ -628,8 +629,11 @@ void TCustomForm::ApplyPosition() {
     }
     default: move = false; break;
   }
-  if (move) SetBounds(std::max<Integer>(x, 0), std::max<Integer>(y, 0), FWidth, FHeight);
   FPosition = poDesigned;
+  if (!move) return true;
+  const rtl::TObjectWatch alive(this);
+  SetBounds(std::max<Integer>(x, 0), std::max<Integer>(y, 0), FWidth, FHeight);
+  return alive.Alive();
 }
 
 void TCustomForm::CMShowingChanged(TMessage&) {
@@ -647,8 +651,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     } catch (...) {
       if (Application) Application->HandleException(this);
     }
-    if (!alive.Alive()) return;
-    ApplyPosition();
+    if (!alive.Alive() || !ApplyPosition()) return;
     if (FFormStyle == fsMDIChild) ShowMDIChild();
     else if (FParent || FParentWindow) SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                                                     SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

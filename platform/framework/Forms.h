@@ -352,7 +352,7 @@ class TCustomForm : public TScrollingWinControl {
   friend class TScreen;
   void IconChanged(TObject* Sender);
   void UpdateLayeredAttributes();
-  void ApplyPosition();
+  bool ApplyPosition();
   void RefreshMDIMenu();
   void MDIActivated(bool Active);
   // Puts the form's menu into its MDI frame's or the main form's menu, or

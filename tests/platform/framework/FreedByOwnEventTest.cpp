@@ -356,32 +356,54 @@ TEST_F(FreedByOwnEventTest, AMinimizedFormFreedWhileItsPlacementIsSetIsNotTouche
   EXPECT_FALSE(alive.Alive());
 }
 
-// Enabling or disabling a control's window sends it WM_CANCELMODE and
-// WM_ENABLE: a handler of either may free the control, which was then
-// repainted.
-TEST_F(FreedByOwnEventTest, AControlFreedWhileItsWindowIsEnabledOrDisabledIsNotTouchedAfterIt) {
-  const struct {
-    bool Enable;
+// A change that sends the control's window a message runs the handlers of
+// that message, which may free the control: it was then touched after.
+TEST_F(FreedByOwnEventTest, AControlFreedByAMessageItsChangeSendsIsNotTouchedAfterIt) {
+  struct TCase {
+    const char* Name;
     win::UINT At;
-  } cases[] = {{false, win::WM_CANCELMODE}, {false, win::WM_ENABLE}, {true, win::WM_ENABLE}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "enable " << c.Enable << ", freed at message " << c.At);
+    bool Hidden;  // the form is not shown first
+    std::function<TControl*(TForm*)> Make;
+    std::function<void(TControl*)> Change;
+  };
+  const auto edit = [](TForm* form) -> TControl* { return Child<TEdit>(form, Bounds(10, 10, 80, 21)); };
+  const auto disabledEdit = [&](TForm* form) {
+    TControl* c = edit(form);
+    c->SetEnabled(false);
+    return c;
+  };
+  const TCase cases[] = {
+      {"disabled, at WM_CANCELMODE", win::WM_CANCELMODE, false, edit, [](TControl* c) { c->SetEnabled(false); }},
+      {"disabled, at WM_ENABLE", win::WM_ENABLE, false, edit, [](TControl* c) { c->SetEnabled(false); }},
+      {"enabled, at WM_ENABLE", win::WM_ENABLE, false, disabledEdit, [](TControl* c) { c->SetEnabled(true); }},
+      {"given a border, at WM_NCCALCSIZE", win::WM_NCCALCSIZE, false, edit,
+       [](TControl* c) { static_cast<TWinControl*>(c)->SetBorderWidth(3); }},
+      {"a centred form shown, at WM_MOVE", win::WM_MOVE, true,
+       [](TForm* form) -> TControl* {
+         form->SetPosition(poScreenCenter);
+         form->HandleNeeded();
+         return form;
+       },
+       [](TControl* c) { c->Show(); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     auto* form = NewForm("Host");
-    auto* edit = Child<TEdit>(form, Bounds(10, 10, 80, 21));
-    form->Show();
+    const rtl::TObjectWatch formAlive(form);
+    TControl* target = c.Make(form);
+    if (!c.Hidden) form->Show();
     Settle();
-    if (c.Enable) edit->SetEnabled(false);
     TFreeAtAMessage hook;
-    hook.Form = edit;
+    hook.Form = target;
     hook.At = c.At;
-    hook.Prev = edit->WindowProc();
-    edit->SetWindowProc(win::TWndMethod(&hook, &TFreeAtAMessage::Proc));
-    const rtl::TObjectWatch alive(edit);
+    hook.Prev = target->WindowProc();
+    target->SetWindowProc(win::TWndMethod(&hook, &TFreeAtAMessage::Proc));
+    const rtl::TObjectWatch alive(target);
     hook.Armed = true;
-    edit->SetEnabled(c.Enable);
+    c.Change(target);
     EXPECT_FALSE(alive.Alive());
     Settle();
-    form->Free();
+    if (formAlive.Alive()) form->Free();
   }
 }
 
