@@ -597,8 +597,11 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
       throw rtl::EInvalidOperation(std::string(cls->ClassName()) + " is not a hint window class");
     }
   }
+  // The window's handlers may free it (FHintWindow goes nil then).
   FHintWindow->SetColor(info.HintColor);
+  if (!FHintWindow) return;
   TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+  if (!FHintWindow) return;
   OffsetRect(&r, info.HintPos.x, info.HintPos.y);
   FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
   if (info.HideTimeout > 0) StartHintTimer(info.HideTimeout, kHintHide);
@@ -643,8 +646,12 @@ TRect THintWindow::CalcHintRect(Integer MaxWidth, const std::string& AHint, void
   return r;
 }
 
+// The caption's, the bounds' and the showing's messages run handlers that
+// may free the hint window.
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
+  const rtl::TObjectWatch alive(this);
   SetCaption(AHint);
+  if (!alive.Alive()) return;
   // The rectangle is the caller's: its extents are held within what a
   // window holds, as SetBounds would hold them.
   const Integer w = win::ClampWindowSize(EdgeDistance(Rect.left, Rect.right)),
@@ -656,8 +663,9 @@ void THintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
     if (Rect.top < 0) Rect.top = 0;
   }
   SetBounds(Rect.left, Rect.top, w, h);
+  if (!alive.Alive()) return;
   SetWindowPos(Handle(), HWND_TOPMOST, Rect.left, Rect.top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void THintWindow::ActivateHintData(TRect Rect, const std::string& AHint, void*) { ActivateHint(Rect, AHint); }

@@ -82,7 +82,7 @@ void TCustomForm::CreateMDIClient() {
   if (!FClientHandle) throw EOutOfResources("Error creating window");
   // Under the form's own controls, in the room they leave.
   SetWindowPos(FClientHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  Realign();
+  if (alive.Alive()) Realign();
 }
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {

@@ -386,8 +386,14 @@ TEST_F(FreedByOwnEventTest, AControlFreedByAMessageItsChangeSendsIsNotTouchedAft
        },
        [](TControl* c) { c->Show(); }},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
+  std::vector<TCase> all(std::begin(cases), std::end(cases));
+  // A hint window shown: its caption, its bounds.
+  for (const win::UINT at : {win::WM_SETTEXT, win::WM_SIZE})
+    all.push_back({"a hint window shown", at, true,
+                   [](TForm* form) -> TControl* { return rtl::Create<THintWindow>(form); },
+                   [](TControl* c) { static_cast<THintWindow*>(c)->ActivateHint(TRect{10, 10, 110, 30}, "tip"); }});
+  for (const TCase& c : all) {
+    SCOPED_TRACE(testing::Message() << c.Name << ", message " << c.At);
     auto* form = NewForm("Host");
     const rtl::TObjectWatch formAlive(form);
     TControl* target = c.Make(form);
