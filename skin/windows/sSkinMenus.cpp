@@ -239,26 +239,36 @@ void TsSkinableMenus::SetActive(bool Value) {
   FActive = Value;
   if (!Manager || Manager->ComponentState().Contains(rtl::csDesigning) || !gui::Application) return;
   const bool flag = Value && Manager->SkinnedPopups();
-  for (Integer i = 0; i < gui::Application->ComponentCount(); ++i)
+  const rtl::TObjectWatch alive(this);
+  for (Integer i = 0; i < gui::Application->ComponentCount() && alive.Alive(); ++i)
     AttachComponent(gui::Application->Components(i), flag);
 }
 
+// A menu made owner-drawn, or not, hears of its change (its OnChange, its
+// form's bar laid out and painted): the program's handlers there may free
+// the menu, its items, the component walked or the skin with these menus.
 void TsSkinableMenus::AttachComponent(rtl::TComponent* C, bool Flag) {
+  const rtl::TObjectWatch alive(this), walked(C);
   if (auto* main = dynamic_cast<gui::TMainMenu*>(C)) {
     AttachMainMenu(main, Flag);
+    if (!alive.Alive() || !walked.Alive()) return;
     for (Integer i = 0; i < main->Items()->Count(); ++i) AttachItems(main->Items()->Items(i), Flag);
   } else if (auto* popup = dynamic_cast<gui::TPopupMenu*>(C)) {
     AttachToMenu(popup, Flag);
+    if (!alive.Alive() || !walked.Alive()) return;
   } else if (auto* item = dynamic_cast<gui::TMenuItem*>(C)) {
     if (!dynamic_cast<gui::TMainMenu*>(item->GetParentMenu())) AttachItems(item, Flag);
   }
-  for (Integer i = 0; i < C->ComponentCount(); ++i) AttachComponent(C->Components(i), Flag);
+  for (Integer i = 0; i < C->ComponentCount() && alive.Alive() && walked.Alive(); ++i)
+    AttachComponent(C->Components(i), Flag);
 }
 
 void TsSkinableMenus::AttachToMenu(gui::TPopupMenu* Menu, bool Flag) {
   if (!Menu) return;
   const bool on = Flag && Manager && Manager->SkinnedPopups();
+  const rtl::TObjectWatch alive(this), menuAlive(Menu);
   Menu->SetOwnerDraw(on);
+  if (!alive.Alive() || !menuAlive.Alive()) return;
   gui::TMenuAnimation animation = Menu->MenuAnimation();
   if (Flag)
     animation.Include(gui::maNone);
@@ -309,7 +319,9 @@ void TsSkinableMenus::AttachMainMenu(gui::TMainMenu* Menu, bool Flag) {
 
 void TsSkinableMenus::AttachMenuItem(gui::TMenuItem* Item, bool Flag) {
   if (!Item) return;
+  const rtl::TObjectWatch alive(this), itemAlive(Item);
   if (gui::TMenu* menu = Item->GetParentMenu()) menu->SetOwnerDraw(Flag);
+  if (!alive.Alive() || !itemAlive.Alive()) return;
   if (IsMainMenuTopItem(Item)) {
     const gui::TAdvancedMenuDrawItemEvent draw(this, &TsSkinableMenus::DrawMenuBarItem);
     const gui::TMenuMeasureItemEvent measure(this, &TsSkinableMenus::MeasureMenuBarItem);

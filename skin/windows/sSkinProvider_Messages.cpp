@@ -1015,8 +1015,14 @@ void TsSkinProvider::WMMeasureItem(TMessage& Message) {
     // handlers now, so that it is measured as the line draws it.
     if (menus && item && Skinned() && FDrawNonClientArea && manager->SkinnedPopups() &&
         TsSkinableMenus::IsMainMenuTopItem(item) && item->GetParentMenu()->OwnerDraw() &&
-        (!item->OnAdvancedDrawItem() || !item->OnMeasureItem()))
+        (!item->OnAdvancedDrawItem() || !item->OnMeasureItem())) {
+      // The bar told of the change runs the program's handlers, which may
+      // free the item, the form with this provider or the skin.
+      const rtl::TObjectWatch alive(this), itemAlive(item), skinAlive(manager);
       menus->AttachMenuItem(item, true);
+      if (!alive.Alive()) return;
+      if (!itemAlive.Alive() || !skinAlive.Alive()) item = nullptr;
+    }
     if (menus && item) {
       gui::TCanvas* canvas = HostForm->Canvas();
       const bool held = canvas->HandleAllocated();
@@ -1038,9 +1044,10 @@ void TsSkinProvider::WMMeasureItem(TMessage& Message) {
 void TsSkinProvider::WMContextMenu(TMessage& Message) {
   // The form's popup menu is drawn by the skinned menus when popups are.
   TsSkinManager* manager = Manager();
+  const rtl::TObjectWatch alive(this);  // the menu's change may free the form
   if (gui::TPopupMenu* popup = HostForm->PopupMenu(); popup && manager)
     if (TsSkinableMenus* menus = SkinableMenusOf(manager)) menus->AttachToMenu(popup, manager->SkinnedPopups());
-  PassOn(Message);
+  if (alive.Alive()) PassOn(Message);
 }
 
 void TsSkinProvider::WMEnterMenuLoop(TMessage& Message) {

@@ -878,8 +878,9 @@ void TsSkinProvider::ShowSystemMenu(Integer X, Integer Y) {
     }
     // The skinned menus draw it; the items send their commands to the form
     // themselves.
+    const rtl::TObjectWatch alive(this);  // the menu's change may free the form
     if (TsSkinableMenus* menus = SkinableMenusOf(manager)) menus->AttachToMenu(SkinnedSysMenu, true);
-    SkinnedSysMenu->Popup(X, Y);
+    if (alive.Alive() && SkinnedSysMenu) SkinnedSysMenu->Popup(X, Y);
     return;
   }
   win::HMENU menu = win::GetSystemMenu(wnd, win::FALSE);

@@ -221,15 +221,21 @@ void TsSkinProvider::InitMenuPopup(TMessage& Message) {
     if (ours(windowMenu->Items(i))) windowMenu->Delete(i);
   WindowMenuEntries.clear();
   RemoveNativeEntries(HostForm->Menu(), popup);
-  TsSkinableMenus* menus = SkinableMenusOf(FSkinData->SkinManager());
+  // An entry added tells the bar of its change, whose handlers may free the
+  // form with this provider, the window menu or the skin: the listing ends.
+  const rtl::TObjectWatch alive(this), windowMenuAlive(windowMenu);
+  const auto listing = [&] { return alive.Alive() && windowMenuAlive.Alive() && HostForm->Menu(); };
   const auto add = [&](gui::TMenuItem* item) {
     windowMenu->Add(item);
+    if (!listing()) return false;
+    TsSkinableMenus* menus = SkinableMenusOf(FSkinData->SkinManager());
     if (menus && HostForm->Menu()->OwnerDraw()) menus->AttachMenuItem(item, true);
+    return listing();
   };
   if (windowMenu->Count() == 0 || windowMenu->Items(windowMenu->Count() - 1)->Caption() != "-") {
     auto* line = rtl::Create<gui::TMenuItem>(this);
     line->SetCaption("-");
-    add(line);
+    if (!add(line)) return;
   }
   gui::TForm* active = HostForm->ActiveMDIChild();
   for (Integer i = 0; i < HostForm->MDIChildCount(); ++i) {
@@ -240,7 +246,7 @@ void TsSkinProvider::InitMenuPopup(TMessage& Message) {
     item->SetChecked(child == active);
     item->SetOnClick(rtl::TNotifyEvent(this, &TsSkinProvider::MDIChildItemClick));
     WindowMenuEntries.emplace_back(item, rtl::TObjectWatch(item));
-    add(item);
+    if (!add(item)) return;
   }
   // A changed menu has the client list the children again.
   RemoveNativeEntries(HostForm->Menu(), popup);
@@ -401,11 +407,13 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
     if (FormShowing() && Skinned()) {
       FSkinData->BgChanged = true;
       // The menu bar is drawn into the skinned caption again.
+      // The bar's change and the painting may free the form with this
+      // provider, or the skin.
+      const rtl::TObjectWatch alive(this);
       if (HostForm->Menu())
         if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), true);
-      // The painting may free the form with this provider.
+      if (!alive.Alive() || !Manager()) return;
       if (!UpdateExtBorders(Manager()->ExtendedBorders())) return;
-      const rtl::TObjectWatch alive(this);
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_UPDATENOW | win::RDW_INVALIDATE);
       if (alive.Alive()) UpdateScrollAdapter();
     }
@@ -416,8 +424,11 @@ void TsSkinProvider::SetDrawNonClientArea(bool Value) {
   LetGoOfTitleButtons();
   UpdateExtBorders(false);
   // The system draws the menu bar again.
-  if (Manager() && HostForm->Menu())
+  if (Manager() && HostForm->Menu()) {
+    const rtl::TObjectWatch alive(this);  // the bar's change may free the form
     if (TsSkinableMenus* menus = SkinableMenusOf(Manager())) menus->AttachMainMenu(HostForm->Menu(), false);
+    if (!alive.Alive()) return;
+  }
   if (SetWindowThemeProc && HostForm->HandleAllocated()) SetWindowThemeProc(HostForm->Handle(), nullptr, nullptr);
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
   if (HasSysMenuStyle && HostForm->HandleAllocated())

@@ -465,6 +465,57 @@ TEST_F(SkinMenus, ItemsOutlivingTheirMenusCallNothingFreed) {
   EXPECT_GT(h, 0);
 }
 
+// A main menu made owner-drawn tells its form (CM_MENUCHANGED), whose
+// handlers may free the item attached, the menu walked or the skin with
+// these menus: the attaching touches none of them after.
+class TFreeAtMenuChange : public rtl::TObject {
+ public:
+  rtl::TObject* Victim = nullptr;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    if (Victim && Message.Msg == win::CM_MENUCHANGED) {
+      std::exchange(Victim, nullptr)->Free();
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(SkinMenus, WhatAMenuChangesHandlersFreeIsNotTouchedByTheAttaching) {
+  enum { kItem, kMenu, kSkin };
+  const struct {
+    const char* Name;
+    int Freed;
+    bool Walk;  // the menus switched on (walking the application's menus), or one item attached
+  } cases[] = {{"the item", kItem, false}, {"the skin", kSkin, false}, {"the menu", kMenu, true},
+               {"the skin", kSkin, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Name << (c.Walk ? ", the menu walked" : ", its item attached"));
+    skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    TsSkinableMenus* menus = skin::SkinableMenusOf(skin.get());
+    // The application owns the form: switching the menus on walks what it owns.
+    rtl::TOwnedPtr<gui::TForm> form = rtl::CreateOwned<gui::TForm>(gui::Application, gui::CreateNew);
+    gui::TMainMenu* main = skintest::AddMainMenu(form.get(), {"File", "Edit"});
+    form->HandleNeeded();
+    if (c.Walk) menus->SetActive(false);
+    main->SetOwnerDraw(false);
+    TFreeAtMenuChange hook;
+    hook.Prev = form->WindowProc();
+    form->SetWindowProc(win::TWndMethod(&hook, &TFreeAtMenuChange::Proc));
+    gui::TMenuItem* item = main->Items()->Items(0);
+    hook.Victim = c.Freed == kItem ? static_cast<rtl::TObject*>(item)
+                  : c.Freed == kMenu ? static_cast<rtl::TObject*>(main)
+                                     : skin.release();
+    const rtl::TObjectWatch victim(hook.Victim);
+    if (c.Walk)
+      menus->SetActive(true);
+    else
+      menus->AttachMenuItem(item, true);
+    EXPECT_FALSE(victim.Alive());
+    form->SetWindowProc(hook.Prev);
+  }
+}
+
 // The menus forget items freed after being handed their handlers (once
 // many were handed, as more are), and still take the handlers back from a
 // live one when they go.
