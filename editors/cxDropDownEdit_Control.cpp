@@ -96,7 +96,7 @@ void TcxCustomDropDownEdit::Destruct() {
   // The popup's and the look and feel's ends run handlers, which may
   // raise: the rest of the end runs all the same.
   TcxEndSteps end;
-  CancelPendingOpening();
+  end([this] { CancelPendingOpening(); });  // closes up: OnCloseUp
   if (FPopupWindow) {
     FPopupWindow->OnClosed = nullptr;
     end([this] { std::exchange(FPopupWindow, nullptr)->Free(); });

@@ -120,7 +120,7 @@ void TCustomForm::Destruct() {
   if (FOldCreateOrder) step([this] { DoDestroy(); });
   step([this] { MergeMenu(false); });
   if (FHandle) step([this] { DestroyWindowHandle(); });
-  if (Screen) Screen->RemoveForm(this);
+  if (Screen) step([this] { Screen->RemoveForm(this); });  // OnActiveFormChange
   rtl::FreeAndNil(FCanvas);
   rtl::FreeAndNil(FIcon);
   step([this] { inherited::Destruct(); });

@@ -760,12 +760,12 @@ void TScreen::RemoveForm(TCustomForm* Form) {
   std::replace(FSaveFocusedList.begin(), FSaveFocusedList.end(), Form, static_cast<TCustomForm*>(nullptr));
   if (FFocusedForm == Form) FFocusedForm = nullptr;
   if (FActiveCustomForm == Form) FActiveCustomForm = nullptr;
-  if (FActiveForm == Form) {
-    FActiveForm = nullptr;
-    if (FOnActiveFormChange) FOnActiveFormChange(this);
-  }
+  const bool wasActive = FActiveForm == Form;
+  if (wasActive) FActiveForm = nullptr;
   if (FActiveControl && GetParentForm(FActiveControl) == Form) FActiveControl = nullptr;
   if (Application && Application->MainForm() == Form) Application->ControlDestroyed(Form);
+  // Told last: the handler may raise, and nothing of the form stays listed.
+  if (wasActive && FOnActiveFormChange) FOnActiveFormChange(this);
 }
 
 void TScreen::SetCursor(TCursor Value) {

@@ -7,6 +7,8 @@
 // by keys and by the mouse; and the combo box read from a form.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -143,6 +145,25 @@ TEST_F(ComboBoxTest, TwentyItemsShowEightRowsAndABarAtLeastAsWideAsTheEditor) {
   EXPECT_EQ(List()->Height(), 2 * RowHeight());
   EXPECT_EQ(popup->Width(), frame.right - frame.left);
   Key(win::VK_ESCAPE);
+}
+
+// A combo box freed while its list is about to open closes it up first,
+// and OnCloseUp may raise there: the box still ends whole (its popup and
+// its list go with it) and the raise goes on to the caller.
+TEST_F(ComboBoxTest, AComboBoxFreedAsItsListOpensEndsWholeWhenItsCloseUpRaises) {
+  struct TRaise : rtl::TObject {
+    void CloseUp(rtl::TObject*) { throw rtl::Exception("raised by OnCloseUp"); }
+  } raise;
+  Combo->Properties()->OnCloseUp = rtl::TNotifyEvent(&raise, &TRaise::CloseUp);
+  Combo->SetDroppedDown(true);  // the opening is posted, not yet shown
+  ASSERT_NE(Combo->PopupWindow(), nullptr);
+  const rtl::TObjectWatch popup(Combo->PopupWindow()), list(List());
+  const rtl::Integer owned = Form->ComponentCount();
+  EXPECT_THROW(std::exchange(Combo, nullptr)->Free(), rtl::Exception);
+  EXPECT_EQ(Form->ComponentCount(), owned - 1);
+  EXPECT_FALSE(popup.Alive());
+  EXPECT_FALSE(list.Alive());
+  Settle();  // the posted opening finds nothing
 }
 
 TEST_F(ComboBoxTest, PropertySettersAndAnEmptyListThatNeverOpens) {

@@ -808,10 +808,11 @@ TEST_F(FreedByOwnEventTest, ItemsOrACanvasWhoseControlGoesWhileItsWindowIsMadeAr
   }
 }
 
-// A component told of a control's end may raise: a form freed with such a
-// child still ends whole. The error comes out of Free, and neither the
-// application nor the screen keeps the deleted form listed.
-TEST_F(FreedByOwnEventTest, AFormWhoseChildsEndRaisesIsListedNoMore) {
+// A component told of a control's end may raise, and so may the screen's
+// OnActiveFormChange as the active form goes: a form freed still ends
+// whole. The error comes out of Free, and neither the application nor the
+// screen keeps the deleted form, or its child, listed.
+TEST_F(FreedByOwnEventTest, AFormWhoseEndRaisesIsListedNoMore) {
   struct TRaisingListener : rtl::TComponent {
     using rtl::TComponent::TComponent;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override {
@@ -819,19 +820,32 @@ TEST_F(FreedByOwnEventTest, AFormWhoseChildsEndRaisesIsListedNoMore) {
       if (Operation == rtl::opRemove && dynamic_cast<TControl*>(AComponent))
         throw rtl::Exception("raised by a listener");
     }
+    void Raise(rtl::TObject*) { throw rtl::Exception("raised by OnActiveFormChange"); }
   };
-  const rtl::Integer forms = Screen->FormCount(), owned = Application->ComponentCount();
-  auto* form = NewForm("Host");
-  auto* child = rtl::Create<TTestControl>(form);
-  child->SetBoundsRect(Bounds(10, 10, 60, 20));
-  child->SetParent(form);
-  (void)rtl::Create<TRaisingListener>(form);
-  form->Show();
-  Settle();
-  EXPECT_THROW(form->Free(), rtl::Exception);
-  EXPECT_EQ(Screen->FormCount(), forms);
-  EXPECT_EQ(Application->ComponentCount(), owned);
-  Settle();
+  for (const bool byScreen : {false, true}) {
+    SCOPED_TRACE(byScreen ? "the screen's OnActiveFormChange" : "a listener told of the child's end");
+    const rtl::Integer forms = Screen->FormCount(), owned = Application->ComponentCount();
+    auto* form = NewForm("Host");
+    auto* child = rtl::Create<TTestControl>(form);
+    child->SetBoundsRect(Bounds(10, 10, 60, 20));
+    child->SetParent(form);
+    TRaisingListener screenHandler(nullptr);
+    if (!byScreen) (void)rtl::Create<TRaisingListener>(form);
+    form->Show();
+    Settle();
+    if (byScreen) {
+      ASSERT_EQ(Screen->ActiveForm(), form);
+      Screen->SetOnActiveFormChange(rtl::TNotifyEvent(&screenHandler, &TRaisingListener::Raise));
+    }
+    const rtl::TObjectWatch childAlive(child);
+    EXPECT_THROW(form->Free(), rtl::Exception);
+    Screen->SetOnActiveFormChange({});
+    EXPECT_EQ(Screen->FormCount(), forms);
+    EXPECT_EQ(Application->ComponentCount(), owned);
+    EXPECT_FALSE(childAlive.Alive());
+    EXPECT_EQ(Screen->ActiveForm(), nullptr);
+    Settle();
+  }
 }
 
 // An action's handlers, and its clients', may free the action.
