@@ -1609,15 +1609,22 @@ void TsSkinProvider::StartMoveBlending() {
       const win::HWND border = ExtBorder->AForm->Handle();
       ExtBorder->Showing = true;
       win::SetWindowRgn(border, ExtBorder->MakeRegion(), win::FALSE);
+      // Placed behind it, the form runs its handlers, which may free it
+      // and this provider.
+      const rtl::TObjectWatch alive(this);
       win::SetWindowPos(wnd, border, 0, 0, 0, 0,
                         win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOREDRAW | win::SWP_NOOWNERZORDER |
                             win::SWP_NOSENDCHANGING | win::SWP_NOACTIVATE);
+      if (!alive.Alive()) return;
       MakeTransparent(wnd);
       UpdateLayeredFromBitmap(wnd, nullptr, 0, nullptr);
       dragged = ExtBorder->AForm;
     }
   } else if (!HostForm->AlphaBlend()) {
+    // Its painting runs OnPaint, which may free the form and this provider.
+    const rtl::TObjectWatch alive(this);
     BeginWindowBlend(wnd);
+    if (!alive.Alive()) return;
   }
   timer->SetEnabled(true);
   {
