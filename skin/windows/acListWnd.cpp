@@ -184,7 +184,12 @@ void TacListViewWnd::RestoreStdColors() {
   UnhookHeader();
   ColorsApplied = false;
   FSkinGone = true;
+  // The frame's change there may free the list (and this adapter with it).
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(CommonData ? CommonData->OwnerControl : nullptr);
+  const bool hadOwner = CommonData && CommonData->OwnerControl;
   inherited::RestoreStdColors();
+  if (!self.Alive() || (hadOwner && !ownerAlive.Alive())) return;
   // A framework list shows the colours it is set to again (those it kept as
   // its own were painted over all the same).
   gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
