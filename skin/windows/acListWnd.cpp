@@ -696,7 +696,12 @@ void TacGridWnd::ApplySkinColors() {
 }
 
 void TacGridWnd::RestoreStdColors() {
+  // The frame's change there may free the grid (and this adapter with it).
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(CommonData ? CommonData->OwnerControl : nullptr);
+  const bool hadOwner = CommonData && CommonData->OwnerControl;
   inherited::RestoreStdColors();
+  if (!self.Alive() || (hadOwner && !ownerAlive.Alive())) return;
   gui::TControl* grid = CommonData ? CommonData->OwnerControl : nullptr;
   if (!grid || grid->ComponentState().Contains(rtl::csDestroying)) return;
   WriteGridColors(grid, Saved, Saved.TitleFontColor);
@@ -814,7 +819,12 @@ void TacVirtualTreeViewWnd::ApplySkinColors() {
 }
 
 void TacVirtualTreeViewWnd::RestoreStdColors() {
+  // The frame's change there may free the tree (and this adapter with it).
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(Tree());
+  const bool hadOwner = Tree() != nullptr;
   inherited::RestoreStdColors();
+  if (!self.Alive() || (hadOwner && !ownerAlive.Alive())) return;
   rtl::TObject* tree = Tree();
   if (!tree || CommonData->OwnerControl->ComponentState().Contains(rtl::csDestroying)) return;
   if (rtl::TObject* colors = ObjectProp(tree, "VETColors")) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
@@ -289,6 +290,10 @@ TEST(AdapterFreedControl, AControlFreedAsTheSkinsRemovalChangesItsFrameIsNotTouc
       {"edit", skin::tpEdit, "TEdit", [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TEdit>(f); }},
       {"list view", skin::tpListView, "TListView",
        [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TListView>(f); }},
+      // Grids and virtual trees are classes a program names to the manager.
+      {"grid", skin::tpGrid, "TPanel", [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TPanel>(f); }},
+      {"virtual tree", skin::tpVirtualTree, "TPanel",
+       [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TPanel>(f); }},
   };
   for (const TCase& c : cases)
     for (const win::UINT at : {win::WM_NCCALCSIZE, win::WM_WINDOWPOSCHANGED}) {
