@@ -105,11 +105,13 @@ void TxpPanel::FrameChanged() {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-// "Repaint": the non-client part and the client area.
+// "Repaint": the non-client part and the client area. The frame's message
+// passes the panel's window method, which may free the panel.
 void TxpPanel::RepaintAll() {
   if (!HandleAllocated()) return;
+  const rtl::TObjectWatch alive(this);
   SendMessageA(Handle(), WM_NCPAINT, 0, 0);
-  Invalidate();
+  if (alive.Alive()) Invalidate();
 }
 
 void TxpPanel::TitleFontChanged(rtl::TObject*) { RepaintAll(); }
@@ -170,8 +172,9 @@ void TxpPanel::SetTitleImageAlign(TTitleImageAlign Value) { XP_SET(FTitleImageAl
 void TxpPanel::SetTitleImageTransparent(bool Value) { XP_SET(FTitleImageTransparent, Value, RepaintAll()); }
 void TxpPanel::SetTitleButtons(TTitleButtons Value) {
   XP_SET(FTitleButtons, Value, if (Parent() && HandleAllocated()) {
+    const rtl::TObjectWatch alive(this);
     SendMessageA(Handle(), WM_NCPAINT, 0, 0);
-    SendMessageA(Handle(), WM_SIZE, 0, 0);
+    if (alive.Alive()) SendMessageA(Handle(), WM_SIZE, 0, 0);
   });
 }
 void TxpPanel::SetDefaultHeight(Integer Value) {
@@ -540,7 +543,9 @@ void TxpPanel::PaintNonClient() {
 void TxpPanel::SetTitleHot(bool Hot) {
   if (FTitleHot == Hot) return;
   FTitleHot = Hot;
+  const rtl::TObjectWatch alive(this);
   if (HandleAllocated()) SendMessageA(Handle(), WM_NCPAINT, 0, 0);
+  if (!alive.Alive()) return;
   if (Hot && OnTitleMouseEnter) OnTitleMouseEnter(this);
   if (!Hot && OnTitleMouseExit) OnTitleMouseExit(this);
 }

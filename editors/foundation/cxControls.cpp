@@ -639,7 +639,11 @@ void TcxControl::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl
     SetFocus();
     if (!link->LinkedObject) return;
     gui::TCustomForm* form = gui::GetParentForm(this);
-    if (form && form->ActiveControl() == this && !IsFocused()) win::SetFocus(Handle());
+    if (form && form->ActiveControl() == this && !IsFocused()) {
+      // The window's focus runs its handlers too, which may free the control.
+      win::SetFocus(Handle());
+      if (!link->LinkedObject) return;
+    }
     if (!IsFocused() && !AllowUnfocusedMouseDown()) {
       SetMouseCapture(false);
       return;

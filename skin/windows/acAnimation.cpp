@@ -327,6 +327,9 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
   UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
   Provider->ChangingSkin = false;
   if (form->AlphaBlend()) form->SetAlphaBlendValue(FinalAlpha);
+  // Placed and painted, the form runs its handlers, which may free it with
+  // its provider: the end is told only to a provider still there.
+  const rtl::TObjectWatch providerAlive(Provider);
   win::SetWindowPos(wnd, animWnd, 0, 0, 0, 0,
                     win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW |
                         win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
@@ -338,12 +341,12 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
   image.reset();
   if (DwmCompositionEnabled()) AnimationPause(12);
   win::SetWindowPos(animWnd, wnd, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
-  if (border && borderAlive.Alive() && Provider->ExtBorder == border && border->AForm) {
+  if (border && borderAlive.Alive() && providerAlive.Alive() && Provider->ExtBorder == border && border->AForm) {
     border->Showing = false;
     win::SetWindowRgn(animWnd, border->MakeRegion(), win::FALSE);
   }
   anim.reset();
-  if (Provider->OnAfterAnimation()) Provider->OnAfterAnimation()(aeShowing);
+  if (providerAlive.Alive() && Provider->OnAfterAnimation()) Provider->OnAfterAnimation()(aeShowing);
 }
 
 // ---------------------------------------------------------------- hiding

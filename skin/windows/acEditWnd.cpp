@@ -131,12 +131,19 @@ void TacEditWnd::SaveStdColors() {
 }
 
 void TacEditWnd::RestoreStdColors() {
+  // The frame's change runs the control's handlers, which may free the
+  // control (and with it this adapter): nothing of it is given back then.
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(CommonData ? CommonData->OwnerControl : nullptr);
+  const bool hadOwner = CommonData && CommonData->OwnerControl;
   if (win::IsWindowVisible(WndHandle))
     win::SetWindowPos(WndHandle, nullptr, 0, 0, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_FRAMECHANGED |
                           win::SWP_NOOWNERZORDER);
+  if (!self.Alive()) return;
   ColorsApplied = false;
   FStdColorsGivenBack = true;
+  if (hadOwner && !ownerAlive.Alive()) return;
   gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
   if (!owner || owner->ComponentState().Contains(rtl::csDestroying)) return;
   if (SavedColor != gui::clNone) owner->SetColor(SavedColor);

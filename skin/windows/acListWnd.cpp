@@ -184,7 +184,12 @@ void TacListViewWnd::RestoreStdColors() {
   UnhookHeader();
   ColorsApplied = false;
   FSkinGone = true;
+  // The frame's change there may free the list (and this adapter with it).
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(CommonData ? CommonData->OwnerControl : nullptr);
+  const bool hadOwner = CommonData && CommonData->OwnerControl;
   inherited::RestoreStdColors();
+  if (!self.Alive() || (hadOwner && !ownerAlive.Alive())) return;
   // A framework list shows the colours it is set to again (those it kept as
   // its own were painted over all the same).
   gui::TControl* owner = CommonData ? CommonData->OwnerControl : nullptr;
@@ -691,7 +696,12 @@ void TacGridWnd::ApplySkinColors() {
 }
 
 void TacGridWnd::RestoreStdColors() {
+  // The frame's change there may free the grid (and this adapter with it).
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(CommonData ? CommonData->OwnerControl : nullptr);
+  const bool hadOwner = CommonData && CommonData->OwnerControl;
   inherited::RestoreStdColors();
+  if (!self.Alive() || (hadOwner && !ownerAlive.Alive())) return;
   gui::TControl* grid = CommonData ? CommonData->OwnerControl : nullptr;
   if (!grid || grid->ComponentState().Contains(rtl::csDestroying)) return;
   WriteGridColors(grid, Saved, Saved.TitleFontColor);
@@ -809,7 +819,12 @@ void TacVirtualTreeViewWnd::ApplySkinColors() {
 }
 
 void TacVirtualTreeViewWnd::RestoreStdColors() {
+  // The frame's change there may free the tree (and this adapter with it).
+  const rtl::TObjectWatch self(this);
+  const rtl::TObjectWatch ownerAlive(Tree());
+  const bool hadOwner = Tree() != nullptr;
   inherited::RestoreStdColors();
+  if (!self.Alive() || (hadOwner && !ownerAlive.Alive())) return;
   rtl::TObject* tree = Tree();
   if (!tree || CommonData->OwnerControl->ComponentState().Contains(rtl::csDestroying)) return;
   if (rtl::TObject* colors = ObjectProp(tree, "VETColors")) {

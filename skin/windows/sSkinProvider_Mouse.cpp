@@ -1091,8 +1091,10 @@ void TsSkinProvider::WMNCLButtonDown(TMessage& Message) {
       FSkinData->BgChanged = true;
       RepaintFrame();
     }
+    // The focus runs the form's handlers, which may free it.
+    const rtl::TObjectWatch alive(this);
     win::SetFocus(wnd);
-    StartMoveBlending();
+    if (alive.Alive()) StartMoveBlending();
     return;
   }
   PassOn(Message);
@@ -1577,8 +1579,10 @@ void BeginWindowBlend(win::HWND Wnd) {
 void EndWindowBlend(win::HWND Wnd, TacThreadedTimer* Timer) {
   rtl::TOwnedPtr<gui::TForm> cover(CreateCoverForm(Wnd));
   win::SetWindowLongA(Wnd, win::GWL_EXSTYLE, win::GetWindowLongA(Wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  // The painting may free the window's owner, and the timer with it.
+  const rtl::TObjectWatch timerAlive(Timer);
   win::UpdateWindow(Wnd);
-  if (Timer) Timer->SetEnabled(false);
+  if (Timer && timerAlive.Alive()) Timer->SetEnabled(false);
   win::RedrawWindow(Wnd, nullptr, nullptr,
                     win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME);
 }
@@ -1606,15 +1610,22 @@ void TsSkinProvider::StartMoveBlending() {
       const win::HWND border = ExtBorder->AForm->Handle();
       ExtBorder->Showing = true;
       win::SetWindowRgn(border, ExtBorder->MakeRegion(), win::FALSE);
+      // Placed behind it, the form runs its handlers, which may free it
+      // and this provider.
+      const rtl::TObjectWatch alive(this);
       win::SetWindowPos(wnd, border, 0, 0, 0, 0,
                         win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOREDRAW | win::SWP_NOOWNERZORDER |
                             win::SWP_NOSENDCHANGING | win::SWP_NOACTIVATE);
+      if (!alive.Alive()) return;
       MakeTransparent(wnd);
       UpdateLayeredFromBitmap(wnd, nullptr, 0, nullptr);
       dragged = ExtBorder->AForm;
     }
   } else if (!HostForm->AlphaBlend()) {
+    // Its painting runs OnPaint, which may free the form and this provider.
+    const rtl::TObjectWatch alive(this);
     BeginWindowBlend(wnd);
+    if (!alive.Alive()) return;
   }
   timer->SetEnabled(true);
   {
@@ -1660,10 +1671,14 @@ void TsSkinProvider::EndMoveBlending() {
     if (!ExtBorder->UpdateBorder(true, 255)) return;
   } else if (HostForm->HandleAllocated()) {
     const win::HWND wnd = HostForm->Handle();
-    if (HostForm->AlphaBlend())
+    if (HostForm->AlphaBlend()) {
       win::SetLayeredWindowAttributes(wnd, 0, HostForm->AlphaBlendValue(), win::LWA_ALPHA);
-    else
+    } else {
+      // Its painting runs OnPaint, which may free the form and this provider.
+      const rtl::TObjectWatch alive(this);
       EndWindowBlend(wnd, AnimTimer);
+      if (!alive.Alive()) return;
+    }
   }
   StateFlags &= ~sfMoveBlend;
   if (auto* timer = dynamic_cast<TacMoveTimer*>(AnimTimer)) timer->CurrentBlend = 255;
@@ -1791,9 +1806,13 @@ void TsSkinProvider::ShowRestored() {
   auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer);
   if (timer && timer->AnimForm) {
     // Whatever the cover still shows goes once the form is in front of it.
+    // The placing and the painting run the form's handlers, which may free
+    // the form with this provider and its timer.
+    const rtl::TObjectWatch timerAlive(timer);
     win::SetWindowPos(wnd, timer->AnimForm->Handle(), 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    if (!timerAlive.Alive()) return;
     win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_ALLCHILDREN | win::RDW_INVALIDATE | win::RDW_UPDATENOW);
-    rtl::FreeAndNil(timer->AnimForm);
+    if (timerAlive.Alive()) rtl::FreeAndNil(timer->AnimForm);
     return;
   }
   win::ShowWindow(wnd, win::SW_RESTORE);

@@ -1,6 +1,8 @@
 // The collapsible title panel and its drawing helpers: the non-client
 // layout, title and border pixels, rounded corners, collapse and expand,
 // hit testing and the title buttons.
+#include <utility>
+
 #include "ExtControlsTestSupport.h"
 #include "support/FreeOnEvent.h"
 #include "controls/XPGraphUtil.h"
@@ -344,6 +346,55 @@ TEST_F(XPPanelTest, APanelFreedByATitleHandlerIsNotTouchedAfterIt) {
     Settle();
     EXPECT_EQ(freeing.Freed(), 1);
     EXPECT_EQ(Form->ControlCount(), 0);
+  }
+}
+
+// A panel's title and colour changes paint its frame at once: a window
+// method of the program's that frees the panel as the frame is painted
+// leaves nothing of it to touch after.
+struct TFreePanelAtNcPaint : rtl::TObject {
+  TxpPanel* Panel = nullptr;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    if (Panel && Message.Msg == win::WM_NCPAINT) {
+      std::exchange(Panel, nullptr)->Free();
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST_F(XPPanelTest, APanelFreedWhileItsFrameIsPaintedForAChangeIsNotTouchedAfter) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TxpPanel*);
+  };
+  const TCase cases[] = {
+      {"a colour changed", [](TxpPanel* p) { p->SetStartColor(gui::clRed); }},
+      {"title buttons changed", [](TxpPanel* p) { p->SetTitleButtons({tbClose}); }},
+      {"the title entered by the mouse",
+       [](TxpPanel* p) {
+         win::RECT wr;
+         win::GetWindowRect(p->Handle(), &wr);
+         win::SendMessageA(p->Handle(), win::WM_NCHITTEST, 0, win::MAKELPARAM(wr.left + 60, wr.top + 5));
+       }},
+  };
+  Form->Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+    p->SetAnimation(false);
+    Settle();
+    TFreePanelAtNcPaint hook;
+    hook.Prev = p->WindowProc();
+    p->SetWindowProc(win::TWndMethod(&hook, &TFreePanelAtNcPaint::Proc));
+    const rtl::TObjectWatch alive(p);
+    hook.Panel = p;
+    c.Change(p);
+    Settle();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_EQ(Form->ControlCount(), 0);
+    if (alive.Alive()) p->Free();
   }
 }
 

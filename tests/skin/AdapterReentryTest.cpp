@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/framework/ComCtrls.h"
+#include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Scope.h"
@@ -256,6 +257,70 @@ TEST_F(AdapterReentry, TheSkinFreedByAControlsProcedureWhileItsAdapterPaintsEnds
     PaintWhileTheSkinIsFreed<skin::TacListViewWnd>(list, on, Skin);
     list->Free();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A control's own window method frees the control as the skin's removal
+// changes its frame (its colours given back): its adapter neither gives
+// colours back to it nor touches it after.
+struct TFreeControlAt : rtl::TObject {
+  gui::TControl* Control = nullptr;
+  win::UINT At = 0;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    if (Control && Message.Msg == At) {
+      std::exchange(Control, nullptr)->Free();
+      return;
+    }
+    Prev(Message);
+  }
+};
+
+TEST(AdapterFreedControl, AControlFreedAsTheSkinsRemovalChangesItsFrameIsNotTouchedAfter) {
+  struct TCase {
+    const char* Name;
+    rtl::Integer Kind;
+    const char* ClassName;
+    gui::TWinControl* (*Make)(gui::TForm*);
+  };
+  const TCase cases[] = {
+      {"edit", skin::tpEdit, "TEdit", [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TEdit>(f); }},
+      {"list view", skin::tpListView, "TListView",
+       [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TListView>(f); }},
+      // Grids and virtual trees are classes a program names to the manager.
+      {"grid", skin::tpGrid, "TPanel", [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TPanel>(f); }},
+      {"virtual tree", skin::tpVirtualTree, "TPanel",
+       [](gui::TForm* f) -> gui::TWinControl* { return rtl::Create<gui::TPanel>(f); }},
+  };
+  for (const TCase& c : cases)
+    for (const win::UINT at : {win::WM_NCCALCSIZE, win::WM_WINDOWPOSCHANGED}) {
+      SCOPED_TRACE(testing::Message() << c.Name << " freed at " << at);
+      skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+      skintest::AdaptOnly(skin.get(), {{c.Kind, c.ClassName}});
+      auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+      rtl::TFinally done([form] { form->Free(); });
+      form->SetBounds(60, 60, 360, 260);
+      rtl::Create<skin::TsSkinProvider>(form);
+      gui::TWinControl* control = c.Make(form);
+      control->SetBounds(10, 10, 200, 100);
+      control->SetParent(form);
+      form->Show();
+      for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+      ASSERT_NE(skin::GetAdapterOfWindow(control->Handle()), nullptr);
+      TFreeControlAt hook;
+      hook.Prev = control->WindowProc();
+      control->SetWindowProc(win::TWndMethod(&hook, &TFreeControlAt::Proc));
+      const rtl::TObjectWatch alive(control);
+      hook.Control = control;
+      hook.At = at;
+      skin->SetActive(false);
+      for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+      EXPECT_FALSE(alive.Alive());
+      if (alive.Alive()) control->SetWindowProc(hook.Prev);
+    }
 }
 
 }  // namespace

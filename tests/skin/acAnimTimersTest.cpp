@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -906,6 +908,93 @@ TEST_F(MainFormHook, AMovedTaskbarIsReadAgain) {
   const std::vector<win::POINT> centres = Centres(timer->AnimForm->Handle(), 400, 300);
   ASSERT_FALSE(centres.empty());
   EXPECT_GT(centres.front().y, 800);
+}
+
+// A form whose own messages free it (a handler of the program's in its
+// window method) while it is dragged fading or shown again from its
+// minimized image: neither it nor its provider is touched after.
+struct TFreeFormAt : rtl::TObject {
+  gui::TForm** Form = nullptr;
+  win::TWndMethod Prev;
+  win::UINT ArmAt = 0;  // the message after which the next FreeAt frees; 0: armed at once
+  bool ArmOnEntry = false;  // armed as ArmAt comes, not once it is handled
+  win::UINT FreeAt = 0;
+  win::HWND Behind = nullptr;  // FreeAt (a placing) frees only when it puts the form behind this window
+  bool Armed = false;
+  void Proc(rtl::TMessage& Message) {
+    const auto* pos = reinterpret_cast<const win::WINDOWPOS*>(Message.LParam);
+    if (Armed && Message.Msg == FreeAt && (!Behind || (pos && pos->hwndInsertAfter == Behind))) {
+      Armed = false;
+      std::exchange(*Form, nullptr)->Free();
+      return;
+    }
+    const bool arm = ArmAt && Message.Msg == ArmAt;
+    if (arm && ArmOnEntry) Armed = true;
+    Prev(Message);
+    if (arm) Armed = true;
+  }
+};
+
+TEST_F(MinimizedForm, AFormFreedByItsOwnMessagesWhileDraggedFadingOrShownRestoredIsNotTouchedAfter) {
+  struct TCase {
+    const char* Name;
+    bool Minimized;  // minimized with the animation first
+    bool Bordered;   // with extended borders
+    win::UINT ArmAt, FreeAt;
+    std::function<void()> Act;
+  };
+  const auto drag = [this] { Drag(Screen(120, 10)); };
+  const auto dragBorder = [this] { Drag(OnBorder(120, 22)); };
+  const TCase cases[] = {
+      // The press on the caption focuses the form before the fade starts.
+      {"focused as its caption is pressed", false, false, 0, win::WM_SETFOCUS, drag},
+      // The fade's start paints the form layered.
+      {"painted as its drag starts", false, false, win::WM_NCLBUTTONDOWN, win::WM_PAINT, drag},
+      // Put behind its border window, which is the one dragged.
+      {"placed behind its border window as its drag starts", false, true, win::WM_NCLBUTTONDOWN,
+       win::WM_WINDOWPOSCHANGED, dragBorder},
+      // The drag's end paints the form opaque again.
+      {"painted as its drag ends", false, false, win::WM_EXITSIZEMOVE, win::WM_PAINT, drag},
+      // Put in front of the cover that still shows its image.
+      {"placed as it is shown restored", true, false, 0, win::WM_WINDOWPOSCHANGING,
+       [this] { Provider->ShowRestored(); }},
+  };
+  Skin->AnimEffects()->Minimizing()->SetTime(100);
+  BlendOnMoving();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Skin->SetExtendedBorders(c.Bordered);
+    Make();
+    if (c.Minimized) {
+      ASSERT_NE(Minimize(), nullptr);
+      RunFor(200);
+      ASSERT_NE(dynamic_cast<skin::TacMinTimer*>(Provider->AnimTimer)->AnimForm, nullptr);
+    } else {
+      win::SetFocus(nullptr);
+      ASSERT_NE(win::GetFocus(), Form->Handle());
+    }
+    if (c.Bordered) ASSERT_NE(BorderWnd(), nullptr);
+    const rtl::TObjectWatch alive(Form);
+    TFreeFormAt hook;
+    hook.Form = &Form;
+    hook.ArmAt = c.ArmAt;
+    hook.ArmOnEntry = c.ArmAt == win::WM_NCLBUTTONDOWN;
+    hook.FreeAt = c.FreeAt;
+    if (c.FreeAt == win::WM_WINDOWPOSCHANGED) hook.Behind = BorderWnd();
+    hook.Armed = c.ArmAt == 0;
+    hook.Prev = Form->WindowProc();
+    Form->SetWindowProc(win::TWndMethod(&hook, &TFreeFormAt::Proc));
+    c.Act();
+    Pump();
+    EXPECT_FALSE(alive.Alive());
+    if (Form) {
+      Form->SetWindowProc(hook.Prev);
+      Form->Free();
+      Form = nullptr;
+    }
+    // The next press is not taken for the second of a double click.
+    RunFor(600);
+  }
 }
 
 TEST_F(AnimatedForm, TheSystemAnimationComesBackWhenTheCallThrows) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -193,6 +194,68 @@ TEST_F(AnimatedShow, ABlendedFormRisesToItsOwnAlphaAndTheEndIsToldOnce) {
   EXPECT_EQ(after.Events, std::vector<skin::TacAnimEvent>{skin::aeShowing});
   Pump();
   EXPECT_EQ(after.Events.size(), 1u);
+}
+
+// A form freed by its own messages once its show animation's last frame is
+// up (a window method of the program's, or OnPaint): put behind the
+// animation window, or painted whole after it. Neither the form nor its
+// provider is touched after, and nothing is told of the end.
+struct TFreeAfterTheFrames : rtl::TObject {
+  gui::TForm** Form = nullptr;
+  win::TWndMethod Prev;
+  win::UINT FreeAt = 0;  // after the form is put behind the animation window
+  bool Placed = false;
+  void Proc(rtl::TMessage& Message) {
+    if (Placed && Message.Msg == FreeAt) {
+      Placed = false;
+      FreeAt = 0;
+      std::exchange(*Form, nullptr)->Free();
+      return;
+    }
+    const bool behind = FreeAt && Message.Msg == win::WM_WINDOWPOSCHANGED && Message.LParam &&
+                        IsAnimationWindow(reinterpret_cast<const win::WINDOWPOS*>(Message.LParam)->hwndInsertAfter);
+    if (behind && FreeAt == win::WM_WINDOWPOSCHANGED) {
+      Placed = true;
+      Proc(Message);
+      return;
+    }
+    Prev(Message);
+    if (behind) Placed = true;
+  }
+  bool IsAnimationWindow(win::HWND Wnd) const {
+    for (const TFrame& f : AnimationFrames((*Form)->Handle()))
+      if (Wnd && f.Wnd == Wnd) return true;
+    return false;
+  }
+};
+
+TEST_F(AnimatedShow, AFormFreedByItsOwnMessagesAsItsShowEndsIsNotTouchedAfter) {
+  skin::TacFormShow* show = Skin->AnimEffects()->FormShow();
+  show->SetTime(96);
+  show->SetMode(skin::atFading);
+  for (const win::UINT at : {win::WM_WINDOWPOSCHANGED, win::WM_PAINT}) {
+    SCOPED_TRACE(at == win::WM_PAINT ? "painted" : "placed");
+    Frames.clear();
+    Make();
+    TAfterAnimation after;
+    Provider->SetOnAfterAnimation(skin::TacAfterAnimation(&after, &TAfterAnimation::Heard));
+    TFreeAfterTheFrames hook;
+    hook.Form = &Form;
+    hook.FreeAt = at;
+    hook.Prev = Form->WindowProc();
+    Form->SetWindowProc(win::TWndMethod(&hook, &TFreeAfterTheFrames::Proc));
+    const rtl::TObjectWatch alive(Form);
+    Form->Show();
+    Pump();
+    EXPECT_FALSE(alive.Alive());
+    EXPECT_FALSE(AnimationFrames(nullptr).empty());
+    EXPECT_TRUE(after.Events.empty());
+    if (Form) {
+      Form->SetWindowProc(hook.Prev);
+      Form->Free();
+      Form = nullptr;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- hiding

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "editors/foundation/cxControls.h"
 #include "platform/rtl/Scope.h"
@@ -419,6 +420,46 @@ TEST_F(ControlBaseTest, AControlFreedByTheFocusAPressOnItsBarGivesIsLeftAlone) {
   Settle();
   EXPECT_EQ(freeing.Freed(), 1);
   EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
+// A press focuses the control; when its focus went elsewhere meanwhile (a
+// window of the program's took it) the press gives the control's window
+// the focus again, and a window method of the program's may free the
+// control at that: the press goes no further.
+TEST_F(ControlBaseTest, AControlFreedAsAPressGivesItsWindowTheFocusAgainIsLeftAlone) {
+  auto* c = rtl::Create<TScrollingControl>(FForm);
+  c->SetBounds(200, 10, 100, 100);
+  c->SetParent(FForm);
+  const win::HWND other = win::CreateWindowExA(0, "STATIC", "", win::WS_CHILD | win::WS_VISIBLE, 320, 10, 40, 20,
+                                               FForm->Handle(), nullptr, nullptr, nullptr);
+  Control->SetFocus();
+  Settle();
+  struct THook : rtl::TObject {
+    TScrollingControl* C = nullptr;
+    win::HWND Other = nullptr;
+    int Focused = 0;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      if (Message.Msg == win::WM_SETFOCUS && C && ++Focused == 2) {
+        std::exchange(C, nullptr)->Free();
+        return;
+      }
+      Prev(Message);
+      if (Message.Msg == win::WM_SETFOCUS && Focused == 1) win::SetFocus(Other);
+    }
+  } hook;
+  hook.C = c;
+  hook.Other = other;
+  hook.Prev = c->WindowProc();
+  c->SetWindowProc(win::TWndMethod(&hook, &THook::Proc));
+  const rtl::TObjectWatch alive(c);
+  win::SendMessageA(c->Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(20, 20));
+  Settle();
+  EXPECT_EQ(hook.Focused, 2);
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  if (alive.Alive()) c->SetWindowProc(hook.Prev);
+  win::DestroyWindow(other);
 }
 
 // A font listener that leaves the control when freed, and may free
