@@ -1,6 +1,7 @@
 #include "platform/framework/ImgList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/rtl/ClassRegistry.h"
@@ -337,7 +338,8 @@ void TCustomImageList::DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer
   constexpr DWORD kPSDPxax = 0x00B8074A;  // brush where the source is black
   HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
   HGDIOBJ oldBrush = SelectObject(dc, highlight);
-  BitBlt(dc, X + 1, Y + 1, FWidth, FHeight, mem, 0, 0, kPSDPxax);
+  // One pixel down-right, held within int: a caller's point may be anywhere.
+  BitBlt(dc, X == INT_MAX ? X : X + 1, Y == INT_MAX ? Y : Y + 1, FWidth, FHeight, mem, 0, 0, kPSDPxax);
   HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
   SelectObject(dc, shadow);
   BitBlt(dc, X, Y, FWidth, FHeight, mem, 0, 0, kPSDPxax);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -355,6 +356,12 @@ TEST(ImageLists, DrawTheirImagesMaskedAndStreamTheirData) {
   const uint32_t shadow = win::GetSysColor(win::COLOR_BTNSHADOW);
   EXPECT_EQ(target->PixelRGB(1, 1), (shadow & 0xFF) << 16 | (shadow & 0xFF00) | (shadow >> 16 & 0xFF));
   EXPECT_EQ(target->PixelRGB(0, 0), 0xFFFFFFu);
+  // Drawn at the limits of int, enabled or not: nothing lands on the target.
+  target->Canvas()->FillRect(Rect(0, 0, 4, 4));
+  for (const int at : {INT32_MAX, INT32_MIN})
+    for (const bool enabled : {true, false}) list->Draw(target->Canvas(), at, at, 0, enabled);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(target->PixelRGB(x, y), 0xFFFFFFu) << x << "," << y;
   // Streamed and read back into another list: the same data.
   auto* a = rtl::Create<rtl::TMemoryStream>();
   list->WriteData(a);
