@@ -478,8 +478,10 @@ void TCustomForm::WMActivate(TWMActivate& Message) {
     win::SetFocus(FClientHandle);
     return;
   }
-  if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning))
+  if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning)) {
     FActiveControl = FindNextWinControl(nullptr, true, true, false);
+    if (FActiveControl) FActiveControl->FreeNotification(this);
+  }
   SetWindowFocus();
 }
 

@@ -124,8 +124,10 @@ void TCustomForm::MDIActivated(bool Active) {
   FActive = Active;
   MergeMenu(Active);
   if (!Active) return;
-  if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning))
+  if (!FActiveControl && !FComponentState.Contains(rtl::csDesigning)) {
     FActiveControl = FindNextWinControl(nullptr, true, true, false);
+    if (FActiveControl) FActiveControl->FreeNotification(this);
+  }
   // The keyboard follows only within the active frame.
   if (GetActiveWindow() == GetAncestor(FHandle, GA_ROOT)) SetWindowFocus();
 }
