@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/display/headless/PngWriter.h"
 #include "platform/rtl/Exceptions.h"
@@ -151,13 +152,24 @@ bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
   // without waking it) holds the clock this long at most.
   constexpr auto kSettleLimit = std::chrono::seconds(2);
   auto settleBy = std::chrono::steady_clock::now() + kSettleLimit;
-  bool settleWaited = false;
+  bool settleWaited = false, userAsked = false;
   for (;;) {
     if (ready()) {
       FWoken = false;
       return true;
     }
     if (!FAutoAdvance) {
+      // The clock moves only when the test moves it: a wait for a time
+      // that will not come waits for the user as much as one without a
+      // limit does.
+      if (FUser && !userAsked) {
+        userAsked = true;
+        const std::function<void()> user = FUser;  // it injects, which locks
+        lock.unlock();
+        user();
+        lock.lock();
+        continue;
+      }
       if (timeoutMs != kNoLimit) return false;
       FSignal.wait(lock, [this] { return !FEvents.empty() || FWoken; });
       FWoken = false;
@@ -345,6 +357,11 @@ void THeadlessDisplay::AdvanceClock(uint32_t ms) {
 void THeadlessDisplay::SetAutoAdvance(bool on) {
   std::lock_guard<std::mutex> guard(FLock);
   FAutoAdvance = on;
+}
+
+void THeadlessDisplay::SetUser(std::function<void()> user) {
+  std::lock_guard<std::mutex> guard(FLock);
+  FUser = std::move(user);
 }
 
 void THeadlessDisplay::InjectAfter(uint32_t ms) {

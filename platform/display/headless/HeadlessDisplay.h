@@ -63,6 +63,11 @@ class THeadlessDisplay : public TDisplay {
   // When false, a timed wait with nothing pending returns at once without
   // moving the clock (the test drives time alone).
   void SetAutoAdvance(bool on);
+  // A stand-in for the user, called (on the GUI thread, at most once per
+  // wait) when the clock is driven by the test alone and the program waits
+  // for input that nothing has injected: a loop waiting for its user hears
+  // from it then instead of waiting, or spinning, for ever.
+  void SetUser(std::function<void()> user);
 
   // --- injected input (any thread); the pointer position follows ---
   // Input injected from now on happens ms after the clock's present time
@@ -143,6 +148,7 @@ class THeadlessDisplay : public TDisplay {
   bool FWoken = false;
   uint64_t FClock;
   bool FAutoAdvance = true;
+  std::function<void()> FUser;
   uint32_t FInjectDelay = 0;
   int FScreenWidth;
   int FScreenHeight;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/ActnList.h"
@@ -15,6 +16,7 @@
 #include "platform/framework/StdCtrls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlUnits.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/UnitRunner.h"
 #include "platform/rtl/Variant.h"
 #include "platform/win/user/Input.h"
@@ -666,6 +668,22 @@ int RunProgram(const uint8_t* Data, size_t Size, const std::vector<TEntry>& Voca
   // moves it.
   gui::MessageBoxProc = &AnswerBox;
   win::display::Headless().SetAutoAdvance(false);
+  // A program that waits for its user (a modal loop, a mouse mode) hears
+  // from them: a button held is let go, or else Escape is pressed.
+  win::display::Headless().SetUser([] {
+    auto& d = win::display::Headless();
+    for (const auto& [vk, button] : {std::pair{win::VK_LBUTTON, win::display::mbLeft},
+                                     std::pair{win::VK_RBUTTON, win::display::mbRight},
+                                     std::pair{win::VK_MBUTTON, win::display::mbMiddle}})
+      if (win::GetAsyncKeyState(vk) & 0x8000) {
+        win::POINT p{};
+        win::GetCursorPos(&p);
+        d.InjectMouseUp(p.x, p.y, button);
+        return;
+      }
+    d.InjectKey(win::VK_ESCAPE);
+  });
+  const rtl::TFinally noUser([] { win::display::Headless().SetUser(nullptr); });
   TInput in(Data, Size);
   {
     TWorld world(in, Vocabulary);
