@@ -153,6 +153,16 @@ bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
   constexpr auto kSettleLimit = std::chrono::seconds(2);
   auto settleBy = std::chrono::steady_clock::now() + kSettleLimit;
   bool settleWaited = false, userAsked = false;
+  // The user acts once a wait (which waits for input nothing will bring).
+  const auto askUser = [&] {
+    if (!FUser || userAsked) return false;
+    userAsked = true;
+    const std::function<void()> user = FUser;  // it injects, which locks
+    lock.unlock();
+    user();
+    lock.lock();
+    return true;
+  };
   for (;;) {
     if (ready()) {
       FWoken = false;
@@ -162,14 +172,7 @@ bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
       // The clock moves only when the test moves it: a wait for a time
       // that will not come waits for the user as much as one without a
       // limit does.
-      if (FUser && !userAsked) {
-        userAsked = true;
-        const std::function<void()> user = FUser;  // it injects, which locks
-        lock.unlock();
-        user();
-        lock.lock();
-        continue;
-      }
+      if (askUser()) continue;
       if (timeoutMs != kNoLimit) return false;
       FSignal.wait(lock, [this] { return !FEvents.empty() || FWoken; });
       FWoken = false;
@@ -197,6 +200,7 @@ bool THeadlessDisplay::Wait(uint32_t timeoutMs) {
       return true;
     }
     if (next == kNever) {
+      if (askUser()) continue;
       FSignal.wait(lock, [&] {
         return ready() || NextClockDeadline() != kNever || (!settleWaited && !ClockThreadsSettled());
       });

@@ -64,9 +64,10 @@ class THeadlessDisplay : public TDisplay {
   // moving the clock (the test drives time alone).
   void SetAutoAdvance(bool on);
   // A stand-in for the user, called (on the GUI thread, at most once per
-  // wait) when the clock is driven by the test alone and the program waits
-  // for input that nothing has injected: a loop waiting for its user hears
-  // from it then instead of waiting, or spinning, for ever.
+  // wait) when the program waits for input that nothing has injected and
+  // no time will bring (no timer due, or the clock driven by the test
+  // alone): a loop waiting for its user hears from it then instead of
+  // waiting, or spinning, for ever.
   void SetUser(std::function<void()> user);
 
   // --- injected input (any thread); the pointer position follows ---

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/display/headless/HeadlessDisplay.h"
+#include "tests/fuzz/support/StandInUser.h"
 #include "platform/framework/ActnList.h"
 #include "platform/framework/ComCtrls.h"
 #include "platform/framework/FrameworkUnits.h"
@@ -668,21 +669,7 @@ int RunProgram(const uint8_t* Data, size_t Size, const std::vector<TEntry>& Voca
   // moves it.
   gui::MessageBoxProc = &AnswerBox;
   win::display::Headless().SetAutoAdvance(false);
-  // A program that waits for its user (a modal loop, a mouse mode) hears
-  // from them: a button held is let go, or else Escape is pressed.
-  win::display::Headless().SetUser([] {
-    auto& d = win::display::Headless();
-    for (const auto& [vk, button] : {std::pair{win::VK_LBUTTON, win::display::mbLeft},
-                                     std::pair{win::VK_RBUTTON, win::display::mbRight},
-                                     std::pair{win::VK_MBUTTON, win::display::mbMiddle}})
-      if (win::GetAsyncKeyState(vk) & 0x8000) {
-        win::POINT p{};
-        win::GetCursorPos(&p);
-        d.InjectMouseUp(p.x, p.y, button);
-        return;
-      }
-    d.InjectKey(win::VK_ESCAPE);
-  });
+  win::display::Headless().SetUser(&StandInUser);
   const rtl::TFinally noUser([] { win::display::Headless().SetUser(nullptr); });
   TInput in(Data, Size);
   {

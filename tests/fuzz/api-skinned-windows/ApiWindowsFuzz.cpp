@@ -31,6 +31,7 @@
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimation.h"
+#include "tests/fuzz/support/StandInUser.h"
 #include "skin/windows/acBorderForm.h"
 #include "skin/windows/acDialogs.h"
 #include "skin/windows/acSBUtils.h"
@@ -1378,6 +1379,8 @@ int ApiSkinnedWindows(const uint8_t* data, size_t size) {
   display.SetShowHook([](win::display::TSurfaceId, const std::string& Class, const std::string&) {
     if (Class == "TMessageForm" || Class == "#32770") win::display::Headless().InjectKey(win::VK_RETURN);
   });
+  display.SetUser(&StandInUser);
+  const rtl::TFinally noUser([] { win::display::Headless().SetUser(nullptr); });
   {
     auto* manager = rtl::Create<skin::TsSkinManager>(nullptr);
     manager->SetSkinningRules(skin::TacSkinningRules{skin::srThirdParty});
