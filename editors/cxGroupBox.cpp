@@ -821,8 +821,9 @@ bool TcxCustomButtonGroup::HasNativeButtons() { return TcxButtonGroupViewData::I
 
 void TcxCustomButtonGroup::ReadState(rtl::TReader* Reader) {
   inherited::ReadState(Reader);
+  const rtl::TObjectWatch alive(this);
   SynchronizeButtons();
-  SynchronizeDisplayValue();
+  if (alive.Alive()) SynchronizeDisplayValue();
 }
 
 void TcxCustomButtonGroup::CreateHandle() {
@@ -830,8 +831,8 @@ void TcxCustomButtonGroup::CreateHandle() {
   const rtl::TObjectWatch alive(this);
   inherited::CreateHandle();
   if (!alive.Alive()) return;
-  SynchronizeButtons();
-  SynchronizeDisplayValue();
+  SynchronizeButtons();  // the buttons' change events may free it too
+  if (alive.Alive()) SynchronizeDisplayValue();
 }
 
 // The buttons synchronized may fire the change events, which may free the

@@ -925,7 +925,9 @@ void TsSkinProvider::AfterUnskinnedMessage(TMessage& Message) {
   } else if (Message.Msg == win::WM_NCDESTROY && IsMDIChild(HostForm) && MDIParentProvider &&
              MDIParentProvider != this && !Has(MDIParentProvider, rtl::csDestroying) &&
              !Has(MDIParentProvider->HostForm, rtl::csDestroying) && MDIParentProvider->Skinned()) {
+    // The menu line's painting may free the parent with its provider.
     MDIParentProvider->InvalidateMenuLine();
+    if (!MDIParentProvider || Has(MDIParentProvider->HostForm, rtl::csDestroying)) return;
     gui::TCustomForm* parent = MDIParentProvider->HostForm;
     if (!parent->ActiveMDIChild() && parent->ClientHandle())
       win::RedrawWindow(parent->ClientHandle(), nullptr, nullptr,
