@@ -58,6 +58,20 @@ struct TDcInfo {
 
 std::map<HDC, TDcInfo> gDCs;
 
+// A top-level window keeps at most this many pixels (64 MiB), at most
+// kMaxSurfaceSide a side: one made as large as a window can be (32767 a
+// side) would take 4 GiB. What lies beyond is drawn nowhere, as what lies
+// off the screen.
+constexpr int kMaxSurfaceSide = 8192;
+constexpr size_t kMaxSurfacePixels = size_t(4096) * 4096;
+
+SIZE SurfaceSize(int width, int height) {
+  width = std::clamp(width, 0, kMaxSurfaceSide);
+  height = std::clamp(height, 0, kMaxSurfaceSide);
+  if (width > 0 && size_t(width) * size_t(height) > kMaxSurfacePixels) height = int(kMaxSurfacePixels / size_t(width));
+  return {width, height};
+}
+
 std::shared_ptr<TPixelBuffer> MakeBuffer(int width, int height) {
   auto b = std::make_shared<TPixelBuffer>();
   width = std::max(width, 0);
@@ -485,7 +499,8 @@ void PaintingHidden(TWnd* w) {
 void SurfaceCreate(TWnd* w) {
   if (w->Surface) return;
   w->Surface = std::make_unique<TTopSurface>();
-  w->Surface->Buffer = MakeBuffer(w->Window.right - w->Window.left, w->Window.bottom - w->Window.top);
+  const SIZE size = SurfaceSize(w->Window.right - w->Window.left, w->Window.bottom - w->Window.top);
+  w->Surface->Buffer = MakeBuffer(size.cx, size.cy);
   display::TSurfaceParams p;
   p.Id = uintptr_t(w->Handle);
   p.ClassName = w->Class->Name;
@@ -507,8 +522,8 @@ void SurfaceDestroy(TWnd* w) {
 
 void SurfaceResize(TWnd* w) {
   if (!w->Surface) return;
-  const int width = std::max<int>(0, w->Window.right - w->Window.left);
-  const int height = std::max<int>(0, w->Window.bottom - w->Window.top);
+  const SIZE size = SurfaceSize(w->Window.right - w->Window.left, w->Window.bottom - w->Window.top);
+  const int width = size.cx, height = size.cy;
   TTopSurface& s = *w->Surface;
   if (s.Buffer->Surf.Width != width || s.Buffer->Surf.Height != height) {
     auto fresh = MakeBuffer(width, height);

@@ -162,6 +162,35 @@ TEST_F(WindowTest, AWindowThatPaintsNothingShowsNoFreedWindowsPixels) {
   ReleaseDC(blank, dc);
 }
 
+// A top-level window as large as a window can be keeps a bounded part of
+// its pixels (all of it would take 4 GiB): it paints whole, and what it
+// keeps shows what it painted.
+TEST_F(WindowTest, AWindowAsLargeAsAWindowCanBeKeepsABoundedSurface) {
+  HWND huge = Top("Huge", WS_POPUP | WS_VISIBLE, RECT{0, 0, MaxWindowExtent, MaxWindowExtent});
+  RECT r{};
+  GetWindowRect(huge, &r);
+  ASSERT_EQ(r.right - r.left, MaxWindowExtent);
+  PaintSolid(huge, kRed);
+  RedrawWindow(huge, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Settle();
+  GdiFlushToDisplay();
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = Display->ReadSurface(uintptr_t(huge), &w, &h);
+  EXPECT_GT(w, 1000);
+  EXPECT_GT(h, 1000);
+  EXPECT_LE(size_t(w) * size_t(h), size_t(4096) * 4096);
+  EXPECT_EQ(PixelAt(Display, huge, 100, 100), kRed);
+  EXPECT_EQ(PixelAt(Display, huge, w - 1, h - 1), kRed);
+  HDC dc = GetWindowDC(huge);  // drawn beyond what is kept: nothing happens
+  HBRUSH b = CreateSolidBrush(kRed);
+  RECT all{0, 0, MaxWindowExtent, MaxWindowExtent};
+  FillRect(dc, &all, b);
+  DeleteObject(b);
+  ReleaseDC(huge, dc);
+  DestroyWindow(huge);
+  Settle();
+}
+
 TEST_F(WindowTest, RedrawWindowFlags) {
   HWND top = Top("R", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 200, 100});
   HWND child = Child(top, {10, 10, 50, 50});
