@@ -767,13 +767,18 @@ TPoint TcxControl::MessagePoint(const win::TMessage& Message) {
   return ScreenToClient(p);
 }
 
+// The dragged control asked for its images, and what lay under them painted
+// again once they are hidden, run handlers that may free this control; the
+// paint's handlers may free the dragged control, its images with it.
 void TcxControl::WMPaint(win::TMessage& Message) {
+  const rtl::TObjectWatch alive(this);
   gui::TDragImageList* images = nullptr;
   if (auto* drag = dynamic_cast<gui::TDragControlObject*>(CurrentDragObject()); drag && drag->Control())
     images = drag->Control()->GetDragImages();
-  if (images) images->HideDragImage();
-  // The paint's handlers may free the dragged control, its images with it.
+  if (!alive.Alive()) return;
   const rtl::TObjectWatch imagesAlive(images);
+  if (images) images->HideDragImage();
+  if (!alive.Alive()) return;
   inherited::Dispatch(Message);
   if (images && imagesAlive.Alive()) images->ShowDragImage();
 }
