@@ -57,8 +57,12 @@ void TControlScrollBar::DoSetRange(Integer Value) {
   if (!FControl) return;
   if (had && !ScrollsAnything(FControl) && FControl->HandleAllocated()) {
     // The last range gone: the view goes back and the bar it showed goes.
+    // The scrolling's handlers may free the control, this bar with it.
+    const rtl::TObjectWatch alive(this);
     SetPosition(0);
+    if (!alive.Alive()) return;
     ShowScrollBar(FControl->Handle(), BarOf(FKind), FALSE);
+    if (!alive.Alive()) return;
   }
   FControl->UpdateScrollBars();
 }
@@ -228,7 +232,8 @@ void TScrollingWinControl::UpdateScrollBars() {
   rtl::TFinally updated([this, &alive] {
     if (alive.Alive()) FUpdatingScrollBars = false;
   });
-  const HWND wnd = Handle();
+  const HWND wnd = Handle();  // made on demand, its handlers may free it
+  if (!alive.Alive()) return;
   RECT client;
   win::GetClientRect(wnd, &client);
   const LONG_PTR style = GetWindowLongPtrA(wnd, GWL_STYLE);
@@ -245,9 +250,9 @@ void TScrollingWinControl::UpdateScrollBars() {
   if (vert && !horz) horz = h->FVisible && h->FRange > width - cx;
   if (horz) height -= cy;
   if (vert) width -= cx;
-  auto apply = [wnd](TControlScrollBar* bar, bool show, int page) {
+  auto apply = [wnd, &alive](TControlScrollBar* bar, bool show, int page) {
     ShowScrollBar(wnd, BarOf(bar->FKind), show);
-    if (!show) return;
+    if (!show || !alive.Alive()) return;
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

@@ -385,6 +385,12 @@ TEST_F(FreedByOwnEventTest, AControlFreedByAMessageItsChangeSendsIsNotTouchedAft
          return form;
        },
        [](TControl* c) { c->Show(); }},
+      {"a form given a scroll range, at WM_NCCALCSIZE", win::WM_NCCALCSIZE, false,
+       [](TForm* form) -> TControl* {
+         form->SetAutoScroll(false);
+         return form;
+       },
+       [](TControl* c) { static_cast<TForm*>(c)->HorzScrollBar()->SetRange(5000); }},
   };
   std::vector<TCase> all(std::begin(cases), std::end(cases));
   // A hint window shown: its caption, its bounds.
