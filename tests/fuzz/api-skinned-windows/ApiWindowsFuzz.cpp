@@ -853,11 +853,14 @@ const TEntry kEntries[] = {
              if (form->FormStyle() == gui::fsNormal || form->FormStyle() == gui::fsStayOnTop)
                form->SetFormStyle(form->FormStyle() == gui::fsNormal ? gui::fsStayOnTop : gui::fsNormal);
              break;
-           case 1:
-             // Scroll bars of a scrolling range, one or both.
+           case 1: {
+             // Scroll bars of a scrolling range, one or both (the first
+             // one's handlers may free the form).
+             const rtl::TObjectWatch alive(form);
              form->HorzScrollBar()->SetRange(W.P.Bool() ? 0 : 2000);
-             form->VertScrollBar()->SetRange(W.P.Bool() ? 0 : 2000);
+             if (alive.Alive()) form->VertScrollBar()->SetRange(W.P.Bool() ? 0 : 2000);
              break;
+           }
            case 2:
              form->SetAlphaBlendValue(uint8_t(W.P.Byte()));
              form->SetAlphaBlend(W.P.Bool());
