@@ -271,6 +271,68 @@ TEST_F(EditPopupWindowTest, AtTheTopLeftGripTheLeftAndTopSidesResize) {
   }
 }
 
+// At each corner the grip follows the mouse outward and the two sides away
+// from it stay; its two frame sides do the same, each in its own direction.
+TEST_F(EditPopupWindowTest, AtEveryCornerADragGrowsThePopupAwayFromTheEditor) {
+  struct {
+    const char* where;
+    gui::TRect form;
+    editors::TcxPopupGripCorner corner;
+    int sx, sy;  // outward: -1 left or up, 1 right or down
+  } cases[] = {
+      {"above", {100, 880, 500, 1000}, editors::pgcTopRight, 1, -1},
+      {"pushed left", {1150, 100, 1270, 400}, editors::pgcBottomLeft, -1, 1},
+      {"above, pushed left", {1150, 880, 1270, 1000}, editors::pgcTopLeft, -1, -1},
+  };
+  for (const auto& c : cases) {
+    Make(c.form);
+    Open();
+    ASSERT_EQ(Popup->ViewInfo()->GripCorner, c.corner) << c.where;
+    const gui::TRect before = Popup->BoundsRect();
+    const gui::TRect grip = Popup->ViewInfo()->GripHitRect;
+    const win::POINT from = On((grip.left + grip.right) / 2, (grip.top + grip.bottom) / 2);
+    Press(from);
+    MoveTo({from.x + 15 * c.sx, from.y + 10 * c.sy});
+    MoveTo({from.x + 30 * c.sx, from.y + 20 * c.sy});
+    Release({from.x + 30 * c.sx, from.y + 20 * c.sy});
+    const gui::TRect after = Popup->BoundsRect();
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 30) << c.where;
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 20) << c.where;
+    if (c.sx < 0)
+      EXPECT_EQ(after.right, before.right) << c.where;
+    else
+      EXPECT_EQ(after.left, before.left) << c.where;
+    if (c.sy < 0)
+      EXPECT_EQ(after.bottom, before.bottom) << c.where;
+    else
+      EXPECT_EQ(after.top, before.top) << c.where;
+    EXPECT_EQ(Popup->ViewInfo()->GripCorner, c.corner) << c.where;
+
+    // The frame side at the grip's column: the width only; the side across
+    // from it: nothing.
+    const int w = Popup->Width(), h = Popup->Height();
+    const int sideX = c.sx < 0 ? 0 : w - 4, otherX = c.sx < 0 ? w - 4 : 0;
+    const gui::TRect b2 = Popup->BoundsRect();
+    Press(On(sideX, h / 2));
+    MoveTo(On(sideX + 10 * c.sx, h / 2 + 4));
+    Release(On(sideX + 10 * c.sx, h / 2 + 4));
+    EXPECT_EQ(Popup->Width(), w + 10) << c.where;
+    EXPECT_EQ(Popup->Height(), h) << c.where;
+    EXPECT_EQ(c.sx < 0 ? Popup->BoundsRect().right : Popup->Left(), c.sx < 0 ? b2.right : b2.left) << c.where;
+    Press(On(otherX, h / 2));
+    MoveTo(On(otherX - 10 * c.sx, h / 2 + 4));
+    Release(On(otherX - 10 * c.sx, h / 2 + 4));
+    EXPECT_EQ(Popup->Width(), w + 10) << c.where;
+
+    Popup->CloseUp();
+    Popup->Free();
+    Popup = nullptr;
+    Form->Free();
+    Form = nullptr;
+    Settle();
+  }
+}
+
 // A client edge lies inside the frame and around the client area, not
 // around the panel: two more pixels on each side, the outer ring shadow
 // and highlight, the inner dark shadow and light.

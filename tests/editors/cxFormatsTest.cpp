@@ -208,13 +208,24 @@ TEST(cxFormats, CurrencyFormatsAndWeekStart) {
       {{{LOCALE_SCURRENCY, "a,b"}, {LOCALE_ICURRENCY, "2"}, {LOCALE_INEGCURR, "12"}}, "a','b ,0.00;a','b -,0.00"},
       {{{LOCALE_SCURRENCY, ""}, {LOCALE_INEGCURR, "5"}}, ";-,0.00"},
       {{{LOCALE_ICURRENCY, "1"}, {LOCALE_INEGCURR, "13"}, {LOCALE_ICURRDIGITS, "3"}}, ",0.000$;,0.000- $"},
+      // Every other negative order of the locale.
+      {{{LOCALE_INEGCURR, "1"}}, "$,0.00;-$,0.00"},
+      {{{LOCALE_INEGCURR, "2"}}, "$,0.00;$-,0.00"},
+      {{{LOCALE_INEGCURR, "3"}}, "$,0.00;$,0.00-"},
+      {{{LOCALE_INEGCURR, "4"}}, "$,0.00;(,0.00$)"},
+      {{{LOCALE_INEGCURR, "6"}}, "$,0.00;,0.00-$"},
+      {{{LOCALE_INEGCURR, "7"}}, "$,0.00;,0.00$-"},
+      {{{LOCALE_INEGCURR, "9"}}, "$,0.00;-$ ,0.00"},
+      {{{LOCALE_INEGCURR, "10"}}, "$,0.00;,0.00 $-"},
+      {{{LOCALE_INEGCURR, "11"}}, "$,0.00;$ ,0.00-"},
+      {{{LOCALE_INEGCURR, "14"}}, "$,0.00;($ ,0.00)"},
   };
   for (const auto& c : cases) {
     LocaleScope locale({});
     for (const TLocaleValue& v : c.values) win::SetLocaleInfoA(win::LOCALE_USER_DEFAULT, v.Type, v.Value);
     rtl::GetFormatSettings();
     Controller fc;
-    EXPECT_EQ(fc->CurrencyDisplayFormat(), c.format);
+    EXPECT_EQ(fc->CurrencyDisplayFormat(), c.format) << c.format;
   }
   struct {
     const char* locale;
