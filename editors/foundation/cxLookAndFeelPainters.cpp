@@ -17,10 +17,9 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomLookAndFeelPainter)
 
 namespace {
 Integer MakeOdd(Integer V) { return V % 2 == 0 ? V + 1 : V; }
+int64_t MakeOdd64(int64_t V) { return V % 2 == 0 ? V + 1 : V; }
 // Halves to the nearest, away from zero, as the platform's multiply-divide
 // rounds them.
-Integer HalfRound(Integer V) { return MulDiv(V, 1, 2); }
-int64_t MakeOdd64(int64_t V) { return V % 2 == 0 ? V + 1 : V; }
 int64_t HalfRound64(int64_t V) { return V >= 0 ? (V + 1) / 2 : -((1 - V) / 2); }
 }  // namespace
 
