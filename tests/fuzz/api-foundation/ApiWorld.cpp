@@ -378,10 +378,48 @@ void TWorld::Hostile(rtl::TObject* Sender) {
   }
 }
 
+namespace {
+
+size_t RewriteCount() {
+  static const size_t count = [] {
+    const char* v = std::getenv("TESSELOR_API_FUZZ_REWRITE");
+    return v ? size_t(std::strtoul(v, nullptr, 10)) : size_t(0);
+  }();
+  return count;
+}
+
+std::vector<uint8_t> gRewritten;
+
+void RewriteChoice(size_t At, size_t Width, size_t Pick) {
+  // A choice read past the end of the input reads zeros: nothing to write.
+  if (At >= gRewritten.size()) return;
+  if (Width == 1) {
+    gRewritten[At] = uint8_t(Pick);
+  } else if (Width == 2) {
+    // Its second byte past the end read as 0: written out now.
+    if (At + 1 >= gRewritten.size()) gRewritten.resize(At + 2);
+    gRewritten[At] = uint8_t(Pick >> 8);
+    gRewritten[At + 1] = uint8_t(Pick);
+  } else {
+    std::fprintf(stderr, "rewrite: a choice of %zu bytes at %zu\n", Width, At);
+    std::abort();
+  }
+}
+
+}  // namespace
+
 void TWorld::RunOne() {
   if (Vocabulary.empty() || Ops >= kMaxOps) return;
   ++Ops;
-  const TEntry& e = Vocabulary[In.Below(Vocabulary.size())];
+  // TESSELOR_API_FUZZ_REWRITE=<count> with TESSELOR_API_FUZZ_REWRITE_OUT=<file>:
+  // the input run as the table of its first <count> entries ran it, and
+  // written out with each choice of entry taken modulo that count, so that
+  // a longer table picks what the shorter one picked.
+  const size_t count = RewriteCount() ? std::min(RewriteCount(), Vocabulary.size()) : Vocabulary.size();
+  const size_t at = In.Pos();
+  const size_t pick = In.Below(count);
+  if (RewriteCount()) RewriteChoice(at, count > 256 ? 2 : 1, pick);
+  const TEntry& e = Vocabulary[pick];
   // TESSELOR_API_FUZZ_TRACE=1: each operation as it runs, for reading a
   // finding.
   static const bool trace = std::getenv("TESSELOR_API_FUZZ_TRACE") != nullptr;
@@ -672,10 +710,17 @@ int RunProgram(const uint8_t* Data, size_t Size, const std::vector<TEntry>& Voca
   win::display::Headless().SetUser(&StandInUser);
   const rtl::TFinally noUser([] { win::display::Headless().SetUser(nullptr); });
   TInput in(Data, Size);
+  if (RewriteCount()) gRewritten.assign(Data, Data + Size);
   {
     TWorld world(in, Vocabulary);
     world.Run();
     world.Check();
+  }
+  if (RewriteCount()) {
+    if (FILE* f = std::fopen(std::getenv("TESSELOR_API_FUZZ_REWRITE_OUT"), "wb")) {
+      std::fwrite(gRewritten.data(), 1, gRewritten.size(), f);
+      std::fclose(f);
+    }
   }
   // Nothing held over to the next input.
   auto& d = win::display::Headless();

@@ -24,6 +24,7 @@ class TInput {
  public:
   TInput(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
   bool Done() const { return FPos >= FSize; }
+  size_t Pos() const { return FPos; }
   uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
   bool Bool() { return Byte() & 1; }
   uint32_t U32();
