@@ -24,7 +24,10 @@
 #include "editors/cxRegExpr.h"
 #include "editors/cxStandardMask.h"
 #include "editors/cxTextEdit.h"
+#include "editors/cxVariants.h"
+#include "platform/framework/ActnList.h"
 #include "platform/rtl/Scope.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/MessageLoop.h"
@@ -548,7 +551,129 @@ std::vector<TEntry> MakeVocabulary() {
 
 }  // namespace
 
-const std::vector<TEntry>& EditorsVocabulary() { return VocabularyOf<MakeVocabulary>(); }
+// Entries added since the inputs of the corpus were written come after the
+// shared ones, so every entry's number stays what it was.
+const std::vector<TEntry>& EditorsVocabulary() {
+  static const std::vector<TEntry> v = [] {
+    std::vector<TEntry> entries = MakeVocabulary();
+    AddCommonEntries(entries);
+    entries.push_back({"editors::Read...FromStream into a caller's variable", [](TWorld& w) {
+                         // The bytes of the input as the stream: short, or a
+                         // length past its end.
+                         rtl::TMemoryStream stream;
+                         for (int i = w.In.Byte() % 24; i > 0; --i) {
+                           const uint8_t b = w.In.Byte();
+                           stream.Write(&b, 1);
+                         }
+                         stream.SetPosition(0);
+                         for (int i = 1 + w.In.Byte() % 4; i > 0; --i) {
+                           try {
+                             switch (w.In.Byte() % 10) {
+                               case 0: { rtl::Variant v; ReadVariantFromStream(&stream, v); break; }
+                               case 1: { std::string v; ReadAnsiStringFromStream(&stream, v); break; }
+                               case 2: { std::u16string v; ReadWideStringFromStream(&stream, v); break; }
+                               case 3: { bool v; ReadBooleanFromStream(&stream, v); break; }
+                               case 4: { double v; ReadFloatFromStream(&stream, v); break; }
+                               case 5: { rtl::Currency v; ReadCurrencyFromStream(&stream, v); break; }
+                               case 6: { rtl::TDateTime v; ReadDateTimeFromStream(&stream, v); break; }
+                               case 7: { rtl::Integer v; ReadIntegerFromStream(&stream, v); break; }
+                               case 8: { rtl::Int64 v; ReadLargeIntFromStream(&stream, v); break; }
+                               default: { rtl::SmallInt v; ReadSmallIntFromStream(&stream, v); break; }
+                             }
+                           } catch (const rtl::Exception&) {
+                             // A read past the end.
+                           }
+                         }
+                       }});
+    entries.push_back({"an editor's routines a descendant may keep as they are", [](TWorld& w) {
+                         auto* e = w.Pick<TcxCustomEdit>();
+                         if (!e) return;
+                         const rtl::TObjectWatch alive(e);
+                         rtl::Variant v;
+                         switch (w.In.Byte() % 10) {
+                           case 0: e->CopyToClipboard(); break;
+                           case 1: e->CutToClipboard(); break;
+                           case 2: e->PasteFromClipboard(); break;
+                           case 3: e->SetDisplayValue(Make<rtl::Variant>(w)); break;
+                           case 4: e->ReconcileEditValue(); break;
+                           case 5: e->TextToEditValue(Make<rtl::Variant>(w), v, w.In.Bool()); break;
+                           case 6: e->GetEditValueWhileFocused(v); break;
+                           case 7: (void)e->CanClickWhileLoading(); break;
+                           case 8: e->SetValidated(w.In.Bool()); break;
+                           default: (void)e->CapturedButton(); break;
+                         }
+                         if (!alive.Alive()) return;
+                         TcxEditDataBinding* binding = e->DataBinding();
+                         (void)binding->Edit();
+                         // Its routines tell the editor, whose handlers may free it.
+                         switch (w.In.Byte() % 4) {
+                           case 0: binding->Reapply(); break;
+                           case 1: binding->GetDisplayValue(v); break;
+                           case 2: binding->Reset(); break;
+                           default: break;
+                         }
+                         if (!alive.Alive()) return;
+                         if (auto* d = dynamic_cast<TcxCustomDropDownEdit*>(e)) {
+                           (void)d->HotAndPopup();
+                           win::SIZE size;
+                           d->GetPopupContentSize(size);
+                         }
+                         if (auto* c = dynamic_cast<TcxCustomCheckBox*>(e)) {
+                           (void)c->InsideLoaded();
+                           (void)c->HasLoadingState();
+                         }
+                         if (auto* c = dynamic_cast<TcxComboBox*>(e)) (void)c->ActiveProperties();
+                         if (auto* p = dynamic_cast<TcxPopupEdit*>(e)) {
+                           (void)p->ActiveProperties();
+                           (void)p->Properties();
+                         }
+                         if (auto* g = dynamic_cast<TcxCustomButtonGroup*>(e)) {
+                           (void)g->WantsTabKey();
+                           const rtl::Integer n = g->ButtonCount();
+                           if (n > 0) (void)g->DrawsButtonsItself(g->GetButtonDC(rtl::Integer(w.In.Below(size_t(n)))));
+                         }
+                         if (auto* t = dynamic_cast<TcxCustomTextEdit*>(e)) {
+                           if (w.In.Bool()) {
+                             t->SetInnerEditForcing(w.In.Bool(), w.In.Bool());
+                             if (!alive.Alive()) return;
+                           }
+                           if (TcxCustomInnerTextEdit* inner = t->InnerTextEditControl()) {
+                             (void)inner->BoundsLockCount();
+                             (void)inner->GetControl();
+                             (void)inner->GetControlContainer();
+                             if (TcxCustomInnerTextEditHelper* h = inner->Helper()) {
+                               (void)h->Edit();
+                               (void)h->GetControlContainer();
+                               (void)h->GetOnSelectionChange();
+                             }
+                           }
+                         }
+                       }});
+    entries.push_back({"an action offered to the focused control (TBasicAction::Execute, Update)", [](TWorld& w) {
+                         // Without handlers of its own the action goes to the
+                         // active form's controls, the focused one first.
+                         const rtl::TOwnedPtr<gui::TBasicAction> action(rtl::Create<gui::TBasicAction>(nullptr));
+                         if (w.In.Bool())
+                           (void)action->Execute();
+                         else
+                           (void)action->Update();
+                       }});
+    entries.push_back({"editors::GetSolidBrush of a canvas", [](TWorld& w) {
+                         TScratchCanvas canvas;
+                         if (w.In.Bool())
+                           (void)GetSolidBrush(canvas.Canvas(), Make<TColor>(w));
+                         else
+                           (void)GetSolidBrush(canvas.Canvas()->Canvas(), Make<TColor>(w));
+                       }});
+    entries.push_back({"TcxFormatController::DateItems, DateTimeItems", [](TWorld&) {
+                         TcxFormatController* c = GetFormatController();
+                         (void)c->DateItems();
+                         (void)c->DateTimeItems();
+                       }});
+    return entries;
+  }();
+  return v;
+}
 int ApiEditors(const uint8_t* Data, size_t Size) { return RunProgram(Data, Size, EditorsVocabulary()); }
 
 }  // namespace fuzz::api
