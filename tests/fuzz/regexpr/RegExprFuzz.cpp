@@ -58,6 +58,7 @@ int RegExprMatch(const uint8_t* data, size_t size) {
   Engine e;
   e.R->SetCaseInsensitive(data[0] & 1);
   e.R->SetAutoLiterals(data[0] & 2);
+  Check(e.R->CaseInsensitive() == bool(data[0] & 1) && e.R->AutoLiterals() == bool(data[0] & 2));
   size_t i = 1;
   std::string pattern;
   while (i < size && data[i] != 0) pattern += char(data[i++]);
