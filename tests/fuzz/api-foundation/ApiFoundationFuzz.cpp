@@ -1458,6 +1458,16 @@ const std::vector<TEntry>& FoundationVocabulary() {
                          }
                          w.Pump(32);
                        }});
+    entries.push_back({"what the foundation's objects tell of their state, a class registry cleared", [](TWorld& w) {
+                         if (auto* b = w.Pick<TcxScrollBar>()) (void)b->HotPart();
+                         if (auto* p = w.Pick<TcxCustomPopupWindow>()) (void)p->IsClosingLocked();
+                         // A style's name path goes through its owner.
+                         if (TcxContainerStyle* s = PickStyle(w)) (void)s->GetNamePath();
+                         const rtl::TOwnedPtr<TcxRegisteredClasses> classes(rtl::Create<TcxRegisteredClasses>(w.In.Bool()));
+                         for (int i = w.In.Byte() % 3; i > 0; --i) classes->Register(&TcxControl::StaticClass(), w.In.Text());
+                         classes->Clear();
+                         (void)classes->Count();
+                       }});
     return entries;
   }();
   return v;
