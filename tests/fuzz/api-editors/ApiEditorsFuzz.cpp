@@ -670,6 +670,31 @@ const std::vector<TEntry>& EditorsVocabulary() {
                          (void)c->DateItems();
                          (void)c->DateTimeItems();
                        }});
+    entries.push_back({"what an editor's parts tell of themselves", [](TWorld& w) {
+                         const rtl::TOwnedPtr<TcxSolidBrushCache> cache(rtl::Create<TcxSolidBrushCache>(w.In.Int() % 64));
+                         (void)cache->Capacity();
+                         if (auto* r = w.Pick<TcxEditRepository>())
+                           if (r->Count() > 0) (void)r->Items(rtl::Integer(w.In.Below(size_t(r->Count()))));
+                         auto* e = w.Pick<TcxCustomEdit>();
+                         if (!e) return;
+                         TcxCustomEditProperties* p = e->ActiveProperties();
+                         if (!p) return;
+                         // The assigned values' name path goes through their owner.
+                         (void)p->AssignedValues()->GetNamePath();
+                         if (TcxCustomFilterEditHelperClass h = FilterEditsController()->FindHelper(p->PropertiesClass())) {
+                           (void)h->HasButtons();
+                           (void)h->ShowsDisplayValue();
+                         }
+                         if (auto* t = dynamic_cast<TcxCustomTextEditProperties*>(p)) (void)t->EditCharSet();
+                         const rtl::TObjectWatch alive(e);
+                         if (w.In.Bool()) p->SetAllowMouseWheel(w.In.Bool());
+                         if (!alive.Alive()) return;
+                         if (auto* t = dynamic_cast<TcxCustomTextEdit*>(e))
+                           if (TcxCustomTextEditLookupData* l = t->LookupData()) {
+                             l->SetOnCurrentItemChanged(Make<rtl::TNotifyEvent>(w));
+                             if (w.In.Bool()) l->ListShown();
+                           }
+                       }});
     return entries;
   }();
   return v;
