@@ -20,6 +20,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/controls/Edit.h"
+#include "platform/win/user/Clipboard.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
@@ -265,6 +266,27 @@ TEST_F(ComboBoxTest, ChoosingByKeys) {
   EXPECT_FALSE(Open());
   EXPECT_EQ(Combo->Text(), "Item 15");
   EXPECT_EQ(Combo->ItemIndex(), 15);
+}
+
+// A paste that changes the text opens the list at the item the text names;
+// one that leaves the text as it was opens nothing.
+TEST_F(ComboBoxTest, APasteOpensTheListAtThePastedItem) {
+  Combo->SetEditValueProp(rtl::Variant(std::string()));
+  Settle();
+  win::SetClipboardText("Item 12");
+  Combo->PasteFromClipboard();
+  Settle();
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(List()->ItemIndex(), 12);
+  EXPECT_EQ(Combo->Text(), "Item 12");
+  Key(win::VK_RETURN);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Combo->ItemIndex(), 12);
+  Combo->SelectAll();
+  Combo->PasteFromClipboard();
+  Settle();
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(Combo->Text(), "Item 12");
 }
 
 // The combo box clicks when its item changes, not when the text or the
