@@ -739,6 +739,30 @@ TEST_F(MinimizedForm, ARestoreMidwayGrowsBackFromTheCurrentSize) {
   EXPECT_GT(timer->CurRight - timer->CurLeft, width);
 }
 
+// And the other way: minimized again midway through a restore, the image
+// shrinks from where the restore got to, with no new picture taken.
+TEST_F(MinimizedForm, AMinimizeMidwayThroughARestoreShrinksFromTheCurrentSize) {
+  Skin->AnimEffects()->Minimizing()->SetTime(150);
+  Make();
+  skin::TacMinTimer* timer = Minimize();
+  ASSERT_NE(timer, nullptr);
+  RunFor(300);
+  ASSERT_EQ(timer->CurrentAlpha, 0);
+  ASSERT_TRUE(Provider->StartRestoreAnimation());
+  RunFor(40);
+  const uint8_t midway = timer->CurrentAlpha;
+  ASSERT_GT(midway, 0);
+  ASSERT_LT(midway, 255);
+  ASSERT_TRUE(timer->Restoring);
+  const double width = timer->CurRight - timer->CurLeft;
+  Provider->StartMinimizeAnimation();
+  EXPECT_EQ(Provider->StateFlags & skin::sfRestoring, 0u);
+  RunFor(16);
+  EXPECT_FALSE(timer->Restoring);
+  EXPECT_LT(timer->CurrentAlpha, midway);
+  EXPECT_LT(timer->CurRight - timer->CurLeft, width);
+}
+
 // ---------------------------------------------------------------- the manager's main-window hook
 
 class TRestores : public rtl::TObject {
