@@ -224,6 +224,17 @@ TEST_F(AnimatedForm, AHotButtonFadesInOverTenStepsAndStaysUntilTheCursorLeaves) 
   EXPECT_EQ(Provider->CloseBtn.Animation->Image, nullptr);
 }
 
+// A button going back to its normal look with no fade running gets none:
+// the frame shows the normal look.
+TEST_F(AnimatedForm, ABackToNormalButtonWithoutAFadeGetsNone) {
+  Make();
+  ASSERT_EQ(Provider->CloseBtn.Animation, nullptr);
+  skin::AnimateTitleButton(Provider->CloseBtn, 0, 10, skin::TacButtonOwner{Provider}, false);
+  EXPECT_EQ(Provider->CloseBtn.Animation, nullptr);
+  RunFor(100);
+  EXPECT_TRUE(Shown.empty());
+}
+
 TEST_F(AnimatedForm, APressShowsThePressedLookAtOnce) {
   Make();
   const win::RECT close = Provider->CloseBtn.Rect;
