@@ -224,6 +224,17 @@ TEST_F(AnimatedForm, AHotButtonFadesInOverTenStepsAndStaysUntilTheCursorLeaves) 
   EXPECT_EQ(Provider->CloseBtn.Animation->Image, nullptr);
 }
 
+// A button going back to its normal look with no fade running gets none:
+// the frame shows the normal look.
+TEST_F(AnimatedForm, ABackToNormalButtonWithoutAFadeGetsNone) {
+  Make();
+  ASSERT_EQ(Provider->CloseBtn.Animation, nullptr);
+  skin::AnimateTitleButton(Provider->CloseBtn, 0, 10, skin::TacButtonOwner{Provider}, false);
+  EXPECT_EQ(Provider->CloseBtn.Animation, nullptr);
+  RunFor(100);
+  EXPECT_TRUE(Shown.empty());
+}
+
 TEST_F(AnimatedForm, APressShowsThePressedLookAtOnce) {
   Make();
   const win::RECT close = Provider->CloseBtn.Rect;
@@ -739,6 +750,30 @@ TEST_F(MinimizedForm, ARestoreMidwayGrowsBackFromTheCurrentSize) {
   EXPECT_GT(timer->CurRight - timer->CurLeft, width);
 }
 
+// And the other way: minimized again midway through a restore, the image
+// shrinks from where the restore got to, with no new picture taken.
+TEST_F(MinimizedForm, AMinimizeMidwayThroughARestoreShrinksFromTheCurrentSize) {
+  Skin->AnimEffects()->Minimizing()->SetTime(150);
+  Make();
+  skin::TacMinTimer* timer = Minimize();
+  ASSERT_NE(timer, nullptr);
+  RunFor(300);
+  ASSERT_EQ(timer->CurrentAlpha, 0);
+  ASSERT_TRUE(Provider->StartRestoreAnimation());
+  RunFor(40);
+  const uint8_t midway = timer->CurrentAlpha;
+  ASSERT_GT(midway, 0);
+  ASSERT_LT(midway, 255);
+  ASSERT_TRUE(timer->Restoring);
+  const double width = timer->CurRight - timer->CurLeft;
+  Provider->StartMinimizeAnimation();
+  EXPECT_EQ(Provider->StateFlags & skin::sfRestoring, 0u);
+  RunFor(16);
+  EXPECT_FALSE(timer->Restoring);
+  EXPECT_LT(timer->CurrentAlpha, midway);
+  EXPECT_LT(timer->CurRight - timer->CurLeft, width);
+}
+
 // ---------------------------------------------------------------- the manager's main-window hook
 
 class TRestores : public rtl::TObject {
@@ -860,6 +895,69 @@ TEST_F(MainFormHook, WithExtendedBordersTheBorderWindowShrinksAndGrows) {
   EXPECT_TRUE(win::PtInRegion(region, Provider->OffsetX() + 20, 12));
   win::DeleteObject(region);
   EXPECT_EQ(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+}
+
+// A see-through main form shrinks from its own alpha down, grows back up
+// to it, and keeps it once restored.
+TEST_F(MainFormHook, ASeeThroughFormShrinksFromItsOwnAlphaAndKeepsItRestored) {
+  Skin->AnimEffects()->Minimizing()->SetTime(100);
+  MakeMain();
+  Form->SetAlphaBlendValue(200);
+  Form->SetAlphaBlend(true);
+  Pump();
+  Command(win::SC_MINIMIZE);
+  skin::TacMinTimer* timer = Timer();
+  ASSERT_NE(timer, nullptr);
+  ASSERT_NE(timer->AnimForm, nullptr);
+  EXPECT_DOUBLE_EQ(timer->BlendStep, 40.0);
+  const win::HWND cover = timer->AnimForm->Handle();
+  RunFor(200);
+  // After the cover's first showing of the form's picture.
+  const std::vector<int> shrinking = AlphasOf(Shown, cover);
+  ASSERT_EQ(shrinking.size(), 5u);
+  EXPECT_EQ(std::vector<int>(shrinking.begin() + 1, shrinking.end()), (std::vector<int>{160, 120, 80, 40}));
+
+  Shown.clear();
+  Command(win::SC_RESTORE);
+  RunFor(200);
+  const std::vector<int> alphas = AlphasOf(Shown, cover);
+  ASSERT_GE(alphas.size(), 2u);
+  EXPECT_EQ(std::vector<int>(alphas.begin(), alphas.end() - 1), (std::vector<int>{40, 80, 120, 160}));
+  EXPECT_EQ(alphas.back(), 200);
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  ASSERT_NE(win::GetWindowLongA(Form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED, 0);
+  win::BYTE alpha = 0;
+  win::DWORD flags = 0;
+  ASSERT_TRUE(win::GetLayeredWindowAttributes(Form->Handle(), nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 200);
+}
+
+// Without the minimizing animation a main form with extended borders lets
+// its border window go as it is minimized; restored while it holds the
+// image its hide kept, that image is let go and the application restores
+// it once.
+TEST_F(MainFormHook, WithoutTheAnimationTheBorderWindowGoesAndAKeptHideImageIsClearedOnRestore) {
+  Skin->SetExtendedBorders(true);
+  Skin->AnimEffects()->Minimizing()->SetActive(false);
+  MakeMain();
+  TRestores restored;
+  gui::Application->SetOnRestore(rtl::TNotifyEvent(&restored, &TRestores::Restored));
+  rtl::TFinally unset([] { gui::Application->SetOnRestore(nullptr); });
+  const win::HWND border = BorderWnd();
+  ASSERT_NE(border, nullptr);
+  Command(win::SC_MINIMIZE);
+  EXPECT_TRUE(win::IsIconic(Form->Handle()));
+  EXPECT_FALSE(win::IsWindow(border));
+  EXPECT_EQ(BorderWnd(), nullptr);
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
+
+  // As a hide of the form leaves it.
+  Provider->StateFlags |= skin::sfHideImage;
+  Command(win::SC_RESTORE);
+  EXPECT_EQ(Provider->StateFlags & skin::sfHideImage, 0u);
+  EXPECT_EQ(restored.Count, 1);
+  EXPECT_FALSE(win::IsIconic(Form->Handle()));
+  EXPECT_FALSE(Provider->ExtBorder->Showing);
 }
 
 // The application's window hidden as the application ends: the main

@@ -21,6 +21,8 @@
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Painting.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sGeneralUtils.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acButtonWnd.h"
@@ -134,6 +136,36 @@ struct TSkinItemHandler : rtl::TObject {
   }
   std::vector<std::string> Asked;
 };
+
+// A speed button whose painter let go of it at the skin's removal gets a
+// new painter when it is added again (the adding walk drops such items
+// first; a direct add keeps the item): the old one is freed and the
+// button's window method is the new one's.
+TEST_F(CtrlAdapterTest, ASpeedButtonWhosePainterLetGoIsHookedAgain) {
+  SetList(skin::tpSpeedButton, "TSpeedButton");
+  auto* speed = Add<gui::TSpeedButton>(nullptr, 10, 70);
+  Skinned();
+  ASSERT_NE(Provider->Adapter, nullptr);
+  ASSERT_EQ(Provider->Adapter->GraphCount(), 1);
+  skin::TacGraphItem* item = Provider->Adapter->GetGraphItem(0);
+  ASSERT_NE(item->Handler, nullptr);
+  const rtl::TObjectWatch oldHandler(item->Handler);
+  rtl::TMessage removed{};
+  skin::MakeCommandMessage(skin::SkinCommandMessage, skin::SkinCommandWParam(skin::scSkinRemoved),
+                           win::LPARAM(Skin.get()), removed);
+  speed->WindowProc()(removed);
+  ASSERT_TRUE(oldHandler.Alive());
+  EXPECT_TRUE(item->Handler->Destroyed);
+  Provider->Adapter->AddGraphItem(speed);
+  ASSERT_EQ(Provider->Adapter->GraphCount(), 1);
+  ASSERT_EQ(Provider->Adapter->GetGraphItem(0), item);
+  EXPECT_FALSE(oldHandler.Alive());
+  ASSERT_NE(item->Handler, nullptr);
+  EXPECT_FALSE(item->Handler->Destroyed);
+  // The new painter answers the button's messages: another removal reaches it.
+  speed->WindowProc()(removed);
+  EXPECT_TRUE(item->Handler->Destroyed);
+}
 
 TEST_F(CtrlAdapterTest, OnSkinItemVetoesAndChoosesTheSection) {
   SetList(skin::tpEdit, "TEdit");

@@ -1132,6 +1132,65 @@ TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
   form->Free();
 }
 
+// The header's parts other than the background: the area right of the
+// columns takes COLHEADER's colour; a column's caption and sort arrow are
+// drawn over what the target holds, in the column's rectangle only.
+TEST_F(ListFrameTest, AVirtualTreeHeaderDrawsItsCaptionSortArrowAndTheAreaPastTheColumns) {
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(40, 40, 420, 200);
+  auto* tree = Add<TTestVirtualTree>(form, 10);
+  rtl::Create<skin::TsSkinProvider>(form);
+  form->Show();
+  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+  auto* adapter = dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()));
+  ASSERT_NE(adapter, nullptr);
+  const rtl::Integer section = Skin->GetSectionIndex("COLHEADER");
+  ASSERT_TRUE(Skin->IsValidSectionIndex(section));
+
+  constexpr uint32_t kWhite = 0xFFFFFFFF;
+  auto target = skintest::Filled32(160, 24, kWhite);
+  skin::THeaderPaintInfo info;
+  info.TargetCanvas = target->Canvas();
+  info.PaintRectangle = {110, 0, 150, 24};
+  adapter->HeaderDraw(tree, info, {});
+  EXPECT_EQ(win::GetPixel(target->Canvas()->Handle(), 130, 12),
+            gui::ColorToRGB(gui::TColor(Skin->gd[size_t(section)].Color)));
+  EXPECT_EQ(skintest::At(target.get(), 100, 12), kWhite);
+
+  struct TCase {
+    const char* Name;
+    skin::THeaderPaintElements Elements;
+    bool Down, SortGlyph, TextDrawn;
+  } cases[] = {
+      {"caption and arrow", {skin::hpeText, skin::hpeSortGlyph}, false, true, true},
+      {"pressed caption as an overlay", {skin::hpeOverlay}, true, false, true},
+      {"arrow only", {skin::hpeSortGlyph}, false, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tree->Column->Text = "WWWW";
+    target = skintest::Filled32(160, 24, kWhite);
+    info.TargetCanvas = target->Canvas();
+    info.Column = tree->Column;
+    info.PaintRectangle = {10, 0, 110, 24};
+    info.TextRectangle = {14, 0, 80, 24};
+    info.IsDownIndex = c.Down;
+    info.ShowSortGlyph = c.SortGlyph;
+    info.SortGlyphX = 90;
+    adapter->HeaderDraw(tree, info, c.Elements);
+    const auto changed = [&](int Left, int Right) {
+      int n = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = Left; x < Right; ++x) n += (skintest::At(target.get(), x, y) & 0xFFFFFF) != 0xFFFFFF;
+      return n;
+    };
+    EXPECT_EQ(changed(14, 80) > 0, c.TextDrawn);
+    EXPECT_EQ(changed(88, 110) > 0, c.SortGlyph);
+    EXPECT_EQ(changed(0, 10) + changed(110, 160), 0);
+  }
+  form->Free();
+}
+
 // A virtual tree or a grid whose own code frees it while the adapter has
 // it print itself (for its frame, or for a print asked of it): the adapter
 // goes with it and nothing of either is read afterwards (the sanitizer

@@ -276,6 +276,10 @@ TEST_F(SkinnedMDI, TheClientIsAdaptedWhileTheSkinIsOn) {
   EXPECT_EQ(adapter->FormProvider, ParentProvider);
   EXPECT_EQ(adapter->FormCommonData, ParentProvider->SkinData());
   EXPECT_EQ(adapter->ParentForm, Parent);
+  // The helper names the same three.
+  EXPECT_EQ(ParentProvider->MDIHelper->Form(), Parent);
+  EXPECT_EQ(ParentProvider->MDIHelper->Provider(), ParentProvider);
+  EXPECT_EQ(ParentProvider->MDIHelper->ClientAdapter(), adapter);
   Skin->SetActive(false);
   Pump();
   EXPECT_EQ(ClientAdapter(), nullptr);

@@ -13,8 +13,11 @@
 
 #include "platform/display/headless/PngWriter.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/Jpeg.h"
+#include "platform/rtl/Scope.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
+#include "platform/win/gdi/Gdi.h"
 #include "skin/engine/acPNG.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sFastPixels.h"
@@ -187,6 +190,28 @@ TEST_F(SectionPaintingTest, ItemsOnlyInsideTheirBitmap) {
     for (int x = 0; x < 10; ++x) ASSERT_EQ(At(bmp.get(), x, y), kBlank);
   PaintSectionItem(Section("PLAIN"), "PLAIN", Ready, 0, 0, {0, 0, 10, 10}, {0, 0}, bmp.get(), Manager.get());
   EXPECT_EQ(At(bmp.get(), 9, 9), 0xFF333333u);
+}
+
+// A JPEG texture (made by an outside encoder) tiles from the rectangle's
+// corner, the last row and column of tiles cut, and nothing outside it.
+TEST_F(SectionPaintingTest, AJpegTextureTilesInsideItsRectangleOnly) {
+  auto jpeg = rtl::CreateOwned<gui::TJPEGImage>();
+  jpeg->LoadFromFile(TESSELOR_SOURCE_DIR "/tests/fuzz/imaging/jpeg-corpus/baseline.jpg");
+  ASSERT_EQ(jpeg->Width(), 9);
+  ASSERT_EQ(jpeg->Height(), 6);
+  auto bmp = Filled32(40, 20, kBlank);
+  const win::RECT r{3, 2, 3 + 2 * 9 + 4, 2 + 6 + 3};
+  TileGraphic(bmp.get(), r, jpeg.get());
+  const win::HDC source = jpeg->Bitmap()->Canvas()->Handle();
+  const win::HDC target = bmp->Canvas()->Handle();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) {
+        ASSERT_EQ(At(bmp.get(), x, y), kBlank) << x << "," << y;
+        continue;
+      }
+      ASSERT_EQ(win::GetPixel(target, x, y), win::GetPixel(source, (x - r.left) % 9, (y - r.top) % 6)) << x << "," << y;
+    }
 }
 
 // The disabled look against its formula: over a ready parent the control

@@ -321,6 +321,7 @@ TEST_F(SkinMenus, AnItemFreedByTheItemEventEndsItsDrawing) {
   TFreeDrawnItem handler;
   Menus->SetOnDrawItem({&handler, &TFreeDrawnItem::Drawn});
   rtl::TFinally unhook([this] { Menus->SetOnDrawItem(nullptr); });
+  ASSERT_EQ(Menus->OnDrawItem().Data(), &handler);
   for (const char* caption : {"Open", "-Group-"})
     for (bool enabled : {true, false}) {
       SCOPED_TRACE(std::string(caption) + (enabled ? " enabled" : " disabled"));

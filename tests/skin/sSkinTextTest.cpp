@@ -193,6 +193,35 @@ TEST(TextGlow, GlowsAroundTheTextAndKeepsTheCallersMaskWhileItFits) {
   EXPECT_NE(mask->ScanLine(0)[0], 0);
 }
 
+// A section with a glow size: the control's text glows on its cached image
+// as the glow routine draws it there, in the look's glow colour.
+TEST_F(SkinTextTest, ControlTextGlowsOnTheControlsImageWhenItsLookHasAGlow) {
+  skintest::TTestForm form;
+  auto* panel = form.Add<skintest::TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  skin::TsGenState& look = Skin->gd[size_t(Solid)].Props[0];
+  look.GlowSize = 3;
+  look.GlowColor = 0x0000FF;
+  skin::TsCommonData* data = panel->SkinData;
+  data->InitCacheBitmap();
+  data->CacheBitmap->SetSize(60, 40);
+  auto expected = skintest::Filled32(60, 40, 0xFFFFFFFF);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) reinterpret_cast<uint32_t*>(data->CacheBitmap->ScanLine(y))[x] = 0xFFFFFFFF;
+  const win::UINT format = win::DT_LEFT | win::DT_TOP | win::DT_SINGLELINE;
+  auto bmp = TextTarget();
+  skin::DrawControlText(bmp->Canvas(), "IH", true, R, format, data, false);
+  gui::TBitmap* mask = nullptr;
+  skin::DrawTextGlow(expected.get(), "IH", R, format, 15, 3, 0x0000FF, mask);
+  rtl::FreeAndNil(mask);
+  int glowing = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      ASSERT_EQ(At(data->CacheBitmap, x, y), At(expected.get(), x, y)) << x << "," << y;
+      glowing += (At(expected.get(), x, y) & 0xFFFFFF) != kWhite;
+    }
+  EXPECT_GT(glowing, 0);
+}
+
 // A hot web button is drawn underlined; the canvas keeps its own style for
 // what it draws next.
 TEST(SkinTextModel, WebButtonUnderlineEndsWithTheHotText) {

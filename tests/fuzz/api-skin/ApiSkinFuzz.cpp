@@ -30,6 +30,7 @@
 #include "skin/engine/acThdTimer.h"
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sBlendUtils.h"
+#include "skin/engine/sFastPixels.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sGeneralUtils.h"
 #include "skin/engine/sGradients.h"
@@ -43,6 +44,7 @@
 #include "skin/engine/sStyleSimply.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acAnimation.h"
+#include "skin/windows/acSBUtils.h"
 
 #ifndef TESSELOR_SOURCE_DIR
 #error "TESSELOR_SOURCE_DIR names the sources (for the default skin)"
@@ -748,6 +750,55 @@ const TEntry kEntries[] = {
        if (a && b && a != b && a->Parent() && a->Parent() == b->Parent()) skin::MoveAfterSibling(a, b);
      }},
     {"ClearGlowEffects", [](TWorld&) { skin::ClearGlowEffects(); }},
+    {"canvas text, top windows, fast pixels",
+     [](TWorld& W) {
+       gui::TBitmap* bmp = W.Bitmap();
+       switch (W.P.Byte() % 7) {
+         case 0: skin::CanvasTextWidth(bmp->Canvas(), W.P.Text()); break;
+         case 1: {
+           win::RECT r = W.Rect();
+           for (auto* v : {&r.left, &r.top, &r.right, &r.bottom}) *v = std::clamp<win::LONG>(*v, -30000, 30000);
+           const Integer x = W.P.Coord(), y = W.P.Coord();
+           skin::CanvasTextRect(bmp->Canvas(), r, x, y, W.P.Text());
+           break;
+         }
+         case 2: {
+           // Any control's top window has no parent.
+           gui::TWinControl* c = W.Container();
+           if (!c || !c->HandleAllocated()) break;
+           const win::HWND top = skin::GetTopParentWindow(c->Handle());
+           if (!top || win::GetParent(top)) __builtin_trap();
+           if (W.P.Bool()) skin::SendLoadedToTopWindow(c->Handle());
+           break;
+         }
+         case 3: {
+           win::POINT p{};
+           skin::GetMousePos(p);
+           break;
+         }
+         case 4: {
+           rtl::TOwnedPtr<skin::TacFast32> fast(rtl::Create<skin::TacFast32>());
+           if (fast->Attach(bmp) && (fast->Bitmap() != bmp || fast->Origin() != bmp->ScanLine(0))) __builtin_trap();
+           break;
+         }
+         case 5: {
+           gui::TBitmap* dst = W.Bitmap();
+           rtl::TOwnedPtr<skin::TacFastSum32> sum(rtl::Create<skin::TacFastSum32>());
+           if (sum->Attach(bmp, dst) && (sum->SrcBitmap() != bmp || sum->DstBitmap() != dst)) __builtin_trap();
+           break;
+         }
+         default: {
+           skin::TsCommonData* d = W.Data.At(W.P.Byte());
+           win::RECT r = W.Rect();
+           for (auto* v : {&r.left, &r.top, &r.right, &r.bottom}) *v = std::clamp<win::LONG>(*v, -30000, 30000);
+           const bool enabled = W.P.Bool(), hot = W.P.Bool();
+           const win::UINT format = win::UINT(W.P.Long()) & 0xFFFF;
+           const std::string text = W.P.Text();
+           skin::DrawControlTextBuf(bmp->Canvas(), text.c_str(), enabled, r, format, d, hot);
+           break;
+         }
+       }
+     }},
 };
 
 // ---------------------------------------------------------------- invariants

@@ -9,6 +9,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/engine/SkinUnits.h"
+#include "skin/engine/acColorManager.h"
 #include "skin/engine/acPNG.h"
 #include "tests/fuzz/support/FuzzStart.h"
 
@@ -38,6 +39,18 @@ int LoadSkinPng(const uint8_t* data, size_t size) {
     picture->LoadFromStream(stream.get());
   } catch (const rtl::Exception&) {
     return 0;  // the library's own errors (format, stream, colour conversion)
+  }
+  // What the decoder converted from: a scheme a PNG can hold, one to four
+  // samples a pixel on both sides.
+  if (const skin::TColorManager* colours = picture->ColorManager()) {
+    const skin::TColorScheme scheme = colours->SourceScheme();
+    if (scheme != skin::csIndexed && scheme != skin::csGray && scheme != skin::csGrayAlpha && scheme != skin::csRGB &&
+        scheme != skin::csRGBA)
+      __builtin_trap();
+    if (colours->SourceSamples() < 1 || colours->SourceSamples() > 4 || colours->TargetSamples() < 1 ||
+        colours->TargetSamples() > 4)
+      __builtin_trap();
+    gSink = uint32_t(colours->TargetScheme()) + uint32_t(colours->SourceOptions().Contains(skin::coAlpha));
   }
   uint32_t sum = 0;
   for (rtl::Integer y = 0; y < picture->Height(); ++y)
