@@ -406,6 +406,20 @@ TEST_F(ValidateEditTest, EachFormatTakesItsOwnCharactersAsTheyAreTyped) {
     EXPECT_EQ(e->Text(), c.Shown);
     e->Free();
   }
+  // A sign typed at the start of a number that has one is taken only over
+  // a selection (which may hold the first).
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  e->SetTop(80);
+  e->SetDisplayFormat(dfInteger);
+  Retype(e, "-12");
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, 0);
+  Type(e, "-");
+  EXPECT_EQ(e->Text(), "-12");
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, 2);
+  Type(e, "-");
+  EXPECT_EQ(e->Text(), "-2");
+  e->Free();
 }
 
 // Every floating format answers its value as a number; values written to
