@@ -666,6 +666,28 @@ TEST_F(ValidateEditTest, AnUnattachedConnectorLeavesTheEditAlone) {
   holder->Free();
 }
 
+// A connector of no control follows its source: a change it notes asks the
+// source to edit; a record change and a write-back each leave it unmodified,
+// the source's value as it was.
+TEST_F(ValidateEditTest, AConnectorOfNoControlFollowsItsSource) {
+  rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+  auto* bare = rtl::Create<TJvFieldDataConnector>();
+  bare->SetDataField("TileSize");
+  bare->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  ASSERT_TRUE(bare->Active());
+  bare->NoteModified();
+  EXPECT_TRUE(bare->Modified());
+  EXPECT_EQ(source->Edits, 1);
+  source->RecordChanged();
+  EXPECT_FALSE(bare->Modified());
+  bare->NoteModified();
+  bare->WriteBackPending();
+  EXPECT_FALSE(bare->Modified());
+  EXPECT_EQ(source->Value, 256);
+  bare->SetDataSource(nullptr);
+  bare->Free();
+}
+
 // Letting a source go empties the edit, which fires OnChange; a handler
 // that frees the edit there frees its connector in the middle of its work.
 TEST_F(ValidateEditTest, AnEditFreedWhenItsSourceIsLetGoIsNotTouchedAfterIt) {
