@@ -221,5 +221,28 @@ TEST_F(StatusBarTest, HintModeHidesHostedControlsAndShowsTheHint) {
   EXPECT_FALSE(hidden->Visible()) << "a child hidden before stays hidden";
 }
 
+// An action that is no hint ends the hint and goes to the bar's own
+// handling; with automatic hints off, a hint action is not the bar's.
+TEST_F(StatusBarTest, OtherActionsEndTheHintAndHintsWaitForAutoHint) {
+  Bar->SetAutoHint(true);
+  for (int i = 0; i < 2; ++i) Bar->Panels()->Add()->SetWidth(100);
+  Bar->Panels()->Items(0)->SetText("first");
+  Hint("hello");
+  ASSERT_TRUE(Bar->HintMode());
+  auto* other = rtl::Create<gui::TAction>(nullptr);
+  EXPECT_FALSE(Bar->ExecuteAction(other));
+  other->Free();
+  EXPECT_FALSE(Bar->HintMode());
+  EXPECT_EQ(Parts(), 2);
+  EXPECT_EQ(PartText(0), "first");
+  Bar->SetAutoHint(false);
+  auto* hint = rtl::Create<gui::THintAction>(nullptr);
+  hint->SetHint("ignored");
+  EXPECT_FALSE(Bar->ExecuteAction(hint));
+  hint->Free();
+  EXPECT_FALSE(Bar->HintMode());
+  EXPECT_EQ(PartText(0), "first");
+}
+
 }  // namespace
 }  // namespace exttest
