@@ -398,8 +398,6 @@ class TDecoder {
     std::memcpy(R.BrandName, brand, 48);
   }
 
-  bool HasBrand() const { return R.BrandName[0] != 0; }
-
   void Intel() {
     R.VendorKind = cvIntel;
     SetName(R.VendorName, sizeof R.VendorName, "Intel");

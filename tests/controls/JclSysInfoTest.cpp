@@ -45,6 +45,16 @@ TEST(CpuInfo, AgreesWithTheKernelsView) {
   EXPECT_EQ(family, cpu.Int("cpu family"));
   EXPECT_EQ(model, cpu.Int("model"));
   EXPECT_EQ(r.SteppingId, cpu.Int("stepping"));
+  // The instruction asked directly: leaf 0 spells the vendor in EBX, EDX, ECX.
+  ASSERT_TRUE(CpuidAvailable());
+  win::DWORD eax = 0, ebx = 0, ecx = 0, edx = 0;
+  ExecuteCpuid(0, 0, eax, ebx, ecx, edx);
+  char vendor[12];
+  std::memcpy(vendor, &ebx, 4);
+  std::memcpy(vendor + 4, &edx, 4);
+  std::memcpy(vendor + 8, &ecx, 4);
+  EXPECT_EQ(std::string(vendor, 12), cpu.Fields.at("vendor_id"));
+  EXPECT_GE(eax, 1u);
   // Under a hypervisor the kernel may be shown another brand string and
   // fewer flags than programs see, so these come from the cpuid tool, which
   // asks the processor as we do.

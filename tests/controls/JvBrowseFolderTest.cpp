@@ -180,6 +180,8 @@ TEST_F(BrowseFolderTest, RunsOverAFolderTree) {
   EXPECT_EQ(Dialog->DisplayName(), "b");
   EXPECT_FALSE(Rec.Changes.empty());
   EXPECT_EQ(Dialog->DialogHandle(), nullptr);
+  // The run asked for what the shell's version offers of the options.
+  EXPECT_EQ(Dialog->UsedOptions(), TJvBrowseForFolderDialog::MaskForVersion(Dialog->Options(), gVersion));
 
   // Cancel leaves the chosen folder as it was.
   Dialog->SetDirectory(Root + "/c");

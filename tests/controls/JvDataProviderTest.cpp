@@ -70,13 +70,17 @@ class TVisibilityConsumer : public rtl::TInterfacedObject, public IJvDataConsume
   RTL_DECLARE_CLASS(TVisibilityConsumer, rtl::TInterfacedObject)
  public:
   Byte Answer = kVisibilityUndecided;
+  std::function<void()> OnAsk;
   rtl::HRESULT QueryInterface(const rtl::TGUID& IID, void** Obj) override {
     if (rtl::GetInterfaces<IJvDataConsumer, IJvDataConsumerItemState>(this, IID, Obj)) return rtl::S_OK;
     return inherited::QueryInterface(IID, Obj);
   }
   rtl::TComponent* OwnerComponent() override { return nullptr; }
   bool HasAttribute(Integer) override { return false; }
-  Byte ItemVisibleFor(IJvDataItem*) override { return Answer; }
+  Byte ItemVisibleFor(IJvDataItem*) override {
+    if (OnAsk) OnAsk();
+    return Answer;
+  }
 };
 
 using TTestProvider = testsupport::TDataProviderStub;
@@ -319,6 +323,10 @@ TEST_F(DataProviderTest, AnItemOfNoListIsCountedAndRefusesAFreeWhileHeld) {
   EXPECT_THROW(impl->Free(), rtl::EInvalidPointer);
   EXPECT_EQ(impl->RefCount(), 1);
   EXPECT_EQ(Text(lone.Get()), "alone");
+  // No provider to ask: the item's own answer decides; no list, no painter.
+  impl->Visibility = kVisibilityHidden;
+  EXPECT_EQ(ItemVisibility(lone.Get()), kVisibilityHidden);
+  EXPECT_FALSE(FindItemsPainter(lone.Get()));
   lone.Reset();  // the last reference frees it (the leak checker sees the rest)
 }
 
@@ -962,6 +970,20 @@ TEST_F(DataProviderTest, AnItemFreedByItsVisibilityAnswerThatRaisesIsNotReleased
     throw EJvLibException("asked");
   };
   EXPECT_THROW(ItemVisibility(asking), EJvLibException);
+  EXPECT_EQ(t.CSub->ItemCount(), 0);
+
+  // The consumer's answer may free the item too: it is hidden, and its own
+  // answer is not asked for.
+  IPtr<TVisibilityConsumer> consumer = rtl::Create<TVisibilityConsumer>();
+  consumer->Answer = 2;
+  consumer->OnAsk = [e = edit.Get()] { e->ClearItems(); };
+  auto* freed = AddItem<TAskingItem>(t.CSub, "R");
+  bool asked = false;
+  freed->OnAsk = [&asked] { asked = true; };
+  t.Provider->PushConsumer(consumer.Get());
+  EXPECT_EQ(ItemVisibility(freed), kVisibilityHidden);
+  t.Provider->PopConsumer();
+  EXPECT_FALSE(asked);
   EXPECT_EQ(t.CSub->ItemCount(), 0);
 }
 

@@ -148,12 +148,20 @@ TEST_F(EditTest, TheMenusItemsWorkThroughTheEditsOwnHandling) {
   EXPECT_TRUE(RightClick().Enabled[0]);  // now there is something to undo
   RightClick({'U'});
   EXPECT_EQ(Edit->Text(), "tiles");
+  // Cut and Paste move a part through the clipboard.
+  Select(1, 4);
+  RightClick({'T'});  // Cut
+  EXPECT_EQ(Edit->Text(), "ts");
+  EXPECT_EQ(win::GetClipboardText(), "ile");
+  Select(2, 2);
+  RightClick({'P'});  // Paste
+  EXPECT_EQ(Edit->Text(), "tsile");
   // Pasting into a read-only edit does nothing, even when asked directly.
   Edit->SetReadOnly(true);
   win::SetClipboardText("xyz");
   Select(0, -1);
   Edit->Perform(win::WM_PASTE, 0, 0);
-  EXPECT_EQ(Edit->Text(), "tiles");
+  EXPECT_EQ(Edit->Text(), "tsile");
 }
 
 TEST_F(EditTest, AnEditsOwnMenuWinsAndAFreedEditLeavesTheSharedMenu) {

@@ -498,6 +498,30 @@ TEST_F(SpeedButtonTest, TheHotFaceIsFilledUnderItsFrameAndCheckeredWhenDown) {
   }
 }
 
+// While the mouse makes the button hot, its hot-track glyph is drawn in
+// the main glyph's place; once the mouse leaves, the main glyph again.
+TEST_F(SpeedButtonTest, WhileHotTheHotTrackGlyphTakesTheGlyphsPlace) {
+  gui::TBitmap* hotGlyph = rtl::Create<gui::TBitmap>();
+  hotGlyph->SetPixelFormat(gui::pf32bit);
+  hotGlyph->SetSize(16, 16);
+  hotGlyph->Canvas()->Brush()->SetColor(gui::clBlue);
+  hotGlyph->Canvas()->FillRect(gui::Rect(0, 0, 16, 16));
+  hotGlyph->Canvas()->SetPixels(0, 15, gui::clFuchsia);
+  Button->SetHotTrackGlyph(hotGlyph);
+  hotGlyph->Free();
+  Button->SetHotTrack(true);
+  const gui::TPoint cold = GlyphOrigin();
+  ASSERT_GE(cold.x, 0);
+  const win::POINT over = At(Button, 11, 10);
+  Display->InjectMouseMove(over.x, over.y);
+  Settle();
+  EXPECT_EQ(GlyphOrigin(), (gui::TPoint{-1, -1}));
+  EXPECT_EQ(Px(cold.x, cold.y), gui::clBlue);
+  Display->InjectMouseMove(over.x + 100, over.y);
+  Settle();
+  EXPECT_EQ(GlyphOrigin(), cold);
+}
+
 TEST_F(SpeedButtonTest, TheDownPatternIsSharedAndMadeAgainOnlyForOtherColours) {
   gui::TBitmap* first = DownPatternBrush(gui::clRed, gui::clBlue);
   EXPECT_EQ(DownPatternBrush(gui::clRed, gui::clBlue), first);

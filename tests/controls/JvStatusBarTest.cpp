@@ -195,24 +195,53 @@ TEST_F(StatusBarTest, TheBarAndItsParentsAreRefused) {
 
 TEST_F(StatusBarTest, HintModeHidesHostedControlsAndShowsTheHint) {
   Bar->SetAutoHint(true);
-  for (int i = 0; i < 2; ++i) Bar->Panels()->Add()->SetWidth(100);
+  for (int i = 0; i < 3; ++i) Bar->Panels()->Add()->SetWidth(100);
   Bar->Panels()->Items(0)->SetText("first");
   auto* shown = NewControl(Form, "Shown", gui::Bounds(0, 0, 30, 10));
   auto* hidden = NewControl(Form, "Hidden", gui::Bounds(0, 0, 30, 10));
+  auto* gone = NewControl(Form, "Gone", gui::Bounds(0, 0, 30, 10));
   static_cast<TJvStatusPanel*>(Bar->Panels()->Items(0))->SetControl(shown);
   static_cast<TJvStatusPanel*>(Bar->Panels()->Items(1))->SetControl(hidden);
+  static_cast<TJvStatusPanel*>(Bar->Panels()->Items(2))->SetControl(gone);
   hidden->Hide();
   Hint("  Hello ");
   EXPECT_TRUE(Bar->HintMode());
   EXPECT_EQ(Parts(), 1);
   EXPECT_EQ(PartText(0), "Hello");
   EXPECT_FALSE(shown->Visible());
+  EXPECT_FALSE(gone->Visible());
+  // A control the hint hid, freed meanwhile, is forgotten (run it under the
+  // sanitizer): the others are shown again.
+  gone->Free();
   Hint("");
   EXPECT_FALSE(Bar->HintMode());
-  EXPECT_EQ(Parts(), 2);
+  EXPECT_EQ(Parts(), 3);
   EXPECT_EQ(PartText(0), "first");
   EXPECT_TRUE(shown->Visible());
   EXPECT_FALSE(hidden->Visible()) << "a child hidden before stays hidden";
+}
+
+// An action that is no hint ends the hint and goes to the bar's own
+// handling; with automatic hints off, a hint action is not the bar's.
+TEST_F(StatusBarTest, OtherActionsEndTheHintAndHintsWaitForAutoHint) {
+  Bar->SetAutoHint(true);
+  for (int i = 0; i < 2; ++i) Bar->Panels()->Add()->SetWidth(100);
+  Bar->Panels()->Items(0)->SetText("first");
+  Hint("hello");
+  ASSERT_TRUE(Bar->HintMode());
+  auto* other = rtl::Create<gui::TAction>(nullptr);
+  EXPECT_FALSE(Bar->ExecuteAction(other));
+  other->Free();
+  EXPECT_FALSE(Bar->HintMode());
+  EXPECT_EQ(Parts(), 2);
+  EXPECT_EQ(PartText(0), "first");
+  Bar->SetAutoHint(false);
+  auto* hint = rtl::Create<gui::THintAction>(nullptr);
+  hint->SetHint("ignored");
+  EXPECT_FALSE(Bar->ExecuteAction(hint));
+  hint->Free();
+  EXPECT_FALSE(Bar->HintMode());
+  EXPECT_EQ(PartText(0), "first");
 }
 
 }  // namespace

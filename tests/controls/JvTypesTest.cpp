@@ -32,10 +32,12 @@ TEST(JvPersistentProperty, OneChangePairPerUpdateBracket) {
   p->OnPropertyChanged = TJvPropertyChangeEvent(l, &TListener::PropertyChanged);
   p->BeginUpdate();
   p->BeginUpdate();
+  EXPECT_EQ(p->UpdateCount(), 2);
   p->DoChanged();
   p->DoPropertyChanged("Color");  // not held back by the bracket
   p->EndUpdate();
   p->EndUpdate();
+  EXPECT_EQ(p->UpdateCount(), 0);
   EXPECT_EQ(l->Log, (std::vector<std::string>{"changing", "property Color", "changed"}));
   l->Log.clear();
   p->DoChanged();
@@ -52,6 +54,11 @@ TEST(JvPersistent, OwnersAndNamePaths) {
   EXPECT_EQ(loose->OwnerObject(), plain);
   loose->SetName("Loose");
   EXPECT_EQ(loose->GetNamePath(), "Loose");  // the owner has no owner and is no sub-component
+  // An option object of that one: its owner answers an owner, so the path
+  // goes through it.
+  auto* inner = rtl::Create<TJvPersistent>(loose);
+  inner->SetName("Inner");
+  EXPECT_EQ(inner->GetNamePath(), "Loose.Inner");
   loose->Free();
 
   auto* form = rtl::Create<rtl::TComponent>(nullptr);

@@ -406,6 +406,20 @@ TEST_F(ValidateEditTest, EachFormatTakesItsOwnCharactersAsTheyAreTyped) {
     EXPECT_EQ(e->Text(), c.Shown);
     e->Free();
   }
+  // A sign typed at the start of a number that has one is taken only over
+  // a selection (which may hold the first).
+  auto* e = rtl::Create<TJvValidateEdit>(Form);
+  e->SetParent(Form);
+  e->SetTop(80);
+  e->SetDisplayFormat(dfInteger);
+  Retype(e, "-12");
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, 0);
+  Type(e, "-");
+  EXPECT_EQ(e->Text(), "-12");
+  win::SendMessageA(e->Handle(), win::EM_SETSEL, 0, 2);
+  Type(e, "-");
+  EXPECT_EQ(e->Text(), "-2");
+  e->Free();
 }
 
 // Every floating format answers its value as a number; values written to
@@ -650,6 +664,28 @@ TEST_F(ValidateEditTest, AnUnattachedConnectorLeavesTheEditAlone) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Text(), "256");
   holder->Free();
+}
+
+// A connector of no control follows its source: a change it notes asks the
+// source to edit; a record change and a write-back each leave it unmodified,
+// the source's value as it was.
+TEST_F(ValidateEditTest, AConnectorOfNoControlFollowsItsSource) {
+  rtl::IPtr<TOneFieldSource> source = rtl::Create<TOneFieldSource>();
+  auto* bare = rtl::Create<TJvFieldDataConnector>();
+  bare->SetDataField("TileSize");
+  bare->SetDataSource(static_cast<IJvDataSource*>(source.Get()));
+  ASSERT_TRUE(bare->Active());
+  bare->NoteModified();
+  EXPECT_TRUE(bare->Modified());
+  EXPECT_EQ(source->Edits, 1);
+  source->RecordChanged();
+  EXPECT_FALSE(bare->Modified());
+  bare->NoteModified();
+  bare->WriteBackPending();
+  EXPECT_FALSE(bare->Modified());
+  EXPECT_EQ(source->Value, 256);
+  bare->SetDataSource(nullptr);
+  bare->Free();
 }
 
 // Letting a source go empties the edit, which fires OnChange; a handler

@@ -26,10 +26,43 @@
 #include "tests/controls/ExtendedControlsFixture.h"
 #include "tests/support/PublishedProperties.h"
 
+namespace pubctl {
+
+// A form whose handlers a description can name, and whose fields name the
+// classes of its components (the archive reader is registered nowhere else).
+class THandlerForm : public gui::TForm {
+  RTL_DECLARE_CLASS(THandlerForm, gui::TForm)
+ public:
+  explicit THandlerForm(rtl::TComponent* AOwner) : gui::TForm(AOwner, gui::CreateNew) {}
+  controls::TJvZlibMultiple* Archive = nullptr;
+  controls::TxpPanel* Panel = nullptr;
+  void Done(rtl::TObject*) {}
+  void Writing(rtl::TObject*, const std::string&, bool&) {}
+  void Written(rtl::TObject*, const std::string&, rtl::Cardinal) {}
+  void Progress(rtl::TObject*, rtl::Int64, rtl::Int64) {}
+  void Packing(rtl::TObject*, const std::string&) {}
+  void Sized(controls::TxpPanel*, bool) {}
+};
+
+constexpr rtl::TMethodEntry kHandlerFormMethods[] = {
+    rtl::Method<&THandlerForm::Done>("Done"),         rtl::Method<&THandlerForm::Writing>("Writing"),
+    rtl::Method<&THandlerForm::Written>("Written"),   rtl::Method<&THandlerForm::Progress>("Progress"),
+    rtl::Method<&THandlerForm::Packing>("Packing"),   rtl::Method<&THandlerForm::Sized>("Sized"),
+};
+constexpr rtl::TFieldEntry kHandlerFormFields[] = {
+    rtl::Field<&THandlerForm::Archive>("Archive"),
+    rtl::Field<&THandlerForm::Panel>("Panel"),
+};
+
+}  // namespace pubctl
+
+RTL_IMPLEMENT_CLASS(pubctl::THandlerForm)
+
 namespace {
 
 using namespace controls;
 using namespace published;
+using pubctl::THandlerForm;
 
 // What the extension base gives its members.
 std::vector<TName> Extension(bool Windowed) {
@@ -291,6 +324,88 @@ TEST_F(PublishedStreamingTest, ADescriptionNamingTheAddedMembersReadsAndWritesBa
   EXPECT_EQ(static_cast<TJvComboBox*>(form->FindComponent("Combo"))->DragMode(), gui::dmAutomatic);
 
   EXPECT_EQ(rtl::ObjectBinaryToText(fwtest::WrittenComponent(form)), text);
+}
+
+// The archive reader's members and the panel's size events, each away from
+// its default and naming a handler of the form: read, they hold them;
+// written, the description comes back unchanged.
+TEST_F(PublishedStreamingTest, TheArchiveReadersMembersAndThePanelsSizeEventsReadAndWriteBack) {
+  static const bool registered = [] {
+    rtl::RegisterMethods(THandlerForm::StaticClass(), pubctl::kHandlerFormMethods);
+    rtl::RegisterFields(THandlerForm::StaticClass(), pubctl::kHandlerFormFields);
+    return true;
+  }();
+  (void)registered;
+  const std::string text =
+      "object Handlers: THandlerForm\n"
+      "  Left = 0\n"
+      "  Top = 0\n"
+      "  ClientHeight = 213\n"
+      "  ClientWidth = 312\n"
+      "  Font.Charset = DEFAULT_CHARSET\n"
+      "  Font.Color = clWindowText\n"
+      "  Font.Height = -11\n"
+      "  Font.Name = 'MS Sans Serif'\n"
+      "  Font.Style = []\n"
+      "  OldCreateOrder = False\n"
+      "  PixelsPerInch = 96\n"
+      "  TextHeight = 13\n"
+      "  object Panel: TxpPanel\n"
+      "    Left = 0\n"
+      "    Top = 0\n"
+      "    Width = 185\n"
+      "    Height = 60\n"
+      "    Caption = 'xpPanel'\n"
+      "    RoundedCorner = [rcTopLeft, rcTopRight]\n"
+      "    TabOrder = 0\n"
+      "    Title = 'xpPanelTitle'\n"
+      "    TitleButtons = [tbMinimize]\n"
+      "    TitleFont.Charset = DEFAULT_CHARSET\n"
+      "    TitleFont.Color = clNavy\n"
+      "    TitleFont.Height = -11\n"
+      "    TitleFont.Name = 'MS Sans Serif'\n"
+      "    TitleFont.Style = [fsBold]\n"
+      "    AfterMaximized = Sized\n"
+      "    AfterMinimized = Sized\n"
+      "  end\n"
+      "  object Archive: TJvZlibMultiple\n"
+      "    StorePaths = False\n"
+      "    IgnoreExclusive = True\n"
+      "    CompressionLevel = 9\n"
+      "    ForceDirectoriesFlag = False\n"
+      "    OnDecompressingFile = Writing\n"
+      "    OnDecompressedFile = Written\n"
+      "    OnProgress = Progress\n"
+      "    OnCompressingFile = Packing\n"
+      "    OnCompressedFile = Packing\n"
+      "    OnCompletedAction = Done\n"
+      "  end\n"
+      "end\n";
+  auto form = rtl::CreateOwned<THandlerForm>(nullptr);
+  auto stream = rtl::CreateOwned<rtl::TMemoryStream>();
+  const std::string bytes = rtl::ObjectTextToBinary(text);
+  stream->WriteBuffer(bytes.data(), rtl::NativeInt(bytes.size()));
+  stream->SetPosition(0);
+  stream->ReadComponent(form.get());
+
+  TJvZlibMultiple* archive = form->Archive;
+  ASSERT_NE(archive, nullptr);
+  EXPECT_FALSE(archive->StorePaths());
+  EXPECT_TRUE(archive->IgnoreExclusive());
+  EXPECT_EQ(archive->CompressionLevel(), 9);
+  EXPECT_FALSE(archive->ForceDirectoriesFlag());
+  EXPECT_TRUE(archive->OnDecompressingFile() == TFileBeforeWriteEvent(form.get(), &THandlerForm::Writing));
+  EXPECT_TRUE(archive->OnDecompressedFile() == TFileAfterWriteEvent(form.get(), &THandlerForm::Written));
+  EXPECT_TRUE(archive->OnProgress() == TProgressEvent(form.get(), &THandlerForm::Progress));
+  EXPECT_TRUE(archive->OnCompressingFile() == TFileEvent(form.get(), &THandlerForm::Packing));
+  EXPECT_TRUE(archive->OnCompressedFile() == TFileEvent(form.get(), &THandlerForm::Packing));
+  EXPECT_TRUE(archive->OnCompletedAction() == rtl::TNotifyEvent(form.get(), &THandlerForm::Done));
+  TxpPanel* panel = form->Panel;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->GetAfterMinimized() == TAfterSizeChanged(form.get(), &THandlerForm::Sized));
+  EXPECT_TRUE(panel->GetAfterMaximized() == TAfterSizeChanged(form.get(), &THandlerForm::Sized));
+
+  EXPECT_EQ(rtl::ObjectBinaryToText(fwtest::WrittenComponent(form.get())), text);
 }
 
 }  // namespace

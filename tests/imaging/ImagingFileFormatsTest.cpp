@@ -286,6 +286,29 @@ TEST_F(ImagingFileFormats, SavesKeepTheTargetsModeAndLinks) {
   EXPECT_EQ(ListFolder(FDir.Path()), "link.bmp null.bmp real.bmp secret.jpg ");
 }
 
+// A multi-image format names the images a save wrote: all of them, or the
+// first alone; what it wrote loads back as that many.
+TEST_F(ImagingFileFormats, AMultiImageSaveNamesTheImagesItWrote) {
+  TImageFileFormat* gif = FindFormatByExtension("gif");
+  ASSERT_NE(gif, nullptr);
+  ASSERT_TRUE(gif->IsMultiImage());
+  TDynImageDataArray images(3);
+  for (TImageData& i : images) ASSERT_TRUE(CreateImage(8, 6, ifA8R8G8B8, i));
+  std::vector<char> block(1 << 16);
+  for (const bool onlyFirst : {false, true}) {
+    SCOPED_TRACE(onlyFirst ? "the first" : "all");
+    Integer size = Integer(block.size());
+    ASSERT_TRUE(gif->SaveToMemory(block.data(), size, images, onlyFirst));
+    EXPECT_EQ(gif->FirstSaveIndex(), 0);
+    EXPECT_EQ(gif->LastSaveIndex(), onlyFirst ? 0 : 2);
+    TDynImageDataArray back;
+    ASSERT_TRUE(gif->LoadFromMemory(block.data(), size, back, false));
+    EXPECT_EQ(back.size(), onlyFirst ? 1u : 3u);
+    FreeImagesInArray(back);
+  }
+  FreeImagesInArray(images);
+}
+
 TEST_F(ImagingFileFormats, OverrideFormats) {
   TImage image;
   MakeImage(image);

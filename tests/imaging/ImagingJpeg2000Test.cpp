@@ -57,6 +57,19 @@ TEST_F(ImagingJpeg2000, LoadsLosslessFilesOfOpjCompressWithTheSourcePixels) {
       EXPECT_EQ(image.Format, source == Ppm ? ifR8G8B8 : ifGray8);
       EXPECT_EQ(test::PnmOf(image).Samples, test::ReadPnm(source).Samples);
     }
+  // A box the decoder does not know, put between the file type and the
+  // header, is skipped, past the decoder's read buffer (1 MB): the pixels
+  // are still the source's (the grey one, the last saved as JP2).
+  std::string bytes = testsupport::ReadFileBytes(Dir / "x.jp2");
+  ASSERT_GT(bytes.size(), 20u);
+  ASSERT_EQ(bytes.substr(16, 4), "ftyp");
+  const size_t ftypEnd = 12 + (size_t(uint8_t(bytes[12])) << 24 | size_t(uint8_t(bytes[13])) << 16 |
+                               size_t(uint8_t(bytes[14])) << 8 | size_t(uint8_t(bytes[15])));
+  bytes.insert(ftypEnd, std::string("\0\x20\0\x08" "free", 8) + std::string(2 << 20, 'x'));
+  testsupport::WriteFileBytes(Dir / "boxed.jp2", bytes);
+  TImage image;
+  ASSERT_TRUE(ReadImageFile(Dir / "boxed.jp2", image));
+  EXPECT_EQ(test::PnmOf(image).Samples, test::ReadPnm(Pgm).Samples);
 }
 
 TEST_F(ImagingJpeg2000, TwelveBitSamplesScaleToTheFullSixteenBitRange) {

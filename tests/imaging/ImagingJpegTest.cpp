@@ -83,6 +83,17 @@ TEST_F(ImagingJpeg, LoadedPixelsEqualDjpegs) {
     EXPECT_EQ(got.Height, expected.Height);
     EXPECT_TRUE(got.Samples == expected.Samples);
   }
+  // A comment the decoder skips, longer than the reader's buffer (added by
+  // wrjpgcom): the pixels are still djpeg's.
+  const std::string jpg = dir / "plain.jpg", marked = dir / "marked.jpg", note = dir / "note.txt",
+                    ref = dir / "marked.pnm";
+  testsupport::WriteFileBytes(note, std::string(40000, 'c'));
+  ASSERT_TRUE(test::Cjpeg("-outfile " + jpg + " " + ppm));
+  ASSERT_TRUE(testsupport::RunTool("wrjpgcom", "libjpeg-turbo-progs", "-cfile " + note + " " + jpg + " > " + marked));
+  ASSERT_TRUE(test::Djpeg("-pnm -outfile " + ref + " " + marked));
+  TImage image;
+  ASSERT_TRUE(ReadImageFile(marked, image));
+  EXPECT_TRUE(test::PnmOf(image).Samples == test::ReadPnm(ref).Samples);
 }
 
 TEST_F(ImagingJpeg, CmykFilesLoadAsOpaqueColour) {

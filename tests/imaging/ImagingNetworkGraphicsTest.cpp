@@ -951,6 +951,36 @@ TEST_F(ImagingNetworkGraphics, ProgressiveJpegFramesSayInterlacedInTheirHeader) 
   }
 }
 
+// A lossy MNG codes an image of any format as an 8-bit JPEG frame: a
+// 16-bit grey ramp, given so or made so by the save override format, comes
+// back as its 8-bit self, closely.
+TEST_F(ImagingNetworkGraphics, ALossyMngCodesASixteenBitImageAsAnEightBitJpegFrame) {
+  ASSERT_TRUE(SetImagingOption(ImagingMNGLossyCompression, 1));
+  for (const bool overridden : {false, true}) {
+    SCOPED_TRACE(overridden ? "the save override format" : "a 16-bit image");
+    testsupport::ScratchFolder dir;
+    TImage image, expected;
+    ASSERT_TRUE(CreateImage(16, 8, ifGray8, image));
+    for (Integer i = 0; i < image.Size; ++i) static_cast<Byte*>(image.Bits)[i] = Byte(i * 2);
+    ASSERT_TRUE(CloneImage(image, expected));
+    if (overridden) ASSERT_TRUE(SetImagingOption(ImagingSaveOverrideFormat, ifGray16));
+    else ASSERT_TRUE(ChangeImageFormat(image, ifGray16));
+    const std::string path = dir / "ramp.mng";
+    ASSERT_TRUE(WriteImageFile(path, image));
+    ASSERT_TRUE(SetImagingOption(ImagingSaveOverrideFormat, 0));
+    const auto chunks = Chunks(testsupport::ReadFileBytes(path));
+    EXPECT_NE(std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.first == "JHDR"; }), chunks.end());
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    ASSERT_TRUE(ChangeImageFormat(back, ifGray8));
+    ASSERT_EQ(back.Size, expected.Size);
+    int worst = 0;
+    for (Integer i = 0; i < back.Size; ++i)
+      worst = std::max(worst, std::abs(int(static_cast<Byte*>(back.Bits)[i]) - int(static_cast<Byte*>(expected.Bits)[i])));
+    EXPECT_LE(worst, 4);
+  }
+}
+
 // The lossy-compression field is MNG's option: set on the PNG object, a
 // 16-bit image still saves in 16 bits.
 TEST_F(ImagingNetworkGraphics, PngKeepsSixteenBitsWhateverItsLossyField) {

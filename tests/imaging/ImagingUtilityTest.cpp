@@ -99,6 +99,17 @@ TEST(ImagingUtility, IntegerRoutines) {
   EXPECT_EQ(b, 7);
   SwapIfGreater(a, b);
   EXPECT_EQ(a, 3);
+  Single x = 2.5f, y = -1.0f;
+  SwapIfGreater(x, y);
+  EXPECT_EQ(x, -1.0f);
+  EXPECT_EQ(y, 2.5f);
+  LongWord u = 1, v = 0xFFFFFFFF;
+  SwapValues(u, v);
+  EXPECT_EQ(u, 0xFFFFFFFFu);
+  EXPECT_EQ(v, 1u);
+  EXPECT_EQ(IffInt(a > b, 1, 2), 2);
+  EXPECT_EQ(IffStr(a < b, "less", "more"), "less");
+  EXPECT_EQ(IffFloat(x > y, 1.0f, 0.5f), 0.5f);
   const TRect r = BoundsToRect(2, 3, 10, 20);
   EXPECT_EQ(r, (TRect{2, 3, 12, 23}));
 }

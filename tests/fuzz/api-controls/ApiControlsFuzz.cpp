@@ -588,6 +588,7 @@ class TFuzzVersionProvider : public TCustomUnitVersioningProvider {
 win::HINSTANCE FakeModule(uint32_t I) { return reinterpret_cast<win::HINSTANCE>(uintptr_t(0x10000) + I * 0x1000); }
 
 void TFuzzVersionProvider::ReleaseModuleVersionInfo(win::HINSTANCE Module) {
+  TCustomUnitVersioningProvider::ReleaseModuleVersionInfo(Module);
   if (!gWorld || !Registry || gWorld->Depth > 3) return;
   const TDeeper deeper(gWorld->Depth);
   switch (gWorld->In.Pick(4)) {
@@ -893,6 +894,8 @@ const TEntry kEntries[] = {
     {"XPButton.Properties", [](TWorld& W) {
        auto* b = W.ControlOf<TJvXPButton>();
        if (!b) return;
+       (void)b->DrawState();
+       CheckInvariant(b->Style()->GetNamePath().ends_with("TJvXPStyle"), "an XP button's style is named as no style");
        switch (W.In.Pick(4)) {
          case 0: b->SetDown(W.In.Bool()); break;
          case 1: b->SetDefault(W.In.Bool()); b->SetCancel(W.In.Bool()); break;
@@ -903,6 +906,7 @@ const TEntry kEntries[] = {
     {"JvgSpeedButton.Properties", [](TWorld& W) {
        auto* b = W.ControlOf<TJvgSpeedButton>();
        if (!b) return;
+       (void)b->MouseIsOver();
        b->SetFrame(W.In.Bool());
        b->SetDefaultStyle(W.In.Bool());
        if (W.In.Bool()) b->SetControl(W.Control());
@@ -910,6 +914,8 @@ const TEntry kEntries[] = {
     {"Panel.Properties", [](TWorld& W) {
        auto* p = W.ControlOf<TxpPanel>();
        if (!p) return;
+       (void)p->TitleHot();
+       (void)p->BorderWidthPixels();
        switch (W.In.Pick(6)) {
          case 0: p->SetMinimized(W.In.Bool()); break;
          case 1: p->SetMaximized(W.In.Bool()); break;
@@ -922,6 +928,7 @@ const TEntry kEntries[] = {
     {"ProgressBar.Properties", [](TWorld& W) {
        auto* b = W.ControlOf<TJvBaseProgressBar>();
        if (!b) return;
+       (void)b->OnChange();
        switch (W.In.Pick(4)) {
          case 0: b->SetMin(W.In.Int()); break;
          case 1: b->SetMax(W.In.Int()); break;
@@ -1032,6 +1039,7 @@ const TEntry kEntries[] = {
            if (!impl->FindExtension<TJvBaseDataItemTextImpl>()) rtl::Create<TJvDataItemContextTextImpl>(impl);
            auto* c = impl->FindExtension<TJvDataItemContextTextImpl>();
            if (!c) return;
+           CheckInvariant(c->OwnerAlive(), "an item's extension answers for an owner gone");
            const rtl::TObjectWatch ext(c);
            c->DefaultText();
            c->CanEdit();
@@ -1340,6 +1348,7 @@ const TEntry kEntries[] = {
          CheckInvariant(list->UsedCount() >= 0 && list->UsedCount() <= list->Count(), "a glyph list uses slots it has not");
        }
        // The shared cache, while a glyph keeps it.
+       if (TJvGlyphCache* cache = GlyphCache()) CheckInvariant(cache->ListCount() >= 0, "a glyph cache counts lists below none");
        if (TJvGlyphCache* cache = GlyphCache(); cache && W.In.Bool())
          cache->ReleaseList(cache->ListFor(1 + W.In.Small(31), 1 + W.In.Small(31)));
      }},
@@ -1588,6 +1597,8 @@ const TEntry kEntries[] = {
          throw;
        }
        const rtl::TObjectWatch sourceAlive(source);
+       CheckInvariant(z->Stream() == source && z->OwnsStream() == owns && z->WindowBits() == bits,
+                      "an inflating stream does not hold what it was made with");
        z->OnProgress = W.Events.Handler<rtl::TNotifyEvent>();
        rtl::Int64 produced = 0;
        try {
@@ -1825,6 +1836,68 @@ const TEntry kEntries[] = {
        if (!list) return;
        if (W.In.Bool()) list->ItemIsStreamable(W.AnyItem());
        else list->ShiftItem(W.In.Bool() ? W.In.Small(4) : W.In.Int(), W.In.Bool() ? W.In.Small(4) : W.In.Int());
+     }},
+    // Members set from the input and read back: the XP controls' redraw
+    // events, the status bar's hint window class, a hostile OnChange of a
+    // progress bar, the change events an edit's caret and a combo box's
+    // pixel limit tell their control by, an image list drawn through its
+    // handle, and a text sent to a control's window by pointer.
+    {"Accessors.Set", [](TWorld& W) {
+       switch (W.In.Pick(7)) {
+         case 0:
+           if (auto* c = W.ControlOf<TJvXPCustomControl>()) {
+             const TJvXPRedrawEvents events = TJvXPRedrawEvents::FromBits(W.In.Byte());
+             c->SetRedrawEvents(events);
+             CheckInvariant(c->RedrawEvents() == events, "an XP control's redraw events read back others");
+           }
+           break;
+         case 1:
+           if (auto* b = W.ControlOf<TJvStatusBar>()) {
+             const rtl::TClassInfo* cls = W.In.Bool() ? &gui::THintWindow::StaticClass() : nullptr;
+             b->SetHintWindowClass(cls);
+             CheckInvariant(b->HintWindowClass() == cls, "a status bar's hint window class reads back another");
+           }
+           break;
+         case 2:
+           if (auto* b = W.ControlOf<TJvBaseProgressBar>()) b->SetOnChange(W.Events.Handler<rtl::TNotifyEvent>());
+           break;
+         case 3:
+           if (TJvCustomEdit* e = W.Edit()) {
+             TJvCaret* caret = e->Caret();
+             CheckInvariant(caret->OwnerControl() == e, "an edit's caret belongs to another control");
+             const rtl::TNotifyEvent told = caret->OnChanged();
+             CheckInvariant(bool(told), "an edit's caret tells the edit nothing");
+             caret->SetOnChanged(told);
+             // The edit makes its caret again, which may run its handlers.
+             if (W.In.Bool()) caret->SetWidth(W.In.Small(8));
+           }
+           break;
+         case 4:
+           if (auto* box = W.ControlOf<TJvComboBox>()) {
+             TJvMaxPixel* limit = box->MaxPixel();
+             const rtl::TNotifyEvent told = limit->OnChanged();
+             CheckInvariant(bool(told), "a combo box's pixel limit tells the box nothing");
+             limit->SetOnChanged(told);
+             if (W.In.Bool()) limit->SetLength(W.In.Small(200));
+           }
+           break;
+         case 5: {
+           if (!W.ImageListAlive.Alive()) break;
+           auto target = rtl::CreateOwned<gui::TBitmap>();
+           target->SetSize(64, 48);
+           DrawImageListItem(W.ImageList->Handle(), W.In.Bool() ? W.In.Small(4) : W.In.Int(),
+                             target->Canvas()->Handle(), W.In.Small(64) - 16, W.In.Small(48) - 16,
+                             win::UINT(W.In.Small(16)));
+           break;
+         }
+         case 6:
+           if (auto* c = dynamic_cast<gui::TWinControl*>(W.Control()); c && c->HandleAllocated()) {
+             const std::string text = W.In.Text();
+             // The control's text handlers may free it: nothing of it is touched after.
+             SendMessagePtr(c->Handle(), win::WM_SETTEXT, 0, text.c_str());
+           }
+           break;
+       }
      }},
 };
 

@@ -1003,8 +1003,14 @@ const TEntry kEntries[] = {
        Integer size = std::min(given, Integer(block.size()) - 1);
        const Integer before = size;
        try {
-         if (format->SaveToMemory(block.data(), size, W.Multi, onlyFirst))
+         if (format->SaveToMemory(block.data(), size, W.Multi, onlyFirst)) {
            CheckInvariant(size >= 0 && size <= before, "a save to memory wrote past its block");
+           // A multi-image format saved the images it names, all of them or the first.
+           if (format->IsMultiImage())
+             CheckInvariant(format->FirstSaveIndex() == 0 &&
+                                format->LastSaveIndex() == (onlyFirst ? 0 : Integer(W.Multi.size()) - 1),
+                            "a multi-image save names other images than it was given");
+         }
        } catch (const EImagingError&) {
        }
      }},
@@ -1063,6 +1069,7 @@ const TEntry kEntries[] = {
            format->Name();
            format->FirstExtension();
            format->Metadata();
+           CheckInvariant(format->Features().Contains(ffSave) == format->CanSave(), "a format's features and saving disagree");
            break;
        }
      }},
@@ -1197,6 +1204,11 @@ const TEntry kEntries[] = {
            if (auto* f = FormatObject<TPPMFileFormat>()) f->SetSaveBinary(v), saving = f;
            break;
        }
+       if (auto* f = dynamic_cast<TBitmapFileFormat*>(saving)) CheckInvariant(f->UseRLE() == v, "a BMP field reads back another value");
+       if (auto* f = dynamic_cast<TGIFFileFormat*>(saving)) CheckInvariant(f->LoadAnimated() == v, "a GIF field reads back another value");
+       if (auto* f = dynamic_cast<TPSDFileFormat*>(saving)) CheckInvariant(f->SaveAsLayer() == v, "a PSD field reads back another value");
+       if (auto* f = dynamic_cast<TPortableMapFileFormat*>(saving))
+         CheckInvariant(f->SaveBinary() == v, "a portable map field reads back another value");
        if (!saving || !W.In.Bool()) return;
        TImageData& i = W.Image();
        if (!IsImageValid(i)) return;
