@@ -64,6 +64,23 @@ using namespace controls;
 using namespace published;
 using pubctl::THandlerForm;
 
+// The lines a form's description starts with, as the writer puts them.
+std::string FormHead(const std::string& NameAndClass) {
+  return "object " + NameAndClass + "\n"
+         "  Left = 0\n"
+         "  Top = 0\n"
+         "  ClientHeight = 213\n"
+         "  ClientWidth = 312\n"
+         "  Font.Charset = DEFAULT_CHARSET\n"
+         "  Font.Color = clWindowText\n"
+         "  Font.Height = -11\n"
+         "  Font.Name = 'MS Sans Serif'\n"
+         "  Font.Style = []\n"
+         "  OldCreateOrder = False\n"
+         "  PixelsPerInch = 96\n"
+         "  TextHeight = 13\n";
+}
+
 // What the extension base gives its members.
 std::vector<TName> Extension(bool Windowed) {
   std::vector<TName> names{NotStored("AboutJvLib")};
@@ -235,19 +252,7 @@ class PublishedStreamingTest : public ectest::ControlTest {};
 // description comes back unchanged.
 TEST_F(PublishedStreamingTest, ADescriptionNamingTheAddedMembersReadsAndWritesBackTheSame) {
   const std::string text =
-      "object Published: TForm\n"
-      "  Left = 0\n"
-      "  Top = 0\n"
-      "  ClientHeight = 213\n"
-      "  ClientWidth = 312\n"
-      "  Font.Charset = DEFAULT_CHARSET\n"
-      "  Font.Color = clWindowText\n"
-      "  Font.Height = -11\n"
-      "  Font.Name = 'MS Sans Serif'\n"
-      "  Font.Style = []\n"
-      "  OldCreateOrder = False\n"
-      "  PixelsPerInch = 96\n"
-      "  TextHeight = 13\n"
+      FormHead("Published: TForm") +
       "  object Button: TJvSpeedButton\n"
       "    Left = 0\n"
       "    Top = 0\n"
@@ -337,19 +342,7 @@ TEST_F(PublishedStreamingTest, TheArchiveReadersMembersAndThePanelsSizeEventsRea
   }();
   (void)registered;
   const std::string text =
-      "object Handlers: THandlerForm\n"
-      "  Left = 0\n"
-      "  Top = 0\n"
-      "  ClientHeight = 213\n"
-      "  ClientWidth = 312\n"
-      "  Font.Charset = DEFAULT_CHARSET\n"
-      "  Font.Color = clWindowText\n"
-      "  Font.Height = -11\n"
-      "  Font.Name = 'MS Sans Serif'\n"
-      "  Font.Style = []\n"
-      "  OldCreateOrder = False\n"
-      "  PixelsPerInch = 96\n"
-      "  TextHeight = 13\n"
+      FormHead("Handlers: THandlerForm") +
       "  object Panel: TxpPanel\n"
       "    Left = 0\n"
       "    Top = 0\n"

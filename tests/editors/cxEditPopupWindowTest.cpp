@@ -99,6 +99,15 @@ class EditPopupWindowTest : public fdtest::FoundationTest {
     Popup->Popup(Editor);
     Settle();
   }
+  // Ends one case of a table: the next makes its own form and popup.
+  void CloseAndFree() {
+    Popup->CloseUp();
+    Popup->Free();
+    Popup = nullptr;
+    Form->Free();
+    Form = nullptr;
+    Settle();
+  }
   win::POINT EditorScreen() { return Editor->ClientToScreen({0, 0}); }
   win::POINT On(int X, int Y) { return Popup->ClientToScreen({X, Y}); }
   void Press(win::POINT P) {
@@ -161,12 +170,7 @@ TEST_F(EditPopupWindowTest, TheGripGoesToTheCornerAwayFromTheEditor) {
       EXPECT_EQ(grip.right, inner.right) << c.where;
       EXPECT_LT(Popup->ViewInfo()->CloseBoxRect.right, grip.left) << c.where;
     }
-    Popup->CloseUp();
-    Popup->Free();
-    Popup = nullptr;
-    Form->Free();
-    Form = nullptr;
-    Settle();
+    CloseAndFree();
   }
 }
 
@@ -324,12 +328,7 @@ TEST_F(EditPopupWindowTest, AtEveryCornerADragGrowsThePopupAwayFromTheEditor) {
     Release(On(otherX - 10 * c.sx, h / 2 + 4));
     EXPECT_EQ(Popup->Width(), w + 10) << c.where;
 
-    Popup->CloseUp();
-    Popup->Free();
-    Popup = nullptr;
-    Form->Free();
-    Form = nullptr;
-    Settle();
+    CloseAndFree();
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/ComCtrls.h"
@@ -944,6 +945,15 @@ class ListFrameTest : public ::testing::Test {
     control->SetBounds(Left, 10, 110, 120);
     return control;
   }
+  // A virtual tree on a shown form of its own provider, and its adapter.
+  std::pair<TTestVirtualTree*, skin::TacVirtualTreeViewWnd*> ShowVirtualTree(gui::TForm* Form) {
+    Form->SetBounds(40, 40, 420, 200);
+    auto* tree = Add<TTestVirtualTree>(Form, 10);
+    rtl::Create<skin::TsSkinProvider>(Form);
+    Form->Show();
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    return {tree, dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()))};
+  }
   skintest::TManagerPtr Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
 };
 
@@ -1107,12 +1117,9 @@ TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
   Skin = skintest::LoadSkin(folder.Path(), "Default");
   Configure();
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-  form->SetBounds(40, 40, 420, 200);
-  auto* tree = Add<TTestVirtualTree>(form, 10);
-  rtl::Create<skin::TsSkinProvider>(form);
-  form->Show();
-  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
-  auto* adapter = dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()));
+  const auto shown = ShowVirtualTree(form);
+  TTestVirtualTree* tree = shown.first;
+  skin::TacVirtualTreeViewWnd* adapter = shown.second;
   ASSERT_NE(adapter, nullptr);
   ASSERT_TRUE(FrameShowsCache(adapter));
   gui::TBitmap* cache = adapter->CommonData->CacheBitmap;
@@ -1137,12 +1144,9 @@ TEST_F(ListFrameTest, AVirtualTreeHeaderColumnShowsTheImageUnderIt) {
 // drawn over what the target holds, in the column's rectangle only.
 TEST_F(ListFrameTest, AVirtualTreeHeaderDrawsItsCaptionSortArrowAndTheAreaPastTheColumns) {
   auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
-  form->SetBounds(40, 40, 420, 200);
-  auto* tree = Add<TTestVirtualTree>(form, 10);
-  rtl::Create<skin::TsSkinProvider>(form);
-  form->Show();
-  for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
-  auto* adapter = dynamic_cast<skin::TacVirtualTreeViewWnd*>(skin::GetAdapterOfWindow(tree->Handle()));
+  const auto shown = ShowVirtualTree(form);
+  TTestVirtualTree* tree = shown.first;
+  skin::TacVirtualTreeViewWnd* adapter = shown.second;
   ASSERT_NE(adapter, nullptr);
   const rtl::Integer section = Skin->GetSectionIndex("COLHEADER");
   ASSERT_TRUE(Skin->IsValidSectionIndex(section));
