@@ -916,7 +916,13 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
   if (Removing && FFocusedControl && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
-  if (FActiveControl && Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+  if (FActiveControl && Control->ContainsControl(FActiveControl)) {
+    // The focus leaving runs the control's handlers, which may free it or
+    // this form.
+    const rtl::TObjectWatch alive(this), controlAlive(Control);
+    SetActiveControl(nullptr);
+    if (!alive.Alive() || !controlAlive.Alive()) return;
+  }
   // A form that is not active (one being destroyed, a hidden one) gives the
   // focus to nobody, so the screen forgets the control going here.
   if (Removing && Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
