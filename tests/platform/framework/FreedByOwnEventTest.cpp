@@ -372,7 +372,14 @@ TEST_F(FreedByOwnEventTest, AControlFreedByAMessageItsChangeSendsIsNotTouchedAft
     c->SetEnabled(false);
     return c;
   };
+  const auto focusedEdit = [&](TForm* form) {
+    TControl* c = edit(form);
+    form->SetActiveControl(static_cast<TWinControl*>(c));
+    return c;
+  };
   const TCase cases[] = {
+      {"focused, taken off its form, at WM_KILLFOCUS", win::WM_KILLFOCUS, false, focusedEdit,
+       [](TControl* c) { c->SetParent(nullptr); }},
       {"disabled, at WM_CANCELMODE", win::WM_CANCELMODE, false, edit, [](TControl* c) { c->SetEnabled(false); }},
       {"disabled, at WM_ENABLE", win::WM_ENABLE, false, edit, [](TControl* c) { c->SetEnabled(false); }},
       {"enabled, at WM_ENABLE", win::WM_ENABLE, false, disabledEdit, [](TControl* c) { c->SetEnabled(true); }},
