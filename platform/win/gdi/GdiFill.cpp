@@ -338,7 +338,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   // Operations that read a source are not pattern operations.
   if (((code >> 2) & 0x33) != (code & 0x33)) return FALSE;
   const Pattern pat = RealizeBrush(dc, dc->S.Brush, dc->MonoTarget(), dc->DeviceOrigin);
-  RECT r = dc->ToDevice(RECT{x, y, x + w, y + h});
+  RECT r = dc->ToDevice(BoxAt(x, y, w, h));
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   FillDeviceRect(dc, r, pat, rop);

@@ -5,6 +5,11 @@
 
 namespace win {
 
+RECT BoxAt(int x, int y, int w, int h) {
+  const auto edge = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return RECT{x, y, edge(int64_t(x) + w), edge(int64_t(y) + h)};
+}
+
 BOOL SetRect(LPRECT rc, int left, int top, int right, int bottom) {
   if (!rc) return FALSE;
   *rc = RECT{left, top, right, bottom};

@@ -23,4 +23,9 @@ BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
 // result is empty.
 BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b);
 
+// The box at (x, y) of extent (w, h), its far edges kept within int: a
+// corner or extent a caller gives near the ends of int reaches that end
+// instead of wrapping to the other.
+RECT BoxAt(int x, int y, int w, int h);
+
 }  // namespace win

@@ -245,7 +245,7 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC hdc, int x, int y, int dx,
   } else {
     if (!transparent) {
       HBRUSH b = CreateSolidBrush(back & 0xFFFFFF);
-      RECT r{x, y, x + w, y + h};
+      const RECT r = BoxAt(x, y, w, h);
       FillRect(hdc, &r, b);
       DeleteObject(b);
     }

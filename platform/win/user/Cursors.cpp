@@ -360,7 +360,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH b
   if (cx <= 0) cx = image->Width;
   if (cy <= 0) cy = image->Height;
   if (background) {
-    RECT r{x, y, x + cx, y + cy};
+    const RECT r = BoxAt(x, y, cx, cy);
     FillRect(dc, &r, background);
   }
   BITMAPINFO bi;

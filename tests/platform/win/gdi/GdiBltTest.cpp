@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "platform/win/GdiTestUtil.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/ImageList.h"
+#include "platform/win/user/Cursors.h"
 
 using namespace win;
 using gditest::SurfaceDC;
@@ -274,4 +277,49 @@ TEST(GdiBlt, AFarLargerDestinationDrawsWhatShowsAndHoldsNothingForTheRest) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 1), 0xFF777777u) << x;
   }
   EXPECT_LT(peakKiB() - before, 256L * 1024);
+}
+
+// A box given by a corner and an extent that reach past the end of int
+// fills what of it shows, up to the surface's edge, and never wraps round
+// to fill what lies before its corner.
+TEST(GdiBlt, ABoxReachingPastTheEndOfIntFillsOnlyWhatShowsOfIt) {
+  constexpr uint32_t kBack = 0xFF777777;
+  {
+    MemDib dst(8, 2, kBack);
+    HGDIOBJ old = SelectObject(dst.DC, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(PatBlt(dst.DC, 5, 0, INT_MAX - 1, INT_MAX, PATCOPY));
+    SelectObject(dst.DC, old);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.At(x, y) & 0xFFFFFF, x < 5 ? 0x777777u : 0u) << x << "," << y;
+  }
+  // A corner at the end of int: nothing of the box shows, whoever fills it.
+  const uint32_t pixels[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+  const uint16_t maskRows[1] = {0};
+  HBITMAP image = CreateBitmap(4, 1, 1, 32, pixels), mask = CreateBitmap(4, 1, 1, 1, maskRows);
+  ICONINFO info{TRUE, 0, 0, mask, image};
+  HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  HIMAGELIST list = ImageList_Create(4, 1, ILC_COLOR32 | ILC_MASK, 1, 1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(ImageList_Add(list, image, mask), 0);
+  for (const char* way : {"PatBlt", "DrawIconEx", "ImageList_DrawEx"}) {
+    SCOPED_TRACE(way);
+    MemDib dst(8, 2, kBack);
+    const std::string w = way;
+    const int far = INT_MAX - 1;
+    if (w == "PatBlt") {
+      EXPECT_TRUE(PatBlt(dst.DC, far, far, 4, 4, BLACKNESS));
+    } else if (w == "DrawIconEx") {
+      EXPECT_TRUE(DrawIconEx(dst.DC, far, far, icon, 4, 4, 0, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                             DI_NORMAL));
+    } else {
+      EXPECT_TRUE(ImageList_DrawEx(list, 0, dst.DC, far, far, 0, 0, RGB(0, 0, 0), CLR_DEFAULT, ILD_NORMAL));
+    }
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(dst.At(x, y), kBack) << x << "," << y;
+  }
+  ImageList_Destroy(list);
+  DeleteObject(image);
+  DeleteObject(mask);
+  DestroyIcon(icon);
 }
