@@ -368,9 +368,18 @@ bool TsCommonData::PaintingSuspended() {
   return false;
 }
 
+bool TsCommonData::HoldPainting() {
+  const rtl::TObjectWatch alive(this);
+  const bool suspended = PaintingSuspended();
+  if (!alive.Alive()) return true;
+  Updating = suspended;
+  return suspended;
+}
+
 void TsCommonData::SetFrameUpdating(bool Value) {
   Updating = Value;
-  if (PaintingSuspended()) BgChanged = true;
+  const rtl::TObjectWatch alive(this);
+  if (PaintingSuspended() && alive.Alive()) BgChanged = true;
 }
 
 bool TsCommonData::RepaintAllowed() {
@@ -701,7 +710,9 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
       return true;
     }
     case scBgChanged: {
+      const rtl::TObjectWatch alive(Data);
       const bool allowed = Data->RepaintAllowed();
+      if (!alive.Alive()) return true;
       Data->BgChanged = Data->BgChanged || allowed;
       if (auto* windowed = Data->OwnerWinControl()) {
         if (sub == 1 && windowed->HandleAllocated())
@@ -774,8 +785,9 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
     if (windowed && windowed->HandleAllocated()) win::SendMessageA(windowed->Handle(), win::WM_NCPAINT, 0, 0);
   };
   switch (Message.Msg) {
-    case win::WM_MOVE:
-      if (Data->RepaintAllowed()) {
+    case win::WM_MOVE: {
+      const rtl::TObjectWatch dataAlive(Data);
+      if (Data->RepaintAllowed() && dataAlive.Alive()) {
         Data->BgChanged = true;
         // The owner tells its children, which may free it (and the data).
         if (owner) {
@@ -786,6 +798,7 @@ win::LRESULT HandleCommonMessage(rtl::TMessage& Message, TsCommonData* Data) {
         Data->UpdateGlow(true);
       }
       break;
+    }
     case win::WM_SIZE:
       if (Data->Skinned()) {
         Data->BgChanged = true;

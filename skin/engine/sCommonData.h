@@ -126,8 +126,13 @@ class TsCommonData : public rtl::TPersistent {
   rtl::Integer GetStateColor(rtl::Integer State = 0, win::HWND Wnd = nullptr);
   bool ControlIsHot();
   bool DrawsOwnBackground();
+  // Both may ask the parent, whose handlers may free this data with its
+  // control: whoever goes on after asking checks that it still lives.
   bool PaintingSuspended();
   bool RepaintAllowed();
+  // Painting held back (kept in Updating) while the parent is busy; held
+  // back too when asking freed this data, which is then touched no more.
+  bool HoldPainting();
   void BeginUpdate();
   void EndUpdate(bool Repaint);
   void SetUpdating(bool Value) { Updating = Value; }

@@ -71,8 +71,13 @@ void SplitToolCaption(const std::string& Caption, std::string& First, std::strin
 // ---------------------------------------------------------------- dialog tool bar
 
 bool TacToolBarWnd::Suspended() {
-  CommonData->Updating = SendSkinCommand(win::GetParent(WndHandle), scIsBusy, 0) == 1 || CommonData->PaintingSuspended();
-  return CommonData->Updating;
+  // The parent asked may free the data: then nothing is painted.
+  const rtl::TObjectWatch data(CommonData);
+  const bool busy = SendSkinCommand(win::GetParent(WndHandle), scIsBusy, 0) == 1;
+  if (!data.Alive()) return true;
+  if (!busy) return CommonData->HoldPainting();
+  CommonData->Updating = true;
+  return true;
 }
 
 void TacToolBarWnd::PrepareCache() {
@@ -231,7 +236,8 @@ void TacToolBarWnd::WndProc(rtl::TMessage& Message) {
     return;
   }
   if (Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scRepaint) {
-    if (CommonData->PaintingSuspended()) {
+    const rtl::TObjectWatch data(CommonData);
+    if (CommonData->PaintingSuspended() && data.Alive()) {
       CommonData->Updating = false;
       win::RedrawWindow(handle, nullptr, nullptr,
                         win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_FRAME);

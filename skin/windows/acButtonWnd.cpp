@@ -201,8 +201,10 @@ void TacBtnWnd::Paint(rtl::TMessage& Message) {
   rtl::TFinally endPaint([&] { win::EndPaint(WndHandle, &ps); });
   const bool printing = CommonData->SkinState & ssPrinting;
   if (AnimationFlag() && !printing) return;
-  CommonData->Updating = AnimationFlag() ? false : CommonData->PaintingSuspended();
-  if (CommonData->Updating) return;
+  if (AnimationFlag())
+    CommonData->Updating = false;
+  else if (CommonData->HoldPainting())
+    return;
   TOwnDC dc(WndHandle, reinterpret_cast<win::HDC>(Message.WParam));
   CommonData->BgChanged = true;
   PrepareCache();
@@ -472,11 +474,17 @@ void TacSpeedButtonHandler::HandleMessage(rtl::TMessage& Message) {
         HandleCommonMessage(Message, CommonData);
         if (Control->Visible()) RepaintControl();
         return;
-      case scRepaint:
-        if (!CommonData->PaintingSuspended()) break;
+      case scRepaint: {
+        const rtl::TObjectWatch data(CommonData);
+        if (!CommonData->PaintingSuspended()) {
+          if (data.Alive()) break;
+          return;
+        }
+        if (!data.Alive()) return;
         CommonData->Updating = false;
         RepaintControl();
         return;
+      }
       case scIsSkinned:
         Message.Result = 1;
         return;

@@ -164,8 +164,7 @@ void TacCheckBoxWnd::Paint(rtl::TMessage& Message) {
   win::PAINTSTRUCT ps{};
   win::BeginPaint(WndHandle, &ps);
   rtl::TFinally endPaint([&] { win::EndPaint(WndHandle, &ps); });
-  CommonData->Updating = CommonData->PaintingSuspended();
-  if (CommonData->Updating || OwnerDraw || !(win::IsWindowVisible(WndHandle) || Message.WParam)) return;
+  if (CommonData->HoldPainting() || OwnerDraw || !(win::IsWindowVisible(WndHandle) || Message.WParam)) return;
   ReadWindowGeometry(WndHandle);
   TOwnDC dc(WndHandle, reinterpret_cast<win::HDC>(Message.WParam));
   PrepareCache();
@@ -316,8 +315,7 @@ void TacGroupBoxWnd::Paint(win::HDC Given, win::LPARAM Flag) {
   win::PAINTSTRUCT ps{};
   win::BeginPaint(WndHandle, &ps);
   rtl::TFinally endPaint([&] { win::EndPaint(WndHandle, &ps); });
-  CommonData->Updating = CommonData->PaintingSuspended();
-  if (CommonData->Updating) return;
+  if (CommonData->HoldPainting()) return;
   {
     TOwnDC dc(WndHandle, Given && Flag == 1 ? Given : nullptr, true);
     PrepareCache();

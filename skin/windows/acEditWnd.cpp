@@ -199,8 +199,7 @@ bool TacEditWnd::UsableDC(win::HDC DC) {
 
 void TacEditWnd::PaintBorder(rtl::TMessage& Message) {
   if (AnimationRunning) return;
-  CommonData->Updating = CommonData->PaintingSuspended();
-  if (CommonData->Updating) return;
+  if (CommonData->HoldPainting()) return;
   const win::HDC dc = win::GetWindowDC(WndHandle);
   rtl::TFinally release([&] { win::ReleaseDC(WndHandle, dc); });
   if (!UsableDC(dc)) return;
@@ -291,8 +290,7 @@ void TacEditWnd::WndProc(rtl::TMessage& Message) {
       if (visible && !ChangeGuard) {
         const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
         if (!UsableDC(dc)) return;
-        CommonData->Updating = CommonData->PaintingSuspended();
-        if (CommonData->Updating || (AnimationRunning && !CommonData->PrintDC)) {
+        if (CommonData->HoldPainting() || (AnimationRunning && !CommonData->PrintDC)) {
           win::PAINTSTRUCT ps;
           win::BeginPaint(WndHandle, &ps);
           win::EndPaint(WndHandle, &ps);
@@ -306,8 +304,7 @@ void TacEditWnd::WndProc(rtl::TMessage& Message) {
       if (visible && !ChangeGuard) {
         const auto dc = reinterpret_cast<win::HDC>(Message.WParam);
         if (!UsableDC(dc)) return;
-        CommonData->Updating = CommonData->PaintingSuspended();
-        if (CommonData->Updating) return;
+        if (CommonData->HoldPainting()) return;
         ApplyColorsOnce();
         if (AnimationRunning && dc != CommonData->PrintDC) {
           Message.Result = 1;
@@ -379,7 +376,10 @@ void TacEditWnd::Continue(rtl::TMessage& Message) {
     case win::WM_MOUSEMOVE:
       if (DefaultManager && win::IsWindowEnabled(WndHandle) && DefaultManager->ActiveControl != WndHandle)
         DefaultManager->SetActiveControl(WndHandle);
-      if (!CommonData->PaintingSuspended() && win::GetCapture()) UpdateScrollBars(true);
+      {
+        const rtl::TObjectWatch data(CommonData);
+        if (!CommonData->PaintingSuspended() && data.Alive() && win::GetCapture()) UpdateScrollBars(true);
+      }
       break;
     default:
       break;

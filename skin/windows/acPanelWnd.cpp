@@ -145,13 +145,15 @@ void TacPanelWnd::PaintWindow(win::HDC Given) {
   // A new section repaints the panel from the owner at once (the handlers
   // that runs may free it or take its window).
   if (!Serving() || !CommonData) return;
-  CommonData->Updating = CommonData->PaintingSuspended();
-  if (CommonData->Updating) return;
+  if (CommonData->HoldPainting()) return;
   TOwnDC dc(owner->Handle(), Given, true);
   const int saved = win::SaveDC(dc);
   rtl::TFinally restore([&] { win::RestoreDC(dc, saved); });
   const bool prepare = CommonData->HalfVisible || CommonData->BgChanged;
-  if (CommonData->RepaintAllowed()) {
+  const rtl::TObjectWatch data(CommonData);
+  const bool allowed = CommonData->RepaintAllowed();
+  if (!data.Alive()) return;
+  if (allowed) {
     win::RECT clip{};
     win::GetClipBox(dc, &clip);
     CommonData->HalfVisible =

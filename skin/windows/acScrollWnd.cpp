@@ -483,8 +483,7 @@ bool TacScrollWnd::PaintScrollBar(TacScrollBar* Bar, win::HDC DC, Integer ThumbO
 
 void TacScrollWnd::PaintScrollBars(win::HDC DC, Integer ThumbOverride) {
   if (CommonData) {
-    CommonData->Updating = CommonData->PaintingSuspended();
-    if (CommonData->Updating) return;
+    if (CommonData->HoldPainting()) return;
     if (CommonData->OwnerControl && CommonData->OwnerControl->ControlState().Contains(gui::csCreating)) return;
     if (!win::IsWindowVisible(WndHandle) && !(CommonData->OwnerControl && CommonData->OwnerControl->Showing()))
       return;
@@ -900,7 +899,10 @@ bool TacScrollWnd::BarNonClientMessage(rtl::TMessage& Message) {
       NCHitTest(Message);
       return true;
     case win::WM_NCPAINT:
-      if (win::IsWindowVisible(WndHandle) && !CommonData->PaintingSuspended() && !Busy) PaintScrollBars();
+      if (win::IsWindowVisible(WndHandle)) {
+        const rtl::TObjectWatch data(CommonData);
+        if (!CommonData->PaintingSuspended() && data.Alive() && !Busy) PaintScrollBars();
+      }
       PassOn(Message);
       return true;
     case win::WM_NCMOUSEMOVE:

@@ -239,8 +239,7 @@ void TacTabControlWnd::PaintTabRow(gui::TBitmap* Cache, const win::RECT& Row) {
 
 void TacTabControlWnd::PaintControl(win::HDC Given, bool UseGiven) {
   ReadWindowGeometry(WndHandle);
-  CommonData->Updating = CommonData->PaintingSuspended();
-  if (CommonData->Updating) return;
+  if (CommonData->HoldPainting()) return;
   TsSkinManager* manager = CommonData->SkinManager();
   if (!manager) return;
   const bool own = !(UseGiven || AnimationFlag() || CommonData->PrintDC);
@@ -662,11 +661,17 @@ void TacPageWnd::WndProc(rtl::TMessage& Message) {
         BroadcastToChildren(Message);
         if (SkinCommandOf(Message.WParam) == scSkinRefresh) return;
         break;
-      case scRepaint:
-        if (!CommonData->PaintingSuspended()) break;
+      case scRepaint: {
+        const rtl::TObjectWatch data(CommonData);
+        if (!CommonData->PaintingSuspended()) {
+          if (data.Alive()) break;
+          return;
+        }
+        if (!data.Alive()) return;
         CommonData->Updating = false;
         win::InvalidateRect(handle, nullptr, win::TRUE);
         return;
+      }
       case scIsSkinned:
         Message.Result = 1;
         return;

@@ -106,9 +106,9 @@ void TacToolBarVCLWnd::BarCustomDraw(gui::TToolBar*, const gui::TRect& ARect, gu
     DefaultDraw = true;
     return;
   }
-  CommonData->Updating = CommonData->PaintingSuspended();
+  const bool held = CommonData->HoldPainting();
   if (Stage != gui::cdPrePaint) DefaultDraw = false;
-  if (CommonData->Updating || Stage != gui::cdPrePaint) return;
+  if (held || Stage != gui::cdPrePaint) return;
   if (CommonData->BgChanged || !CommonData->CacheBitmap) PrepareCache();
   const win::RECT c = ClientInWindow();
   // The cache read from the client area's place in the window.

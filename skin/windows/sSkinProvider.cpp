@@ -844,19 +844,24 @@ void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
       Adapter->AddAllItems(windowed ? windowed : HostForm);
       return;
     }
-    case scBeforeScroll:
-      if (FSkinData->RepaintAllowed()) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
+    case scBeforeScroll: {
+      // The parent asked may free this provider with its data.
+      const rtl::TObjectWatch data(FSkinData);
+      if (FSkinData->RepaintAllowed() && data.Alive()) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
       return;
-    case scAfterScroll:
-      if (FSkinData->RepaintAllowed()) {
+    }
+    case scAfterScroll: {
+      const rtl::TObjectWatch data(FSkinData);
+      if (FSkinData->RepaintAllowed() && data.Alive()) {
         win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
         const win::UINT flags =
             win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW | win::RDW_FRAME;
         win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, flags);
-        if (MDIParentProvider == this && HostForm->ClientHandle())
+        if (data.Alive() && MDIParentProvider == this && HostForm->ClientHandle())
           win::RedrawWindow(HostForm->ClientHandle(), nullptr, nullptr, flags & ~win::RDW_ERASE);
       }
       return;
+    }
     default:
       return;  // no other command reaches the form while it is skinned
   }

@@ -367,8 +367,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
 void TsSkinProvider::WMNCPaint(TMessage& Message) {
   if (FSkinData->SkinState & (ssUpdating | ssMenuChangePending)) return;
   if (HostForm->Parent()) {
-    FSkinData->Updating = FSkinData->PaintingSuspended();
-    if (FSkinData->Updating) return;
+    if (FSkinData->HoldPainting()) return;
   }
   if (!FDrawNonClientArea) {
     PassOn(Message);

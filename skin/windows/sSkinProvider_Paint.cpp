@@ -1077,7 +1077,15 @@ void TsSkinProvider::PaintClientArea(rtl::TMessage& Message) {
     if (auto* own = dynamic_cast<gui::TControlCanvas*>(canvas); own && canvas->LockCount() == 0) own->FreeHandle();
     if (bracket) win::EndPaint(wnd, &ps);
   });
-  FSkinData->Updating = HostForm->Parent() ? FSkinData->PaintingSuspended() : false;
+  if (HostForm->Parent()) {
+    // The parent asked may free the form, or this provider with its data.
+    const rtl::TObjectWatch data(FSkinData);
+    const bool suspended = FSkinData->PaintingSuspended();
+    if (!data.Alive() || !formAlive.Alive()) return;
+    FSkinData->Updating = suspended;
+  } else {
+    FSkinData->Updating = false;
+  }
   if (HostForm->FormStyle() == gui::fsMDIChild && MDIParentProvider && MDIParentProvider != this) {
     gui::TForm* active = MDIParentProvider->HostForm->ActiveMDIChild();
     if (active && active != HostForm && active->WindowState() == gui::wsMaximized) return;

@@ -287,6 +287,46 @@ TEST_F(CommonDataTest, APanelFreedByTheOneTheMouseLeftIsLeftAlone) {
   Skin->SetActiveControl(nullptr);
 }
 
+// A control asks its parent whether it may repaint or whether the parent
+// is busy as its background changes, it moves or its frame updates; a
+// parent whose answer frees the control ends the control's handling there.
+TEST_F(CommonDataTest, AControlFreedByItsParentsAnswerIsNotTouchedAfter) {
+  struct TFreeingParent : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    gui::TControl* Victim = nullptr;
+    uint16_t On = 0;
+
+   protected:
+    void Heard(rtl::TMessage& Message) override {
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == On && Victim)
+        std::exchange(Victim, nullptr)->Free();
+    }
+  };
+  struct TCase {
+    const char* What;
+    uint16_t On;  // the question whose answer frees the child
+    const char* Section;
+    std::function<void(TSkinnedPanel*)> Start;
+  };
+  const TCase cases[] = {
+      {"background changed", skin::scNeedsChildRepaint, "HALF",
+       [](TSkinnedPanel* c) { skin::SendSkinCommand(c->Handle(), skin::scBgChanged, 0); }},
+      {"moved", skin::scNeedsChildRepaint, "HALF", [](TSkinnedPanel* c) { c->SetLeft(c->Left() + 10); }},
+      {"frame updating", skin::scIsBusy, "GRAD", [](TSkinnedPanel* c) { c->SkinData->SetFrameUpdating(false); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* parent = Form.Add<TFreeingParent>(nullptr, "GRAD", 0, 0, 100, 100);
+    auto* child = Form.Add<TSkinnedPanel>(parent, c.Section, 10, 10, 40, 40);
+    parent->On = c.On;
+    parent->Victim = child;
+    const rtl::TObjectWatch alive(child);
+    c.Start(child);
+    EXPECT_FALSE(alive.Alive());
+    parent->Free();
+  }
+}
+
 // A control's own manager freed while inactive tells nobody: the control
 // falls back to the default manager and streams none.
 TEST_F(CommonDataTest, AnOwnManagerFreedWithoutASkinIsForgotten) {
