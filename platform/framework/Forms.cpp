@@ -408,11 +408,6 @@ void TCustomForm::IconChanged(TObject*) {
 
 void TCustomForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_ACTIVATE: {
-      TWMActivate m(Message);
-      WMActivate(m);
-      return;
-    }
     case WM_SETFOCUS: {
       // The form's own window took the focus: pass it to the active control
       // (unless an OnEnter or OnActivate handler freed the form meanwhile).
@@ -429,6 +424,9 @@ void TCustomForm::WndProc(TMessage& Message) {
 
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    // Dispatched, not taken in WndProc: a descendant's handler of its own
+    // (a popup keeping its owner's caption active) hears it first.
+    case WM_ACTIVATE: { TWMActivate m(Message); WMActivate(m); return; }
     case WM_CLOSE: WMClose(Message); return;
     case WM_SIZE: { TWMSize m(Message); WMSize(m); return; }
     case WM_PAINT: WMPaint(Message); return;
