@@ -896,16 +896,23 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   }
   if (!FFocusedControl) FFocusedControl = this;
   if (FFocusedControl != Control) {
+    // A control's window made again on demand (its old one gone with a
+    // parent's) runs handlers too.
     while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
-      HWND h = FFocusedControl->Handle();
-      FFocusedControl = FFocusedControl->Parent();
+      TWinControl* leaving = FFocusedControl;
+      const rtl::TObjectWatch leavingAlive(leaving);
+      HWND h = leaving->Handle();
+      if (!there() || !leavingAlive.Alive()) return false;
+      FFocusedControl = leaving->Parent();
       if (!SendFocusMessage(h, CM_EXIT) || !there()) return false;
     }
     while (FFocusedControl != Control) {
       TWinControl* c = Control;
       while (c->Parent() != FFocusedControl) c = c->Parent();
       FFocusedControl = c;
-      if (!SendFocusMessage(c->Handle(), CM_ENTER) || !there()) return false;
+      HWND h = c->Handle();
+      if (!there()) return false;
+      if (!SendFocusMessage(h, CM_ENTER) || !there()) return false;
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
   }
