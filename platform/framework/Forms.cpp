@@ -408,11 +408,6 @@ void TCustomForm::IconChanged(TObject*) {
 
 void TCustomForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_ACTIVATE: {
-      TWMActivate m(Message);
-      WMActivate(m);
-      return;
-    }
     case WM_SETFOCUS: {
       // The form's own window took the focus: pass it to the active control
       // (unless an OnEnter or OnActivate handler freed the form meanwhile).
@@ -429,6 +424,9 @@ void TCustomForm::WndProc(TMessage& Message) {
 
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    // Dispatched, not taken in WndProc: a descendant's handler of its own
+    // (a popup keeping its owner's caption active) hears it first.
+    case WM_ACTIVATE: { TWMActivate m(Message); WMActivate(m); return; }
     case WM_CLOSE: WMClose(Message); return;
     case WM_SIZE: { TWMSize m(Message); WMSize(m); return; }
     case WM_PAINT: WMPaint(Message); return;
@@ -898,16 +896,23 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   }
   if (!FFocusedControl) FFocusedControl = this;
   if (FFocusedControl != Control) {
+    // A control's window made again on demand (its old one gone with a
+    // parent's) runs handlers too.
     while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
-      HWND h = FFocusedControl->Handle();
-      FFocusedControl = FFocusedControl->Parent();
+      TWinControl* leaving = FFocusedControl;
+      const rtl::TObjectWatch leavingAlive(leaving);
+      HWND h = leaving->Handle();
+      if (!there() || !leavingAlive.Alive()) return false;
+      FFocusedControl = leaving->Parent();
       if (!SendFocusMessage(h, CM_EXIT) || !there()) return false;
     }
     while (FFocusedControl != Control) {
       TWinControl* c = Control;
       while (c->Parent() != FFocusedControl) c = c->Parent();
       FFocusedControl = c;
-      if (!SendFocusMessage(c->Handle(), CM_ENTER) || !there()) return false;
+      HWND h = c->Handle();
+      if (!there()) return false;
+      if (!SendFocusMessage(h, CM_ENTER) || !there()) return false;
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
   }

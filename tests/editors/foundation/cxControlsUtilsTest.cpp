@@ -7,11 +7,13 @@
 #include <climits>
 
 #include <utility>
+#include <vector>
 
 #include "editors/foundation/cxControls.h"
 #include "platform/framework/Menus.h"
 #include "platform/rtl/Scope.h"
 #include "platform/win/user/Cursors.h"
+#include "platform/win/user/Hooks.h"
 #include "platform/win/user/SystemMetrics.h"
 #include "tests/editors/foundation/FoundationTestSupport.h"
 
@@ -678,6 +680,45 @@ TEST_F(PopupPlacementTest, APopupFreedByItsDeactivateIsLeftAlone) {
   win::SetActiveWindow(owner->Handle());
   Settle();
   EXPECT_EQ(killer.Popup, nullptr);
+  owner->Free();
+}
+
+// Activated, the popup keeps the caption of the window it took the
+// activation from active; the application left, it makes that caption
+// inactive and closes.
+TEST_F(PopupPlacementTest, AnActivatedPopupKeepsItsOwnersCaptionActiveUntilTheApplicationIsLeft) {
+  static win::HWND watched = nullptr;
+  static std::vector<win::WPARAM> told;  // the WM_NCACTIVATEs the owner got, in order
+  told.clear();
+  const win::HHOOK hook = win::SetWindowsHookExA(
+      win::WH_CALLWNDPROC,
+      [](int Code, win::WPARAM W, win::LPARAM L) -> win::LRESULT {
+        const auto* m = reinterpret_cast<const win::CWPSTRUCT*>(L);
+        if (Code == win::HC_ACTION && m->hwnd == watched && m->message == win::WM_NCACTIVATE) told.push_back(m->wParam);
+        return win::CallNextHookEx(nullptr, Code, W, L);
+      },
+      nullptr, win::GetCurrentThreadId());
+  const rtl::TFinally unhook([&] { win::UnhookWindowsHookEx(hook); });
+  gui::TForm* owner = NewForm("PopupOwner", {100, 100, 500, 400});
+  owner->Show();
+  Settle();
+  watched = owner->Handle();
+  auto popup = rtl::CreateOwned<TcxPopupWindow>();
+  popup->SetBounds(0, 0, 50, 50);
+  popup->SetAnchorParent(owner);
+  popup->ShowAtPosition();
+  win::SetActiveWindow(popup->Handle());
+  Settle();
+  EXPECT_EQ(popup->FormerActiveWindow(), owner->Handle());
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), win::WPARAM(win::TRUE));
+  // (Hidden, the popup hands the activation back: what comes after is the system's.)
+  const size_t before = told.size();
+  win::SendMessageA(popup->Handle(), win::WM_ACTIVATEAPP, win::FALSE, 0);
+  Settle();
+  ASSERT_GT(told.size(), before);
+  EXPECT_EQ(told[before], win::WPARAM(win::FALSE));
+  EXPECT_FALSE(popup->Visible());
   owner->Free();
 }
 

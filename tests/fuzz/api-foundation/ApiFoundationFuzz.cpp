@@ -346,6 +346,17 @@ class THostileCaller : public rtl::TComponent, public editors::IcxMouseTrackingC
   std::vector<std::pair<editors::TcxLookAndFeel*, rtl::TObjectWatch>> FLooks;
 };
 
+// A control that keeps the base's scrolling and drag-image size: it only
+// says it has drag images.
+class TPlainControl : public editors::TcxControl {
+  RTL_DECLARE_CLASS(TPlainControl, editors::TcxControl)
+ public:
+  explicit TPlainControl(rtl::TComponent* AOwner) : editors::TcxControl(AOwner) {}
+
+ protected:
+  bool HasDragImages() override { return true; }
+};
+
 // A popup that asks to be fitted into the work area, as the editors' own
 // popups do, when the input says so.
 class TFittedPopup : public editors::TcxCustomPopupWindow {
@@ -363,6 +374,7 @@ class TFittedPopup : public editors::TcxCustomPopupWindow {
 RTL_IMPLEMENT_CLASS(fuzz::api::TFuzzControl)
 RTL_IMPLEMENT_CLASS(fuzz::api::THostileCaller)
 RTL_IMPLEMENT_CLASS(fuzz::api::TFittedPopup)
+RTL_IMPLEMENT_CLASS(fuzz::api::TPlainControl)
 
 namespace fuzz::api {
 
@@ -1384,6 +1396,25 @@ PAINTER(PaintToolButton), PAINTER(PaintSplitter), PAINTER(SplitterWidth),
 
 }  // namespace
 
+// A control's framework drag begun over itself: the mouse on it, the drag
+// begun, a move and a paint meanwhile (which asks the dragged control for
+// its images), the drag ended or left. Each step may free the control.
+static void DragOverItselfAndPaint(TWorld& W, TcxControl* C) {
+  const rtl::TObjectWatch alive(C);
+  if (!C->HandleAllocated() || !C->Visible()) return;
+  auto& d = win::display::Headless();
+  const gui::TPoint at = C->ClientToScreen({C->Width() / 2, C->Height() / 2});
+  d.InjectMouseMove(at.x, at.y);
+  W.Pump(8);
+  if (!alive.Alive()) return;
+  C->BeginDrag(true);
+  if (!alive.Alive()) return;
+  d.InjectMouseMove(at.x + 1, at.y + 1);
+  W.Pump(8);
+  if (alive.Alive()) C->Repaint();
+  if (alive.Alive() && W.In.Bool()) C->EndDrag(W.In.Bool());
+}
+
 // Entries added since the inputs of the corpus were written come after the
 // shared ones, so every entry's number stays what it was.
 const std::vector<TEntry>& FoundationVocabulary() {
@@ -1467,6 +1498,109 @@ const std::vector<TEntry>& FoundationVocabulary() {
                          for (int i = w.In.Byte() % 3; i > 0; --i) classes->Register(&TcxControl::StaticClass(), w.In.Text());
                          classes->Clear();
                          (void)classes->Count();
+                       }});
+    entries.push_back({"new TcxControl as it is, scrolled and dragged", [](TWorld& w) {
+                         // Its lines scrolled and its framework drag begun over
+                         // itself: a paint meanwhile asks the dragged control for
+                         // its images. Each step may free it.
+                         auto* c = Placed(w, rtl::Create<TPlainControl>(w.Owner()));
+                         if (!c) return;
+                         const rtl::TObjectWatch alive(c);
+                         for (int i = w.In.Byte() % 3; i > 0 && alive.Alive(); --i) c->ScrollByCode(1 + w.In.Byte() % 4);
+                         if (alive.Alive() && w.In.Bool()) DragOverItselfAndPaint(w, c);
+                       }});
+    entries.push_back({"TcxPopupWindow activated, its window made", [](TWorld& w) {
+                         // As the system tells a popup of its activation: by another
+                         // window of the world, then the application's own.
+                         auto* p = w.Pick<TcxPopupWindow>();
+                         if (!p) return;
+                         const rtl::TObjectWatch alive(p);
+                         p->HandleNeeded();
+                         if (!alive.Alive() || !p->HandleAllocated()) return;
+                         static constexpr win::WPARAM kStates[] = {win::WA_ACTIVE, win::WA_CLICKACTIVE, win::WA_INACTIVE};
+                         const win::WPARAM state = kStates[w.In.Below(std::size(kStates))];
+                         win::SendMessageA(p->Handle(), win::WM_ACTIVATE, state, reinterpret_cast<win::LPARAM>(AWindow(w)));
+                         if (alive.Alive() && p->HandleAllocated() && w.In.Bool())
+                           win::SendMessageA(p->Handle(), win::WM_ACTIVATEAPP, w.In.Bool(), 0);
+                         w.Pump(16);
+                       }});
+    entries.push_back({"TcxLookAndFeel asked for its interfaces", [](TWorld& w) {
+                         auto* look = w.Pick<TcxLookAndFeel>();
+                         if (!look) return;
+                         rtl::IPtr<IcxLookAndFeelListener> listener;
+                         if (rtl::Supports(look, listener)) (void)listener->GetListener();
+                         (void)rtl::Supports(look, IcxMouseTrackingCaller::IID);
+                       }});
+    entries.push_back({"TControl::BeginDrag over itself, painted under the drag", [](TWorld& w) {
+                         if (auto* c = w.Pick<TcxControl>()) DragOverItselfAndPaint(w, c);
+                       }});
+    entries.push_back({"the mouse wheel turned over a control of the suite", [](TWorld& w) {
+                         auto* c = w.Pick<TcxControl>();
+                         if (!c) return;
+                         const rtl::TObjectWatch alive(c);
+                         if (w.In.Bool()) c->UpdateScrollBars();
+                         if (alive.Alive()) c->HandleNeeded();
+                         if (!alive.Alive() || !c->HandleAllocated()) return;
+                         const gui::TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+                         const int delta = (w.In.Bool() ? 120 : -120) * (1 + w.In.Byte() % 3);
+                         // The wheel goes to the focused window: the control focused
+                         // first, or the message sent to its window.
+                         if (w.In.Bool()) {
+                           if (c->CanFocus()) c->SetFocus();
+                           if (!alive.Alive()) return;
+                           win::display::Headless().InjectWheel(at.x, at.y, delta);
+                         } else {
+                           win::SendMessageA(c->Handle(), win::WM_MOUSEWHEEL, win::MAKEWPARAM(0, win::WORD(int16_t(delta))),
+                                             win::MAKELPARAM(win::WORD(at.x), win::WORD(at.y)));
+                         }
+                         w.Pump(16);
+                       }});
+    entries.push_back({"a control's scroll bar pressed, on its control or moved elsewhere", [](TWorld& w) {
+                         // The bars are public: a program may put one on another
+                         // parent, or on none, before the user presses it.
+                         auto* c = w.Pick<TcxControl>();
+                         if (!c) return;
+                         TcxControlScrollBar* bar = w.In.Bool() ? c->HScrollBar() : c->VScrollBar();
+                         if (!bar) return;
+                         const rtl::TObjectWatch alive(bar);
+                         switch (w.In.Byte() % 4) {
+                           case 0: break;
+                           case 1: bar->SetParent(w.Form(w.In.Below(2))); break;
+                           case 2: bar->SetParent(w.Pick<gui::TWinControl>()); break;
+                           default: bar->SetParent(nullptr); break;
+                         }
+                         if (!alive.Alive()) return;
+                         bar->Perform(win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(1, 1));
+                         if (alive.Alive()) bar->Perform(win::WM_LBUTTONUP, 0, win::MAKELPARAM(1, 1));
+                         w.Pump(8);
+                       }});
+    entries.push_back({"a container styled as a program styles it, focused or hot, painted", [](TWorld& w) {
+                         auto* c = w.Pick<TcxContainer>();
+                         if (!c) return;
+                         const rtl::TObjectWatch alive(c);
+                         c->Style()->SetBorderStyle(TcxContainerBorderStyle(w.In.Byte() % 7));
+                         if (!alive.Alive()) return;
+                         c->Style()->SetEdges(TcxBorders::FromBits(w.In.Byte() & 0xF));
+                         if (!alive.Alive()) return;
+                         c->Style()->SetTransparentBorder(w.In.Bool());
+                         if (!alive.Alive()) return;
+                         c->Style()->SetHotTrack(w.In.Bool());
+                         if (!alive.Alive()) return;
+                         c->SetParentColor(w.In.Bool());
+                         if (!alive.Alive() || !c->HandleAllocated()) return;
+                         switch (w.In.Byte() % 3) {
+                           case 0:
+                             if (c->CanFocus()) c->SetFocus();
+                             break;
+                           case 1: {
+                             const gui::TPoint at = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+                             win::display::Headless().InjectMouseMove(at.x, at.y);
+                             break;
+                           }
+                           default: break;
+                         }
+                         w.Pump(8);
+                         if (alive.Alive()) c->Repaint();
                        }});
     return entries;
   }();

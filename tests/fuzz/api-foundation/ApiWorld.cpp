@@ -411,7 +411,7 @@ void RewriteChoice(size_t At, size_t Width, size_t Pick) {
 void TWorld::RunOne() {
   if (Vocabulary.empty() || Ops >= kMaxOps) return;
   ++Ops;
-  // TESSELOR_API_FUZZ_REWRITE=<count> with TESSELOR_API_FUZZ_REWRITE_OUT=<file>:
+  // TESSELOR_API_FUZZ_REWRITE=<count> with TESSELOR_API_FUZZ_REWRITE_OUT=<file or folder/>:
   // the input run as the table of its first <count> entries ran it, and
   // written out with each choice of entry taken modulo that count, so that
   // a longer table picks what the shorter one picked.
@@ -717,7 +717,24 @@ int RunProgram(const uint8_t* Data, size_t Size, const std::vector<TEntry>& Voca
     world.Check();
   }
   if (RewriteCount()) {
-    if (FILE* f = std::fopen(std::getenv("TESSELOR_API_FUZZ_REWRITE_OUT"), "wb")) {
+    // An output ending in '/' is a folder, so one process rewrites many
+    // inputs: each goes to <folder><the 64-bit FNV-1a hash of the input, in
+    // hex>, written by the input's first run only (libFuzzer runs an input
+    // again when it looks for a leak).
+    std::string out = std::getenv("TESSELOR_API_FUZZ_REWRITE_OUT");
+    bool write = true;
+    if (!out.empty() && out.back() == '/') {
+      uint64_t h = 0xcbf29ce484222325u;
+      for (size_t i = 0; i < Size; ++i) h = (h ^ Data[i]) * 0x100000001b3u;
+      char name[17];
+      std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+      out += name;
+      if (FILE* seen = std::fopen(out.c_str(), "rb")) {
+        std::fclose(seen);
+        write = false;
+      }
+    }
+    if (FILE* f = write ? std::fopen(out.c_str(), "wb") : nullptr) {
       std::fwrite(gRewritten.data(), 1, gRewritten.size(), f);
       std::fclose(f);
     }
