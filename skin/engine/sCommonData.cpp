@@ -376,6 +376,15 @@ bool TsCommonData::HoldPainting() {
   return suspended;
 }
 
+bool TsCommonData::ResumePainting(bool& Gone) {
+  const rtl::TObjectWatch alive(this);
+  const bool held = PaintingSuspended();
+  Gone = !alive.Alive();
+  if (Gone || !held) return false;
+  Updating = false;
+  return true;
+}
+
 void TsCommonData::SetFrameUpdating(bool Value) {
   Updating = Value;
   const rtl::TObjectWatch alive(this);

@@ -133,6 +133,10 @@ class TsCommonData : public rtl::TPersistent {
   // Painting held back (kept in Updating) while the parent is busy; held
   // back too when asking freed this data, which is then touched no more.
   bool HoldPainting();
+  // Asked to paint again: painting held back resumes (Updating cleared)
+  // and true comes back; false when it was not held back. Gone tells that
+  // asking the parent freed this data.
+  bool ResumePainting(bool& Gone);
   void BeginUpdate();
   void EndUpdate(bool Repaint);
   void SetUpdating(bool Value) { Updating = Value; }

@@ -236,9 +236,8 @@ void TacToolBarWnd::WndProc(rtl::TMessage& Message) {
     return;
   }
   if (Message.Msg == SkinCommandMessage && SkinCommandOf(Message.WParam) == scRepaint) {
-    const rtl::TObjectWatch data(CommonData);
-    if (CommonData->PaintingSuspended() && data.Alive()) {
-      CommonData->Updating = false;
+    bool gone = false;
+    if (CommonData->ResumePainting(gone)) {
       win::RedrawWindow(handle, nullptr, nullptr,
                         win::RDW_INVALIDATE | win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_FRAME);
     }

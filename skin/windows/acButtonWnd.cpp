@@ -475,14 +475,9 @@ void TacSpeedButtonHandler::HandleMessage(rtl::TMessage& Message) {
         if (Control->Visible()) RepaintControl();
         return;
       case scRepaint: {
-        const rtl::TObjectWatch data(CommonData);
-        if (!CommonData->PaintingSuspended()) {
-          if (data.Alive()) break;
-          return;
-        }
-        if (!data.Alive()) return;
-        CommonData->Updating = false;
-        RepaintControl();
+        bool gone = false;
+        if (!CommonData->ResumePainting(gone) && !gone) break;
+        if (!gone) RepaintControl();
         return;
       }
       case scIsSkinned:

@@ -662,14 +662,9 @@ void TacPageWnd::WndProc(rtl::TMessage& Message) {
         if (SkinCommandOf(Message.WParam) == scSkinRefresh) return;
         break;
       case scRepaint: {
-        const rtl::TObjectWatch data(CommonData);
-        if (!CommonData->PaintingSuspended()) {
-          if (data.Alive()) break;
-          return;
-        }
-        if (!data.Alive()) return;
-        CommonData->Updating = false;
-        win::InvalidateRect(handle, nullptr, win::TRUE);
+        bool gone = false;
+        if (!CommonData->ResumePainting(gone) && !gone) break;
+        if (!gone) win::InvalidateRect(handle, nullptr, win::TRUE);
         return;
       }
       case scIsSkinned:
