@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "editors/cxCheckBox.h"
+#include "editors/cxDataStorage.h"
 #include "editors/cxDateUtils.h"
 #include "editors/cxDropDownEdit.h"
 #include "editors/cxEdit.h"
@@ -555,6 +556,54 @@ void EditListBox(TWorld& W) {
   if (alive.Alive()) W.Pump(8);
 }
 
+// A filter row's editor for an editor's column, as a filter control makes
+// it: of the class the family's helper names, set up from the column's
+// properties, a value put in and read back as the filter's, and the
+// helper's answers on values and operators.
+void FilterRowEditor(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  TcxCustomEditProperties* p = e->ActiveProperties();
+  if (!p) return;
+  TcxCustomFilterEditHelperClass h = FilterEditsController()->FindHelper(p->PropertiesClass());
+  if (!h) return;
+  const rtl::TClassInfo* cls = h->GetFilterEditClass();
+  if (!cls) return;
+  rtl::TObject* made = cls->NewInstance(W.Owner());
+  auto* filter = dynamic_cast<TcxCustomEdit*>(made);
+  if (!filter) {
+    if (made) made->Free();
+    return;
+  }
+  const rtl::TObjectWatch column(e), filterAlive(filter);
+  filter = PlacedControl(W, filter, 200, false);
+  if (!filter || !column.Alive()) return;
+  h->InitializeFilterEdit(filter, p);
+  if (!filterAlive.Alive() || !column.Alive()) return;
+  static const TcxValueTypeClass types[] = {nullptr, cxValueTypeClass<TcxStringValueType>(),
+                                            cxValueTypeClass<TcxIntegerValueType>(),
+                                            cxValueTypeClass<TcxDateTimeValueType>()};
+  const TcxValueTypeClass type = types[W.In.Byte() % 4];
+  (void)h->GetSupportedOperators(p, type, W.In.Bool());
+  (void)h->KeepsDefaultValuesProvider(p);
+  (void)h->HasButtons();
+  rtl::Variant value = Make<rtl::Variant>(W);
+  (void)h->CheckValue(type, value);
+  // Its value set and read back: the filter editor's handlers may free it.
+  h->ApplyFilterValue(filter, filter->ActiveProperties(), value);
+  if (!filterAlive.Alive()) return;
+  std::string text;
+  h->GetFilterValue(filter, filter->ActiveProperties(), value, text);
+  if (!filterAlive.Alive()) return;
+  if (auto* combo = dynamic_cast<const TcxFilterComboBoxHelper*>(h)) {
+    TcxFilterComboBoxHelper::SetItemIndexOf(filter, W.In.Int());
+    if (!filterAlive.Alive()) return;
+    (void)TcxFilterComboBoxHelper::ItemIndexOf(filter);
+    combo->PrepareFixedList(filter->ActiveProperties());
+  }
+  if (filterAlive.Alive()) h->ClearPropertiesEvents(filter->ActiveProperties());
+}
+
 std::vector<TEntry> MakeVocabulary() {
   return {
       // The editors and their helpers.
@@ -990,6 +1039,7 @@ const std::vector<TEntry>& EditorsVocabulary() {
                          else
                            (void)action->Update();
                        }});
+    entries.push_back({"a filter row's editor for an editor's column", FilterRowEditor});
     return entries;
   }();
   return v;
