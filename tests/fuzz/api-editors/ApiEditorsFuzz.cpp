@@ -967,8 +967,9 @@ const std::vector<TEntry>& EditorsVocabulary() {
                          }
                        }});
     entries.push_back({"an action offered to the focused control (TBasicAction::Execute, Update)", [](TWorld& w) {
-                         // Without handlers of its own the action goes to the
-                         // active form's controls, the focused one first.
+                         // A basic action asks only its own handlers: with none
+                         // nothing takes it (a contained action goes on to the
+                         // active form's controls, see the later entry).
                          const rtl::TOwnedPtr<gui::TBasicAction> action(rtl::Create<gui::TBasicAction>(nullptr));
                          if (w.In.Bool())
                            (void)action->Execute();
