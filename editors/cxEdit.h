@@ -1224,6 +1224,9 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   virtual void HandleValidationError(const std::string& AErrorText);
   virtual void EditDataCleared() {}
   virtual void InitializeInnerEdit();
+  // The inner edit is going (a program freed it): the editor forgets it
+  // before any of it goes, and goes on without one.
+  void ForgetInnerEdit();
   virtual void InitializeViewData(TcxCustomEditViewData* AViewData);
   virtual bool CanStartEdit() { return true; }
   virtual void GetEditValueWhileFocused(rtl::Variant& AValue) { GetEditValue(AValue); }

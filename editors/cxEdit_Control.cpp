@@ -212,6 +212,12 @@ void TcxCustomEdit::CreateInnerEdit(IcxCustomInnerEdit*& AInnerEdit) {
   }
 }
 
+void TcxCustomEdit::ForgetInnerEdit() {
+  FInnerEditObject = nullptr;
+  FInnerEdit = nullptr;
+  SetFramedControl(nullptr);
+}
+
 void TcxCustomEdit::InitializeInnerEdit() {
   FInnerEdit->SetEditor(this);
   FInnerEdit->SetOnChange(rtl::TNotifyEvent(this, &TcxCustomEdit::InnerEditChanged));
@@ -298,7 +304,10 @@ void TcxCustomEdit::Notification(rtl::TComponent* AComponent, rtl::TOperation Op
   const rtl::TObjectWatch notified(this);
   inherited::Notification(AComponent, Operation);
   if (!notified.Alive()) return;
-  if (Operation == rtl::opRemove && AComponent == FRepositoryItem) SetRepositoryItem(nullptr);
+  if (Operation != rtl::opRemove) return;
+  // The inner edit freed by a program: the editor goes on without one.
+  if (AComponent == FInnerEditObject) ForgetInnerEdit();
+  if (AComponent == FRepositoryItem) SetRepositoryItem(nullptr);
 }
 
 // ------------------------------------------------------------------ value

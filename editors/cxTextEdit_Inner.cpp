@@ -178,9 +178,12 @@ void TcxCustomInnerTextEdit::Construct() {
 }
 
 void TcxCustomInnerTextEdit::Destruct() {
-  // The editor never reaches through a freed inner edit.
-  if (TcxCustomTextEdit* container = Container(); container && container->FInnerTextEdit == FHelper)
+  // The editor never reaches through a freed inner edit: it forgets this
+  // one before its helper and its window go (their going tells the editor).
+  if (TcxCustomTextEdit* container = Container(); container && container->FInnerTextEdit == FHelper) {
     container->FInnerTextEdit = nullptr;
+    container->ForgetInnerEdit();
+  }
   rtl::FreeAndNil(FHelper);
   inherited::Destruct();
 }

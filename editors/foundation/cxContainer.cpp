@@ -241,6 +241,15 @@ void TcxContainer::ChangeLockCount(bool Increase) {
     --FLockAlignControlsCount;
 }
 
+// The inner control is a component a program may free: it is forgotten
+// then, and the container goes on without one.
+void TcxContainer::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  const rtl::TObjectWatch notified(this);
+  inherited::Notification(AComponent, Operation);
+  if (!notified.Alive()) return;
+  if (Operation == rtl::opRemove && AComponent == FInnerControl) FInnerControl = nullptr;
+}
+
 // ------------------------------------------------------------------- focus
 
 bool TcxContainer::Focused() {

@@ -473,6 +473,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
  protected:
   void Construct() override;
   void Destruct() override;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
   void CreateHandle() override;
   void CreateParams(gui::TCreateParams& Params) override;
   void CreateWindowHandle(const gui::TCreateParams& Params) override;

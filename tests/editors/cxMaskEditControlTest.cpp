@@ -334,4 +334,30 @@ TEST_F(MaskEditTest, TypedOverASelectionStartingAtALiteral) {
   EXPECT_EQ(Text(), "12-");
 }
 
+// The inner edit is a component the editor owns, which a program may free:
+// the editor forgets it and goes on without one (its mask set, a value set
+// through the mask, focus asked and given, painted).
+TEST_F(MaskEditTest, AnInnerEditFreedByAProgramIsForgotten) {
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "not focused");
+    if (focused) Enter();
+    Edit->InnerTextEditControl()->Free();
+    EXPECT_EQ(Edit->InnerTextEditControl(), nullptr);
+    EXPECT_EQ(Edit->InnerEdit(), nullptr);
+    EXPECT_EQ(Edit->FramedControl(), nullptr);
+    EXPECT_FALSE(Edit->Focused());
+    Mask(emkStandard, "99-99;1;_");
+    Edit->SetEditValueProp(rtl::Variant(std::string("12-34")));
+    EXPECT_EQ(rtl::VarToStr(Edit->EditValue()), "12-34");
+    Edit->SetFocus();
+    Edit->Invalidate();
+    Settle();
+    Edit->Free();
+    Edit = rtl::Create<TcxMaskEdit>(Form);
+    Edit->SetBoundsRect({10, 10, 210, 31});
+    Edit->SetParent(Form);
+    Settle();
+  }
+}
+
 }  // namespace

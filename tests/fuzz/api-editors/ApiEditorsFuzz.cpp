@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "editors/cxCheckBox.h"
+#include "editors/cxDataStorage.h"
 #include "editors/cxDateUtils.h"
 #include "editors/cxDropDownEdit.h"
 #include "editors/cxEdit.h"
@@ -26,6 +27,7 @@
 #include "editors/cxTextEdit.h"
 #include "editors/cxVariants.h"
 #include "platform/framework/ActnList.h"
+#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Strings.h"
@@ -285,6 +287,321 @@ void WhatAnEditorAnswers(TcxCustomEdit* E) {
     (void)s->GradientButtons();
     (void)s->PopupBorderStyle();
   }
+}
+
+// An editor of each kind the suite has, made for an owner (nil: none), in
+// place as a grid makes its cells' editors or on its own.
+TcxCustomEdit* MakeEditor(uint8_t Kind, rtl::TComponent* Owner, bool Inplace) {
+  switch (Kind % 7) {
+    case 0: return rtl::Create<TcxTextEdit>(Owner, Inplace);
+    case 1: return rtl::Create<TcxMaskEdit>(Owner, Inplace);
+    case 2: return rtl::Create<TcxComboBox>(Owner, Inplace);
+    case 3: return rtl::Create<TcxPopupEdit>(Owner, Inplace);
+    case 4: return rtl::Create<TcxCheckBox>(Owner, Inplace);
+    case 5: return rtl::Create<TcxRadioGroup>(Owner, Inplace);
+    default: return rtl::Create<TcxLabel>(Owner, Inplace);
+  }
+}
+
+// An editor, or a repository item, read from a form description as a form
+// loads it: a new one of the kind the input says, an editor's stored height
+// and width (and, now and then, a text editor's older display-format flag
+// or a regular-expression mask) read into it. It joins the world after.
+void ReadEditorFromDescription(TWorld& W) {
+  const uint8_t kind = W.In.Byte() % 8;
+  rtl::TComponent* c = nullptr;
+  std::string text;
+  if (kind == 7) {
+    auto* item = rtl::Create<TcxEditRepositoryItem>(nullptr);
+    if (auto* r = W.Pick<TcxEditRepository>()) item->SetOwnerRepository(r);
+    c = item;
+    text = "object Described: TcxEditRepositoryItem\n";
+  } else {
+    c = MakeEditor(kind, nullptr, false);
+    text = "object Described: " + std::string(c->ClassName()) + "\n";
+    if (W.In.Bool()) text += "  AutoSize = False\n";
+    text += "  Height = " + std::to_string(W.In.Coord()) + "\n";
+    text += "  Width = " + std::to_string(W.In.Coord()) + "\n";
+    if (W.In.Bool())
+      text += std::string("  Properties.IsDisplayFormatAssigned = ") + (W.In.Bool() ? "True" : "False") + "\n";
+    // A mask of a regular expression (the kinds without masks refuse it).
+    if (W.In.Bool())
+      text += std::string("  Properties.MaskKind = ") + (W.In.Bool() ? "emkRegExprEx" : "emkRegExpr") +
+              "\n  Properties.EditMask = '\\d{2}-\\w+'\n";
+  }
+  text += "end\n";
+  const rtl::TObjectWatch alive(c);
+  try {
+    const std::string bytes = rtl::ObjectTextToBinary(text);
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), rtl::NativeInt(bytes.size()));
+    stream.SetPosition(0);
+    stream.ReadComponent(c);
+  } catch (const rtl::Exception&) {
+    // A property the kind does not have.
+  }
+  if (!alive.Alive()) return;
+  // As a designer's tree asks where it lives.
+  (void)c->GetParentComponent();
+  W.Add(c);
+}
+
+// Two view infos of an editor's view data, calculated a step apart (another
+// rectangle, point or state), and the region a grid repaints between them;
+// the view data's style and display text as a grid asks them.
+void ViewInfoUpdateRegion(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  TcxCustomEditProperties* source = e->ActiveProperties();
+  if (!source) return;
+  const TcxCustomEditPropertiesClass cls = source->PropertiesClass();
+  const rtl::TOwnedPtr<TcxCustomEditProperties> props(source->CreateSameClass());
+  const rtl::TOwnedPtr<TcxContainerStyles> styles(rtl::Create<TcxContainerStyles>(nullptr, cls->StyleClassOf()));
+  try {
+    props->Assign(source);
+  } catch (const rtl::Exception&) {
+  }
+  auto* style = static_cast<TcxCustomEditStyle*>(styles->NormalStyle());
+  TScratchCanvas canvas;
+  TcxCustomEditViewData* data = props->CreateViewData(style, W.In.Bool(), W.In.Bool());
+  if (!data) return;
+  const rtl::TObjectWatch dataAlive(data);
+  if (W.In.Bool()) data->OnGetDisplayText = HostileHandler<TcxEditGetDisplayTextEvent>();
+  data->SetStyle(W.In.Bool() ? static_cast<TcxCustomEditStyle*>(styles->HotStyle()) : style);
+  std::string text;
+  try {
+    data->PrepareDisplayText(Make<rtl::Variant>(W), text);
+  } catch (const rtl::Exception&) {
+  }
+  auto* older = static_cast<TcxCustomEditViewInfo*>(cls->GetViewInfoClass()());
+  auto* newer = static_cast<TcxCustomEditViewInfo*>(cls->GetViewInfoClass()());
+  const rtl::TObjectWatch olderAlive(older), newerAlive(newer);
+  try {
+    for (TcxCustomEditViewInfo* info : {older, newer}) {
+      if (!dataAlive.Alive()) break;
+      data->Focused = W.In.Bool();
+      data->Selected = W.In.Bool();
+      data->CapturedButton = rtl::Integer(W.In.Byte() % 4) - 1;
+      const TRect bounds = W.In.Rect();
+      const TPoint at = W.In.Point();
+      const rtl::Integer button = rtl::Integer(W.In.Byte() % 3) - 1;
+      const gui::TShiftState shift = Make<gui::TShiftState>(W);
+      data->Calculate(canvas.Canvas(), bounds, at, button, shift, info, W.In.Bool());
+    }
+    if (olderAlive.Alive() && newerAlive.Alive()) {
+      newer->Paint(canvas.Canvas());
+      if (auto* label = dynamic_cast<TcxCustomLabelViewInfo*>(newer)) {
+        (void)label->NeedsRedraw();
+        (void)label->Cache();
+      }
+      const rtl::TOwnedPtr<TcxRegion> region(newer->CreateUpdateRegion(older));
+      const rtl::TOwnedPtr<TcxRegion> all(rtl::Create<TcxRegion>(W.In.Rect()));
+      (void)IsRegionEmpty(region->Handle());
+      CombineRegionOr(all->Handle(), region->Handle());
+    }
+  } catch (const rtl::Exception&) {
+  }
+  if (olderAlive.Alive()) older->Free();
+  if (newerAlive.Alive()) newer->Free();
+  if (dataAlive.Alive()) data->Free();
+}
+
+// An interface asked of an object that has it, and given back.
+template <class I, class T>
+void AskInterface(T* Obj) {
+  void* got = nullptr;
+  if (Obj->QueryInterface(I::IID, &got) == rtl::S_OK && got) static_cast<I*>(got)->Release();
+}
+
+// What a grid, a filter or a program asks of an editor's parts, one asked
+// at a time as the input says: the interfaces its properties, their default
+// values provider and its lookup data answer for, display texts and their
+// comparison, its buttons set from another editor's, its lookup list told
+// it is shown, closed or let go, the mask's mode driven through the edit,
+// a radio button's look and feel, the wheel over a button of a group.
+void EditorPartsAsked(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  const rtl::TObjectWatch alive(e);
+  TcxCustomEditProperties* p = e->ActiveProperties();
+  if (!p) return;
+  switch (W.In.Byte() % 13) {
+    case 0: {
+      if (IcxEditDefaultValuesProvider* d = p->DefaultValuesProvider()) {
+        AskInterface<IcxEditDefaultValuesProvider>(d);
+        AskInterface<rtl::IInterface>(d);
+      }
+      if (auto* t = dynamic_cast<TcxCustomTextEditProperties*>(p)) AskInterface<IcxFormatControllerListener>(t);
+      if (auto* t = dynamic_cast<TcxCustomTextEdit*>(e))
+        if (TcxCustomTextEditLookupData* l = t->LookupData()) AskInterface<IcxTextEditLookupData>(l);
+      break;
+    }
+    case 1: {
+      std::string text;
+      const rtl::Variant value = Make<rtl::Variant>(W);
+      const bool flag1 = W.In.Bool(), flag2 = W.In.Bool();
+      p->GetDisplayTextW(value, flag1, text, flag2);
+      if (auto* l = dynamic_cast<TcxCustomLabelProperties*>(p)) {
+        rtl::Variant v;
+        l->PrepareDisplayValue(value, v, flag1);
+      }
+      break;
+    }
+    case 2: {
+      const rtl::Variant a = Make<rtl::Variant>(W);
+      (void)p->CompareDisplayValues(a, W.In.Bool() ? a : Make<rtl::Variant>(W));
+      break;
+    }
+    case 3:
+      // Their change is told to the editor, whose handlers may free it.
+      if (auto* from = W.Pick<TcxCustomEdit>())
+        if (TcxCustomEditProperties* q = from->ActiveProperties()) p->SetButtons(q->Buttons());
+      break;
+    case 4:
+      if (auto* t = dynamic_cast<TcxCustomTextEditProperties*>(p)) t->SettingChanged();
+      break;
+    case 5:
+      if (auto* t = dynamic_cast<TcxCustomTextEdit*>(e))
+        if (TcxCustomTextEditLookupData* l = t->LookupData()) {
+          l->ListShown();
+          l->ListClosed();
+          l->ListReleased();
+          if (TcxCustomEditListBox* list = l->List())
+            list->SetOnSelectionChanged(W.In.Bool() ? HostileHandler<rtl::TNotifyEvent>() : rtl::TNotifyEvent());
+        }
+      break;
+    case 6:
+      if (auto* m = dynamic_cast<TcxCustomMaskEdit*>(e)) {
+        if (W.In.Bool())
+          m->ModeSetSelLength(W.In.Int());
+        else
+          m->ModeChangeEditValue(W.In.Text());
+      }
+      break;
+    case 7:
+      if (auto* m = dynamic_cast<TcxCustomMaskEdit*>(e)) {
+        if (auto* from = W.Pick<TcxCustomMaskEdit>()) m->SetProperties(from->Properties());
+        if (!alive.Alive()) return;
+        TcxMaskEditCustomMode::THold mode = m->HeldMode();
+        if (auto* r = dynamic_cast<TcxMaskEditRegExprMode*>(m->Mode())) (void)r->RegExpr();
+        if (m->Mode()) (void)m->Mode()->Edit();
+      }
+      break;
+    case 8:
+      if (auto* g = dynamic_cast<TcxCustomButtonGroup*>(e)) {
+        const rtl::Integer n = g->ButtonCount();
+        if (n <= 0) return;
+        gui::TWinControl* b = g->Buttons(rtl::Integer(W.In.Below(size_t(n))));
+        if (auto* r = dynamic_cast<TcxRadioButton*>(b)) (void)r->GetLookAndFeel();
+        // The wheel over a button: the group hears of it.
+        if (b->HandleAllocated())
+          win::SendMessageA(b->Handle(), win::WM_MOUSEWHEEL, win::WPARAM(uint32_t(int16_t(W.In.Int())) << 16), 0);
+      }
+      break;
+    case 9:
+      if (auto* c = dynamic_cast<TcxCustomPopupEdit*>(e)) (void)c->Properties();
+      (void)e->Height();
+      break;
+    case 10:
+      if (TcxCustomFilterEditHelperClass h = FilterEditsController()->FindHelper(p->PropertiesClass())) {
+        rtl::Variant v = Make<rtl::Variant>(W);
+        std::string text;
+        h->GetFilterValue(e, p, v, text);
+        (void)h->ShowsDisplayValue();
+      }
+      break;
+    case 11:
+      // A sizeable drop-down's popup sized as the user drags its grip.
+      if (auto* d = dynamic_cast<TcxCustomDropDownEdit*>(e)) {
+        if (auto* dp = dynamic_cast<TcxCustomDropDownEditProperties*>(p)) dp->SetPopupSizeable(true);
+        if (!alive.Alive()) return;
+        if (!d->DroppedDown()) d->DropDown();
+        if (!alive.Alive()) return;
+        if (TcxCustomEditPopupWindow* popup = d->PopupWindow()) {
+          const rtl::Integer width = popup->Width() + W.In.Coord(), height = popup->Height() + W.In.Coord();
+          if (popup->Visible()) popup->SetBounds(popup->Left(), popup->Top(), width, height);
+        }
+      }
+      break;
+    default: {
+      TcxLexems lexems;
+      for (int i = W.In.Byte() % 4; i > 0; --i) lexems.Add({});
+      if (lexems.Count() > 0) (void)lexems.Items(int(W.In.Below(size_t(lexems.Count()))));
+      break;
+    }
+  }
+}
+
+// The suite's list boxes as a program uses them on their own (drawn with
+// rows of their own heights): placed, filled, their selection moved with a
+// hostile handler told.
+void EditListBox(TWorld& W) {
+  gui::TWinControl* parent = W.Parent();
+  if (!parent) return;
+  TcxCustomEditListBox* list = nullptr;
+  switch (W.In.Byte() % 3) {
+    case 0: list = rtl::Create<TcxCustomEditListBox>(W.Owner()); break;
+    case 1: list = rtl::Create<TcxCustomComboBoxListBox>(W.Owner()); break;
+    default: list = rtl::Create<TcxComboBoxListBox>(W.Owner()); break;
+  }
+  const rtl::TObjectWatch alive(list);
+  W.Add(list);
+  if (W.In.Bool()) list->SetStyle(gui::lbOwnerDrawVariable);
+  list->SetOnSelectionChanged(HostileHandler<rtl::TNotifyEvent>());
+  list->SetBounds(W.In.Coord(), W.In.Coord(), 8 + W.In.Byte() % 200, 8 + W.In.Byte() % 120);
+  if (!alive.Alive()) return;
+  list->SetParent(parent);
+  for (int i = W.In.Byte() % 5; i > 0 && alive.Alive(); --i) list->Items()->Add(W.In.Text());
+  if (alive.Alive()) list->SetItemIndex(W.In.Int());
+  if (alive.Alive()) W.Pump(8);
+}
+
+// A filter row's editor for an editor's column, as a filter control makes
+// it: of the class the family's helper names, set up from the column's
+// properties, a value put in and read back as the filter's, and the
+// helper's answers on values and operators.
+void FilterRowEditor(TWorld& W) {
+  auto* e = W.Pick<TcxCustomEdit>();
+  if (!e) return;
+  TcxCustomEditProperties* p = e->ActiveProperties();
+  if (!p) return;
+  TcxCustomFilterEditHelperClass h = FilterEditsController()->FindHelper(p->PropertiesClass());
+  if (!h) return;
+  const rtl::TClassInfo* cls = h->GetFilterEditClass();
+  if (!cls) return;
+  rtl::TObject* made = cls->NewInstance(W.Owner());
+  auto* filter = dynamic_cast<TcxCustomEdit*>(made);
+  if (!filter) {
+    if (made) made->Free();
+    return;
+  }
+  const rtl::TObjectWatch column(e), filterAlive(filter);
+  filter = PlacedControl(W, filter, 200, false);
+  if (!filter || !column.Alive()) return;
+  h->InitializeFilterEdit(filter, p);
+  if (!filterAlive.Alive() || !column.Alive()) return;
+  static const TcxValueTypeClass types[] = {nullptr, cxValueTypeClass<TcxStringValueType>(),
+                                            cxValueTypeClass<TcxIntegerValueType>(),
+                                            cxValueTypeClass<TcxDateTimeValueType>()};
+  const TcxValueTypeClass type = types[W.In.Byte() % 4];
+  (void)h->GetSupportedOperators(p, type, W.In.Bool());
+  (void)h->KeepsDefaultValuesProvider(p);
+  (void)h->HasButtons();
+  rtl::Variant value = Make<rtl::Variant>(W);
+  (void)h->CheckValue(type, value);
+  // Its value set and read back: the filter editor's handlers may free it.
+  h->ApplyFilterValue(filter, filter->ActiveProperties(), value);
+  if (!filterAlive.Alive()) return;
+  std::string text;
+  h->GetFilterValue(filter, filter->ActiveProperties(), value, text);
+  if (!filterAlive.Alive()) return;
+  if (auto* combo = dynamic_cast<const TcxFilterComboBoxHelper*>(h)) {
+    TcxFilterComboBoxHelper::SetItemIndexOf(filter, W.In.Int());
+    if (!filterAlive.Alive()) return;
+    (void)TcxFilterComboBoxHelper::ItemIndexOf(filter);
+    combo->PrepareFixedList(filter->ActiveProperties());
+  }
+  if (filterAlive.Alive()) h->ClearPropertiesEvents(filter->ActiveProperties());
 }
 
 std::vector<TEntry> MakeVocabulary() {
@@ -650,8 +967,9 @@ const std::vector<TEntry>& EditorsVocabulary() {
                          }
                        }});
     entries.push_back({"an action offered to the focused control (TBasicAction::Execute, Update)", [](TWorld& w) {
-                         // Without handlers of its own the action goes to the
-                         // active form's controls, the focused one first.
+                         // A basic action asks only its own handlers: with none
+                         // nothing takes it (a contained action goes on to the
+                         // active form's controls, see the later entry).
                          const rtl::TOwnedPtr<gui::TBasicAction> action(rtl::Create<gui::TBasicAction>(nullptr));
                          if (w.In.Bool())
                            (void)action->Execute();
@@ -695,6 +1013,34 @@ const std::vector<TEntry>& EditorsVocabulary() {
                              if (w.In.Bool()) l->ListShown();
                            }
                        }});
+    entries.push_back({"new in-place editor", [](TWorld& w) {
+                         const uint8_t kind = w.In.Byte();
+                         PlacedControl(w, MakeEditor(kind, w.Owner(), true), 200, true);
+                       }});
+    entries.push_back({"an editor read from a form description", ReadEditorFromDescription});
+    entries.push_back({"a view info's update region against the one before", ViewInfoUpdateRegion});
+    entries.push_back({"an editor's parts asked as a grid, a filter or a program asks", EditorPartsAsked});
+    entries.push_back({"an edit list box of its own", EditListBox});
+    entries.push_back({"a text editor's inner control freed by a program, its mask set after", [](TWorld& w) {
+                         // The inner control is a component the editor owns, which
+                         // a program may free; the editor goes on without it.
+                         auto* t = w.Pick<TcxCustomTextEdit>();
+                         if (!t) return;
+                         const rtl::TObjectWatch alive(t);
+                         if (TcxCustomInnerTextEdit* inner = t->InnerTextEditControl()) inner->Free();
+                         if (!alive.Alive()) return;
+                         if (auto* m = dynamic_cast<TcxCustomMaskEdit*>(t)) m->Properties()->SetEditMask(w.In.Text());
+                       }});
+    entries.push_back({"an action with no handler offered to the active form's controls", [](TWorld& w) {
+                         // An action of no list, with no handler of its own,
+                         // goes to the active form: its focused control first.
+                         const rtl::TOwnedPtr<gui::TAction> action(rtl::Create<gui::TAction>(nullptr));
+                         if (w.In.Bool())
+                           (void)action->Execute();
+                         else
+                           (void)action->Update();
+                       }});
+    entries.push_back({"a filter row's editor for an editor's column", FilterRowEditor});
     return entries;
   }();
   return v;
