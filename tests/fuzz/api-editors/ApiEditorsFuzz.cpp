@@ -89,6 +89,25 @@ void FormatsChanged(TWorld& W) {
   W.Pump(16);
 }
 
+// A copy of an editor's properties with styles of their own, as a grid's
+// column keeps them (an assignment that raises leaves the copy as it got).
+struct TDetachedProperties {
+  rtl::TOwnedPtr<TcxCustomEditProperties> Props;
+  rtl::TOwnedPtr<TcxContainerStyles> Styles;
+  bool Take(TcxCustomEdit* e) {
+    TcxCustomEditProperties* source = e->ActiveProperties();
+    if (!source) return false;
+    const TcxCustomEditPropertiesClass cls = source->PropertiesClass();
+    Props.reset(source->CreateSameClass());
+    Styles.reset(rtl::Create<TcxContainerStyles>(nullptr, cls->StyleClassOf()));
+    try {
+      Props->Assign(source);
+    } catch (const rtl::Exception&) {
+    }
+    return true;
+  }
+};
+
 // An editor's view data and view info made apart from it, as a grid paints
 // a cell: from properties and styles of their own (a copy of the editor's,
 // as a grid's column keeps them; the handlers may free the editor),
@@ -97,15 +116,11 @@ void FormatsChanged(TWorld& W) {
 void StandaloneView(TWorld& W) {
   auto* e = W.Pick<TcxCustomEdit>();
   if (!e) return;
-  TcxCustomEditProperties* source = e->ActiveProperties();
-  if (!source) return;
-  const TcxCustomEditPropertiesClass cls = source->PropertiesClass();
-  const rtl::TOwnedPtr<TcxCustomEditProperties> props(source->CreateSameClass());
-  const rtl::TOwnedPtr<TcxContainerStyles> styles(rtl::Create<TcxContainerStyles>(nullptr, cls->StyleClassOf()));
-  try {
-    props->Assign(source);
-  } catch (const rtl::Exception&) {
-  }
+  TDetachedProperties copy;
+  if (!copy.Take(e)) return;
+  TcxCustomEditProperties* const props = copy.Props.get();
+  TcxContainerStyles* const styles = copy.Styles.get();
+  const TcxCustomEditPropertiesClass cls = props->PropertiesClass();
   TScratchCanvas canvas;
   TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxCustomEditStyle*>(styles->NormalStyle()),
                                                       W.In.Bool(), W.In.Bool());
@@ -352,15 +367,11 @@ void ReadEditorFromDescription(TWorld& W) {
 void ViewInfoUpdateRegion(TWorld& W) {
   auto* e = W.Pick<TcxCustomEdit>();
   if (!e) return;
-  TcxCustomEditProperties* source = e->ActiveProperties();
-  if (!source) return;
-  const TcxCustomEditPropertiesClass cls = source->PropertiesClass();
-  const rtl::TOwnedPtr<TcxCustomEditProperties> props(source->CreateSameClass());
-  const rtl::TOwnedPtr<TcxContainerStyles> styles(rtl::Create<TcxContainerStyles>(nullptr, cls->StyleClassOf()));
-  try {
-    props->Assign(source);
-  } catch (const rtl::Exception&) {
-  }
+  TDetachedProperties copy;
+  if (!copy.Take(e)) return;
+  TcxCustomEditProperties* const props = copy.Props.get();
+  TcxContainerStyles* const styles = copy.Styles.get();
+  const TcxCustomEditPropertiesClass cls = props->PropertiesClass();
   auto* style = static_cast<TcxCustomEditStyle*>(styles->NormalStyle());
   TScratchCanvas canvas;
   TcxCustomEditViewData* data = props->CreateViewData(style, W.In.Bool(), W.In.Bool());
