@@ -269,7 +269,9 @@ void TcxCustomEdit::SetTransparent(bool Value) {
 bool TcxCustomEdit::IsReadOnly() { return ActiveProperties()->ReadOnly() || !FDataBinding->HasProviderData(); }
 
 bool TcxCustomEdit::CanAcceptRepositoryItem(TcxEditRepositoryItem* AItem) {
-  return !AItem || AItem->GetPropertiesClass()->InheritsFrom(GetPropertiesClass());
+  // The class of the properties the item holds, which the editor will cast
+  // to, not what the item's class answers now.
+  return !AItem || (AItem->Properties() && AItem->Properties()->PropertiesClass()->InheritsFrom(GetPropertiesClass()));
 }
 
 void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {

@@ -270,6 +270,18 @@ class TTestItem : public TcxEditRepositoryItem {
   }
 };
 
+// An item that settles which properties it speaks for only after it was
+// made: its properties stay those it was made with.
+class TLateItem : public TcxEditRepositoryItem {
+  RTL_DECLARE_CLASS(TLateItem, TcxEditRepositoryItem)
+ public:
+  using TcxEditRepositoryItem::TcxEditRepositoryItem;
+  bool Settled = false;
+  TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    return Settled ? editctl::TTestProperties::StaticPropertiesClass() : inherited::GetPropertiesClass();
+  }
+};
+
 constexpr rtl::TPropInfo kTestEditProps[] = {
     rtl::Prop<&TTestEdit::AutoSizeProp, &TTestEdit::SetAutoSizeProp>("AutoSize", true),
     rtl::Prop<&TTestEdit::Left, &TTestEdit::SetLeft>("Left"),
@@ -724,6 +736,12 @@ TEST_F(EditControlTest, RepositoryItemsOfTheFamilyOnly) {
   } catch (const EcxEditError& e) {
     EXPECT_EQ(e.Message, "The repository item is not acceptable");
   }
+  // What decides is the class of the properties the item holds, not what
+  // it answers now.
+  auto* late = rtl::Create<TLateItem>(Form);
+  late->Settled = true;
+  EXPECT_THROW(Edit->SetRepositoryItem(late), EcxEditError);
+  EXPECT_EQ(late->ListenerCount(), 0);
   EXPECT_EQ(Edit->RepositoryItem(), item);
   EXPECT_EQ(Edit->ActiveProperties(), item->Properties());
   EXPECT_EQ(item->ListenerCount(), 1);
@@ -1317,6 +1335,7 @@ TEST_F(EditControlTest, AFailedPostRaisesOnlyForAStandAloneEditor) {
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
+RTL_IMPLEMENT_CLASS(TLateItem)
 
 // The mouse moves over an editor, enters it or clicks one of its buttons,
 // and the refresh that follows frees the editor: the width handler of the

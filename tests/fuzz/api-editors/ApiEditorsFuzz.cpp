@@ -67,9 +67,35 @@ class THostileFormatListener : public rtl::TComponent, public editors::IcxFormat
   }
 };
 
+// A program's repository item: the properties class it answers is the
+// input's, chosen before the item is made and again after it, so
+// the item's properties may be of another class than it now says.
+class TProgramRepositoryItem : public editors::TcxEditRepositoryItem {
+  RTL_DECLARE_CLASS(TProgramRepositoryItem, editors::TcxEditRepositoryItem)
+ public:
+  using editors::TcxEditRepositoryItem::TcxEditRepositoryItem;
+  static inline uint8_t NextKind = 0;
+  uint8_t Kind = NextKind;
+  editors::TcxCustomEditPropertiesClass GetPropertiesClass() override {
+    using namespace editors;
+    switch (Kind % 10) {
+      case 1: return TcxTextEditProperties::StaticPropertiesClass();
+      case 2: return TcxMaskEditProperties::StaticPropertiesClass();
+      case 3: return TcxComboBoxProperties::StaticPropertiesClass();
+      case 4: return TcxPopupEditProperties::StaticPropertiesClass();
+      case 5: return TcxCheckBoxProperties::StaticPropertiesClass();
+      case 6: return TcxRadioGroupProperties::StaticPropertiesClass();
+      case 7: return TcxLabelProperties::StaticPropertiesClass();
+      case 8: return TcxCustomTextEditProperties::StaticPropertiesClass();
+      default: return inherited::GetPropertiesClass();
+    }
+  }
+};
+
 }  // namespace fuzz::api
 
 RTL_IMPLEMENT_CLASS(fuzz::api::THostileFormatListener)
+RTL_IMPLEMENT_CLASS(fuzz::api::TProgramRepositoryItem)
 
 namespace fuzz::api {
 
@@ -1052,6 +1078,19 @@ const std::vector<TEntry>& EditorsVocabulary() {
                            (void)action->Update();
                        }});
     entries.push_back({"a filter row's editor for an editor's column", FilterRowEditor});
+    entries.push_back({"a program's repository item, given to an editor, its class answered again", [](TWorld& w) {
+                         auto* r = w.Pick<TcxEditRepository>();
+                         if (!r) return;
+                         TProgramRepositoryItem::NextKind = w.In.Byte();
+                         auto* item = static_cast<TProgramRepositoryItem*>(
+                             w.Add(r->CreateItem(&TProgramRepositoryItem::StaticClass())));
+                         item->Kind = w.In.Byte();
+                         auto* e = w.Pick<TcxCustomEdit>();
+                         if (!e) return;
+                         const rtl::TObjectWatch alive(e);
+                         e->SetRepositoryItem(item);  // may be refused, or free either
+                         if (alive.Alive()) e->DataBinding()->Reapply();
+                       }});
     return entries;
   }();
   return v;
