@@ -308,7 +308,9 @@ void TcxContainer::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   Key = 0;
   gui::TCustomForm* form = gui::GetParentForm(this);
   if (!form) return;
+  // Moving the focus runs the exit and enter handlers, which may free it.
   form->SelectNext(form->ActiveControl(), !Shift.Contains(gui::ssShift), true);
+  if (!container.Alive()) return;
   if (HandleAllocated() && win::GetFocus() == Handle() && FInnerControl && FInnerControl->CanFocus())
     FInnerControl->SetFocus();
 }

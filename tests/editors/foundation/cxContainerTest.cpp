@@ -412,6 +412,39 @@ TEST_F(ContainerTest, AHandlerThatFreesTheContainerEndsItsRefresh) {
   }
 }
 
+// Tab moves the focus on, which runs the user's exit and enter handlers:
+// one that frees the container (its own OnExit, or the next control's
+// OnEnter) ends the container's Tab handling.
+TEST_F(ContainerTest, ATabWhoseFocusHandlersFreeTheContainerEndsThere) {
+  struct TKiller : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Kill(rtl::TObject*) {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  };
+  for (const bool fromNext : {false, true}) {
+    SCOPED_TRACE(fromNext ? "the next control's OnEnter" : "the container's OnExit");
+    TcxContainer* box = NewContainer("Doomed", {10, 10, 110, 31});
+    gui::TWinControl* next = NewControl(FForm, "Next", {10, 40, 60, 60});
+    TKiller killer;
+    killer.Victim = box;
+    if (fromNext)
+      next->SetOnEnter(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+    else
+      box->SetOnExit(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+    box->SetFocus();
+    Settle();
+    ASSERT_TRUE(box->Focused());
+    // Straight to the window: the form's dialog keys do not take it first.
+    win::SendMessageA(box->Handle(), win::WM_KEYDOWN, win::VK_TAB, 0);
+    Settle();
+    EXPECT_EQ(killer.Victim, nullptr);
+    EXPECT_TRUE(next->Focused());
+    next->Free();
+    Settle();
+  }
+}
+
 TEST_F(ContainerTest, HotTrackBoundsNeverTurnUpsideDown) {
   TcxContainer* box = NewContainer("Tiny", {10, 10, 30, 12});
   box->Style()->SetShadow(true);
