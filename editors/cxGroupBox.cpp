@@ -932,8 +932,12 @@ void TcxCustomButtonGroup::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift)
         break;
     }
     if (target >= 0) {
-      if (Buttons(target)->CanFocus()) Buttons(target)->SetFocus();
+      // Entering a child runs handlers (a radio button's click), which may
+      // free the group.
+      const rtl::TObjectWatch self(this);
       Key = 0;
+      if (Buttons(target)->CanFocus()) Buttons(target)->SetFocus();
+      if (!self.Alive()) return;
     }
   }
   inherited::DoEditKeyDown(Key, Shift);
@@ -986,8 +990,12 @@ void TcxCustomButtonGroup::ButtonDragOver(rtl::TObject* Sender, rtl::TObject* So
 void TcxCustomButtonGroup::ButtonMouseDown(rtl::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift,
                                            rtl::Integer X, rtl::Integer Y) {
   auto* child = static_cast<gui::TControl*>(Sender);
+  // The group's OnMouseDown may free it.
+  const rtl::TObjectWatch self(this);
   SetInnerControlMouseDown(true);
-  rtl::TFinally done([&] { SetInnerControlMouseDown(false); });
+  rtl::TFinally done([&] {
+    if (self.Alive()) SetInnerControlMouseDown(false);
+  });
   MouseDown(Button, Shift, X + child->Left(), Y + child->Top());
 }
 

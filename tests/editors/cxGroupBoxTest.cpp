@@ -524,6 +524,47 @@ TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {
   EXPECT_EQ(captions->GetCaption(2), "Item 2");
 }
 
+// The group passes a child's press on as its own, and an arrow key moves
+// the focus to another child: the user's handlers run there (the group's
+// OnMouseDown; the entered child's, as a radio button's entering clicks
+// it), and one that frees the group ends the group's part.
+TEST_F(ButtonGroupTest, AGroupFreedByTheHandlersOfItsChildrenIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Kill() {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+    void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(); }
+    void Notify(rtl::TObject*) { Kill(); }
+  };
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "arrow key" : "press");
+    SetItems(3, 1);
+    TKiller killer;
+    killer.Victim = Group;
+    if (byKey) {
+      Group->Buttons(0)->SetFocus();
+      Settle();
+      Group->Buttons(1)->SetOnEnter(rtl::TNotifyEvent(&killer, &TKiller::Notify));
+      rtl::Word key = win::VK_DOWN;
+      Group->DoEditKeyDown(key, {});
+    } else {
+      Group->SetOnMouseDown(gui::TMouseEvent(&killer, &TKiller::Mouse));
+      const win::POINT p = At(Group->Buttons(1), 3, 3);
+      Display->InjectMouseDown(p.x, p.y);
+      Display->InjectMouseUp(p.x, p.y);
+    }
+    Settle();
+    EXPECT_EQ(killer.Victim, nullptr);
+    EXPECT_EQ(Form->FindComponent("Group"), nullptr);
+    Group = rtl::Create<TTestButtonGroup>(Form);
+    Group->SetName("Group");
+    Group->SetBounds(10, 10, 240, 120);
+    Group->SetParent(Form);
+    Settle();
+  }
+}
+
 TEST_F(ButtonGroupTest, ArrowsMoveBetweenChildrenWithoutWrapping) {
   SetItems(7, 3);  // columns of 3, 3 and 1
   const struct {
