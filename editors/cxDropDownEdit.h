@@ -624,6 +624,7 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   void PositionPopupContent(const TRect& R) override;
   void PositionPopup() override;
   void PopupClosed(rtl::TObject* Sender) override;
+  void DeinitPopup() override;
 
   // Closes the popup from inside its control, without committing.
   virtual void ClosePopupWith(rtl::TObject* Sender, TcxPopupCloseReason AReason);

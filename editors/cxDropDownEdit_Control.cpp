@@ -690,7 +690,8 @@ void TcxCustomPopupEdit::Construct() {
 }
 
 void TcxCustomPopupEdit::Destruct() {
-  if (DroppedDown()) RestorePopupControl();
+  // Also when an opening never showed: the control would go with the popup.
+  RestorePopupControl();
   // What it holds goes even when a handler told of its end raises.
   rtl::TFinally held([this] {
     if (FParentNotificator) FParentNotificator->Free();
@@ -822,7 +823,16 @@ void TcxCustomPopupEdit::PopupClosed(rtl::TObject* Sender) {
   inherited::PopupClosed(Sender);
 }
 
+// An opening given up (the editor hidden or disabled before the posted
+// opening came) never shows the popup: the control taken for it goes home.
+void TcxCustomPopupEdit::DeinitPopup() {
+  if (!DroppedDown()) RestorePopupControl();
+  inherited::DeinitPopup();
+}
+
 void TcxCustomPopupEdit::ClosePopupWith(rtl::TObject*, TcxPopupCloseReason AReason) {
+  // A designed editor has no popup.
+  if (!PopupWindow()) return;
   SetClosingReason(AReason);
   PopupWindow()->PostCloseUp();
 }

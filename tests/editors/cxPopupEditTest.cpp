@@ -187,6 +187,13 @@ TEST_F(PopupEditTest, AProgramClosesThePopupWithItsReason) {
   Edit->SetDroppedDown(false);
   EXPECT_FALSE(Open());
   EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrAccept, pcrUnknown}));
+  // Designed, an editor has no popup to close.
+  auto designer = rtl::CreateOwned<rtl::TComponent>(nullptr);
+  designer->SetDesigning(true);
+  auto* designed = rtl::Create<TcxPopupEdit>(designer.get());
+  ASSERT_EQ(designed->PopupWindow(), nullptr);
+  designed->ClosePopupWith(nullptr, pcrCancel);
+  EXPECT_FALSE(designed->DroppedDown());
 }
 
 // Tab leaves an open popup for the next control: with PostPopupValueOnTab
@@ -481,6 +488,40 @@ TEST_F(PopupEditTest, AnEditorFreedByItsFinalizingWhenThePostedOpeningComesEndsI
   Settle();
   EXPECT_EQ(edit, nullptr);
   EXPECT_EQ(Form->FindComponent("Edit"), nullptr);
+}
+
+// The posted opening finds the editor disabled (or hidden) meanwhile: the
+// popup stays closed, and the control taken for it is home again at once,
+// not left in the hidden popup, where freeing the editor would free it too.
+TEST_F(PopupEditTest, AnOpeningThatNeverShowsGivesTheControlBack) {
+  Content->SetAlign(gui::alBottom);
+  const TRect bounds = Content->BoundsRect();
+  const rtl::TObjectWatch content(Content);
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    Edit->SetDroppedDown(true);
+    ASSERT_EQ(Content->Parent(), Edit->PopupWindow());
+    if (hide)
+      Edit->SetVisible(false);
+    else
+      Edit->SetEnabled(false);
+    Settle();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Content->Parent(), Holder);
+    EXPECT_EQ(Content->Align(), gui::alBottom);
+    EXPECT_EQ(Content->BoundsRect(), bounds);
+    EXPECT_FALSE(Content->Visible());
+    Edit->SetVisible(true);
+    Edit->SetEnabled(true);
+    Settle();
+  }
+  Edit->SetDroppedDown(true);
+  Edit->SetEnabled(false);
+  Settle();
+  Edit->Free();
+  Edit = nullptr;
+  ASSERT_TRUE(content.Alive());
+  EXPECT_EQ(Content->Parent(), Holder);
 }
 
 // A dock drag of the editor closes its popup first.
