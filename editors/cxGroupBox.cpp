@@ -877,8 +877,9 @@ bool TcxCustomButtonGroup::Focused() {
 }
 
 void TcxCustomButtonGroup::EnabledChanged() {
+  const rtl::TObjectWatch self(this);
   inherited::EnabledChanged();
-  SynchronizeButtons();
+  if (self.Alive()) SynchronizeButtons();
 }
 
 // The children are not in the tab order here (a descendant adds them).
@@ -1012,7 +1013,8 @@ void TcxCustomButtonGroup::ButtonMouseUp(rtl::TObject* Sender, gui::TMouseButton
 }
 
 // While the items tell of one change, one child follows it; otherwise the
-// children are made or freed from the end to match ACount.
+// children are made or freed from the end to match ACount. A focused child
+// freed moves the focus, whose handlers may free the group.
 void TcxCustomButtonGroup::SyncButtonCount(rtl::Integer ACount) {
   TcxButtonGroupItems* items = ActiveProperties() ? ActiveProperties()->Items() : nullptr;
   if (items && items->Notifying()) {
@@ -1026,8 +1028,9 @@ void TcxCustomButtonGroup::SyncButtonCount(rtl::Integer ACount) {
     }
     return;
   }
-  while (ButtonCount() > ACount) FreeButton(FInternalButtons.back());
-  while (ButtonCount() < ACount) {
+  const rtl::TObjectWatch self(this);
+  while (self.Alive() && ButtonCount() > ACount) FreeButton(FInternalButtons.back());
+  while (self.Alive() && ButtonCount() < ACount) {
     const rtl::Integer before = ButtonCount();
     MakeButton();
     if (ButtonCount() == before) break;  // the family makes no children
@@ -1049,8 +1052,9 @@ void TcxCustomButtonGroup::MakeButton() {
 }
 
 void TcxCustomButtonGroup::FreeButton(gui::TWinControl* AButton) {
+  const rtl::TObjectWatch self(this);
   AButton->Free();
-  RemoveButton(AButton);
+  if (self.Alive()) RemoveButton(AButton);
 }
 
 void TcxCustomButtonGroup::ApplyStyleToButtons() {
@@ -1065,16 +1069,21 @@ void TcxCustomButtonGroup::ApplyStyleToButtons() {
   }
 }
 
+// A child disabled, or freed, while it has the focus moves the focus, and
+// the handlers that runs (the group's OnExit) may free the group.
 void TcxCustomButtonGroup::SynchronizeButtons() {
   if (FSynchronizing) return;
+  const rtl::TObjectWatch self(this);
   FSynchronizing = true;
-  rtl::TFinally done([&] { FSynchronizing = false; });
-  TcxButtonGroupItems* items = ActiveProperties()->Items();
-  SyncButtonCount(items->Count());
-  for (rtl::Integer i = 0; i < ButtonCount() && i < items->Count(); ++i)
-    Buttons(i)->SetEnabled(Enabled() && items->Items(i)->Enabled());
+  rtl::TFinally done([&] {
+    if (self.Alive()) FSynchronizing = false;
+  });
+  SyncButtonCount(ActiveProperties()->Items()->Count());
+  for (rtl::Integer i = 0; self.Alive() && i < ButtonCount() && i < ActiveProperties()->Items()->Count(); ++i)
+    Buttons(i)->SetEnabled(Enabled() && ActiveProperties()->Items()->Items(i)->Enabled());
+  if (!self.Alive()) return;
   RefreshAtCursor(false);
-  for (gui::TWinControl* child : FInternalButtons) child->SetCursor(Cursor());
+  for (rtl::Integer i = 0; self.Alive() && i < ButtonCount(); ++i) Buttons(i)->SetCursor(Cursor());
 }
 
 void InitializecxGroupBox() {}

@@ -524,10 +524,11 @@ TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {
   EXPECT_EQ(captions->GetCaption(2), "Item 2");
 }
 
-// The group passes a child's press on as its own, and an arrow key moves
-// the focus to another child: the user's handlers run there (the group's
-// OnMouseDown; the entered child's, as a radio button's entering clicks
-// it), and one that frees the group ends the group's part.
+// The group passes a child's press on as its own, an arrow key moves the
+// focus to another child, and an item disabled takes the focus from its
+// child: the user's handlers run there (the group's OnMouseDown; the
+// entered child's, as a radio button's entering clicks it; the group's
+// OnExit), and one that frees the group ends the group's part.
 TEST_F(ButtonGroupTest, AGroupFreedByTheHandlersOfItsChildrenIsLeftAlone) {
   struct TKiller : rtl::TObject {
     rtl::TObject* Victim = nullptr;
@@ -537,12 +538,21 @@ TEST_F(ButtonGroupTest, AGroupFreedByTheHandlersOfItsChildrenIsLeftAlone) {
     void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(); }
     void Notify(rtl::TObject*) { Kill(); }
   };
-  for (const bool byKey : {false, true}) {
-    SCOPED_TRACE(byKey ? "arrow key" : "press");
+  enum { Press, ArrowKey, ItemDisabled, ItemDeleted, ItemsCleared };
+  for (const int how : {Press, ArrowKey, ItemDisabled, ItemDeleted, ItemsCleared}) {
+    SCOPED_TRACE(how);
     SetItems(3, 1);
     TKiller killer;
     killer.Victim = Group;
-    if (byKey) {
+    if (how >= ItemDisabled) {
+      // The focused child disabled or freed leaves the group: its OnExit.
+      Group->Buttons(2)->SetFocus();
+      Settle();
+      Group->SetOnExit(rtl::TNotifyEvent(&killer, &TKiller::Notify));
+      if (how == ItemDisabled) Props()->Items()->Items(2)->SetEnabled(false);
+      if (how == ItemDeleted) Props()->Items()->Delete(2);
+      if (how == ItemsCleared) Props()->Items()->Clear();
+    } else if (how == ArrowKey) {
       Group->Buttons(0)->SetFocus();
       Settle();
       Group->Buttons(1)->SetOnEnter(rtl::TNotifyEvent(&killer, &TKiller::Notify));

@@ -480,6 +480,42 @@ TEST_F(RadioGroupTest, AButtonsFocusChangesTheGroups) {
   EXPECT_FALSE(Group->Focused());
 }
 
+// The group's handlers may free it while it moves the focus between its
+// buttons: the arrow key's button entered is checked and clicked (OnClick),
+// and a focused button whose item is disabled takes the focus out of the
+// group (OnExit). The group's part ends there.
+TEST_F(RadioGroupTest, AGroupFreedByTheHandlersItsButtonsRunIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Kill(rtl::TObject*) {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  };
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "arrow key" : "item disabled");
+    Group->RadioButton(byKey ? 0 : 2)->SetFocus();
+    Settle();
+    TKiller killer;
+    killer.Victim = Group;
+    if (byKey) {
+      Group->SetOnClick(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+      Display->InjectKey(win::VK_DOWN);
+    } else {
+      Group->SetOnExit(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+      Props()->Items()->Items(2)->SetEnabled(false);
+    }
+    Settle();
+    EXPECT_EQ(killer.Victim, nullptr);
+    EXPECT_EQ(Form->FindComponent("Group"), nullptr);
+    Group = rtl::Create<TcxRadioGroup>(Form);
+    Group->SetName("Group");
+    Group->SetBounds(10, 10, 185, 105);
+    Group->SetParent(Form);
+    for (const char* c : {"Yes", "No", "Maybe"}) Group->Properties()->Items()->Add()->SetCaption(c);
+    Settle();
+  }
+}
+
 // A click on the frame leaves the focus on the button that had it, so the
 // arrow keys go on moving between the buttons.
 TEST_F(RadioGroupTest, AClickOnTheFrameLeavesTheFocusOnTheButton) {
