@@ -459,6 +459,15 @@ TEST_F(ButtonGroupTest, ItemsAreCopiedWhole) {
   EXPECT_EQ(other->Items()->Items(2)->Tag(), 7);
   EXPECT_THROW(other->Items()->Items(0)->Assign(other.get()), rtl::EConvertError);
   EXPECT_EQ(other->Items()->Items(0)->Caption(), "Item 0");
+  // A sample of the class (as a designer shows one) has items of its own,
+  // not the source's.
+  rtl::TOwnedPtr<TcxCustomEditProperties> same(Props()->CreateSameClass());
+  auto* sample = dynamic_cast<TcxCustomButtonGroupProperties*>(same.get());
+  ASSERT_NE(sample, nullptr);
+  ASSERT_EQ(sample->Items()->Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sample->Items()->Items(i)->Caption(), std::string(1, char('A' + i)));
+  EXPECT_EQ(sample->Columns(), 3);
+  EXPECT_EQ(Props()->Items()->Count(), 3);
 }
 
 // The group of a family that makes no children (the base class's own
