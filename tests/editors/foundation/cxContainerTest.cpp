@@ -445,6 +445,41 @@ TEST_F(ContainerTest, ATabWhoseFocusHandlersFreeTheContainerEndsThere) {
   }
 }
 
+// The framed control is the caller's: one that another owner frees is
+// forgotten, whoever owns it, and the container goes on without one; the
+// container itself, or one that frames it, is no control to frame (the
+// keys would go round and round).
+TEST_F(ContainerTest, AFramedControlFreedElsewhereOrTheContainerItselfIsNoneToFrame) {
+  TcxContainer* box = NewContainer("Box", {10, 10, 110, 31});
+  for (const bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "owned by another form" : "owned by none");
+    gui::TForm* other = NewForm("Other", {0, 0, 50, 50});
+    auto* edit = rtl::Create<gui::TEdit>(owned ? static_cast<rtl::TComponent*>(other) : nullptr);
+    edit->SetParent(box);
+    box->SetFramedControl(edit);
+    Settle();
+    ASSERT_EQ(box->FramedControl(), edit);
+    edit->Free();
+    EXPECT_EQ(box->FramedControl(), nullptr);
+    box->SetBounds(10, 10, 120, 31);
+    win::SendMessageA(box->Handle(), win::WM_CHAR, 'x', 0);
+    Settle();
+    other->Free();
+  }
+  box->SetFramedControl(box);
+  EXPECT_EQ(box->FramedControl(), nullptr);
+  win::SendMessageA(box->Handle(), win::WM_KEYDOWN, win::VK_END, 0);
+  // Nor is a container that frames this one.
+  TcxContainer* inner = NewContainer("Inner", {0, 0, 50, 15});
+  inner->SetParent(box);
+  box->SetFramedControl(inner);
+  inner->SetFramedControl(box);
+  EXPECT_EQ(box->FramedControl(), inner);
+  EXPECT_EQ(inner->FramedControl(), nullptr);
+  win::SendMessageA(box->Handle(), win::WM_KEYDOWN, win::VK_END, 0);
+  Settle();
+}
+
 TEST_F(ContainerTest, HotTrackBoundsNeverTurnUpsideDown) {
   TcxContainer* box = NewContainer("Tiny", {10, 10, 30, 12});
   box->Style()->SetShadow(true);
