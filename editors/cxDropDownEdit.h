@@ -302,6 +302,7 @@ class TcxPopupEditPopupWindow : public TcxCustomEditPopupWindow {
  public:
   explicit TcxPopupEditPopupWindow(gui::TControl* AOwnerControl) : TcxCustomEditPopupWindow(AOwnerControl) {}
   TcxContainerViewInfoClass ViewInfoClass() override { return &cxMakeViewInfo<TcxPopupEditPopupWindowViewInfo>; }
+  void Popup(gui::TWinControl* AFocusedControl) override;
 };
 
 // The settings of the popup edit: the control its popup shows, not owned
@@ -624,7 +625,6 @@ class TcxCustomPopupEdit : public TcxCustomDropDownEdit {
   void PositionPopupContent(const TRect& R) override;
   void PositionPopup() override;
   void PopupClosed(rtl::TObject* Sender) override;
-  void DeinitPopup() override;
 
   // Closes the popup from inside its control, without committing.
   virtual void ClosePopupWith(rtl::TObject* Sender, TcxPopupCloseReason AReason);

@@ -824,10 +824,17 @@ void TcxCustomPopupEdit::PopupClosed(rtl::TObject* Sender) {
 }
 
 // An opening given up (the editor hidden or disabled before the posted
-// opening came) never shows the popup: the control taken for it goes home.
-void TcxCustomPopupEdit::DeinitPopup() {
-  if (!DroppedDown()) RestorePopupControl();
-  inherited::DeinitPopup();
+// opening came) shows nothing: the control taken for it goes home, unless
+// another opening is on its way.
+void TcxPopupEditPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
+  const rtl::TObjectWatch popup(this);
+  inherited::Popup(AFocusedControl);
+  if (!popup.Alive()) return;
+  auto* edit = dynamic_cast<TcxCustomPopupEdit*>(OwnerControl());
+  if (!edit || edit->DroppedDown()) return;
+  win::MSG pending{};
+  if (HandleAllocated() && win::PeekMessageA(&pending, Handle(), CXM_POPUPSHOW, CXM_POPUPSHOW, win::PM_NOREMOVE)) return;
+  edit->RestorePopupControl();
 }
 
 void TcxCustomPopupEdit::ClosePopupWith(rtl::TObject*, TcxPopupCloseReason AReason) {

@@ -410,6 +410,34 @@ TEST_F(PopupEditTest, ACircularControlIsRefused) {
   }
 }
 
+// Two popup edits, each the other's popup control: each opens inside the
+// other's popup, and once both are closed each is home as it was.
+TEST_F(PopupEditTest, TwoEditsThatAreEachOthersPopupControlBothGoHome) {
+  auto* second = rtl::Create<TKeyPopupEdit>(Form);
+  second->SetName("Second");
+  second->SetBoundsRect({220, 10, 380, 31});
+  second->SetParent(Form);
+  Edit->Properties()->SetPopupControl(second);
+  second->Properties()->SetPopupControl(Edit);
+  Edit->SetDroppedDown(true);
+  Settle();
+  ASSERT_TRUE(Edit->DroppedDown());
+  EXPECT_EQ(second->Parent(), Edit->PopupWindow());
+  second->SetDroppedDown(true);
+  Settle();
+  for (TcxCustomDropDownEdit* e : {static_cast<TcxCustomDropDownEdit*>(second), static_cast<TcxCustomDropDownEdit*>(Edit)})
+    if (e->DroppedDown()) e->CloseUp(pcrCancel);
+  Settle();
+  EXPECT_FALSE(Edit->DroppedDown());
+  EXPECT_FALSE(second->DroppedDown());
+  EXPECT_EQ(Edit->Parent(), Form);
+  EXPECT_EQ(second->Parent(), Form);
+  EXPECT_EQ(Edit->BoundsRect(), (TRect{10, 10, 210, 31}));
+  EXPECT_EQ(second->BoundsRect(), (TRect{220, 10, 380, 31}));
+  EXPECT_TRUE(Edit->Visible());
+  EXPECT_TRUE(second->Visible());
+}
+
 TEST_F(PopupEditTest, AParentFreedWhileShownIsNeverUsed) {
   Key(win::VK_F4);
   ASSERT_TRUE(Open());
