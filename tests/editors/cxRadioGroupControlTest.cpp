@@ -242,6 +242,39 @@ TEST_F(RadioGroupTest, PaintedInACellEachItemHasAGlyphAndTheValuesItemIsChecked)
   EXPECT_EQ(info->ItemIndex, 0);
 }
 
+// A cell away from the canvas's origin shows what the cell at the origin
+// shows, moved by the offset.
+TEST_F(RadioGroupTest, PaintedInACellAtAnOffsetItLooksAsAtTheOrigin) {
+  auto* props = rtl::Create<TcxRadioGroupProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  rtl::TFinally freed([&] {
+    styles->Free();
+    props->Free();
+  });
+  for (const char* c : {"Yes", "No", "Maybe", "Never"}) props->Items()->Add()->SetCaption(c);
+  props->SetColumns(2);
+  styles->NormalStyle()->SetColor(gui::clWhite);
+  const int w = 150, h = 70, dx = 37, dy = 23;
+  const auto paint = [&](fdtest::TPixelBitmap& bmp, int X, int Y) {
+    auto* info = static_cast<TcxCustomRadioGroupViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    rtl::TFinally done([&] {
+      data->Free();
+      info->Free();
+    });
+    data->Calculate(bmp.Canvas(), {X, Y, X + w, Y + h}, {-1, -1}, -1, {}, info, false);
+    data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("Maybe")), info);
+    info->Paint(bmp.Canvas());
+  };
+  fdtest::TPixelBitmap atOrigin(w + dx + 5, h + dy + 5, 0x00FF00), atOffset(w + dx + 5, h + dy + 5, 0x00FF00);
+  paint(atOrigin, 0, 0);
+  paint(atOffset, dx, dy);
+  int differing = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differing += atOrigin.At(x, y) != atOffset.At(x + dx, y + dy);
+  EXPECT_EQ(differing, 0);
+}
+
 // Activated by a click in place (a grid's cell, the point in the parent's
 // coordinates), the group hands the press to the button under it, which
 // the release then checks.
