@@ -51,6 +51,12 @@ bool IsRight(TcxCaptionAlignment A) { return A >= alRightTop && A <= alRightBott
 
 constexpr int kGroupBoxPart = 4;  // BP_GROUPBOX
 
+// A size summed in 64 bits, the widest there is when it does not fit.
+rtl::Integer ClampedSize(int64_t Size) {
+  return rtl::Integer(std::clamp<int64_t>(Size, std::numeric_limits<rtl::Integer>::min(),
+                                          std::numeric_limits<rtl::Integer>::max()));
+}
+
 bool Contains(const TRect& R, const TPoint& P) {
   return P.x >= R.left && P.x < R.right && P.y >= R.top && P.y < R.bottom;
 }
@@ -681,15 +687,17 @@ void TcxButtonGroupViewData::GetEditConstantPartSizeFor(TcxCanvas* ACanvas,
   if (ASizeProperties.Width < 0) {
     rtl::Integer widest = 0;
     for (rtl::Integer i = 0; i < n; ++i) widest = std::max(widest, ACanvas->TextWidth(props->Items()->Items(i)->Caption()));
-    ASize.cx = (widest + m.CaptionExtra + m.GlyphWidth) * c + (c - 1) * m.ColumnSpacing + m.OuterPadding;
-    ASize.cy = std::max(m.GlyphHeight, textHeight) * r;
+    // Many columns of long captions may be wider than any width.
+    ASize.cx = ClampedSize((int64_t(widest) + m.CaptionExtra + m.GlyphWidth) * c + int64_t(c - 1) * m.ColumnSpacing +
+                           m.OuterPadding);
+    ASize.cy = ClampedSize(int64_t(std::max(m.GlyphHeight, textHeight)) * r);
     return;
   }
   ASize.cx = ASizeProperties.Width;
   const TRect& border = InplaceBorderExtent;
-  const rtl::Integer captionWidth = std::max<rtl::Integer>(
-      1, (ASizeProperties.Width + m.WrapWidthCorrection - border.left - border.right - (c - 1) * m.ColumnSpacing) / c -
-             m.GlyphWidth - m.CaptionIndent);
+  const rtl::Integer captionWidth = ClampedSize(std::max<int64_t>(
+      1, (int64_t(ASizeProperties.Width) + m.WrapWidthCorrection - border.left - border.right -
+          int64_t(c - 1) * m.ColumnSpacing) / c - m.GlyphWidth - m.CaptionIndent));
   PaintOptions = 2;
   rtl::Integer rowHeight = textHeight;
   if (props->WordWrap()) {
@@ -699,14 +707,14 @@ void TcxButtonGroupViewData::GetEditConstantPartSizeFor(TcxCanvas* ACanvas,
       if (caption.empty()) continue;
       TRect t{0, 0, captionWidth, std::numeric_limits<rtl::Integer>::max()};
       ACanvas->CalcTextRect(caption, t, flags);
-      rowHeight = std::max<rtl::Integer>(rowHeight, t.bottom - t.top + k.cy);
+      rowHeight = std::max(rowHeight, ClampedSize(int64_t(t.bottom) - t.top + k.cy));
     }
   }
-  ASize.cy = rowHeight * r;
+  ASize.cy = ClampedSize(int64_t(rowHeight) * r);
   if (IsInplace) return;
   TRect e;
   GetClientExtent(nullptr, e);
-  ASize.cy += e.top + e.bottom;
+  ASize.cy = ClampedSize(int64_t(ASize.cy) + e.top + e.bottom);
 }
 
 bool TcxButtonGroupViewData::IsButtonNativeStyle(TcxLookAndFeel* ALookAndFeel) {

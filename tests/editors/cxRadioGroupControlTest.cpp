@@ -183,6 +183,20 @@ TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
   EXPECT_EQ(wrapped.cy % 3, 0) << "every row as tall as the tallest";
   // Outside a cell the frame's extents are added to the rows.
   EXPECT_GT(sizeFor(40, false).cy, wrapped.cy);
+  // Columns and captions too wide for any width: the widest there is.
+  props->SetWordWrap(false);
+  props->Items()->Items(2)->SetCaption(std::string(300000, 'W'));
+  for (int i = 0; i < 1000; ++i) props->Items()->Add()->SetCaption("x");
+  props->SetColumns(1000);
+  EXPECT_EQ(sizeFor(-1).cx, std::numeric_limits<rtl::Integer>::max());
+  // Rows too tall for any height: a caption wrapped into a line a word in
+  // every one of many rows.
+  std::string words;
+  for (int i = 0; i < 200000; ++i) words += "W ";
+  props->Items()->Items(2)->SetCaption(words);
+  props->SetColumns(1);
+  props->SetWordWrap(true);
+  EXPECT_EQ(sizeFor(40).cy, std::numeric_limits<rtl::Integer>::max());
 }
 
 // A grid paints the group in a cell from its view info alone: a glyph and
