@@ -302,6 +302,7 @@ class TcxPopupEditPopupWindow : public TcxCustomEditPopupWindow {
  public:
   explicit TcxPopupEditPopupWindow(gui::TControl* AOwnerControl) : TcxCustomEditPopupWindow(AOwnerControl) {}
   TcxContainerViewInfoClass ViewInfoClass() override { return &cxMakeViewInfo<TcxPopupEditPopupWindowViewInfo>; }
+  void Popup(gui::TWinControl* AFocusedControl) override;
 };
 
 // The settings of the popup edit: the control its popup shows, not owned

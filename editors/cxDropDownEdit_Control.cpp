@@ -690,7 +690,8 @@ void TcxCustomPopupEdit::Construct() {
 }
 
 void TcxCustomPopupEdit::Destruct() {
-  if (DroppedDown()) RestorePopupControl();
+  // Also when an opening never showed: the control would go with the popup.
+  RestorePopupControl();
   // What it holds goes even when a handler told of its end raises.
   rtl::TFinally held([this] {
     if (FParentNotificator) FParentNotificator->Free();
@@ -822,7 +823,23 @@ void TcxCustomPopupEdit::PopupClosed(rtl::TObject* Sender) {
   inherited::PopupClosed(Sender);
 }
 
+// An opening given up (the editor hidden or disabled before the posted
+// opening came) shows nothing: the control taken for it goes home, unless
+// another opening is on its way.
+void TcxPopupEditPopupWindow::Popup(gui::TWinControl* AFocusedControl) {
+  const rtl::TObjectWatch popup(this);
+  inherited::Popup(AFocusedControl);
+  if (!popup.Alive()) return;
+  auto* edit = dynamic_cast<TcxCustomPopupEdit*>(OwnerControl());
+  if (!edit || edit->DroppedDown()) return;
+  win::MSG pending{};
+  if (HandleAllocated() && win::PeekMessageA(&pending, Handle(), CXM_POPUPSHOW, CXM_POPUPSHOW, win::PM_NOREMOVE)) return;
+  edit->RestorePopupControl();
+}
+
 void TcxCustomPopupEdit::ClosePopupWith(rtl::TObject*, TcxPopupCloseReason AReason) {
+  // A designed editor has no popup.
+  if (!PopupWindow()) return;
   SetClosingReason(AReason);
   PopupWindow()->PostCloseUp();
 }

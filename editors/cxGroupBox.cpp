@@ -51,6 +51,12 @@ bool IsRight(TcxCaptionAlignment A) { return A >= alRightTop && A <= alRightBott
 
 constexpr int kGroupBoxPart = 4;  // BP_GROUPBOX
 
+// A size summed in 64 bits, the widest there is when it does not fit.
+rtl::Integer ClampedSize(int64_t Size) {
+  return rtl::Integer(std::clamp<int64_t>(Size, std::numeric_limits<rtl::Integer>::min(),
+                                          std::numeric_limits<rtl::Integer>::max()));
+}
+
 bool Contains(const TRect& R, const TPoint& P) {
   return P.x >= R.left && P.x < R.right && P.y >= R.top && P.y < R.bottom;
 }
@@ -681,15 +687,17 @@ void TcxButtonGroupViewData::GetEditConstantPartSizeFor(TcxCanvas* ACanvas,
   if (ASizeProperties.Width < 0) {
     rtl::Integer widest = 0;
     for (rtl::Integer i = 0; i < n; ++i) widest = std::max(widest, ACanvas->TextWidth(props->Items()->Items(i)->Caption()));
-    ASize.cx = (widest + m.CaptionExtra + m.GlyphWidth) * c + (c - 1) * m.ColumnSpacing + m.OuterPadding;
-    ASize.cy = std::max(m.GlyphHeight, textHeight) * r;
+    // Many columns of long captions may be wider than any width.
+    ASize.cx = ClampedSize((int64_t(widest) + m.CaptionExtra + m.GlyphWidth) * c + int64_t(c - 1) * m.ColumnSpacing +
+                           m.OuterPadding);
+    ASize.cy = ClampedSize(int64_t(std::max(m.GlyphHeight, textHeight)) * r);
     return;
   }
   ASize.cx = ASizeProperties.Width;
   const TRect& border = InplaceBorderExtent;
-  const rtl::Integer captionWidth = std::max<rtl::Integer>(
-      1, (ASizeProperties.Width + m.WrapWidthCorrection - border.left - border.right - (c - 1) * m.ColumnSpacing) / c -
-             m.GlyphWidth - m.CaptionIndent);
+  const rtl::Integer captionWidth = ClampedSize(std::max<int64_t>(
+      1, (int64_t(ASizeProperties.Width) + m.WrapWidthCorrection - border.left - border.right -
+          int64_t(c - 1) * m.ColumnSpacing) / c - m.GlyphWidth - m.CaptionIndent));
   PaintOptions = 2;
   rtl::Integer rowHeight = textHeight;
   if (props->WordWrap()) {
@@ -699,14 +707,14 @@ void TcxButtonGroupViewData::GetEditConstantPartSizeFor(TcxCanvas* ACanvas,
       if (caption.empty()) continue;
       TRect t{0, 0, captionWidth, std::numeric_limits<rtl::Integer>::max()};
       ACanvas->CalcTextRect(caption, t, flags);
-      rowHeight = std::max<rtl::Integer>(rowHeight, t.bottom - t.top + k.cy);
+      rowHeight = std::max(rowHeight, ClampedSize(int64_t(t.bottom) - t.top + k.cy));
     }
   }
-  ASize.cy = rowHeight * r;
+  ASize.cy = ClampedSize(int64_t(rowHeight) * r);
   if (IsInplace) return;
   TRect e;
   GetClientExtent(nullptr, e);
-  ASize.cy += e.top + e.bottom;
+  ASize.cy = ClampedSize(int64_t(ASize.cy) + e.top + e.bottom);
 }
 
 bool TcxButtonGroupViewData::IsButtonNativeStyle(TcxLookAndFeel* ALookAndFeel) {
@@ -877,8 +885,9 @@ bool TcxCustomButtonGroup::Focused() {
 }
 
 void TcxCustomButtonGroup::EnabledChanged() {
+  const rtl::TObjectWatch self(this);
   inherited::EnabledChanged();
-  SynchronizeButtons();
+  if (self.Alive()) SynchronizeButtons();
 }
 
 // The children are not in the tab order here (a descendant adds them).
@@ -932,8 +941,12 @@ void TcxCustomButtonGroup::DoEditKeyDown(rtl::Word& Key, gui::TShiftState Shift)
         break;
     }
     if (target >= 0) {
-      if (Buttons(target)->CanFocus()) Buttons(target)->SetFocus();
+      // Entering a child runs handlers (a radio button's click), which may
+      // free the group.
+      const rtl::TObjectWatch self(this);
       Key = 0;
+      if (Buttons(target)->CanFocus()) Buttons(target)->SetFocus();
+      if (!self.Alive()) return;
     }
   }
   inherited::DoEditKeyDown(Key, Shift);
@@ -986,8 +999,12 @@ void TcxCustomButtonGroup::ButtonDragOver(rtl::TObject* Sender, rtl::TObject* So
 void TcxCustomButtonGroup::ButtonMouseDown(rtl::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift,
                                            rtl::Integer X, rtl::Integer Y) {
   auto* child = static_cast<gui::TControl*>(Sender);
+  // The group's OnMouseDown may free it.
+  const rtl::TObjectWatch self(this);
   SetInnerControlMouseDown(true);
-  rtl::TFinally done([&] { SetInnerControlMouseDown(false); });
+  rtl::TFinally done([&] {
+    if (self.Alive()) SetInnerControlMouseDown(false);
+  });
   MouseDown(Button, Shift, X + child->Left(), Y + child->Top());
 }
 
@@ -1004,7 +1021,8 @@ void TcxCustomButtonGroup::ButtonMouseUp(rtl::TObject* Sender, gui::TMouseButton
 }
 
 // While the items tell of one change, one child follows it; otherwise the
-// children are made or freed from the end to match ACount.
+// children are made or freed from the end to match ACount. A focused child
+// freed moves the focus, whose handlers may free the group.
 void TcxCustomButtonGroup::SyncButtonCount(rtl::Integer ACount) {
   TcxButtonGroupItems* items = ActiveProperties() ? ActiveProperties()->Items() : nullptr;
   if (items && items->Notifying()) {
@@ -1018,8 +1036,9 @@ void TcxCustomButtonGroup::SyncButtonCount(rtl::Integer ACount) {
     }
     return;
   }
-  while (ButtonCount() > ACount) FreeButton(FInternalButtons.back());
-  while (ButtonCount() < ACount) {
+  const rtl::TObjectWatch self(this);
+  while (self.Alive() && ButtonCount() > ACount) FreeButton(FInternalButtons.back());
+  while (self.Alive() && ButtonCount() < ACount) {
     const rtl::Integer before = ButtonCount();
     MakeButton();
     if (ButtonCount() == before) break;  // the family makes no children
@@ -1041,8 +1060,9 @@ void TcxCustomButtonGroup::MakeButton() {
 }
 
 void TcxCustomButtonGroup::FreeButton(gui::TWinControl* AButton) {
+  const rtl::TObjectWatch self(this);
   AButton->Free();
-  RemoveButton(AButton);
+  if (self.Alive()) RemoveButton(AButton);
 }
 
 void TcxCustomButtonGroup::ApplyStyleToButtons() {
@@ -1057,16 +1077,21 @@ void TcxCustomButtonGroup::ApplyStyleToButtons() {
   }
 }
 
+// A child disabled, or freed, while it has the focus moves the focus, and
+// the handlers that runs (the group's OnExit) may free the group.
 void TcxCustomButtonGroup::SynchronizeButtons() {
   if (FSynchronizing) return;
+  const rtl::TObjectWatch self(this);
   FSynchronizing = true;
-  rtl::TFinally done([&] { FSynchronizing = false; });
-  TcxButtonGroupItems* items = ActiveProperties()->Items();
-  SyncButtonCount(items->Count());
-  for (rtl::Integer i = 0; i < ButtonCount() && i < items->Count(); ++i)
-    Buttons(i)->SetEnabled(Enabled() && items->Items(i)->Enabled());
+  rtl::TFinally done([&] {
+    if (self.Alive()) FSynchronizing = false;
+  });
+  SyncButtonCount(ActiveProperties()->Items()->Count());
+  for (rtl::Integer i = 0; self.Alive() && i < ButtonCount() && i < ActiveProperties()->Items()->Count(); ++i)
+    Buttons(i)->SetEnabled(Enabled() && ActiveProperties()->Items()->Items(i)->Enabled());
+  if (!self.Alive()) return;
   RefreshAtCursor(false);
-  for (gui::TWinControl* child : FInternalButtons) child->SetCursor(Cursor());
+  for (rtl::Integer i = 0; self.Alive() && i < ButtonCount(); ++i) Buttons(i)->SetCursor(Cursor());
 }
 
 void InitializecxGroupBox() {}

@@ -983,11 +983,12 @@ void TcxCustomRadioGroup::ApplyStyleToButtons() {
 // the pending index with the unchecked buttons' -1).
 void TcxCustomRadioGroup::SynchronizeButtons() {
   const rtl::Integer index = ItemIndex();
-  inherited::SynchronizeButtons();
-  if (ComponentState().Contains(rtl::csReading)) return;
-  // Checking the index again may fire the change events, which may free
+  // A focused button disabled or freed moves the focus out (OnExit), and
+  // checking the index again may fire the change events: either may free
   // the group.
   const rtl::TObjectWatch self(this);
+  inherited::SynchronizeButtons();
+  if (!self.Alive() || ComponentState().Contains(rtl::csReading)) return;
   if (!ComponentState().Contains(rtl::csLoading)) SetItemIndex(index);
   if (!self.Alive()) return;
   TcxRadioGroupItems* items = ActiveProperties()->Items();

@@ -241,6 +241,20 @@ void TcxContainer::ChangeLockCount(bool Increase) {
     --FLockAlignControlsCount;
 }
 
+// The framed control may be owned by anyone, who may free it: the
+// container asks to hear of that. The container itself, or a container
+// that frames this one, would pass the keys round for ever: no control to
+// frame.
+void TcxContainer::SetFramedControl(gui::TWinControl* Value) {
+  for (auto* c = dynamic_cast<TcxContainer*>(Value); c; c = dynamic_cast<TcxContainer*>(c->FInnerControl))
+    if (c == this) {
+      Value = nullptr;
+      break;
+    }
+  FInnerControl = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
 // The inner control is a component a program may free: it is forgotten
 // then, and the container goes on without one.
 void TcxContainer::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
@@ -308,7 +322,9 @@ void TcxContainer::KeyDown(rtl::Word& Key, gui::TShiftState Shift) {
   Key = 0;
   gui::TCustomForm* form = gui::GetParentForm(this);
   if (!form) return;
+  // Moving the focus runs the exit and enter handlers, which may free it.
   form->SelectNext(form->ActiveControl(), !Shift.Contains(gui::ssShift), true);
+  if (!container.Alive()) return;
   if (HandleAllocated() && win::GetFocus() == Handle() && FInnerControl && FInnerControl->CanFocus())
     FInnerControl->SetFocus();
 }

@@ -393,7 +393,7 @@ class TcxContainer : public TcxControl, public IcxMouseTrackingCaller {
 
   // The framed control (made and freed by descendants), or nil.
   gui::TWinControl* FramedControl() const { return FInnerControl; }
-  void SetFramedControl(gui::TWinControl* Value) { FInnerControl = Value; }
+  void SetFramedControl(gui::TWinControl* Value);
   TcxContainerStyles* Styles() const { return FStyles; }
   TcxContainerStyle* Style() const { return FStyles->NormalStyle(); }
   // The style of the current view state.

@@ -526,6 +526,9 @@ void TcxStyleController::Construct() {
 
 void TcxStyleController::Destruct() {
   FDestroying = true;
+  // The default controller freed is the default no longer: its styles,
+  // unlinked below, would otherwise link to it again.
+  if (gDefaultStyleController == this) gDefaultStyleController = nullptr;
   // A style's handler may free another listed style, or raise: the other
   // styles are told and the end runs all the same.
   TcxEndSteps end;

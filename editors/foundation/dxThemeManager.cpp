@@ -156,7 +156,8 @@ void TdxThemeChangedNotificator::Construct() {
 }
 
 void TdxThemeChangedNotificator::Destruct() {
-  if (ThemeLibraryLoaded() && gNotificators) std::erase(*gNotificators, this);
+  // Whether the library is bound now or not: a listed one never stays listed.
+  if (gNotificators) std::erase(*gNotificators, this);
   inherited::Destruct();
 }
 

@@ -110,11 +110,15 @@ void TCollection::Delete(Integer Index) {
   item->Free();
 }
 
+// An item's end may tell its owner, whose handlers may free this collection.
 void TCollection::Clear() {
   if (FItems.empty()) return;
+  const TObjectWatch alive(this);
   BeginUpdate();
-  TFinally done([this] { EndUpdate(); });
-  while (!FItems.empty()) FItems.back()->Free();
+  TFinally done([&] {
+    if (alive.Alive()) EndUpdate();
+  });
+  while (alive.Alive() && !FItems.empty()) FItems.back()->Free();
 }
 
 TCollectionItem* TCollection::FindItemID(Integer ID) const {

@@ -459,6 +459,15 @@ TEST_F(ButtonGroupTest, ItemsAreCopiedWhole) {
   EXPECT_EQ(other->Items()->Items(2)->Tag(), 7);
   EXPECT_THROW(other->Items()->Items(0)->Assign(other.get()), rtl::EConvertError);
   EXPECT_EQ(other->Items()->Items(0)->Caption(), "Item 0");
+  // A sample of the class (as a designer shows one) has items of its own,
+  // not the source's.
+  rtl::TOwnedPtr<TcxCustomEditProperties> same(Props()->CreateSameClass());
+  auto* sample = dynamic_cast<TcxCustomButtonGroupProperties*>(same.get());
+  ASSERT_NE(sample, nullptr);
+  ASSERT_EQ(sample->Items()->Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sample->Items()->Items(i)->Caption(), std::string(1, char('A' + i)));
+  EXPECT_EQ(sample->Columns(), 3);
+  EXPECT_EQ(Props()->Items()->Count(), 3);
 }
 
 // The group of a family that makes no children (the base class's own
@@ -522,6 +531,57 @@ TEST_F(ButtonGroupTest, TheItemsCaptionsAreReadThroughTheirInterface) {
   ASSERT_TRUE(rtl::Supports(static_cast<rtl::TObject*>(Props()->Items()), captions));
   EXPECT_EQ(captions->GetCount(), 3);
   EXPECT_EQ(captions->GetCaption(2), "Item 2");
+}
+
+// The group passes a child's press on as its own, an arrow key moves the
+// focus to another child, and an item disabled takes the focus from its
+// child: the user's handlers run there (the group's OnMouseDown; the
+// entered child's, as a radio button's entering clicks it; the group's
+// OnExit), and one that frees the group ends the group's part.
+TEST_F(ButtonGroupTest, AGroupFreedByTheHandlersOfItsChildrenIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Kill() {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+    void Mouse(rtl::TObject*, gui::TMouseButton, gui::TShiftState, rtl::Integer, rtl::Integer) { Kill(); }
+    void Notify(rtl::TObject*) { Kill(); }
+  };
+  enum { Press, ArrowKey, ItemDisabled, ItemDeleted, ItemsCleared };
+  for (const int how : {Press, ArrowKey, ItemDisabled, ItemDeleted, ItemsCleared}) {
+    SCOPED_TRACE(how);
+    SetItems(3, 1);
+    TKiller killer;
+    killer.Victim = Group;
+    if (how >= ItemDisabled) {
+      // The focused child disabled or freed leaves the group: its OnExit.
+      Group->Buttons(2)->SetFocus();
+      Settle();
+      Group->SetOnExit(rtl::TNotifyEvent(&killer, &TKiller::Notify));
+      if (how == ItemDisabled) Props()->Items()->Items(2)->SetEnabled(false);
+      if (how == ItemDeleted) Props()->Items()->Delete(2);
+      if (how == ItemsCleared) Props()->Items()->Clear();
+    } else if (how == ArrowKey) {
+      Group->Buttons(0)->SetFocus();
+      Settle();
+      Group->Buttons(1)->SetOnEnter(rtl::TNotifyEvent(&killer, &TKiller::Notify));
+      rtl::Word key = win::VK_DOWN;
+      Group->DoEditKeyDown(key, {});
+    } else {
+      Group->SetOnMouseDown(gui::TMouseEvent(&killer, &TKiller::Mouse));
+      const win::POINT p = At(Group->Buttons(1), 3, 3);
+      Display->InjectMouseDown(p.x, p.y);
+      Display->InjectMouseUp(p.x, p.y);
+    }
+    Settle();
+    EXPECT_EQ(killer.Victim, nullptr);
+    EXPECT_EQ(Form->FindComponent("Group"), nullptr);
+    Group = rtl::Create<TTestButtonGroup>(Form);
+    Group->SetName("Group");
+    Group->SetBounds(10, 10, 240, 120);
+    Group->SetParent(Form);
+    Settle();
+  }
 }
 
 TEST_F(ButtonGroupTest, ArrowsMoveBetweenChildrenWithoutWrapping) {

@@ -187,6 +187,13 @@ TEST_F(PopupEditTest, AProgramClosesThePopupWithItsReason) {
   Edit->SetDroppedDown(false);
   EXPECT_FALSE(Open());
   EXPECT_EQ(Recorder->Reasons, (std::vector<rtl::Integer>{pcrAccept, pcrUnknown}));
+  // Designed, an editor has no popup to close.
+  auto designer = rtl::CreateOwned<rtl::TComponent>(nullptr);
+  designer->SetDesigning(true);
+  auto* designed = rtl::Create<TcxPopupEdit>(designer.get());
+  ASSERT_EQ(designed->PopupWindow(), nullptr);
+  designed->ClosePopupWith(nullptr, pcrCancel);
+  EXPECT_FALSE(designed->DroppedDown());
 }
 
 // Tab leaves an open popup for the next control: with PostPopupValueOnTab
@@ -403,6 +410,34 @@ TEST_F(PopupEditTest, ACircularControlIsRefused) {
   }
 }
 
+// Two popup edits, each the other's popup control: each opens inside the
+// other's popup, and once both are closed each is home as it was.
+TEST_F(PopupEditTest, TwoEditsThatAreEachOthersPopupControlBothGoHome) {
+  auto* second = rtl::Create<TKeyPopupEdit>(Form);
+  second->SetName("Second");
+  second->SetBoundsRect({220, 10, 380, 31});
+  second->SetParent(Form);
+  Edit->Properties()->SetPopupControl(second);
+  second->Properties()->SetPopupControl(Edit);
+  Edit->SetDroppedDown(true);
+  Settle();
+  ASSERT_TRUE(Edit->DroppedDown());
+  EXPECT_EQ(second->Parent(), Edit->PopupWindow());
+  second->SetDroppedDown(true);
+  Settle();
+  for (TcxCustomDropDownEdit* e : {static_cast<TcxCustomDropDownEdit*>(second), static_cast<TcxCustomDropDownEdit*>(Edit)})
+    if (e->DroppedDown()) e->CloseUp(pcrCancel);
+  Settle();
+  EXPECT_FALSE(Edit->DroppedDown());
+  EXPECT_FALSE(second->DroppedDown());
+  EXPECT_EQ(Edit->Parent(), Form);
+  EXPECT_EQ(second->Parent(), Form);
+  EXPECT_EQ(Edit->BoundsRect(), (TRect{10, 10, 210, 31}));
+  EXPECT_EQ(second->BoundsRect(), (TRect{220, 10, 380, 31}));
+  EXPECT_TRUE(Edit->Visible());
+  EXPECT_TRUE(second->Visible());
+}
+
 TEST_F(PopupEditTest, AParentFreedWhileShownIsNeverUsed) {
   Key(win::VK_F4);
   ASSERT_TRUE(Open());
@@ -481,6 +516,40 @@ TEST_F(PopupEditTest, AnEditorFreedByItsFinalizingWhenThePostedOpeningComesEndsI
   Settle();
   EXPECT_EQ(edit, nullptr);
   EXPECT_EQ(Form->FindComponent("Edit"), nullptr);
+}
+
+// The posted opening finds the editor disabled (or hidden) meanwhile: the
+// popup stays closed, and the control taken for it is home again at once,
+// not left in the hidden popup, where freeing the editor would free it too.
+TEST_F(PopupEditTest, AnOpeningThatNeverShowsGivesTheControlBack) {
+  Content->SetAlign(gui::alBottom);
+  const TRect bounds = Content->BoundsRect();
+  const rtl::TObjectWatch content(Content);
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden" : "disabled");
+    Edit->SetDroppedDown(true);
+    ASSERT_EQ(Content->Parent(), Edit->PopupWindow());
+    if (hide)
+      Edit->SetVisible(false);
+    else
+      Edit->SetEnabled(false);
+    Settle();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Content->Parent(), Holder);
+    EXPECT_EQ(Content->Align(), gui::alBottom);
+    EXPECT_EQ(Content->BoundsRect(), bounds);
+    EXPECT_FALSE(Content->Visible());
+    Edit->SetVisible(true);
+    Edit->SetEnabled(true);
+    Settle();
+  }
+  Edit->SetDroppedDown(true);
+  Edit->SetEnabled(false);
+  Settle();
+  Edit->Free();
+  Edit = nullptr;
+  ASSERT_TRUE(content.Alive());
+  EXPECT_EQ(Content->Parent(), Holder);
 }
 
 // A dock drag of the editor closes its popup first.

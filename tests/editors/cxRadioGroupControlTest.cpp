@@ -183,6 +183,20 @@ TEST_F(RadioGroupTest, ItsSizeForUseInPlace) {
   EXPECT_EQ(wrapped.cy % 3, 0) << "every row as tall as the tallest";
   // Outside a cell the frame's extents are added to the rows.
   EXPECT_GT(sizeFor(40, false).cy, wrapped.cy);
+  // Columns and captions too wide for any width: the widest there is.
+  props->SetWordWrap(false);
+  props->Items()->Items(2)->SetCaption(std::string(300000, 'W'));
+  for (int i = 0; i < 1000; ++i) props->Items()->Add()->SetCaption("x");
+  props->SetColumns(1000);
+  EXPECT_EQ(sizeFor(-1).cx, std::numeric_limits<rtl::Integer>::max());
+  // Rows too tall for any height: a caption wrapped into a line a word in
+  // every one of many rows.
+  std::string words;
+  for (int i = 0; i < 200000; ++i) words += "W ";
+  props->Items()->Items(2)->SetCaption(words);
+  props->SetColumns(1);
+  props->SetWordWrap(true);
+  EXPECT_EQ(sizeFor(40).cy, std::numeric_limits<rtl::Integer>::max());
 }
 
 // A grid paints the group in a cell from its view info alone: a glyph and
@@ -240,6 +254,39 @@ TEST_F(RadioGroupTest, PaintedInACellEachItemHasAGlyphAndTheValuesItemIsChecked)
   data->PreviewMode = true;
   data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("No")), info);
   EXPECT_EQ(info->ItemIndex, 0);
+}
+
+// A cell away from the canvas's origin shows what the cell at the origin
+// shows, moved by the offset.
+TEST_F(RadioGroupTest, PaintedInACellAtAnOffsetItLooksAsAtTheOrigin) {
+  auto* props = rtl::Create<TcxRadioGroupProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  rtl::TFinally freed([&] {
+    styles->Free();
+    props->Free();
+  });
+  for (const char* c : {"Yes", "No", "Maybe", "Never"}) props->Items()->Add()->SetCaption(c);
+  props->SetColumns(2);
+  styles->NormalStyle()->SetColor(gui::clWhite);
+  const int w = 150, h = 70, dx = 37, dy = 23;
+  const auto paint = [&](fdtest::TPixelBitmap& bmp, int X, int Y) {
+    auto* info = static_cast<TcxCustomRadioGroupViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    TcxCustomEditViewData* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    rtl::TFinally done([&] {
+      data->Free();
+      info->Free();
+    });
+    data->Calculate(bmp.Canvas(), {X, Y, X + w, Y + h}, {-1, -1}, -1, {}, info, false);
+    data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("Maybe")), info);
+    info->Paint(bmp.Canvas());
+  };
+  fdtest::TPixelBitmap atOrigin(w + dx + 5, h + dy + 5, 0x00FF00), atOffset(w + dx + 5, h + dy + 5, 0x00FF00);
+  paint(atOrigin, 0, 0);
+  paint(atOffset, dx, dy);
+  int differing = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differing += atOrigin.At(x, y) != atOffset.At(x + dx, y + dy);
+  EXPECT_EQ(differing, 0);
 }
 
 // Activated by a click in place (a grid's cell, the point in the parent's
@@ -478,6 +525,42 @@ TEST_F(RadioGroupTest, AButtonsFocusChangesTheGroups) {
   Settle();
   EXPECT_EQ(Count.FocusChanges, 2);
   EXPECT_FALSE(Group->Focused());
+}
+
+// The group's handlers may free it while it moves the focus between its
+// buttons: the arrow key's button entered is checked and clicked (OnClick),
+// and a focused button whose item is disabled takes the focus out of the
+// group (OnExit). The group's part ends there.
+TEST_F(RadioGroupTest, AGroupFreedByTheHandlersItsButtonsRunIsLeftAlone) {
+  struct TKiller : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Kill(rtl::TObject*) {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  };
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "arrow key" : "item disabled");
+    Group->RadioButton(byKey ? 0 : 2)->SetFocus();
+    Settle();
+    TKiller killer;
+    killer.Victim = Group;
+    if (byKey) {
+      Group->SetOnClick(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+      Display->InjectKey(win::VK_DOWN);
+    } else {
+      Group->SetOnExit(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+      Props()->Items()->Items(2)->SetEnabled(false);
+    }
+    Settle();
+    EXPECT_EQ(killer.Victim, nullptr);
+    EXPECT_EQ(Form->FindComponent("Group"), nullptr);
+    Group = rtl::Create<TcxRadioGroup>(Form);
+    Group->SetName("Group");
+    Group->SetBounds(10, 10, 185, 105);
+    Group->SetParent(Form);
+    for (const char* c : {"Yes", "No", "Maybe"}) Group->Properties()->Items()->Add()->SetCaption(c);
+    Settle();
+  }
 }
 
 // A click on the frame leaves the focus on the button that had it, so the

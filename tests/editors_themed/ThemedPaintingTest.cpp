@@ -225,6 +225,33 @@ TEST_F(ThemedTest, ANotificatorFreedWhileToldSkipsNoOther) {
   for (auto* n : {b, c, d}) n->Free();
 }
 
+// Only a notificator made while the theme library is bound is told; one
+// made while it is not never is, and one freed while it is not leaves the
+// list all the same, so the next change tells no freed one.
+TEST_F(ThemedTest, NotificatorsMadeOrFreedWhileTheLibraryIsUnboundAreNeverToldAfter) {
+  struct TLog : rtl::TObject {
+    std::vector<int> Told;
+    void Bound(rtl::TObject*) { Told.push_back(1); }
+    void Unbound(rtl::TObject*) { Told.push_back(2); }
+    void Freed(rtl::TObject*) { Told.push_back(3); }
+  } log;
+  auto* bound = rtl::Create<TdxThemeChangedNotificator>();
+  bound->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Bound);
+  auto* freed = rtl::Create<TdxThemeChangedNotificator>();
+  freed->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Freed);
+  FinalizedxUxTheme();
+  ASSERT_FALSE(ThemeLibraryLoaded());
+  auto* unbound = rtl::Create<TdxThemeChangedNotificator>();
+  unbound->OnThemeChanged = rtl::TNotifyEvent(&log, &TLog::Unbound);
+  freed->Free();
+  InitializedxUxTheme();
+  ASSERT_TRUE(ThemeLibraryLoaded());
+  BroadcastThemeChange();
+  EXPECT_EQ(log.Told, (std::vector<int>{1}));
+  unbound->Free();
+  bound->Free();
+}
+
 // A notificator that fails is reported; the window goes on, and the ones
 // after it still hear of the change.
 TEST_F(ThemedTest, ANotificatorsFailureIsReportedAndTheWindowGoesOn) {

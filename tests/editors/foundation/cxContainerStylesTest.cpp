@@ -222,6 +222,18 @@ TEST_F(ContainerStylesTest, AFreedControllerHandsItsStylesToTheDefaultOne) {
   EXPECT_EQ(fallback->Style()->StoredStyleController(), nullptr);
   styles.reset();
   EXPECT_EQ(fallback->Listeners().size(), 0u);
+
+  // The default controller itself freed: its styles link to none, and the
+  // default is none from then on.
+  auto* doomed = rtl::Create<TcxStyleController>(nullptr);
+  doomed->Style()->SetColor(gui::clNavy);
+  SetDefaultContainerStyleController(doomed);
+  auto linked = NewStyles();
+  ASSERT_EQ(linked->NormalStyle()->Color(), gui::clNavy);
+  doomed->Free();
+  EXPECT_EQ(GetDefaultContainerStyleController(), nullptr);
+  EXPECT_EQ(linked->NormalStyle()->StoredStyleController(), nullptr);
+  EXPECT_EQ(linked->NormalStyle()->Color(), gui::clBtnFace);
 }
 
 // Handlers may free what told them: a controller freed by its own

@@ -412,6 +412,74 @@ TEST_F(ContainerTest, AHandlerThatFreesTheContainerEndsItsRefresh) {
   }
 }
 
+// Tab moves the focus on, which runs the user's exit and enter handlers:
+// one that frees the container (its own OnExit, or the next control's
+// OnEnter) ends the container's Tab handling.
+TEST_F(ContainerTest, ATabWhoseFocusHandlersFreeTheContainerEndsThere) {
+  struct TKiller : rtl::TObject {
+    rtl::TObject* Victim = nullptr;
+    void Kill(rtl::TObject*) {
+      if (rtl::TObject* v = std::exchange(Victim, nullptr)) v->Free();
+    }
+  };
+  for (const bool fromNext : {false, true}) {
+    SCOPED_TRACE(fromNext ? "the next control's OnEnter" : "the container's OnExit");
+    TcxContainer* box = NewContainer("Doomed", {10, 10, 110, 31});
+    gui::TWinControl* next = NewControl(FForm, "Next", {10, 40, 60, 60});
+    TKiller killer;
+    killer.Victim = box;
+    if (fromNext)
+      next->SetOnEnter(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+    else
+      box->SetOnExit(rtl::TNotifyEvent(&killer, &TKiller::Kill));
+    box->SetFocus();
+    Settle();
+    ASSERT_TRUE(box->Focused());
+    // Straight to the window: the form's dialog keys do not take it first.
+    win::SendMessageA(box->Handle(), win::WM_KEYDOWN, win::VK_TAB, 0);
+    Settle();
+    EXPECT_EQ(killer.Victim, nullptr);
+    EXPECT_TRUE(next->Focused());
+    next->Free();
+    Settle();
+  }
+}
+
+// The framed control is the caller's: one that another owner frees is
+// forgotten, whoever owns it, and the container goes on without one; the
+// container itself, or one that frames it, is no control to frame (the
+// keys would go round and round).
+TEST_F(ContainerTest, AFramedControlFreedElsewhereOrTheContainerItselfIsNoneToFrame) {
+  TcxContainer* box = NewContainer("Box", {10, 10, 110, 31});
+  for (const bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "owned by another form" : "owned by none");
+    gui::TForm* other = NewForm("Other", {0, 0, 50, 50});
+    auto* edit = rtl::Create<gui::TEdit>(owned ? static_cast<rtl::TComponent*>(other) : nullptr);
+    edit->SetParent(box);
+    box->SetFramedControl(edit);
+    Settle();
+    ASSERT_EQ(box->FramedControl(), edit);
+    edit->Free();
+    EXPECT_EQ(box->FramedControl(), nullptr);
+    box->SetBounds(10, 10, 120, 31);
+    win::SendMessageA(box->Handle(), win::WM_CHAR, 'x', 0);
+    Settle();
+    other->Free();
+  }
+  box->SetFramedControl(box);
+  EXPECT_EQ(box->FramedControl(), nullptr);
+  win::SendMessageA(box->Handle(), win::WM_KEYDOWN, win::VK_END, 0);
+  // Nor is a container that frames this one.
+  TcxContainer* inner = NewContainer("Inner", {0, 0, 50, 15});
+  inner->SetParent(box);
+  box->SetFramedControl(inner);
+  inner->SetFramedControl(box);
+  EXPECT_EQ(box->FramedControl(), inner);
+  EXPECT_EQ(inner->FramedControl(), nullptr);
+  win::SendMessageA(box->Handle(), win::WM_KEYDOWN, win::VK_END, 0);
+  Settle();
+}
+
 TEST_F(ContainerTest, HotTrackBoundsNeverTurnUpsideDown) {
   TcxContainer* box = NewContainer("Tiny", {10, 10, 30, 12});
   box->Style()->SetShadow(true);
