@@ -314,14 +314,18 @@ TcxCustomEdit* TcxCustomEditListBox::Edit() {
   return nullptr;
 }
 
+// The base's work runs handlers (the window made for it, OnClick), which
+// may free the list: nothing more is told then.
 void TcxCustomEditListBox::SetItemIndex(rtl::Integer Value) {
+  const rtl::TObjectWatch alive(this);
   inherited::SetItemIndex(Value);
-  DoSelectionChanged();
+  if (alive.Alive()) DoSelectionChanged();
 }
 
 void TcxCustomEditListBox::Click() {
+  const rtl::TObjectWatch alive(this);
   inherited::Click();
-  DoSelectionChanged();
+  if (alive.Alive()) DoSelectionChanged();
 }
 
 void TcxCustomEditListBox::DoSelectionChanged() {
@@ -381,18 +385,20 @@ bool TcxCustomEditListBox::IsDefaultDraw() {
 }
 
 void TcxCustomEditListBox::MouseMove(gui::TShiftState Shift, rtl::Integer X, rtl::Integer Y) {
-  inherited::MouseMove(Shift, X, Y);
-  if (!FHotTrack || (HandleAllocated() && win::GetCapture() == Handle())) return;
+  const rtl::TObjectWatch alive(this);
+  inherited::MouseMove(Shift, X, Y);  // OnMouseMove may free the list
+  if (!alive.Alive() || !FHotTrack || (HandleAllocated() && win::GetCapture() == Handle())) return;
   const rtl::Integer index = ItemAtPos(TPoint{X, Y}, false);
   if (index >= 0 && index < Items()->Count() && index != ItemIndex()) SetItemIndex(index);
 }
 
 bool TcxCustomEditListBox::DoMouseWheel(gui::TShiftState Shift, rtl::Integer WheelDelta, TPoint MousePos) {
-  if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  if (!HandleAllocated()) return false;
+  const rtl::TObjectWatch alive(this);
+  if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;  // OnMouseWheel may free the list
+  if (!alive.Alive() || !HandleAllocated()) return false;
   const win::WPARAM code = WheelDelta > 0 ? win::SB_LINEUP : win::SB_LINEDOWN;
   win::LRESULT result = 1;
-  for (rtl::Integer i = 0; i < gui::Mouse->WheelScrollLines(); ++i)
+  for (rtl::Integer i = 0; alive.Alive() && i < gui::Mouse->WheelScrollLines(); ++i)
     result = win::SendMessageA(Handle(), win::WM_VSCROLL, code, 0);
   return result == 0;
 }

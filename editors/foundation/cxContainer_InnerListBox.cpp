@@ -107,7 +107,10 @@ void TcxCustomInnerListBox::DefaultHandler(win::TMessage& Message) {
 
 void TcxCustomInnerListBox::WndProc(win::TMessage& Message) {
   if (FContainer && FContainer->ForwardKeyMessage(Message)) return;
+  // The base's handlers (OnResize for a move, say) may free this control.
+  const rtl::TObjectWatch alive(this);
   inherited::WndProc(Message);
+  if (!alive.Alive()) return;
   switch (Message.Msg) {
     case win::WM_SETREDRAW:
       if (Message.WParam == 0) break;

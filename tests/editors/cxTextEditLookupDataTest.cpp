@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "editors/cxFilterSummaryFormats.h"
 #include "editors/cxTextEdit.h"
@@ -430,6 +431,76 @@ TEST_F(EditListBoxTest, WithoutLookupDataTheEditorIsTheOwner) {
 
 // The three summary tables speak of the same kind at the same index: each
 // format and template starts with its kind's caption.
+// A list box's own handler frees it: while its window is made for a
+// selection, on a click, as the mouse moves over it, or for the wheel.
+// What the edit list box does after the base's work is left undone, and
+// the handler runs once.
+struct TListFreer : rtl::TObject {
+  TcxCustomEditListBox* Victim = nullptr;
+  int Calls = 0;
+  void FreeVictim() {
+    ++Calls;
+    if (TcxCustomEditListBox* v = std::exchange(Victim, nullptr)) v->Free();
+  }
+  void Notify(rtl::TObject*) { FreeVictim(); }
+  void Measure(gui::TWinControl*, rtl::Integer, rtl::Integer&) { FreeVictim(); }
+  void Move(rtl::TObject*, gui::TShiftState, rtl::Integer, rtl::Integer) { FreeVictim(); }
+  void Wheel(rtl::TObject*, gui::TShiftState, rtl::Integer, TPoint, bool&) { FreeVictim(); }
+};
+
+TEST_F(EditListBoxTest, AListFreedByItsOwnHandlerIsLeftAlone) {
+  const struct {
+    const char* Name;
+    bool Unmade;  // its window not made yet
+    void (*Wire)(TcxCustomEditListBox*, TListFreer&);
+    void (*Act)(TcxCustomEditListBox*);
+  } cases[] = {
+      {"selection, the window made for it", true,
+       [](TcxCustomEditListBox* l, TListFreer& f) {
+         l->SetOnMeasureItem(gui::TMeasureItemEvent(&f, &TListFreer::Measure));
+         l->SetOnResize(rtl::TNotifyEvent(&f, &TListFreer::Notify));
+       },
+       [](TcxCustomEditListBox* l) { l->SetItemIndex(1); }},
+      {"click", false, [](TcxCustomEditListBox* l, TListFreer& f) { l->SetOnClick(rtl::TNotifyEvent(&f, &TListFreer::Notify)); },
+       [](TcxCustomEditListBox* l) { l->Click(); }},
+      {"mouse move", false,
+       [](TcxCustomEditListBox* l, TListFreer& f) {
+         l->SetHotTrack(true);
+         l->SetOnMouseMove(gui::TMouseMoveEvent(&f, &TListFreer::Move));
+       },
+       [](TcxCustomEditListBox* l) { win::SendMessageA(l->Handle(), win::WM_MOUSEMOVE, 0, win::MAKELPARAM(5, 20)); }},
+      {"wheel", false,
+       [](TcxCustomEditListBox* l, TListFreer& f) {
+         l->SetOnMouseWheel(gui::TMouseWheelEvent(&f, &TListFreer::Wheel));
+       },
+       [](TcxCustomEditListBox* l) { win::SendMessageA(l->Handle(), win::WM_MOUSEWHEEL, win::MAKEWPARAM(0, -120), 0); }},
+  };
+  gui::TForm* hidden = NewForm("HiddenListHost", {100, 100, 300, 300});
+  rtl::TFinally freeHidden([&] { hidden->Free(); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TListFreer freer;
+    auto* list = rtl::Create<TcxCustomEditListBox>(Form);
+    list->SetStyle(gui::lbOwnerDrawVariable);
+    list->SetBounds(10, 10, 150, 100);
+    list->SetParent(Form);
+    for (const char* item : {"Alpha", "Beta", "Gamma"}) list->Items()->Add(item);
+    // Taken off its form its window goes (the items kept); on a hidden one
+    // it is made again only when needed.
+    if (c.Unmade) {
+      list->SetParent(nullptr);
+      list->SetParent(hidden);
+    }
+    ASSERT_EQ(list->HandleAllocated(), !c.Unmade);
+    c.Wire(list, freer);
+    freer.Victim = list;
+    c.Act(list);
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_EQ(freer.Calls, 1);
+    Settle();
+  }
+}
+
 TEST(SummaryFormats, TablesAgreeByIndex) {
   for (int i = 0; i < 10; ++i) {
     const std::string caption = cxSummaryCaptions[i];

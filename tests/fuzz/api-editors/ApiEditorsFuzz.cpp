@@ -303,9 +303,14 @@ void WhatAnEditorAnswers(TcxCustomEdit* E) {
   }
   if (auto* t = dynamic_cast<TcxCustomTextEdit*>(E))
     if (TcxCustomTextEditLookupData* l = t->LookupData()) {
+      // Sizing the list measures its rows: a program's handler may free
+      // the editor, and its lookup data with it.
+      const rtl::TObjectWatch alive(E);
       win::SIZE size{100, 100};
       (void)l->AllowsListResize(size, 0);
+      if (!alive.Alive()) return;
       l->PreferredListSize(0, 0, size);
+      if (!alive.Alive()) return;
       (void)l->OnCurrentItemChanged();
       (void)l->OnItemChosen();
       (void)l->IsEmpty();
