@@ -84,5 +84,35 @@ TEST_F(ExtControlsTest, MaxPixelCutsTheTextToItsWidth) {
   form->Free();
 }
 
+
+// Settings made for a control (to assign from, say) may outlive it: then
+// they touch nothing of it, and the limit has nothing to measure with.
+TEST_F(ExtControlsTest, SettingsOutliveTheirControl) {
+  auto* form = NewForm("F");
+  auto* edit = rtl::Create<gui::TEdit>(form);
+  edit->SetParent(form);
+  form->Show();
+  edit->SetFocus();
+  Settle();
+  auto* caret = rtl::Create<TJvCaret>(edit);
+  caret->SetWidth(3);
+  caret->SetHeight(14);
+  caret->CreateSystemCaret();
+  ASSERT_TRUE(caret->SystemCaretMade());
+  auto* limit = rtl::Create<TJvMaxPixel>(edit);
+  limit->SetLength(5);
+  edit->Free();
+  EXPECT_EQ(caret->OwnerControl(), nullptr);
+  caret->SetWidth(4);
+  caret->CreateSystemCaret();
+  caret->DestroySystemCaret();
+  std::string text = "WWWWW";
+  EXPECT_THROW(limit->FitText(text, form->Font()), rtl::EInvalidOperation);
+  EXPECT_EQ(text, "WWWWW");
+  caret->Free();
+  limit->Free();
+  form->Free();
+}
+
 }  // namespace
 }  // namespace exttest
