@@ -154,7 +154,9 @@ void TJvDataConsumer::LinkedItemChanged(IJvDataConsumerServer* Server, IJvDataIt
   });
 }
 
-void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) { FServers.emplace_back(Server); }
+void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) {
+  if (Server) FServers.emplace_back(Server);
+}
 
 void TJvDataConsumer::ServerDetached(IJvDataConsumerServer* Server) {
   for (size_t i = 0; i < FServers.size(); ++i)
@@ -212,11 +214,16 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   if (!alive.Alive()) return;
   ProviderSwitched();
   if (!alive.Alive()) return;
-  if (!IsLoading())
-    for (size_t i = 0; alive.Alive() && i < FServers.size(); ++i) {
-      IPtr<IJvDataConsumerServer> server = FServers[i];
-      server->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
+  if (!IsLoading()) {
+    // A server told may detach itself or another: each one attached when
+    // the telling began, and still attached, is told once.
+    const std::vector<IPtr<IJvDataConsumerServer>> servers = FServers;
+    for (const IPtr<IJvDataConsumerServer>& server : servers) {
+      if (!alive.Alive()) break;
+      if (std::any_of(FServers.begin(), FServers.end(), [&](const auto& s) { return s.Get() == server.Get(); }))
+        server->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
     }
+  }
   if (!alive.Alive()) return;
   if (NeedExtensionFixups()) {
     ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ApplyFixup(); });

@@ -1364,6 +1364,30 @@ TEST_F(DataProviderTest, LinkedServersHearOfProviderChangesUntilDetached) {
   EXPECT_EQ(second->Heard, 2);
 }
 
+// A server that detaches itself as it hears of a new provider leaves the
+// others told; a nil server is not taken.
+TEST_F(DataProviderTest, EveryServerHearsOfANewProviderWhileOthersDetach) {
+  struct TServer : rtl::TInterfacedObject, IJvDataConsumerServer {
+    int Heard = 0;
+    bool Detach = false;
+    void ClientProviderChanged(IJvDataConsumerLinkNotify* Client) override {
+      ++Heard;
+      if (std::exchange(Detach, false)) Client->ServerDetached(this);
+    }
+  };
+  TTree t;
+  IPtr<TServer> first = rtl::Create<TServer>(), second = rtl::Create<TServer>();
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->ServerAttached(nullptr);
+  consumer->ServerAttached(first.Get());
+  consumer->ServerAttached(second.Get());
+  first->Detach = true;
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(first->Heard, 1);
+  EXPECT_EQ(second->Heard, 1);
+  consumer->Free();
+}
+
 // An item named while the owner is read, before the consumer has its
 // provider, is selected once the provider comes; a name alone, with neither
 // a provider nor a reading, is refused; an empty name selects nothing.
