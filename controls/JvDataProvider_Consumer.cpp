@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
@@ -26,12 +28,25 @@ TJvDataConsumerAggregatedObject* ConsumerExtension(TExtensibleInterfacedPersiste
 
 // Calls f on every consumer extension in list order, tolerating a list
 // that changes under the calls and an owner that one of them frees (the
-// walk ends then).
+// walk ends then). A call may detach extensions (itself among them) or
+// attach others: each one attached when its turn comes is called once, and
+// none is passed over because the list moved under the walk.
 template <class F>
 void ForEachExtension(TExtensibleInterfacedPersistent* Owner, F f) {
   const rtl::TObjectWatch alive(Owner);
-  for (Integer i = 0; alive.Alive() && i < Owner->ExtensionCount(); ++i)
-    if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(Owner, i)) f(ext);
+  std::vector<std::pair<const rtl::TObject*, rtl::TObjectWatch>> called;
+  auto wasCalled = [&](const rtl::TObject* ext) {
+    // A watch that ended marks an extension gone, whose address a new one may reuse.
+    return std::any_of(called.begin(), called.end(), [&](const auto& c) { return c.first == ext && c.second.Alive(); });
+  };
+  while (alive.Alive()) {
+    TJvDataConsumerAggregatedObject* next = nullptr;
+    for (Integer i = 0; !next && i < Owner->ExtensionCount(); ++i)
+      if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(Owner, i); ext && !wasCalled(ext)) next = ext;
+    if (!next) return;
+    called.emplace_back(next, rtl::TObjectWatch(next));
+    f(next);
+  }
 }
 
 IPtr<IJvDataItem> ItemOf(rtl::IInterface* Source) {

@@ -173,6 +173,31 @@ class TListHolder : public rtl::TComponent {
 };
 constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListHolder::SetList>("List")};
 
+// A consumer extension that counts what it is told, and may detach itself
+// or another as it hears of a view change.
+class TTellingExtension : public TJvDataConsumerAggregatedObject {
+  RTL_DECLARE_CLASS(TTellingExtension, TJvDataConsumerAggregatedObject)
+ public:
+  using TJvDataConsumerAggregatedObject::TJvDataConsumerAggregatedObject;
+  int* Told = nullptr;
+  TAggregatedPersistentEx* Detach = nullptr;
+  void OtherViewChanged(TJvDataConsumerAggregatedObject*) override {
+    if (Told) ++*Told;
+    if (TAggregatedPersistentEx* gone = std::exchange(Detach, nullptr)) ConsumerImpl()->DetachExtension(gone);
+  }
+};
+// One extension of a class to an object: two more of the kind.
+class TTellingExtension2 : public TTellingExtension {
+  RTL_DECLARE_CLASS(TTellingExtension2, TTellingExtension)
+ public:
+  using TTellingExtension::TTellingExtension;
+};
+class TTellingExtension3 : public TTellingExtension {
+  RTL_DECLARE_CLASS(TTellingExtension3, TTellingExtension)
+ public:
+  using TTellingExtension::TTellingExtension;
+};
+
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
@@ -183,6 +208,9 @@ RTL_IMPLEMENT_CLASS(TAnswerA)
 RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TAnyObjectExtension)
 RTL_IMPLEMENT_CLASS(TFactorylessExtension)
+RTL_IMPLEMENT_CLASS(TTellingExtension)
+RTL_IMPLEMENT_CLASS(TTellingExtension2)
+RTL_IMPLEMENT_CLASS(TTellingExtension3)
 RTL_IMPLEMENT_CLASS(TOtherItemsList)
 RTL_IMPLEMENT_CLASS(TFactorylessItem)
 RTL_IMPLEMENT_CLASS(TFactorylessList)
@@ -1386,6 +1414,30 @@ TEST_F(DataProviderTest, EveryServerHearsOfANewProviderWhileOthersDetach) {
   EXPECT_EQ(first->Heard, 1);
   EXPECT_EQ(second->Heard, 1);
   consumer->Free();
+}
+
+// An extension told of a view change may detach itself or another: every
+// extension still attached is told once, none passed over as the list
+// moves; one detached before its turn is not told.
+TEST_F(DataProviderTest, EveryExtensionStillAttachedIsToldOnceWhileOthersDetach) {
+  struct TCase {
+    int detaching, detached;
+    int told[3];
+  } const cases[] = {{0, 0, {1, 1, 1}}, {1, 0, {1, 1, 1}}, {0, 2, {1, 1, 0}}, {2, 1, {1, 1, 1}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.detaching) + " detaches " + std::to_string(c.detached));
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    auto* owner = static_cast<TExtensibleInterfacedPersistent*>(consumer);
+    TTellingExtension* ext[3] = {rtl::Create<TTellingExtension>(owner), rtl::Create<TTellingExtension2>(owner),
+                                 rtl::Create<TTellingExtension3>(owner)};
+    int told[3] = {};
+    for (int i = 0; i < 3; ++i) ext[i]->Told = &told[i];
+    ext[c.detaching]->Detach = ext[c.detached];
+    consumer->ChangeApplied(nullptr, prcViewsRebuild, nullptr);
+    EXPECT_EQ(std::vector<int>(told, told + 3), std::vector<int>(c.told, c.told + 3));
+    EXPECT_EQ(consumer->ExtensionCount(), 2);
+    consumer->Free();
+  }
 }
 
 // An item named while the owner is read, before the consumer has its
