@@ -26,27 +26,45 @@ TJvDataConsumerAggregatedObject* ConsumerExtension(TExtensibleInterfacedPersiste
   return dynamic_cast<TJvDataConsumerAggregatedObject*>(Owner->Extension(Index));
 }
 
-// Calls f on every consumer extension in list order, tolerating a list
-// that changes under the calls and an owner that one of them frees (the
-// walk ends then). A call may detach extensions (itself among them) or
-// attach others: each one attached when its turn comes is called once, and
-// none is passed over because the list moved under the walk.
+// A walk of an owner's consumer extensions in list order that the calls
+// made on the way may change: a call may detach extensions (itself among
+// them) or attach others. Each extension attached when its turn comes is
+// taken once, none is passed over because the list moved under the walk,
+// and the walk ends when the owner is freed.
+class TExtensionWalk {
+ public:
+  explicit TExtensionWalk(TExtensibleInterfacedPersistent* Owner) : FOwner(Owner), FOwnerAlive(Owner) {}
+  TExtensionWalk(const TExtensionWalk&) = delete;
+  TExtensionWalk& operator=(const TExtensionWalk&) = delete;
+
+  // The first extension not taken yet; nil when there is none.
+  TJvDataConsumerAggregatedObject* Next() {
+    if (!FOwnerAlive.Alive()) return nullptr;
+    for (Integer i = 0; i < FOwner->ExtensionCount(); ++i)
+      if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(FOwner, i); ext && !Taken(ext)) {
+        FTaken.emplace_back(ext, rtl::TObjectWatch(ext));
+        return ext;
+      }
+    return nullptr;
+  }
+
+ private:
+  // A watch that ended marks an extension gone, whose address a new one
+  // may have taken.
+  bool Taken(const rtl::TObject* Ext) const {
+    return std::any_of(FTaken.begin(), FTaken.end(), [&](const auto& t) { return t.first == Ext && t.second.Alive(); });
+  }
+
+  TExtensibleInterfacedPersistent* FOwner;
+  rtl::TObjectWatch FOwnerAlive;
+  std::vector<std::pair<const rtl::TObject*, rtl::TObjectWatch>> FTaken;
+};
+
+// Calls f on every consumer extension in list order (see TExtensionWalk).
 template <class F>
 void ForEachExtension(TExtensibleInterfacedPersistent* Owner, F f) {
-  const rtl::TObjectWatch alive(Owner);
-  std::vector<std::pair<const rtl::TObject*, rtl::TObjectWatch>> called;
-  auto wasCalled = [&](const rtl::TObject* ext) {
-    // A watch that ended marks an extension gone, whose address a new one may reuse.
-    return std::any_of(called.begin(), called.end(), [&](const auto& c) { return c.first == ext && c.second.Alive(); });
-  };
-  while (alive.Alive()) {
-    TJvDataConsumerAggregatedObject* next = nullptr;
-    for (Integer i = 0; !next && i < Owner->ExtensionCount(); ++i)
-      if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(Owner, i); ext && !wasCalled(ext)) next = ext;
-    if (!next) return;
-    called.emplace_back(next, rtl::TObjectWatch(next));
-    f(next);
-  }
+  TExtensionWalk walk(Owner);
+  while (TJvDataConsumerAggregatedObject* ext = walk.Next()) f(ext);
 }
 
 IPtr<IJvDataItem> ItemOf(rtl::IInterface* Source) {
@@ -252,14 +270,10 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
 void TJvDataConsumer::ProviderSwitched() {
   const rtl::TObjectWatch alive(this);
   if (!FFixupPending && !FHasPendingContext) {
-    for (Integer i = 0; alive.Alive() && i < ExtensionCount();) {
-      TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
-      if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesProviderSwitch()) {
-        if (ext) ext->ProviderSwitched();
-        ++i;
-      } else {
-        DetachExtension(ext);
-      }
+    TExtensionWalk walk(this);
+    while (TJvDataConsumerAggregatedObject* ext = walk.Next()) {
+      if (ext->StreamedWithoutProvider() || ext->SurvivesProviderSwitch()) ext->ProviderSwitched();
+      else DetachExtension(ext);
     }
   }
   if (alive.Alive()) UpdateExtensions();
@@ -268,14 +282,10 @@ void TJvDataConsumer::ProviderSwitched() {
 void TJvDataConsumer::ContextSwitched() {
   const rtl::TObjectWatch alive(this);
   if (!FFixupPending && !FHasPendingContext) {
-    for (Integer i = 0; alive.Alive() && i < ExtensionCount();) {
-      TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
-      if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesContextSwitch()) {
-        if (ext) ext->ContextSwitched();
-        ++i;
-      } else {
-        DetachExtension(ext);
-      }
+    TExtensionWalk walk(this);
+    while (TJvDataConsumerAggregatedObject* ext = walk.Next()) {
+      if (ext->StreamedWithoutProvider() || ext->SurvivesContextSwitch()) ext->ContextSwitched();
+      else DetachExtension(ext);
     }
   }
   if (alive.Alive()) UpdateExtensions();

@@ -185,6 +185,11 @@ class TTellingExtension : public TJvDataConsumerAggregatedObject {
     if (Told) ++*Told;
     if (TAggregatedPersistentEx* gone = std::exchange(Detach, nullptr)) ConsumerImpl()->DetachExtension(gone);
   }
+  bool Survives = false;
+  bool SurvivesProviderSwitch() override { return Survives; }
+  bool SurvivesContextSwitch() override { return Survives; }
+  void ProviderSwitched() override { OtherViewChanged(nullptr); }
+  void ContextSwitched() override { OtherViewChanged(nullptr); }
 };
 // One extension of a class to an object: two more of the kind.
 class TTellingExtension2 : public TTellingExtension {
@@ -1438,6 +1443,22 @@ TEST_F(DataProviderTest, EveryExtensionStillAttachedIsToldOnceWhileOthersDetach)
     EXPECT_EQ(consumer->ExtensionCount(), 2);
     consumer->Free();
   }
+  // So with a switch of context: an extension that survives it and
+  // detaches itself as it is told leaves the next, which does not survive
+  // it, to be detached.
+  TTree t;
+  t.GiveTwoContextsAndItemSelection();
+  t.Provider->Wanted = {};
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  auto* owner = static_cast<TExtensibleInterfacedPersistent*>(consumer);
+  TTellingExtension* surviving = rtl::Create<TTellingExtension>(owner);
+  rtl::Create<TTellingExtension2>(owner);
+  surviving->Survives = true;
+  surviving->Detach = surviving;
+  consumer->SetContext("Second");
+  EXPECT_EQ(consumer->ExtensionCount(), 0);
+  consumer->Free();
 }
 
 // An item named while the owner is read, before the consumer has its
