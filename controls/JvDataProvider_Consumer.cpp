@@ -231,13 +231,25 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   if (!alive.Alive()) return;
   FProvider = Value;
   if (FProvider) FProvider->AddChangeListener(static_cast<IJvDataChangeListener*>(this));
-  if (NeedContextFixup()) {
+  // A name read for the context waits for a provider, and is taken once:
+  // one the provider does not know is reported after the provider is set
+  // up with its first context, rather than failing this and every later
+  // assignment (the consumer's freeing among them) half way.
+  bool contextSet = false;
+  std::exception_ptr contextFailure;
+  if (FProvider && NeedContextFixup()) {
     const std::string name = FPendingContextName;
-    SetContext(name);
+    try {
+      SetContext(name);
+      contextSet = true;
+    } catch (...) {
+      contextFailure = std::current_exception();
+    }
     if (!alive.Alive()) return;
     FHasPendingContext = false;
     FPendingContextName.clear();
-  } else {
+  }
+  if (!contextSet) {
     IPtr<IJvDataContextList> contexts;
     if (FProvider && rtl::Supports(FProvider, contexts) && contexts->ContextCount() > 0)
       SetContextRef(contexts->ContextAt(0).Get());
@@ -265,6 +277,7 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   }
   BroadcastViewChange(nullptr);
   if (alive.Alive()) FinishChange(crcProvider);
+  if (contextFailure) std::rethrow_exception(contextFailure);
 }
 
 void TJvDataConsumer::ProviderSwitched() {

@@ -1461,6 +1461,35 @@ TEST_F(DataProviderTest, EveryExtensionStillAttachedIsToldOnceWhileOthersDetach)
   consumer->Free();
 }
 
+// A context named while the owner was read that its provider lacks is
+// reported once, after the provider is set up with its first context: it
+// fails neither the next assignment nor the consumer's freeing.
+TEST_F(DataProviderTest, AContextNameTheProviderLacksIsReportedOnce) {
+  TTree t, u;
+  t.GiveTwoContextsAndItemSelection();
+  u.GiveTwoContextsAndItemSelection();
+  auto* owner = rtl::Create<TLoadingOwner>(nullptr);
+  auto* consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{3});
+  owner->SetLoading(true);
+  consumer->SetContext("Third");
+  owner->SetLoading(false);
+  try {
+    consumer->AssignProvider(t.Provider.Get());
+    ADD_FAILURE() << "no error";
+  } catch (const EJvLibDataConsumer& e) {
+    EXPECT_STREQ(e.what(), "Provider has no context named \"Third\"");
+  }
+  EXPECT_EQ(consumer->Provider().Get(), static_cast<IJvDataProvider*>(t.Provider.Get()));
+  EXPECT_EQ(consumer->Context(), "First");
+  EXPECT_FALSE(consumer->NeedContextFixup());
+  EXPECT_NE(consumer->FindExtension<TJvDataConsumerViewList>(), nullptr);
+  EXPECT_NO_THROW(consumer->AssignProvider(u.Provider.Get()));
+  EXPECT_EQ(consumer->Context(), "First");
+  EXPECT_NO_THROW(consumer->Free());
+  EXPECT_TRUE(t.Provider->Listeners.empty() && u.Provider->Listeners.empty());
+  owner->Free();
+}
+
 // An item named while the owner is read, before the consumer has its
 // provider, is selected once the provider comes; a name alone, with neither
 // a provider nor a reading, is refused; an empty name selects nothing.
