@@ -3,6 +3,9 @@
 #include "controls/JvCaret.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Caret.h"
+#include "controls/JvValidateEdit.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
 
 namespace exttest {
 namespace {
@@ -112,6 +115,34 @@ TEST_F(ExtControlsTest, SettingsOutliveTheirControl) {
   caret->Free();
   limit->Free();
   form->Free();
+}
+
+// The caret's picture travels in the edit's description as CaretBitmap,
+// written only when there is one.
+TEST_F(ExtControlsTest, TheCaretBitmapIsStreamedWithItsEdit) {
+  auto* edit = rtl::Create<TJvValidateEdit>(nullptr);
+  edit->SetName("E");
+  EXPECT_EQ(rtl::ObjectBinaryToText(fwtest::WrittenComponent(edit)).find("CaretBitmap"), std::string::npos);
+  auto* shape = rtl::Create<gui::TBitmap>();
+  shape->SetSize(3, 7);
+  shape->Canvas()->SetPixels(1, 5, gui::clRed);
+  edit->Caret()->SetBitmap(shape);
+  shape->Free();
+  const std::string bytes = fwtest::WrittenComponent(edit);
+  EXPECT_NE(rtl::ObjectBinaryToText(bytes).find("Caret.CaretBitmap = {"), std::string::npos);
+  auto* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->WriteBuffer(bytes.data(), rtl::Integer(bytes.size()));
+  stream->SetPosition(0);
+  auto* copy = rtl::Create<TJvValidateEdit>(nullptr);
+  stream->ReadComponent(copy);
+  stream->Free();
+  gui::TBitmap* read = copy->Caret()->Bitmap();
+  EXPECT_EQ(read->Width(), 3);
+  EXPECT_EQ(read->Height(), 7);
+  EXPECT_EQ(read->Canvas()->Pixels(1, 5), gui::clRed);
+  EXPECT_TRUE(copy->Caret()->HasBitmapShape());
+  copy->Free();
+  edit->Free();
 }
 
 }  // namespace
