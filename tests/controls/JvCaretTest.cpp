@@ -1,9 +1,11 @@
 // The caret settings and the pixel-width limit.
 #include "ExtControlsTestSupport.h"
 #include "controls/JvCaret.h"
+#include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Caret.h"
 #include "controls/JvValidateEdit.h"
+#include "controls/JvCombobox.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Streams.h"
 
@@ -143,6 +145,29 @@ TEST_F(ExtControlsTest, TheCaretBitmapIsStreamedWithItsEdit) {
   EXPECT_TRUE(copy->Caret()->HasBitmapShape());
   copy->Free();
   edit->Free();
+}
+
+// A limit set on an edit or a combo box before it has a parent (there is
+// no window to measure with yet) is stored, not refused; the edit's text
+// is cut to it as it changes once the edit is placed.
+TEST_F(ExtControlsTest, ALimitSetBeforeTheControlIsPlacedIsKept) {
+  auto* form = NewForm("F");
+  form->Show();
+  Settle();
+  form->Canvas()->SetFont(form->Font());
+  const rtl::Integer limit = form->Canvas()->TextWidth("WW");
+  auto* edit = rtl::Create<TJvCustomEdit>(form);
+  auto* combo = rtl::Create<TJvComboBox>(form);
+  edit->SetText("WWWWWW");
+  combo->SetText("WWWWWW");
+  EXPECT_NO_THROW(edit->MaxPixel()->SetLength(limit));
+  EXPECT_NO_THROW(combo->MaxPixel()->SetLength(limit));
+  EXPECT_EQ(edit->MaxPixel()->Length(), limit);
+  EXPECT_EQ(combo->MaxPixel()->Length(), limit);
+  edit->SetParent(form);
+  edit->SetText("WWWWWWW");
+  EXPECT_EQ(edit->Text(), "WW");
+  form->Free();
 }
 
 }  // namespace
