@@ -24,7 +24,8 @@ void TJvCaret::Construct() {
 }
 
 void TJvCaret::Destruct() {
-  if (FOwnerControl) DestroySystemCaret();
+  // An owner freed first destroys its caret with its window.
+  if (FOwnerAlive.Alive()) DestroySystemCaret();
   FreeAndNil(FBitmap);
   inherited::Destruct();
 }
@@ -94,7 +95,7 @@ bool TJvCaret::HasDefaultShape() const { return FWidth == 0 && FHeight == 0 && !
 bool TJvCaret::HasBitmapShape() const { return FWidth == 0 && FHeight == 0 && !FGray && !FBitmap->Empty(); }
 
 bool TJvCaret::OwnerFocusedAtRunTime() const {
-  return FOwnerControl->Focused() && !FOwnerControl->ComponentState().Contains(rtl::csDesigning);
+  return FOwnerAlive.Alive() && FOwnerControl->Focused() && !FOwnerControl->ComponentState().Contains(rtl::csDesigning);
 }
 
 void TJvCaret::CreateSystemCaret() {
@@ -167,7 +168,8 @@ void TJvMaxPixel::Assign(rtl::TPersistent* Source) {
 bool TJvMaxPixel::FitText(std::string& Text, gui::TFont* ControlFont) {
   if (FLength == 0) return true;
   auto canvas = rtl::CreateOwned<gui::TControlCanvas>();
-  canvas->SetControl(FMeasureControl);
+  // With its control gone it measures with none, which the canvas refuses.
+  canvas->SetControl(FMeasureAlive.Alive() ? FMeasureControl : nullptr);
   canvas->SetFont(FUseControlFont && ControlFont ? ControlFont : FFont);
   const rtl::Integer before = canvas->TextWidth(Text);
   while (!Text.empty() && canvas->TextWidth(Text) > FLength) Text.pop_back();

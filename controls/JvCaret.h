@@ -16,7 +16,7 @@ class TJvCaret : public rtl::TPersistent {
  public:
   // Raises EJvLibException "TJvCaret: cannot be created without a valid
   // Owner" for a null owner.
-  explicit TJvCaret(gui::TWinControl* Owner) : FOwnerControl(Owner) {}
+  explicit TJvCaret(gui::TWinControl* Owner) : FOwnerControl(Owner), FOwnerAlive(Owner) {}
 
   gui::TBitmap* Bitmap() const { return FBitmap; }
   // Takes the picture and resets Width, Height and Gray.
@@ -27,7 +27,8 @@ class TJvCaret : public rtl::TPersistent {
   void SetHeight(rtl::Integer Value);
   bool Gray() const { return FGray; }
   void SetGray(bool Value);
-  gui::TWinControl* OwnerControl() const { return FOwnerControl; }
+  // Nil once the owner is freed.
+  gui::TWinControl* OwnerControl() const { return FOwnerAlive.Alive() ? FOwnerControl : nullptr; }
   rtl::TNotifyEvent OnChanged() const { return FOnChanged; }
   void SetOnChanged(const rtl::TNotifyEvent& Value) { FOnChanged = Value; }
 
@@ -53,6 +54,8 @@ class TJvCaret : public rtl::TPersistent {
   rtl::Integer FHeight = 0;
   bool FGray = false;
   gui::TWinControl* FOwnerControl;
+  // Settings made for a control may outlive it (a copy to assign from).
+  rtl::TObjectWatch FOwnerAlive;
   rtl::Integer FHeldChanges = 0;
   bool FCaretChangePending = false;
   bool FSystemCaretMade = false;
@@ -62,7 +65,8 @@ class TJvCaret : public rtl::TPersistent {
 class TJvMaxPixel : public rtl::TPersistent {
   RTL_DECLARE_CLASS(TJvMaxPixel, rtl::TPersistent)
  public:
-  explicit TJvMaxPixel(gui::TControl* MeasureControl = nullptr) : FMeasureControl(MeasureControl) {}
+  explicit TJvMaxPixel(gui::TControl* MeasureControl = nullptr)
+      : FMeasureControl(MeasureControl), FMeasureAlive(MeasureControl) {}
 
   rtl::Integer Length() const { return FLength; }
   void SetLength(rtl::Integer Value);
@@ -91,6 +95,8 @@ class TJvMaxPixel : public rtl::TPersistent {
   bool FUseControlFont = true;
   gui::TFont* FFont = nullptr;
   gui::TControl* FMeasureControl;
+  // The limit may outlive the control it measures with.
+  rtl::TObjectWatch FMeasureAlive;
   rtl::TNotifyEvent FOnChanged;
 };
 

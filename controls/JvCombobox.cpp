@@ -206,7 +206,8 @@ void TJvCustomComboBox::Destruct() {
 void TJvCustomComboBox::SetMaxPixel(TJvMaxPixel* Value) { FMaxPixel->Assign(Value); }
 
 void TJvCustomComboBox::ApplyMaxPixel(rtl::TObject*) {
-  if (Style() == gui::csDropDownList) return;
+  // Without a parent there is no window to measure with.
+  if (Style() == gui::csDropDownList || !Parent()) return;
   std::string text = Text();
   FMaxPixel->FitText(text, Font());
   if (text != Text()) SetText(text);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Controls.h"
 #include "platform/rtl/Scope.h"
@@ -24,14 +26,45 @@ TJvDataConsumerAggregatedObject* ConsumerExtension(TExtensibleInterfacedPersiste
   return dynamic_cast<TJvDataConsumerAggregatedObject*>(Owner->Extension(Index));
 }
 
-// Calls f on every consumer extension in list order, tolerating a list
-// that changes under the calls and an owner that one of them frees (the
-// walk ends then).
+// A walk of an owner's consumer extensions in list order that the calls
+// made on the way may change: a call may detach extensions (itself among
+// them) or attach others. Each extension attached when its turn comes is
+// taken once, none is passed over because the list moved under the walk,
+// and the walk ends when the owner is freed.
+class TExtensionWalk {
+ public:
+  explicit TExtensionWalk(TExtensibleInterfacedPersistent* Owner) : FOwner(Owner), FOwnerAlive(Owner) {}
+  TExtensionWalk(const TExtensionWalk&) = delete;
+  TExtensionWalk& operator=(const TExtensionWalk&) = delete;
+
+  // The first extension not taken yet; nil when there is none.
+  TJvDataConsumerAggregatedObject* Next() {
+    if (!FOwnerAlive.Alive()) return nullptr;
+    for (Integer i = 0; i < FOwner->ExtensionCount(); ++i)
+      if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(FOwner, i); ext && !Taken(ext)) {
+        FTaken.emplace_back(ext, rtl::TObjectWatch(ext));
+        return ext;
+      }
+    return nullptr;
+  }
+
+ private:
+  // A watch that ended marks an extension gone, whose address a new one
+  // may have taken.
+  bool Taken(const rtl::TObject* Ext) const {
+    return std::any_of(FTaken.begin(), FTaken.end(), [&](const auto& t) { return t.first == Ext && t.second.Alive(); });
+  }
+
+  TExtensibleInterfacedPersistent* FOwner;
+  rtl::TObjectWatch FOwnerAlive;
+  std::vector<std::pair<const rtl::TObject*, rtl::TObjectWatch>> FTaken;
+};
+
+// Calls f on every consumer extension in list order (see TExtensionWalk).
 template <class F>
 void ForEachExtension(TExtensibleInterfacedPersistent* Owner, F f) {
-  const rtl::TObjectWatch alive(Owner);
-  for (Integer i = 0; alive.Alive() && i < Owner->ExtensionCount(); ++i)
-    if (TJvDataConsumerAggregatedObject* ext = ConsumerExtension(Owner, i)) f(ext);
+  TExtensionWalk walk(Owner);
+  while (TJvDataConsumerAggregatedObject* ext = walk.Next()) f(ext);
 }
 
 IPtr<IJvDataItem> ItemOf(rtl::IInterface* Source) {
@@ -154,7 +187,9 @@ void TJvDataConsumer::LinkedItemChanged(IJvDataConsumerServer* Server, IJvDataIt
   });
 }
 
-void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) { FServers.emplace_back(Server); }
+void TJvDataConsumer::ServerAttached(IJvDataConsumerServer* Server) {
+  if (Server) FServers.emplace_back(Server);
+}
 
 void TJvDataConsumer::ServerDetached(IJvDataConsumerServer* Server) {
   for (size_t i = 0; i < FServers.size(); ++i)
@@ -196,13 +231,25 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   if (!alive.Alive()) return;
   FProvider = Value;
   if (FProvider) FProvider->AddChangeListener(static_cast<IJvDataChangeListener*>(this));
-  if (NeedContextFixup()) {
+  // A name read for the context waits for a provider, and is taken once:
+  // one the provider does not know is reported after the provider is set
+  // up with its first context, rather than failing this and every later
+  // assignment (the consumer's freeing among them) half way.
+  bool contextSet = false;
+  std::exception_ptr contextFailure;
+  if (FProvider && NeedContextFixup()) {
     const std::string name = FPendingContextName;
-    SetContext(name);
+    try {
+      SetContext(name);
+      contextSet = true;
+    } catch (...) {
+      contextFailure = std::current_exception();
+    }
     if (!alive.Alive()) return;
     FHasPendingContext = false;
     FPendingContextName.clear();
-  } else {
+  }
+  if (!contextSet) {
     IPtr<IJvDataContextList> contexts;
     if (FProvider && rtl::Supports(FProvider, contexts) && contexts->ContextCount() > 0)
       SetContextRef(contexts->ContextAt(0).Get());
@@ -212,11 +259,16 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   if (!alive.Alive()) return;
   ProviderSwitched();
   if (!alive.Alive()) return;
-  if (!IsLoading())
-    for (size_t i = 0; alive.Alive() && i < FServers.size(); ++i) {
-      IPtr<IJvDataConsumerServer> server = FServers[i];
-      server->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
+  if (!IsLoading()) {
+    // A server told may detach itself or another: each one attached when
+    // the telling began, and still attached, is told once.
+    const std::vector<IPtr<IJvDataConsumerServer>> servers = FServers;
+    for (const IPtr<IJvDataConsumerServer>& server : servers) {
+      if (!alive.Alive()) break;
+      if (std::any_of(FServers.begin(), FServers.end(), [&](const auto& s) { return s.Get() == server.Get(); }))
+        server->ClientProviderChanged(static_cast<IJvDataConsumerLinkNotify*>(this));
     }
+  }
   if (!alive.Alive()) return;
   if (NeedExtensionFixups()) {
     ForEachExtension(this, [](TJvDataConsumerAggregatedObject* ext) { ext->ApplyFixup(); });
@@ -225,19 +277,16 @@ void TJvDataConsumer::AssignProvider(IJvDataProvider* Value) {
   }
   BroadcastViewChange(nullptr);
   if (alive.Alive()) FinishChange(crcProvider);
+  if (contextFailure) std::rethrow_exception(contextFailure);
 }
 
 void TJvDataConsumer::ProviderSwitched() {
   const rtl::TObjectWatch alive(this);
   if (!FFixupPending && !FHasPendingContext) {
-    for (Integer i = 0; alive.Alive() && i < ExtensionCount();) {
-      TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
-      if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesProviderSwitch()) {
-        if (ext) ext->ProviderSwitched();
-        ++i;
-      } else {
-        DetachExtension(ext);
-      }
+    TExtensionWalk walk(this);
+    while (TJvDataConsumerAggregatedObject* ext = walk.Next()) {
+      if (ext->StreamedWithoutProvider() || ext->SurvivesProviderSwitch()) ext->ProviderSwitched();
+      else DetachExtension(ext);
     }
   }
   if (alive.Alive()) UpdateExtensions();
@@ -246,14 +295,10 @@ void TJvDataConsumer::ProviderSwitched() {
 void TJvDataConsumer::ContextSwitched() {
   const rtl::TObjectWatch alive(this);
   if (!FFixupPending && !FHasPendingContext) {
-    for (Integer i = 0; alive.Alive() && i < ExtensionCount();) {
-      TJvDataConsumerAggregatedObject* ext = ConsumerExtension(this, i);
-      if (!ext || ext->StreamedWithoutProvider() || ext->SurvivesContextSwitch()) {
-        if (ext) ext->ContextSwitched();
-        ++i;
-      } else {
-        DetachExtension(ext);
-      }
+    TExtensionWalk walk(this);
+    while (TJvDataConsumerAggregatedObject* ext = walk.Next()) {
+      if (ext->StreamedWithoutProvider() || ext->SurvivesContextSwitch()) ext->ContextSwitched();
+      else DetachExtension(ext);
     }
   }
   if (alive.Alive()) UpdateExtensions();

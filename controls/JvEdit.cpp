@@ -69,7 +69,11 @@ void TJvCustomEdit::SetMaxPixel(TJvMaxPixel* Value) { FMaxPixel->Assign(Value); 
 
 void TJvCustomEdit::CaretChanged(rtl::TObject*) { FCaret->CreateSystemCaret(); }
 
-void TJvCustomEdit::MaxPixelChanged(rtl::TObject*) { FitToMaxPixel(); }
+// Without a parent there is no window to measure with: the limit applies
+// from the next change of the text, as Change does.
+void TJvCustomEdit::MaxPixelChanged(rtl::TObject*) {
+  if (Parent()) FitToMaxPixel();
+}
 
 void TJvCustomEdit::FitToMaxPixel() {
   std::string text = Text();

@@ -373,8 +373,16 @@ Boolean TImageFileFormat::MakeSavable(const TImageData& Image, TImageData& Savab
     result = CloneImage(Image, Savable) && ChangeImageFormat(Savable, override);
     if (result && !IsImageSupported(Savable)) result = convertClone();
   } else if (IsImageSupported(Image)) {
-    Savable = Image;
-    result = true;
+    // An indexed record without its palette is written from a copy that
+    // has one (all black, as its pixels read): the writers take the
+    // palette as there.
+    const TDataFormatInfo* info = imaging::GetFormatInfo(Image.Format);
+    if (info && info->PaletteEntries > 0 && !Image.Palette) {
+      result = CloneImage(Image, Savable);
+    } else {
+      Savable = Image;
+      result = true;
+    }
   } else {
     result = CloneImage(Image, Savable) && convertClone();
   }

@@ -164,6 +164,17 @@ class TSourceInFormat {
 
 TRect ImageRect(const TImageData& Image) { return BoundsToRect(0, 0, Image.Width, Image.Height); }
 
+// The source of a copy onto Dst, taken before Dst is decoded from a special
+// format: decoding frees Dst's pixels, so another record that shares them
+// is cloned first (one record for both is decoded with Dst).
+const TImageData& SourceBeforeDecoding(const TImageData& Src, const TImageData& Dst, TScopedImage& Clone) {
+  const TDataFormatInfo* info = GetFormatInfo(Dst.Format);
+  if (&Src == &Dst || !info || !info->IsSpecial || !ImagesSharePixels(Src, Dst)) return Src;
+  if (!CloneImage(Src, Clone))
+    RaiseImagingError("Cannot copy the source image: %s", {ImageInfoText(Src)});
+  return Clone;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -478,12 +489,14 @@ bool ImagesSharePixels(const TImageData& A, const TImageData& B) noexcept {
   return a < b + uintptr_t(B.Size) && b < a + uintptr_t(A.Size);
 }
 
-Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer Width,
+Boolean CopyImageRect(const TImageData& Source, Integer SrcX, Integer SrcY, Integer Width,
                       Integer Height, TImageData& Dst, Integer DstX, Integer DstY) {
-  if (!IsImageValid(Src) || !IsImageValid(Dst)) return false;
-  ClipCopyBounds(SrcX, SrcY, Width, Height, DstX, DstY, Src.Width, Src.Height, ImageRect(Dst));
+  if (!IsImageValid(Source) || !IsImageValid(Dst)) return false;
+  ClipCopyBounds(SrcX, SrcY, Width, Height, DstX, DstY, Source.Width, Source.Height, ImageRect(Dst));
   if (Width <= 0 || Height <= 0) return false;
   try {
+    TScopedImage unshared;
+    const TImageData& Src = SourceBeforeDecoding(Source, Dst, unshared);
     TSpecialScope special(Dst);
     {
       // A copy inside one image (rows of the same length) moves its rows
@@ -506,7 +519,7 @@ Boolean CopyImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Integer
     return true;
   } catch (...) {
     RaiseImagingError("Error while copying rect from image %s to image %s.",
-                      {ImageInfoText(Src), ImageInfoText(Dst)});
+                      {ImageInfoText(Source), ImageInfoText(Dst)});
   }
 }
 
@@ -580,9 +593,11 @@ Boolean StretchImageRect(const TImageData& Src, Integer SrcX, Integer SrcY, Inte
     return CopyImageRect(Src, SrcX, SrcY, SrcWidth, SrcHeight, Dst, DstX, DstY);
   if (SrcWidth <= 0 || SrcHeight <= 0 || DstWidth <= 0 || DstHeight <= 0) return false;
   try {
+    TScopedImage unshared;
+    const TImageData& from = SourceBeforeDecoding(Src, Dst, unshared);
     TSpecialScope special(Dst);
     {
-      const TSourceInFormat source(Src, Dst.Format, &Dst, Dst.Palette);
+      const TSourceInFormat source(from, Dst.Format, &Dst, Dst.Palette);
       const TImageData& work = source.Image();
       if (Filter == sfNearest || GetFormatInfo(Dst.Format)->IsIndexed) {
         StretchNearest(work, SrcX, SrcY, SrcWidth, SrcHeight, Dst, DstX, DstY, DstWidth,

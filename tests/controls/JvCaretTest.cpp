@@ -1,8 +1,13 @@
 // The caret settings and the pixel-width limit.
 #include "ExtControlsTestSupport.h"
 #include "controls/JvCaret.h"
+#include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/win/user/Caret.h"
+#include "controls/JvValidateEdit.h"
+#include "controls/JvCombobox.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Streams.h"
 
 namespace exttest {
 namespace {
@@ -81,6 +86,87 @@ TEST_F(ExtControlsTest, MaxPixelCutsTheTextToItsWidth) {
   EXPECT_FALSE(limit->FitText(shortText, form->Font()));
   EXPECT_EQ(shortText, "i");
   limit->Free();
+  form->Free();
+}
+
+
+// Settings made for a control (to assign from, say) may outlive it: then
+// they touch nothing of it, and the limit has nothing to measure with.
+TEST_F(ExtControlsTest, SettingsOutliveTheirControl) {
+  auto* form = NewForm("F");
+  auto* edit = rtl::Create<gui::TEdit>(form);
+  edit->SetParent(form);
+  form->Show();
+  edit->SetFocus();
+  Settle();
+  auto* caret = rtl::Create<TJvCaret>(edit);
+  caret->SetWidth(3);
+  caret->SetHeight(14);
+  caret->CreateSystemCaret();
+  ASSERT_TRUE(caret->SystemCaretMade());
+  auto* limit = rtl::Create<TJvMaxPixel>(edit);
+  limit->SetLength(5);
+  edit->Free();
+  EXPECT_EQ(caret->OwnerControl(), nullptr);
+  caret->SetWidth(4);
+  caret->CreateSystemCaret();
+  caret->DestroySystemCaret();
+  std::string text = "WWWWW";
+  EXPECT_THROW(limit->FitText(text, form->Font()), rtl::EInvalidOperation);
+  EXPECT_EQ(text, "WWWWW");
+  caret->Free();
+  limit->Free();
+  form->Free();
+}
+
+// The caret's picture travels in the edit's description as CaretBitmap,
+// written only when there is one.
+TEST_F(ExtControlsTest, TheCaretBitmapIsStreamedWithItsEdit) {
+  auto* edit = rtl::Create<TJvValidateEdit>(nullptr);
+  edit->SetName("E");
+  EXPECT_EQ(rtl::ObjectBinaryToText(fwtest::WrittenComponent(edit)).find("CaretBitmap"), std::string::npos);
+  auto* shape = rtl::Create<gui::TBitmap>();
+  shape->SetSize(3, 7);
+  shape->Canvas()->SetPixels(1, 5, gui::clRed);
+  edit->Caret()->SetBitmap(shape);
+  shape->Free();
+  const std::string bytes = fwtest::WrittenComponent(edit);
+  EXPECT_NE(rtl::ObjectBinaryToText(bytes).find("Caret.CaretBitmap = {"), std::string::npos);
+  auto* stream = rtl::Create<rtl::TMemoryStream>();
+  stream->WriteBuffer(bytes.data(), rtl::Integer(bytes.size()));
+  stream->SetPosition(0);
+  auto* copy = rtl::Create<TJvValidateEdit>(nullptr);
+  stream->ReadComponent(copy);
+  stream->Free();
+  gui::TBitmap* read = copy->Caret()->Bitmap();
+  EXPECT_EQ(read->Width(), 3);
+  EXPECT_EQ(read->Height(), 7);
+  EXPECT_EQ(read->Canvas()->Pixels(1, 5), gui::clRed);
+  EXPECT_TRUE(copy->Caret()->HasBitmapShape());
+  copy->Free();
+  edit->Free();
+}
+
+// A limit set on an edit or a combo box before it has a parent (there is
+// no window to measure with yet) is stored, not refused; the edit's text
+// is cut to it as it changes once the edit is placed.
+TEST_F(ExtControlsTest, ALimitSetBeforeTheControlIsPlacedIsKept) {
+  auto* form = NewForm("F");
+  form->Show();
+  Settle();
+  form->Canvas()->SetFont(form->Font());
+  const rtl::Integer limit = form->Canvas()->TextWidth("WW");
+  auto* edit = rtl::Create<TJvCustomEdit>(form);
+  auto* combo = rtl::Create<TJvComboBox>(form);
+  edit->SetText("WWWWWW");
+  combo->SetText("WWWWWW");
+  EXPECT_NO_THROW(edit->MaxPixel()->SetLength(limit));
+  EXPECT_NO_THROW(combo->MaxPixel()->SetLength(limit));
+  EXPECT_EQ(edit->MaxPixel()->Length(), limit);
+  EXPECT_EQ(combo->MaxPixel()->Length(), limit);
+  edit->SetParent(form);
+  edit->SetText("WWWWWWW");
+  EXPECT_EQ(edit->Text(), "WW");
   form->Free();
 }
 

@@ -173,6 +173,36 @@ class TListHolder : public rtl::TComponent {
 };
 constexpr rtl::TPropInfo kHolderProps[] = {rtl::Prop<&TListHolder::List, &TListHolder::SetList>("List")};
 
+// A consumer extension that counts what it is told, and may detach itself
+// or another as it hears of a view change.
+class TTellingExtension : public TJvDataConsumerAggregatedObject {
+  RTL_DECLARE_CLASS(TTellingExtension, TJvDataConsumerAggregatedObject)
+ public:
+  using TJvDataConsumerAggregatedObject::TJvDataConsumerAggregatedObject;
+  int* Told = nullptr;
+  TAggregatedPersistentEx* Detach = nullptr;
+  void OtherViewChanged(TJvDataConsumerAggregatedObject*) override {
+    if (Told) ++*Told;
+    if (TAggregatedPersistentEx* gone = std::exchange(Detach, nullptr)) ConsumerImpl()->DetachExtension(gone);
+  }
+  bool Survives = false;
+  bool SurvivesProviderSwitch() override { return Survives; }
+  bool SurvivesContextSwitch() override { return Survives; }
+  void ProviderSwitched() override { OtherViewChanged(nullptr); }
+  void ContextSwitched() override { OtherViewChanged(nullptr); }
+};
+// One extension of a class to an object: two more of the kind.
+class TTellingExtension2 : public TTellingExtension {
+  RTL_DECLARE_CLASS(TTellingExtension2, TTellingExtension)
+ public:
+  using TTellingExtension::TTellingExtension;
+};
+class TTellingExtension3 : public TTellingExtension {
+  RTL_DECLARE_CLASS(TTellingExtension3, TTellingExtension)
+ public:
+  using TTellingExtension::TTellingExtension;
+};
+
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TTestItem)
@@ -183,6 +213,9 @@ RTL_IMPLEMENT_CLASS(TAnswerA)
 RTL_IMPLEMENT_CLASS(TAnswerB)
 RTL_IMPLEMENT_CLASS(TAnyObjectExtension)
 RTL_IMPLEMENT_CLASS(TFactorylessExtension)
+RTL_IMPLEMENT_CLASS(TTellingExtension)
+RTL_IMPLEMENT_CLASS(TTellingExtension2)
+RTL_IMPLEMENT_CLASS(TTellingExtension3)
 RTL_IMPLEMENT_CLASS(TOtherItemsList)
 RTL_IMPLEMENT_CLASS(TFactorylessItem)
 RTL_IMPLEMENT_CLASS(TFactorylessList)
@@ -1362,6 +1395,99 @@ TEST_F(DataProviderTest, LinkedServersHearOfProviderChangesUntilDetached) {
   consumer->AssignProvider(t.Provider.Get());
   EXPECT_EQ(first->Heard, 4);
   EXPECT_EQ(second->Heard, 2);
+}
+
+// A server that detaches itself as it hears of a new provider leaves the
+// others told; a nil server is not taken.
+TEST_F(DataProviderTest, EveryServerHearsOfANewProviderWhileOthersDetach) {
+  struct TServer : rtl::TInterfacedObject, IJvDataConsumerServer {
+    int Heard = 0;
+    bool Detach = false;
+    void ClientProviderChanged(IJvDataConsumerLinkNotify* Client) override {
+      ++Heard;
+      if (std::exchange(Detach, false)) Client->ServerDetached(this);
+    }
+  };
+  TTree t;
+  IPtr<TServer> first = rtl::Create<TServer>(), second = rtl::Create<TServer>();
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->ServerAttached(nullptr);
+  consumer->ServerAttached(first.Get());
+  consumer->ServerAttached(second.Get());
+  first->Detach = true;
+  consumer->AssignProvider(t.Provider.Get());
+  EXPECT_EQ(first->Heard, 1);
+  EXPECT_EQ(second->Heard, 1);
+  consumer->Free();
+}
+
+// An extension told of a view change may detach itself or another: every
+// extension still attached is told once, none passed over as the list
+// moves; one detached before its turn is not told.
+TEST_F(DataProviderTest, EveryExtensionStillAttachedIsToldOnceWhileOthersDetach) {
+  struct TCase {
+    int detaching, detached;
+    int told[3];
+  } const cases[] = {{0, 0, {1, 1, 1}}, {1, 0, {1, 1, 1}}, {0, 2, {1, 1, 0}}, {2, 1, {1, 1, 1}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.detaching) + " detaches " + std::to_string(c.detached));
+    auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+    auto* owner = static_cast<TExtensibleInterfacedPersistent*>(consumer);
+    TTellingExtension* ext[3] = {rtl::Create<TTellingExtension>(owner), rtl::Create<TTellingExtension2>(owner),
+                                 rtl::Create<TTellingExtension3>(owner)};
+    int told[3] = {};
+    for (int i = 0; i < 3; ++i) ext[i]->Told = &told[i];
+    ext[c.detaching]->Detach = ext[c.detached];
+    consumer->ChangeApplied(nullptr, prcViewsRebuild, nullptr);
+    EXPECT_EQ(std::vector<int>(told, told + 3), std::vector<int>(c.told, c.told + 3));
+    EXPECT_EQ(consumer->ExtensionCount(), 2);
+    consumer->Free();
+  }
+  // So with a switch of context: an extension that survives it and
+  // detaches itself as it is told leaves the next, which does not survive
+  // it, to be detached.
+  TTree t;
+  t.GiveTwoContextsAndItemSelection();
+  t.Provider->Wanted = {};
+  auto* consumer = rtl::Create<TJvDataConsumer>(nullptr, std::vector<Integer>{});
+  consumer->AssignProvider(t.Provider.Get());
+  auto* owner = static_cast<TExtensibleInterfacedPersistent*>(consumer);
+  TTellingExtension* surviving = rtl::Create<TTellingExtension>(owner);
+  rtl::Create<TTellingExtension2>(owner);
+  surviving->Survives = true;
+  surviving->Detach = surviving;
+  consumer->SetContext("Second");
+  EXPECT_EQ(consumer->ExtensionCount(), 0);
+  consumer->Free();
+}
+
+// A context named while the owner was read that its provider lacks is
+// reported once, after the provider is set up with its first context: it
+// fails neither the next assignment nor the consumer's freeing.
+TEST_F(DataProviderTest, AContextNameTheProviderLacksIsReportedOnce) {
+  TTree t, u;
+  t.GiveTwoContextsAndItemSelection();
+  u.GiveTwoContextsAndItemSelection();
+  auto* owner = rtl::Create<TLoadingOwner>(nullptr);
+  auto* consumer = rtl::Create<TJvDataConsumer>(owner, std::vector<Integer>{3});
+  owner->SetLoading(true);
+  consumer->SetContext("Third");
+  owner->SetLoading(false);
+  try {
+    consumer->AssignProvider(t.Provider.Get());
+    ADD_FAILURE() << "no error";
+  } catch (const EJvLibDataConsumer& e) {
+    EXPECT_STREQ(e.what(), "Provider has no context named \"Third\"");
+  }
+  EXPECT_EQ(consumer->Provider().Get(), static_cast<IJvDataProvider*>(t.Provider.Get()));
+  EXPECT_EQ(consumer->Context(), "First");
+  EXPECT_FALSE(consumer->NeedContextFixup());
+  EXPECT_NE(consumer->FindExtension<TJvDataConsumerViewList>(), nullptr);
+  EXPECT_NO_THROW(consumer->AssignProvider(u.Provider.Get()));
+  EXPECT_EQ(consumer->Context(), "First");
+  EXPECT_NO_THROW(consumer->Free());
+  EXPECT_TRUE(t.Provider->Listeners.empty() && u.Provider->Listeners.empty());
+  owner->Free();
 }
 
 // An item named while the owner is read, before the consumer has its

@@ -181,6 +181,26 @@ TEST_F(ImagingFileFormats, SavingByName) {
   EXPECT_FALSE(std::filesystem::exists(FDir / "zero.bmp"));
 }
 
+// An indexed record without its palette (its pixels read black) is
+// written from a copy that has one: the writers take the palette as there.
+TEST_F(ImagingFileFormats, AnIndexedImageWithoutItsPaletteIsWrittenBlack) {
+  for (const char* ext : {"psd", "gif"}) {
+    SCOPED_TRACE(ext);
+    TImage image;
+    ASSERT_TRUE(CreateImage(4, 3, ifIndex8, image));
+    image.Data()[5] = 7;
+    std::free(image.Palette);
+    image.Palette = nullptr;
+    const std::string path = FDir / (std::string("x.") + ext);
+    ASSERT_TRUE(WriteImageFile(path, image));
+    EXPECT_EQ(image.Palette, nullptr);
+    TImage back;
+    ASSERT_TRUE(ReadImageFile(path, back));
+    ASSERT_TRUE(ChangeImageFormat(back, ifR8G8B8));
+    EXPECT_EQ(std::string(static_cast<const char*>(back.Bits), size_t(back.Size)), std::string(4 * 3 * 3, '\0'));
+  }
+}
+
 TEST_F(ImagingFileFormats, FailedSavesLeaveNoPartialFile) {
   TImage gray;
   ASSERT_TRUE(CreateImage(4, 4, ifGray8, gray));

@@ -369,5 +369,29 @@ TEST(ImagingPalettes, FillAndSearch) {
   EXPECT_EQ(indexed.Data()[0], 0);
 }
 
+
+// A record that shares the pixels of a block-format destination (a copy
+// of the record, not of the pixels) is the source as it was: decoding the
+// destination for the copy frees the pixels the record points at.
+TEST(ImagingImage, CopiesFromARecordSharingABlockImage) {
+  for (int stretch = 0; stretch <= 1; ++stretch) {
+    SCOPED_TRACE(stretch ? "stretch" : "copy");
+    TImage image, expected, source;
+    ASSERT_TRUE(CreateImage(8, 8, ifDXT1, image));
+    for (Integer i = 0; i < image.Size; ++i) image.Data()[i] = Byte(i * 37 + 11);
+    ASSERT_TRUE(CloneImage(image, expected));
+    ASSERT_TRUE(CloneImage(image, source));
+    const TImageData alias = image;  // the same pixels, released with image
+    if (stretch) {
+      ASSERT_TRUE(StretchImageRect(alias, 0, 0, 4, 4, image, 4, 4, 2, 2, sfBilinear));
+      ASSERT_TRUE(StretchImageRect(source, 0, 0, 4, 4, expected, 4, 4, 2, 2, sfBilinear));
+    } else {
+      ASSERT_TRUE(CopyImageRect(alias, 0, 0, 4, 4, image, 4, 4));
+      ASSERT_TRUE(CopyImageRect(source, 0, 0, 4, 4, expected, 4, 4));
+    }
+    EXPECT_EQ(std::memcmp(image.Bits, expected.Bits, size_t(image.Size)), 0);
+  }
+}
+
 }  // namespace
 }  // namespace imaging

@@ -75,6 +75,9 @@ TEST_F(ImagingPsd, LoadsImageMagicksDocumentsWithTheirCompositePixels) {
     const char* options;
     TImageDataFormat format;
     int tolerance;
+    // What the pixels are compared with: the source made so, when
+    // ImageMagick would read its composite out of a white matte.
+    const char* reference = nullptr;
   } cases[] = {
       {"rgb.psd", "-alpha off", ifR8G8B8, 0},
       {"rgba.psd", "", ifA8R8G8B8, 0},
@@ -84,6 +87,12 @@ TEST_F(ImagingPsd, LoadsImageMagicksDocumentsWithTheirCompositePixels) {
       {"pal.psd", "-alpha off -colors 50 -type Palette", ifIndex8, 1},
       {"cmyk.psd", "-alpha off -colorspace CMYK", ifA8R8G8B8, 1},
       {"big.psb", "-alpha off", ifR8G8B8, 0},
+      {"deep-rgba.psd", "-depth 16", ifA16R16G16B16, 0, ""},
+      // ImageMagick's own gray levels differ by one between the two files.
+      {"gray-alpha.psd", "-colorspace Gray", ifA8Gray8, 1, "-colorspace Gray"},
+      {"deep-gray-alpha.psd", "-colorspace Gray -depth 16", ifA16Gray16, 0, "-colorspace Gray"},
+      // Ours truncates the ink product, ImageMagick rounds it.
+      {"deep-cmyk.psd", "-alpha off -colorspace CMYK -depth 16", ifA16R16G16B16, 2},
   };
   // ImageMagick reads its own indexed documents as damaged (and rounds
   // their palette differently from its PPM) and takes the composite's
@@ -100,7 +109,12 @@ TEST_F(ImagingPsd, LoadsImageMagicksDocumentsWithTheirCompositePixels) {
     ASSERT_TRUE(ReadImageFile(path, image));
     EXPECT_EQ(image.Format, c.format);
     const std::string name = c.name;
-    const std::string theirs = ToolRgba(Dir, name == "pal.psd" ? palette : name == "rgba.psd" ? In : path + "[0]");
+    std::string reference = name == "pal.psd" ? palette : name == "rgba.psd" ? In : path + "[0]";
+    if (c.reference) {
+      reference = Dir / "reference.png";
+      ASSERT_TRUE(test::Convert(In + " " + c.reference + " " + reference));
+    }
+    const std::string theirs = ToolRgba(Dir, reference);
     const std::string ours = Rgba(image);
     if (c.tolerance)
       EXPECT_LE(test::MaxDifference(ours, theirs), c.tolerance);
