@@ -137,7 +137,9 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
   DefaultDraw = false;
   if (Stage != gui::cdPrePaint) return;
   TsSkinManager* manager = CommonData->SkinManager();
-  if (!ToolBar->Customizing() && Button->Index() == HotIndex) State.Include(gui::cdsHot);
+  // A button or bar disabled under the mouse is hot no longer.
+  if (!ToolBar->Customizing() && Button->Index() == HotIndex && Button->Enabled() && ToolBar->Enabled())
+    State.Include(gui::cdsHot);
   if (!Button->Enabled()) State.Include(gui::cdsDisabled);
   Flags.Include(gui::tbNoEdges);
   Flags.Include(gui::tbNoEtchedEffect);
@@ -369,6 +371,15 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
       DroppedButton = nullptr;
       RepaintButton(old);
       if (dropped != old) RepaintButton(dropped);
+      break;
+    }
+    case win::WM_ENABLE: {
+      // A disabled bar hears no mouse: the mouse may be gone when it is
+      // enabled again.
+      if (Message.WParam) break;
+      const Integer old = HotIndex;
+      HotIndex = -1;
+      if (old >= 0 && old < ToolBar->ButtonCount() && !ToolBar->Buttons(old)->Down()) RepaintButton(old);
       break;
     }
     case win::CM_MOUSELEAVE: {
