@@ -442,20 +442,31 @@ bool TsSkinProvider::GripVisible() {
   return !win::IsZoomed(HostForm->Handle()) && (Style(HostForm->Handle()) & win::WS_THICKFRAME);
 }
 
-void TsSkinProvider::LockRedraw(bool WithParent) {
+bool TsSkinProvider::LockRedraw(bool WithParent) {
+  const rtl::TObjectWatch alive(this);
   FSkinData->BeginUpdate();
+  if (!alive.Alive()) return false;
   TMessage m{win::WM_SETREDRAW, 0, 0, 0};
   DispatchToControl(HostForm, m);
-  if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this)
-    MDIParentProvider->LockRedraw(false);
+  if (!alive.Alive()) return false;
+  if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
+    TsSkinProvider* parent = MDIParentProvider;
+    // This child gone with the parent's lock, nothing is left locked.
+    if (parent->LockRedraw(false) && !alive.Alive() && MDIParentProvider == parent) parent->UnlockRedraw(false);
+  }
+  return alive.Alive();
 }
 
-void TsSkinProvider::UnlockRedraw(bool WithParent) {
+bool TsSkinProvider::UnlockRedraw(bool WithParent) {
+  const rtl::TObjectWatch alive(this);
   FSkinData->EndUpdate(false);
+  if (!alive.Alive()) return false;
   TMessage m{win::WM_SETREDRAW, 1, 0, 0};
   DispatchToControl(HostForm, m);
+  if (!alive.Alive()) return false;
   if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this)
     MDIParentProvider->UnlockRedraw(false);
+  return alive.Alive();
 }
 
 void TsSkinProvider::RepaintFrame() {

@@ -246,8 +246,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool DrawsMenuLine();
   bool GripVisible();
   bool IsChangingSkin() const { return ChangingSkin; }
-  void LockRedraw(bool WithParent);
-  void UnlockRedraw(bool WithParent);
+  // Both tell the form, whose handlers may free it with this provider:
+  // false then.
+  bool LockRedraw(bool WithParent);
+  bool UnlockRedraw(bool WithParent);
   void RepaintFrame();
   void UpdateScrollAdapter();
   void PaintGrip(win::HDC DC);

@@ -1449,7 +1449,8 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
     case win::SC_RESTORE: {
       m = m || win::IsIconic(wnd);
       if (OpenMaximizedPending) return;
-      LockRedraw(true);
+      // A child freed as it is locked leaves nothing locked.
+      if (!LockRedraw(true)) return;
       {
         // A child freed meanwhile still leaves its parent's frame free.
         rtl::TFinally unlock([this, parent, alive = rtl::TObjectWatch(this)] {

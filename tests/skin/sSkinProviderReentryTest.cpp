@@ -125,6 +125,26 @@ TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
   }
 }
 
+// Locking and unlocking the form's redrawing tell the form: a form freed
+// there (its provider with it) ends them.
+TEST_F(ProviderReentry, AFormFreedWhenItsRedrawingIsLockedOrUnlockedEndsThere) {
+  for (const bool lock : {true, false}) {
+    SCOPED_TRACE(lock ? "locked" : "unlocked");
+    if (!Form) SetUp();
+    Show();
+    const win::HWND wnd = Wnd();
+    if (!lock) Provider->LockRedraw(true);
+    FreeAfter(win::WM_SETREDRAW);
+    if (lock)
+      Provider->LockRedraw(true);
+    else
+      Provider->UnlockRedraw(true);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
 // A skin refresh told to the forms refreshes a form's main menu, whose
 // change its window hears: the form freed there ends the refresh.
 TEST_F(ProviderReentry, AFormFreedWhenTheRefreshTellsItOfItsMenuEndsTheRefresh) {
