@@ -653,12 +653,14 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   const bool right = (ex & win::WS_EX_RIGHT) != 0, rtlReading = (ex & win::WS_EX_RTLREADING) != 0;
   const bool firstColumn = InFirstColumn(item);
   // A control the library keeps hot is left now the menu has the mouse,
-  // with the hints given back first.
+  // with the hints given back first. Its handlers may free the item or
+  // these menus.
   if (Manager->ActiveControl) {
     RestoreHints();
     const win::HWND hot = Manager->ActiveControl;
     Manager->ActiveControl = nullptr;
     if (win::IsWindow(hot)) win::SendMessageA(hot, win::WM_MOUSELEAVE, 0, 0);
+    if (!alive()) return;
   }
   win::HWND wnd = win::WindowFromDC(ACanvas->Handle());
   Integer w = 0, h = 0;

@@ -201,6 +201,44 @@ TEST_F(SkinMenus, TheHotControlIsLeftAndTheHintsGivenBack) {
   win::DestroyWindow(hot);
 }
 
+// What the hot control does when it is left may free the item drawn, or the
+// manager with these menus: the drawing ends there.
+rtl::TObject* gFreedOnLeave = nullptr;
+win::LRESULT FreeingHotControlProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_MOUSELEAVE && gFreedOnLeave) std::exchange(gFreedOnLeave, nullptr)->Free();
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+TEST_F(SkinMenus, TheHotControlLeftMayFreeTheItemOrTheMenus) {
+  static const win::ATOM atom = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = FreeingHotControlProc;
+    wc.lpszClassName = "MenusFreeingHotControl";
+    return win::RegisterClassA(&wc);
+  }();
+  ASSERT_NE(atom, 0);
+  win::HWND hot = win::CreateWindowExA(0, "MenusFreeingHotControl", "", win::WS_POPUP, 0, 0, 20, 20, nullptr,
+                                       nullptr, nullptr, nullptr);
+  for (const bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "the manager freed" : "the item freed");
+    skin::ClearMenuWindowInfos();
+    Popup->Items()->Clear();
+    gui::TMenuItem* item = Add("Open");
+    Add("Save");
+    skin::TsSkinManager* owner = manager ? skintest::LoadSkin(skintest::SkinsFolder(), "Default").release() : Skin.get();
+    TsSkinableMenus* menus = skin::SkinableMenusOf(owner);
+    gFreedOnLeave = manager ? static_cast<rtl::TObject*>(owner) : item;
+    owner->ActiveControl = hot;
+    TBitmapPtr client = Filled32(200, 100, 0xFF000000);
+    menus->DrawMenuItem(item, client->Canvas(), {0, 0, 200, 20}, {});
+    EXPECT_EQ(gFreedOnLeave, nullptr);
+    EXPECT_EQ(At(client.get(), 10, 10), 0xFF000000u);
+    if (gFreedOnLeave) std::exchange(gFreedOnLeave, nullptr)->Free();
+  }
+  skin::ClearMenuWindowInfos();
+  win::DestroyWindow(hot);
+}
+
 TEST_F(SkinMenus, MeasuringItems) {
   const int h = LineHeight(), glyph = 16, margin = 2, spacing = 8;
   gui::TMenuItem* open = Add("&Open");
