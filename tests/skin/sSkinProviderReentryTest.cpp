@@ -517,6 +517,35 @@ TEST_F(ProviderReentry, ACloseButtonLightsAgainOnAFormUsedAgain) {
 }
 
 
+// A title button held down on one form is not let go by another form's
+// provider: that form hidden or freed meanwhile (a timer's work), the
+// button released closes the form it was pressed on.
+TEST_F(ProviderReentry, AnotherFormHiddenOrFreedWhileACloseButtonIsHeldLeavesThePress) {
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "the other form freed" : "the other form hidden");
+    Show();
+    const win::RECT close = Provider->CloseBtn.Rect;
+    const win::POINT p{Form->Left() + (close.left + close.right) / 2, Form->Top() + (close.top + close.bottom) / 2};
+    win::display::Headless().InjectMouseDown(p.x, p.y);
+    Pump();
+    ASSERT_EQ(Provider->CloseBtn.State, 2);
+    auto* other = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    other->SetBounds(600, 400, 200, 150);
+    rtl::Create<TsSkinProvider>(other);
+    other->Show();
+    Pump();
+    if (freed)
+      other->Free();
+    else
+      other->Hide();
+    Pump();
+    win::display::Headless().InjectMouseUp(p.x, p.y);
+    Pump();
+    EXPECT_FALSE(Form->Visible());
+    if (!freed) other->Free();
+  }
+}
+
 // A double click on the border window's caption maximizes the form, whose
 // handling of it may free the form.
 TEST_F(ProviderReentry, ABorderWindowsDoubleClickMayFreeTheForm) {
