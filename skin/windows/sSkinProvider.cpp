@@ -527,18 +527,24 @@ void TsSkinProvider::UpdateScrollAdapter() {
 
 // ---------------------------------------------------------------- the skin editor
 
-void TsSkinProvider::AnnounceToEditor(win::HWND Handle) {
-  if (!EditorPreviewMode || EditorPreviewHandle) return;
+bool TsSkinProvider::AnnounceToEditor(win::HWND Handle) {
+  if (!EditorPreviewMode || EditorPreviewHandle) return true;
   gui::TCustomForm* main = gui::Application ? gui::Application->MainForm() : nullptr;
-  if (main && (!main->HandleAllocated() || main->Handle() != Handle)) return;
+  if (main && (!main->HandleAllocated() || main->Handle() != Handle)) return true;
   EditorPreviewHandle = Handle;
   EditorPreviewMode = false;
+  // The editor's answer may come from a window of this program, whose
+  // handlers may free the form with this provider.
+  const rtl::TObjectWatch alive(this);
   for (int i = 0; i < 101; ++i) {
     win::HWND editor = win::FindWindowA(nullptr, SkinEditorTitle);
     if (!editor) break;
-    if (win::SendMessageA(editor, SM_SKINEDITOR, 3, win::LPARAM(Handle)) == 1) break;
+    const bool answered = win::SendMessageA(editor, SM_SKINEDITOR, 3, win::LPARAM(Handle)) == 1;
+    if (!alive.Alive()) return false;
+    if (answered) break;
   }
   FEditorAnnounced = Handle == EditorPreviewHandle;
+  return true;
 }
 
 void TsSkinProvider::EditorMessage(TMessage& Message) {

@@ -253,8 +253,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void RepaintFrame();
   void UpdateScrollAdapter();
   void PaintGrip(win::HDC DC);
-  // Tells the outside skin editor the form's window (preview mode only).
-  void AnnounceToEditor(win::HWND Handle);
+  // Tells the outside skin editor the form's window (preview mode only);
+  // false when the editor's answer freed the form with this provider.
+  bool AnnounceToEditor(win::HWND Handle);
 
   // ---- the window method
   void FormWindowProc(rtl::TMessage& Message);

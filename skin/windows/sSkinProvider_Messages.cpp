@@ -276,7 +276,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   // A minimize animation's image is stale once the form is shown anew (not
   // while that animation's own tick shows it).
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
-  if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
+  if (EditorPreviewMode && HostForm->HandleAllocated() && !AnnounceToEditor(HostForm->Handle())) return;
   if (!SkinFormMenus(Skinned())) return;
   // Controls added while the form was hidden are walked now (their
   // handlers may free the form with this provider).
