@@ -76,12 +76,14 @@ win::HWND MenuOwnerWindow(gui::TMenu* Menu) {
 win::LONG ExStyleOf(win::HWND Wnd) { return Wnd ? win::GetWindowLongA(Wnd, win::GWL_EXSTYLE) : 0; }
 
 // The item's position among its siblings counting columns: true when no
-// item up to and including it starts a new column.
+// item up to and including it starts a new column. A hidden item is no
+// part of the window, its break neither (as the menu's size has it).
 bool InFirstColumn(gui::TMenuItem* Item) {
   gui::TMenuItem* parent = Item->Parent();
   if (!parent) return true;
   for (Integer i = 0; i < parent->Count(); ++i) {
     gui::TMenuItem* it = parent->Items(i);
+    if (!it->Visible() && it != Item) continue;
     if (it->Break() != gui::mbNone) return false;
     if (it == Item) return true;
   }

@@ -953,6 +953,27 @@ TEST_F(SkinMenus, ADividerInALaterColumnLeavesOutTheExtraLine) {
   }
 }
 
+// A hidden item is no part of the menu's window, nor its column break: the
+// items after it stay in the first column, beside the extra line, as the
+// menu's size has them.
+TEST_F(SkinMenus, AHiddenItemsColumnBreakStartsNoColumn) {
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  rtl::TFinally off([this] { Skin->MenuSupport()->SetUseExtraLine(false); });
+  Add("Open");
+  gui::TMenuItem* hidden = Add("Gone");
+  hidden->SetBreak(gui::mbBreak);
+  hidden->SetVisible(false);
+  gui::TMenuItem* save = Add("Save");
+  const win::SIZE withHidden = Menus->MenuSize(Popup->Items());
+  const int width = Measure(save).cx;
+  hidden->SetBreak(gui::mbNone);
+  skin::ClearMenuWindowInfos();
+  EXPECT_EQ(Measure(save).cx, width);
+  const win::SIZE plain = Menus->MenuSize(Popup->Items());
+  EXPECT_EQ(withHidden.cx, plain.cx);
+  EXPECT_EQ(withHidden.cy, plain.cy);
+}
+
 // A caption item's word is written in the default manager's "TOOLBAR"
 // font colour, whichever manager's menus draw it; in its own manager's
 // once no manager is the default.
