@@ -311,19 +311,23 @@ void RefreshMDIParentFrame(bool Frame) {
   TsSkinProvider* parent = MDIParentProvider;
   if (!parent || !parent->SkinData()) return;
   TsCommonData* data = parent->SkinData();
+  // The form told of the update, and its menu line painted, run its
+  // handlers, which may free it with its provider.
+  const rtl::TObjectWatch alive(parent);
   data->BeginUpdate();
-  if (parent->MDIHelper) parent->MDIHelper->RefreshMenuLine();
+  if (alive.Alive() && parent->MDIHelper) parent->MDIHelper->RefreshMenuLine();
+  if (!alive.Alive()) return;
   data->BgChanged = true;
   rtl::FreeAndNil(parent->GlowImageA);
   rtl::FreeAndNil(parent->GlowImageB);
   parent->MenuLineChanged = true;
   parent->MenuLineCountCache = -1;
   data->EndUpdate(false);
+  if (!alive.Alive()) return;
   gui::TCustomForm* form = parent->HostForm;
   if (!form || !form->HandleAllocated()) return;
   // The paintings run the children's and the parent's handlers, which may
   // free the parent and its provider.
-  const rtl::TObjectWatch alive(parent);
   if (form->ClientHandle())
     win::RedrawWindow(form->ClientHandle(), nullptr, nullptr,
                       win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |

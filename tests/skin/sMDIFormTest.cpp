@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -331,6 +332,37 @@ TEST_F(SkinnedMDI, TheClientIsAdaptedWhileTheSkinIsOn) {
 // The active child maximized as the user maximizes it, with a system menu
 // and an icon of its own: the answer follows each of the three, and is
 // asked of the parent (or of no form) only.
+// The parent's menu line refreshed for its children (its companion asks
+// for the line to be painted): the parent freed by that painting is not
+// touched after.
+struct TFreeOnNCPaint : rtl::TObject {
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == win::WM_NCPAINT && Form) std::exchange(Form, nullptr)->Free();
+  }
+  win::TWndMethod Prev;
+  gui::TForm* Form = nullptr;
+};
+
+TEST_F(SkinnedMDI, AParentFreedAsItsMenuLineIsRefreshedIsNotTouchedAfter) {
+  Make();
+  for (gui::TForm* child : Children) child->Free();
+  Children.clear();
+  ChildProviders.clear();
+  Pump();
+  ASSERT_EQ(skin::MDIParentProvider, ParentProvider);
+  ASSERT_NE(ParentProvider->MDIHelper, nullptr);
+  TFreeOnNCPaint freer;
+  freer.Prev = Parent->WindowProc();
+  freer.Form = Parent;
+  Parent->SetWindowProc(win::TWndMethod(&freer, &TFreeOnNCPaint::Proc));
+  skin::RefreshMDIParentFrame(true);
+  EXPECT_EQ(freer.Form, nullptr);
+  EXPECT_EQ(skin::MDIParentProvider, nullptr);
+  if (freer.Form) Parent->SetWindowProc(freer.Prev);
+  else Parent = nullptr;
+}
+
 TEST_F(SkinnedMDI, AMaximizedChildWithAnIconIsToldApart) {
   Make();
   gui::TForm* child = Children[1];
