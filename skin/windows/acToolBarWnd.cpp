@@ -229,12 +229,15 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
 
 Integer TacToolBarVCLWnd::ButtonAt(const win::POINT& P) {
   if (!ToolBar) return -1;
+  const rtl::TObjectWatch alive(this);
   for (Integer i = 0; i < ToolBar->ButtonCount(); ++i) {
-    gui::TToolButton* button = ToolBar->Buttons(i);
     win::RECT r{};
     win::SendMessageA(WndHandle, win::TB_GETITEMRECT, win::WPARAM(i), win::LPARAM(&r));
-    if (!win::PtInRect(&r, P)) continue;
-    const gui::TToolButtonStyle style = button->Style();
+    // The bar's procedures may free buttons, the bar or this adapter: the
+    // button is the one at the index once the bar has answered.
+    if (!alive.Alive() || !ToolBar || Unhooked) return -1;
+    if (!win::PtInRect(&r, P) || i >= ToolBar->ButtonCount()) continue;
+    const gui::TToolButtonStyle style = ToolBar->Buttons(i)->Style();
     return style == gui::tbsButton || style == gui::tbsCheck || style == gui::tbsDropDown ? i : -1;
   }
   return -1;
@@ -352,7 +355,9 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
       break;
     case win::WM_MOUSEMOVE: {
       if (ToolBar->Customizing() || ToolBar->ComponentState().Contains(rtl::csDesigning)) break;
+      const rtl::TObjectWatch alive(this);
       const Integer index = ButtonAt({win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)});
+      if (!alive.Alive() || !ToolBar || Unhooked) break;
       if (index == HotIndex || (index >= 0 && !ToolBar->Buttons(index)->Enabled())) break;
       const Integer old = HotIndex;
       HotIndex = index;

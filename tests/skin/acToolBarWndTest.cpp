@@ -221,6 +221,39 @@ TEST_F(ToolBarAdapterTest, AHotButtonCoolsWhenHiddenOrDisabled) {
   EXPECT_EQ(OnScreen(bar), disabledUnder);
 }
 
+// The bar asked for a button's place frees a button (the program's own
+// window method): the button under the mouse is found among those left.
+struct TFreeButtonOnRect : rtl::TObject {
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == win::TB_GETITEMRECT && Bar && Message.WParam == 0) {
+      gui::TToolButton* gone = Bar->Buttons(0);
+      Bar = nullptr;
+      gone->Free();
+    }
+    Prev(Message);
+  }
+  win::TWndMethod Prev;
+  gui::TToolBar* Bar = nullptr;
+};
+
+TEST_F(ToolBarAdapterTest, AButtonFreedWhileTheButtonUnderTheMouseIsSoughtIsNotRead) {
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  gui::Application->ProcessMessages();
+  TFreeButtonOnRect freer;
+  freer.Prev = bar->WindowProc();
+  freer.Bar = bar;
+  bar->SetWindowProc(win::TWndMethod(&freer, &TFreeButtonOnRect::Proc));
+  // The second button takes the first one's place once that is gone.
+  gui::TToolButton* first = bar->Buttons(0);
+  const win::POINT at{first->Left() + first->Width() / 2, first->Top() + first->Height() / 2};
+  const rtl::Integer index = adapted.Adapter->ButtonAt(at);
+  EXPECT_EQ(freer.Bar, nullptr);
+  EXPECT_EQ(bar->ButtonCount(), 2);
+  EXPECT_TRUE(index == -1 || (index >= 0 && index < bar->ButtonCount()));
+  bar->SetWindowProc(freer.Prev);
+}
+
 // A drop-down button shows its arrow part beside the face, the caption
 // centred in the face; the arrow part is drawn pressed while its menu is
 // open, and not while the face alone is pressed.
