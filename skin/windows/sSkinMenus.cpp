@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
@@ -236,14 +238,24 @@ win::UINT TsSkinableMenus::AlignmentFlag() const {
 
 void TsSkinableMenus::UpdateActive() { SetActive(Manager && Manager->SkinData && Manager->SkinData->Active); }
 
+std::vector<std::pair<rtl::TComponent*, rtl::TObjectWatch>> OwnedComponents(rtl::TComponent* Owner) {
+  std::vector<std::pair<rtl::TComponent*, rtl::TObjectWatch>> owned;
+  owned.reserve(size_t(Owner->ComponentCount()));
+  for (Integer i = 0; i < Owner->ComponentCount(); ++i)
+    owned.emplace_back(Owner->Components(i), rtl::TObjectWatch(Owner->Components(i)));
+  return owned;
+}
+
 void TsSkinableMenus::SetActive(bool Value) {
   if (FActive == Value) return;
   FActive = Value;
   if (!Manager || Manager->ComponentState().Contains(rtl::csDesigning) || !gui::Application) return;
   const bool flag = Value && Manager->SkinnedPopups();
-  const rtl::TObjectWatch alive(this);
-  for (Integer i = 0; i < gui::Application->ComponentCount() && alive.Alive(); ++i)
-    AttachComponent(gui::Application->Components(i), flag);
+  const rtl::TObjectWatch alive(this), application(gui::Application);
+  for (const auto& [component, watch] : OwnedComponents(gui::Application)) {
+    if (!alive.Alive() || !application.Alive()) return;
+    if (watch.Alive() && component->Owner() == gui::Application) AttachComponent(component, flag);
+  }
 }
 
 // A menu made owner-drawn, or not, hears of its change (its OnChange, its
@@ -261,8 +273,10 @@ void TsSkinableMenus::AttachComponent(rtl::TComponent* C, bool Flag) {
   } else if (auto* item = dynamic_cast<gui::TMenuItem*>(C)) {
     if (!dynamic_cast<gui::TMainMenu*>(item->GetParentMenu())) AttachItems(item, Flag);
   }
-  for (Integer i = 0; i < C->ComponentCount() && alive.Alive() && walked.Alive(); ++i)
-    AttachComponent(C->Components(i), Flag);
+  for (const auto& [component, watch] : OwnedComponents(C)) {
+    if (!alive.Alive() || !walked.Alive()) return;
+    if (watch.Alive() && component->Owner() == C) AttachComponent(component, Flag);
+  }
 }
 
 void TsSkinableMenus::AttachToMenu(gui::TPopupMenu* Menu, bool Flag) {

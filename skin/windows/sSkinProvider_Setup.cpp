@@ -129,8 +129,9 @@ bool TsSkinProvider::SkinFormMenus(bool On) {
   // components they own.
   const auto walk = [&](auto&& self, rtl::TComponent* Owner) -> void {
     const rtl::TObjectWatch ownerAlive(Owner);
-    for (Integer i = 0; alive.Alive() && menusAlive.Alive() && ownerAlive.Alive() && i < Owner->ComponentCount(); ++i) {
-      rtl::TComponent* c = Owner->Components(i);
+    for (const auto& [c, watch] : OwnedComponents(Owner)) {
+      if (!alive.Alive() || !menusAlive.Alive() || !ownerAlive.Alive()) return;
+      if (!watch.Alive() || c->Owner() != Owner) continue;
       if (auto* main = dynamic_cast<gui::TMainMenu*>(c)) {
         const rtl::TObjectWatch mainAlive(main);
         menus->AttachMainMenu(main, On && FDrawNonClientArea);

@@ -555,6 +555,59 @@ TEST_F(SkinMenus, WhatAMenuChangesHandlersFreeIsNotTouchedByTheAttaching) {
   }
 }
 
+// A menu freed by what its change runs takes no sibling out of the walk:
+// the form's popup menu after it, and the next form's menus, are skinned
+// all the same.
+TEST_F(SkinMenus, AMenuFreedWhileTheMenusAreWalkedLeavesNoSiblingUnskinned) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  TsSkinableMenus* menus = skin::SkinableMenusOf(skin.get());
+  menus->SetActive(false);
+  rtl::TOwnedPtr<gui::TForm> form = rtl::CreateOwned<gui::TForm>(gui::Application, gui::CreateNew);
+  gui::TMainMenu* main = skintest::AddMainMenu(form.get(), {"File"});
+  auto* popup = rtl::Create<gui::TPopupMenu>(form.get());
+  auto* item = rtl::Create<gui::TMenuItem>(popup);
+  item->SetCaption("Open");
+  popup->Items()->Add(item);
+  ASSERT_EQ(form->Components(0), main);
+  form->HandleNeeded();
+  main->SetOwnerDraw(false);
+  TFreeAtMenuChange hook;
+  hook.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&hook, &TFreeAtMenuChange::Proc));
+  hook.Victim = main;
+  menus->SetActive(true);
+  EXPECT_EQ(hook.Victim, nullptr);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
+  form->SetWindowProc(hook.Prev);
+  menus->SetActive(false);
+}
+
+// So with the form's menus skinned by its provider.
+TEST_F(SkinMenus, AMenuFreedWhileAFormsMenusAreSkinnedLeavesNoSiblingUnskinned) {
+  rtl::TOwnedPtr<gui::TForm> form = rtl::CreateOwned<gui::TForm>(gui::Application, gui::CreateNew);
+  gui::TMainMenu* main = skintest::AddMainMenu(form.get(), {"File"});
+  auto* popup = rtl::Create<gui::TPopupMenu>(form.get());
+  auto* item = rtl::Create<gui::TMenuItem>(popup);
+  item->SetCaption("Open");
+  popup->Items()->Add(item);
+  form->HandleNeeded();
+  auto* provider = rtl::Create<skin::TsSkinProvider>(form.get());
+  ASSERT_EQ(form->Components(0), main);
+  ASSERT_EQ(form->Components(1), popup);
+  ASSERT_TRUE(provider->SkinFormMenus(false));
+  ASSERT_FALSE(popup->OwnerDraw());
+  TFreeAtMenuChange hook;
+  hook.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&hook, &TFreeAtMenuChange::Proc));
+  hook.Victim = main;
+  EXPECT_TRUE(provider->SkinFormMenus(true));
+  EXPECT_EQ(hook.Victim, nullptr);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
+  form->SetWindowProc(hook.Prev);
+}
+
 // The menus forget items freed after being handed their handlers (once
 // many were handed, as more are), and still take the handlers back from a
 // live one when they go.
