@@ -294,9 +294,12 @@ void TsSkinProvider::Notification(rtl::TComponent* AComponent, rtl::TOperation O
   const rtl::TObjectWatch notified(this), told(AComponent);
   inherited::Notification(AComponent, Operation);
   if (!notified.Alive() || (AComponent && !told.Alive())) return;
-  if (auto* control = dynamic_cast<gui::TWinControl*>(AComponent);
-      control && Operation == rtl::opInsert && Adapter && Adapter->IsControlSupported(control))
-    Adapter->AddItem(control);
+  if (auto* control = dynamic_cast<gui::TWinControl*>(AComponent); control && Operation == rtl::opInsert && Adapter) {
+    // The control asked, and the program's OnSkinItem, may free it or the
+    // form with this provider.
+    if (Adapter->IsControlSupported(control) && notified.Alive() && told.Alive() && Adapter) Adapter->AddItem(control);
+    if (!notified.Alive() || !told.Alive()) return;
+  }
   if (Operation == rtl::opRemove && Adapter) Adapter->ForgetControl(AComponent);
   if (auto* manager = dynamic_cast<TsSkinManager*>(AComponent)) {
     if (!FSkinData) return;

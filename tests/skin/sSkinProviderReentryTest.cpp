@@ -701,6 +701,33 @@ TEST(ProviderMaking, AChildAskedOfAnAddedControlMayFreeTheForm) {
   EXPECT_GE(freed, 2);
 }
 
+// A control put among the form's components is offered to the program's
+// OnSkinItem, which may free it: the provider, told of the control, does
+// not look at it again.
+TEST_F(ProviderReentry, AControlFreedByOnSkinItemAsTheFormTakesItIsNotReadAfter) {
+  struct TFreeOffered : rtl::TObject {
+    rtl::TComponent* Victim = nullptr;
+    bool Refuse = true;
+    void Offered(rtl::TComponent* Item, bool& CanBeAdded, std::string&) {
+      if (Refuse) CanBeAdded = false;
+      else if (Item == Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  } freer;
+  Show();
+  // Refused when it came: offered again as the form takes it.
+  Provider->SetOnSkinItem(skin::TAddItemEvent(&freer, &TFreeOffered::Offered));
+  auto* button = rtl::Create<gui::TButton>(nullptr);
+  button->SetParent(Form);
+  Pump();
+  freer.Refuse = false;
+  freer.Victim = button;
+  const rtl::TObjectWatch alive(button);
+  Form->InsertComponent(button);
+  EXPECT_FALSE(alive.Alive());
+  if (alive.Alive()) button->Free();
+  Provider->SetOnSkinItem({});
+}
+
 TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   const auto make = [] {
