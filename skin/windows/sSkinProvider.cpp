@@ -316,11 +316,14 @@ void TsSkinProvider::CreateAdapter() {
   Adapter->AddAllItems(nullptr);
 }
 
-void TsSkinProvider::RemoveAdapter() {
-  if (Designing() || !Adapter) return;
+bool TsSkinProvider::RemoveAdapter() {
+  if (Designing() || !Adapter) return true;
   TMessage unskin = SkinCommand(scSkinRemoved, win::LPARAM(Manager()));
+  const rtl::TObjectWatch alive(this);
   SendToAdapter(unskin);
+  if (!alive.Alive()) return false;
   TacCtrlAdapter::Release(Adapter);
+  return true;
 }
 
 void TsSkinProvider::SendToAdapter(TMessage& Message) {
@@ -640,14 +643,18 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     BroadcastToChildControls(HostForm, Message);
     return;
   }
+  // The form's and its children's handlers run below may free the form
+  // with this provider: the removal ends there.
+  const rtl::TObjectWatch self(this);
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  if (!self.Alive()) return;
   // Skinned again, the form starts with no title button hot or pressed; the
   // fade or glow of one (windows of their own) goes with the skin.
   LetGoOfTitleButtons();
   // The labels the adapter coloured get their own looks back last.
   const std::vector<TacCtrlAdapter::TLabelLook> labels =
       Adapter ? Adapter->TakeLabelLooks() : std::vector<TacCtrlAdapter::TLabelLook>{};
-  RemoveAdapter();
+  if (!RemoveAdapter()) return;
   HandleSkinCommand(Message, FSkinData);
   MenuLineCountCache = TitleSectionIndex = CaptionSectionIndex = -1;
   {
@@ -674,7 +681,7 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
     UpdateExtBorders(false);
   }
-  for (Integer i = 0; i < HostForm->ControlCount(); ++i)
+  for (Integer i = 0; self.Alive() && i < HostForm->ControlCount(); ++i)
     if (auto* label = dynamic_cast<gui::TLabel*>(HostForm->Controls(i))) {
       label->Font()->SetColor(gui::clWindowText);
       if (!label->Transparent()) {
@@ -683,10 +690,14 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
         label->SetControlStyle(style);
       }
     }
-  if (FUseGlobalColor && !FSkinData->CustomColor())
+  if (!self.Alive()) return;
+  if (FUseGlobalColor && !FSkinData->CustomColor()) {
     HostForm->SetColor(SavedFormColor != gui::clNone ? SavedFormColor : gui::clBtnFace);
+    if (!self.Alive()) return;
+  }
   SavedFormColor = gui::clNone;
   RestoreLabelLooks(labels);
+  if (!self.Alive()) return;
   if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
   InitDone = false;
   MenusReady = false;

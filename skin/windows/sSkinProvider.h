@@ -134,7 +134,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   virtual void CreateAdapter();
   // Gives the adapted child controls back (skin command 2 to each) and
   // frees the control adapter.
-  void RemoveAdapter();
+  // The children told of the skin's end may free the form with this
+  // provider: false then.
+  bool RemoveAdapter();
   void SendToAdapter(rtl::TMessage& Message);
   // What the provider calls out to (the form's own handlers, a title
   // button's, a command it sends the form) may free the form and the

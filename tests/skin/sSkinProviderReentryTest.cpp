@@ -728,6 +728,41 @@ TEST_F(ProviderReentry, AControlFreedByOnSkinItemAsTheFormTakesItIsNotReadAfter)
   Provider->SetOnSkinItem({});
 }
 
+// A child that frees the form when told the skin is gone: the provider's
+// removal of the skin ends there.
+TEST(ProviderMaking, AChildToldTheSkinIsGoneMayFreeTheForm) {
+  struct TFreeOnRemoved : rtl::TObject {
+    gui::TForm* Form = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scSkinRemoved &&
+          Form)
+        std::exchange(Form, nullptr)->Free();
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(100, 80, 300, 200);
+  rtl::Create<TsSkinProvider>(form);
+  auto* child = rtl::Create<gui::TButton>(form);
+  child->SetParent(form);
+  form->Show();
+  Pump();
+  TFreeOnRemoved freer;
+  freer.Form = form;
+  freer.Prev = child->WindowProc();
+  child->SetWindowProc(win::TWndMethod(&freer, &TFreeOnRemoved::Proc));
+  const rtl::TObjectWatch alive(form);
+  skin->SetActive(false);
+  Pump();
+  EXPECT_FALSE(alive.Alive());
+  if (alive.Alive()) {
+    child->SetWindowProc(freer.Prev);
+    form->Free();
+  }
+}
+
 TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
   skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
   const auto make = [] {
