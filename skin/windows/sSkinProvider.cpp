@@ -607,7 +607,8 @@ bool TsSkinProvider::HandleStateIndependentCommand(TMessage& Message) {
   const bool ours = Message.LParam == win::LPARAM(Manager());
   switch (command) {
     case scSkinLoaded:
-      if (ours && !FormDestroying() && FSkinData && !SkinnedSysMenu) PrepareForm();
+      // Nothing more for a form freed there.
+      if (ours && !FormDestroying() && FSkinData && !SkinnedSysMenu && !PrepareForm()) return true;
       return false;
     case scSkinRemoved:
       SkinRemoved(Message);
@@ -711,9 +712,13 @@ void TsSkinProvider::SkinLoadedFirst() {
   TsSkinManager* manager = Manager();
   CaptionSectionIndex = manager ? manager->GetSectionIndex("CAPTION") : -1;
   if (manager) {
+    // The menus, the MDI companion and the form's new colour run the
+    // program's handlers, which may free the form with this provider.
+    const rtl::TObjectWatch alive(this);
     SystemTitleHeight = false;
     InitTitleButtonIndexes();
     UpdateSysMenuStyle(true);
+    if (!alive.Alive()) return;
     if (IsMDIForm(HostForm) && HostForm->ActiveMDIChild() &&
         gui::Screen->ActiveForm() == HostForm->ActiveMDIChild())
       CaptionActive = true;
@@ -721,7 +726,9 @@ void TsSkinProvider::SkinLoadedFirst() {
     FSkinData->BgChanged = true;
     MenuLineCountCache = -1;
     if (IsMDIForm(HostForm)) SetMDIHelper(true);
+    if (!alive.Alive()) return;
     ApplyGlobalColor();
+    if (!alive.Alive()) return;
   }
   CreateAdapter();
 }
@@ -743,6 +750,7 @@ void TsSkinProvider::SkinLoadedAgain() {
   SendNCPaint(HostForm);
   if (!alive.Alive()) return;
   if (IsMDIForm(HostForm)) SetMDIHelper(true);
+  if (!alive.Alive()) return;
   CreateAdapter();
 }
 
@@ -916,7 +924,7 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
          (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1) ||
          (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1))) {
       InitPending = false;
-      StartSkinning();
+      if (!StartSkinning()) return;
       if (Skinned()) {
         FormWindowProc(Message);
         return;

@@ -265,8 +265,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void HideCaptionCover();
 
   // ---- set-up, menus, settings
-  void PrepareForm();
-  void StartSkinning();
+  // Both run the program's handlers, which may free the form with this
+  // provider: false then.
+  bool PrepareForm();
+  bool StartSkinning();
   // False when attaching a menu (its items' changes reach the program's
   // handlers) freed the form with this provider.
   bool SkinFormMenus(bool On);

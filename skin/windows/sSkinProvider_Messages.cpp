@@ -375,7 +375,8 @@ void TsSkinProvider::WMNCPaint(TMessage& Message) {
   }
   if (win::IsIconic(HostForm->Handle())) FSkinData->BgChanged = true;
   // An MDI child painted before its first activation is prepared now.
-  if (!SkinnedSysMenu && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) PrepareForm();
+  if (!SkinnedSysMenu && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this && !PrepareForm())
+    return;
   if (ShowAnimationPending || !FormShowing() || Has(this, rtl::csLoading) || FormDestroying() || !SkinnedSysMenu)
     return;
   if (!Adapter) CreateAdapter();
@@ -641,8 +642,7 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     // handlers may free either form (the parent's going clears
     // MDIParentProvider).
     const rtl::TObjectWatch alive(this);
-    if (!SkinnedSysMenu) PrepareForm();
-    if (!alive.Alive()) return;
+    if (!SkinnedSysMenu && !PrepareForm()) return;
     TsSkinProvider* parent = MDIParentProvider;
     if (parent && parent != this && parent->MDIHelper) {
       const rtl::TObjectWatch parentAlive(parent);

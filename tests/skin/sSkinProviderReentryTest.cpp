@@ -218,6 +218,20 @@ TEST_F(ProviderReentry, AFormFreedWhenToldOfTheGlobalColourEndsThePreparing) {
   Form = nullptr;
 }
 
+// So when the skin is switched on and the form takes the skin's colour.
+TEST_F(ProviderReentry, AFormFreedWhenToldOfTheGlobalColourEndsTheSkinsLoading) {
+  Skin->SetActive(false);
+  Show();
+  const win::HWND wnd = Wnd();
+  Provider->SetUseGlobalColor(true);
+  FreeAfter(win::CM_COLORCHANGED);
+  Skin->SetActive(true);
+  Pump();
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
 // The frame painted again after a caption is set, or after a size that
 // kept the form's image (an MDI parent's frame is painted then), refreshes
 // a main menu not yet refreshed, whose change the form's window hears: the
