@@ -102,10 +102,19 @@ void TacToolBarWnd::PaintBorder() {
 std::string TacToolBarWnd::ButtonText(Integer Command) {
   // Asked for its length first: the caption may be longer than any fixed
   // buffer.
-  const Integer length = Integer(win::SendMessageA(WndHandle, win::TB_GETBUTTONTEXTA, win::WPARAM(Command), 0));
+  const win::LRESULT length = win::SendMessageA(WndHandle, win::TB_GETBUTTONTEXTA, win::WPARAM(Command), 0);
   if (length <= 0) return "";
-  std::vector<char> text(size_t(length) + 1, '\0');
-  win::SendMessageA(WndHandle, win::TB_GETBUTTONTEXTA, win::WPARAM(Command), win::LPARAM(text.data()));
+  // The text is read with the room made for it (the bar's procedure may
+  // have changed the caption since it told the length); no button shows
+  // more than kMaxCaption characters of it.
+  constexpr win::LRESULT kMaxCaption = 1 << 16;
+  std::vector<char> text(size_t(std::min(length, kMaxCaption)) + 1, '\0');
+  win::TBBUTTONINFOA info;
+  info.dwMask = win::TBIF_TEXT;
+  info.pszText = text.data();
+  info.cchText = int(text.size());
+  if (win::SendMessageA(WndHandle, win::TB_GETBUTTONINFOA, win::WPARAM(Command), win::LPARAM(&info)) < 0) return "";
+  text.back() = '\0';
   return std::string(text.data());
 }
 

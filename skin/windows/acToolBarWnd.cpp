@@ -137,7 +137,9 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
   DefaultDraw = false;
   if (Stage != gui::cdPrePaint) return;
   TsSkinManager* manager = CommonData->SkinManager();
-  if (!ToolBar->Customizing() && Button->Index() == HotIndex) State.Include(gui::cdsHot);
+  // A button or bar disabled under the mouse is hot no longer.
+  if (!ToolBar->Customizing() && Button->Index() == HotIndex && Button->Enabled() && ToolBar->Enabled())
+    State.Include(gui::cdsHot);
   if (!Button->Enabled()) State.Include(gui::cdsDisabled);
   Flags.Include(gui::tbNoEdges);
   Flags.Include(gui::tbNoEtchedEffect);
@@ -227,12 +229,15 @@ void TacToolBarVCLWnd::ButtonCustomDraw(gui::TToolBar*, gui::TToolButton* Button
 
 Integer TacToolBarVCLWnd::ButtonAt(const win::POINT& P) {
   if (!ToolBar) return -1;
+  const rtl::TObjectWatch alive(this);
   for (Integer i = 0; i < ToolBar->ButtonCount(); ++i) {
-    gui::TToolButton* button = ToolBar->Buttons(i);
     win::RECT r{};
     win::SendMessageA(WndHandle, win::TB_GETITEMRECT, win::WPARAM(i), win::LPARAM(&r));
-    if (!win::PtInRect(&r, P)) continue;
-    const gui::TToolButtonStyle style = button->Style();
+    // The bar's procedures may free buttons, the bar or this adapter: the
+    // button is the one at the index once the bar has answered.
+    if (!alive.Alive() || !ToolBar || Unhooked) return -1;
+    if (!win::PtInRect(&r, P) || i >= ToolBar->ButtonCount()) continue;
+    const gui::TToolButtonStyle style = ToolBar->Buttons(i)->Style();
     return style == gui::tbsButton || style == gui::tbsCheck || style == gui::tbsDropDown ? i : -1;
   }
   return -1;
@@ -350,7 +355,9 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
       break;
     case win::WM_MOUSEMOVE: {
       if (ToolBar->Customizing() || ToolBar->ComponentState().Contains(rtl::csDesigning)) break;
+      const rtl::TObjectWatch alive(this);
       const Integer index = ButtonAt({win::GET_X_LPARAM(Message.LParam), win::GET_Y_LPARAM(Message.LParam)});
+      if (!alive.Alive() || !ToolBar || Unhooked) break;
       if (index == HotIndex || (index >= 0 && !ToolBar->Buttons(index)->Enabled())) break;
       const Integer old = HotIndex;
       HotIndex = index;
@@ -369,6 +376,15 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
       DroppedButton = nullptr;
       RepaintButton(old);
       if (dropped != old) RepaintButton(dropped);
+      break;
+    }
+    case win::WM_ENABLE: {
+      // A disabled bar hears no mouse: the mouse may be gone when it is
+      // enabled again.
+      if (Message.WParam) break;
+      const Integer old = HotIndex;
+      HotIndex = -1;
+      if (old >= 0 && old < ToolBar->ButtonCount() && !ToolBar->Buttons(old)->Down()) RepaintButton(old);
       break;
     }
     case win::CM_MOUSELEAVE: {

@@ -72,7 +72,9 @@ void TsMDIForm::RefreshMenuLine() {
 
 void PaintControlBorder(win::HDC DC, const win::RECT& R, Integer Width, win::RECT& Client, Integer State,
                         TsCommonData* Data) {
-  if (!Data) return;
+  // A rectangle out of reach paints nothing: its sizes and the offsets
+  // added to it stay within int.
+  if (!Data || OutOfReach(R)) return;
   TsSkinManager* manager = Data->SkinManager();
   gui::TControl* control = Data->OwnerControl;
   const Integer color = Data->GetStateColor(State);
@@ -83,6 +85,8 @@ void PaintControlBorder(win::HDC DC, const win::RECT& R, Integer Width, win::REC
     GetControlBackground(request, control->Parent(), 0);
   }
   const Integer rw = R.right - R.left, rh = R.bottom - R.top;
+  // No border is less than nothing or more than the whole rectangle.
+  Width = std::clamp<Integer>(Width, 0, std::max<Integer>({rw, rh, 0}));
   if (manager && manager->IsValidMaskIndex(Data->BorderIndex)) {
     const TsMaskData& mask = manager->ma[size_t(Data->BorderIndex)];
     if (manager->IsValidSectionIndex(Data->SectionIndex))
@@ -111,9 +115,11 @@ void PaintControlBorder(win::HDC DC, const win::RECT& R, Integer Width, win::REC
     // frame copied above.
     const Int64 left = control ? control->Left() : 0, top = control ? control->Top() : 0;
     PaintSkinMask(cache, R, 0, ShiftedBgInfo(bg, left + R.left, top + R.top), mask, State, true);
-    // R less the mask's border, never inverted.
+    // R less the mask's border, never inverted nor beyond R.
     const auto Deflate = [&R](Integer L, Integer T, Integer Rt, Integer B) {
       win::RECT c{R.left + L, R.top + T, R.right - Rt, R.bottom - B};
+      c.left = std::min(c.left, R.right);
+      c.top = std::min(c.top, R.bottom);
       c.right = std::max(c.right, c.left);
       c.bottom = std::max(c.bottom, c.top);
       return c;

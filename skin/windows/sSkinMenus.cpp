@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/ImgList.h"
@@ -76,12 +78,14 @@ win::HWND MenuOwnerWindow(gui::TMenu* Menu) {
 win::LONG ExStyleOf(win::HWND Wnd) { return Wnd ? win::GetWindowLongA(Wnd, win::GWL_EXSTYLE) : 0; }
 
 // The item's position among its siblings counting columns: true when no
-// item up to and including it starts a new column.
+// item up to and including it starts a new column. A hidden item is no
+// part of the window, its break neither (as the menu's size has it).
 bool InFirstColumn(gui::TMenuItem* Item) {
   gui::TMenuItem* parent = Item->Parent();
   if (!parent) return true;
   for (Integer i = 0; i < parent->Count(); ++i) {
     gui::TMenuItem* it = parent->Items(i);
+    if (!it->Visible() && it != Item) continue;
     if (it->Break() != gui::mbNone) return false;
     if (it == Item) return true;
   }
@@ -234,14 +238,24 @@ win::UINT TsSkinableMenus::AlignmentFlag() const {
 
 void TsSkinableMenus::UpdateActive() { SetActive(Manager && Manager->SkinData && Manager->SkinData->Active); }
 
+std::vector<std::pair<rtl::TComponent*, rtl::TObjectWatch>> OwnedComponents(rtl::TComponent* Owner) {
+  std::vector<std::pair<rtl::TComponent*, rtl::TObjectWatch>> owned;
+  owned.reserve(size_t(Owner->ComponentCount()));
+  for (Integer i = 0; i < Owner->ComponentCount(); ++i)
+    owned.emplace_back(Owner->Components(i), rtl::TObjectWatch(Owner->Components(i)));
+  return owned;
+}
+
 void TsSkinableMenus::SetActive(bool Value) {
   if (FActive == Value) return;
   FActive = Value;
   if (!Manager || Manager->ComponentState().Contains(rtl::csDesigning) || !gui::Application) return;
   const bool flag = Value && Manager->SkinnedPopups();
-  const rtl::TObjectWatch alive(this);
-  for (Integer i = 0; i < gui::Application->ComponentCount() && alive.Alive(); ++i)
-    AttachComponent(gui::Application->Components(i), flag);
+  const rtl::TObjectWatch alive(this), application(gui::Application);
+  for (const auto& [component, watch] : OwnedComponents(gui::Application)) {
+    if (!alive.Alive() || !application.Alive()) return;
+    if (watch.Alive() && component->Owner() == gui::Application) AttachComponent(component, flag);
+  }
 }
 
 // A menu made owner-drawn, or not, hears of its change (its OnChange, its
@@ -259,8 +273,10 @@ void TsSkinableMenus::AttachComponent(rtl::TComponent* C, bool Flag) {
   } else if (auto* item = dynamic_cast<gui::TMenuItem*>(C)) {
     if (!dynamic_cast<gui::TMainMenu*>(item->GetParentMenu())) AttachItems(item, Flag);
   }
-  for (Integer i = 0; i < C->ComponentCount() && alive.Alive() && walked.Alive(); ++i)
-    AttachComponent(C->Components(i), Flag);
+  for (const auto& [component, watch] : OwnedComponents(C)) {
+    if (!alive.Alive() || !walked.Alive()) return;
+    if (watch.Alive() && component->Owner() == C) AttachComponent(component, Flag);
+  }
 }
 
 void TsSkinableMenus::AttachToMenu(gui::TPopupMenu* Menu, bool Flag) {
@@ -653,12 +669,14 @@ void TsSkinableMenus::DrawMenuItem(rtl::TObject* Sender, gui::TCanvas* ACanvas, 
   const bool right = (ex & win::WS_EX_RIGHT) != 0, rtlReading = (ex & win::WS_EX_RTLREADING) != 0;
   const bool firstColumn = InFirstColumn(item);
   // A control the library keeps hot is left now the menu has the mouse,
-  // with the hints given back first.
+  // with the hints given back first. Its handlers may free the item or
+  // these menus.
   if (Manager->ActiveControl) {
     RestoreHints();
     const win::HWND hot = Manager->ActiveControl;
     Manager->ActiveControl = nullptr;
     if (win::IsWindow(hot)) win::SendMessageA(hot, win::WM_MOUSELEAVE, 0, 0);
+    if (!alive()) return;
   }
   win::HWND wnd = win::WindowFromDC(ACanvas->Handle());
   Integer w = 0, h = 0;

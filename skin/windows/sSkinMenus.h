@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/Menus.h"
@@ -159,6 +160,12 @@ class TsSkinableMenus : public TsSkinableMenusBase {
 
 // The skinned menus of a manager (nil for none).
 TsSkinableMenus* SkinableMenusOf(TsSkinManager* Manager);
+
+// The components a component owns as a walk over them begins: a handler
+// run for one may free it or another, and the walk still visits each of
+// the others that is still there and still that owner's (Owner() checked),
+// none twice.
+std::vector<std::pair<rtl::TComponent*, rtl::TObjectWatch>> OwnedComponents(rtl::TComponent* Owner);
 
 // ---- the unit's globals
 

@@ -294,9 +294,12 @@ void TsSkinProvider::Notification(rtl::TComponent* AComponent, rtl::TOperation O
   const rtl::TObjectWatch notified(this), told(AComponent);
   inherited::Notification(AComponent, Operation);
   if (!notified.Alive() || (AComponent && !told.Alive())) return;
-  if (auto* control = dynamic_cast<gui::TWinControl*>(AComponent);
-      control && Operation == rtl::opInsert && Adapter && Adapter->IsControlSupported(control))
-    Adapter->AddItem(control);
+  if (auto* control = dynamic_cast<gui::TWinControl*>(AComponent); control && Operation == rtl::opInsert && Adapter) {
+    // The control asked, and the program's OnSkinItem, may free it or the
+    // form with this provider.
+    if (Adapter->IsControlSupported(control) && notified.Alive() && told.Alive() && Adapter) Adapter->AddItem(control);
+    if (!notified.Alive() || !told.Alive()) return;
+  }
   if (Operation == rtl::opRemove && Adapter) Adapter->ForgetControl(AComponent);
   if (auto* manager = dynamic_cast<TsSkinManager*>(AComponent)) {
     if (!FSkinData) return;
@@ -313,11 +316,14 @@ void TsSkinProvider::CreateAdapter() {
   Adapter->AddAllItems(nullptr);
 }
 
-void TsSkinProvider::RemoveAdapter() {
-  if (Designing() || !Adapter) return;
+bool TsSkinProvider::RemoveAdapter() {
+  if (Designing() || !Adapter) return true;
   TMessage unskin = SkinCommand(scSkinRemoved, win::LPARAM(Manager()));
+  const rtl::TObjectWatch alive(this);
   SendToAdapter(unskin);
+  if (!alive.Alive()) return false;
   TacCtrlAdapter::Release(Adapter);
+  return true;
 }
 
 void TsSkinProvider::SendToAdapter(TMessage& Message) {
@@ -442,20 +448,31 @@ bool TsSkinProvider::GripVisible() {
   return !win::IsZoomed(HostForm->Handle()) && (Style(HostForm->Handle()) & win::WS_THICKFRAME);
 }
 
-void TsSkinProvider::LockRedraw(bool WithParent) {
+bool TsSkinProvider::LockRedraw(bool WithParent) {
+  const rtl::TObjectWatch alive(this);
   FSkinData->BeginUpdate();
+  if (!alive.Alive()) return false;
   TMessage m{win::WM_SETREDRAW, 0, 0, 0};
   DispatchToControl(HostForm, m);
-  if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this)
-    MDIParentProvider->LockRedraw(false);
+  if (!alive.Alive()) return false;
+  if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) {
+    TsSkinProvider* parent = MDIParentProvider;
+    // This child gone with the parent's lock, nothing is left locked.
+    if (parent->LockRedraw(false) && !alive.Alive() && MDIParentProvider == parent) parent->UnlockRedraw(false);
+  }
+  return alive.Alive();
 }
 
-void TsSkinProvider::UnlockRedraw(bool WithParent) {
+bool TsSkinProvider::UnlockRedraw(bool WithParent) {
+  const rtl::TObjectWatch alive(this);
   FSkinData->EndUpdate(false);
+  if (!alive.Alive()) return false;
   TMessage m{win::WM_SETREDRAW, 1, 0, 0};
   DispatchToControl(HostForm, m);
+  if (!alive.Alive()) return false;
   if (WithParent && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this)
     MDIParentProvider->UnlockRedraw(false);
+  return alive.Alive();
 }
 
 void TsSkinProvider::RepaintFrame() {
@@ -516,18 +533,24 @@ void TsSkinProvider::UpdateScrollAdapter() {
 
 // ---------------------------------------------------------------- the skin editor
 
-void TsSkinProvider::AnnounceToEditor(win::HWND Handle) {
-  if (!EditorPreviewMode || EditorPreviewHandle) return;
+bool TsSkinProvider::AnnounceToEditor(win::HWND Handle) {
+  if (!EditorPreviewMode || EditorPreviewHandle) return true;
   gui::TCustomForm* main = gui::Application ? gui::Application->MainForm() : nullptr;
-  if (main && (!main->HandleAllocated() || main->Handle() != Handle)) return;
+  if (main && (!main->HandleAllocated() || main->Handle() != Handle)) return true;
   EditorPreviewHandle = Handle;
   EditorPreviewMode = false;
+  // The editor's answer may come from a window of this program, whose
+  // handlers may free the form with this provider.
+  const rtl::TObjectWatch alive(this);
   for (int i = 0; i < 101; ++i) {
     win::HWND editor = win::FindWindowA(nullptr, SkinEditorTitle);
     if (!editor) break;
-    if (win::SendMessageA(editor, SM_SKINEDITOR, 3, win::LPARAM(Handle)) == 1) break;
+    const bool answered = win::SendMessageA(editor, SM_SKINEDITOR, 3, win::LPARAM(Handle)) == 1;
+    if (!alive.Alive()) return false;
+    if (answered) break;
   }
   FEditorAnnounced = Handle == EditorPreviewHandle;
+  return true;
 }
 
 void TsSkinProvider::EditorMessage(TMessage& Message) {
@@ -584,7 +607,8 @@ bool TsSkinProvider::HandleStateIndependentCommand(TMessage& Message) {
   const bool ours = Message.LParam == win::LPARAM(Manager());
   switch (command) {
     case scSkinLoaded:
-      if (ours && !FormDestroying() && FSkinData && !SkinnedSysMenu) PrepareForm();
+      // Nothing more for a form freed there.
+      if (ours && !FormDestroying() && FSkinData && !SkinnedSysMenu && !PrepareForm()) return true;
       return false;
     case scSkinRemoved:
       SkinRemoved(Message);
@@ -620,14 +644,18 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
     BroadcastToChildControls(HostForm, Message);
     return;
   }
+  // The form's and its children's handlers run below may free the form
+  // with this provider: the removal ends there.
+  const rtl::TObjectWatch self(this);
   if (ScrollAdapter) UnhookScrollAdapter(ScrollAdapter->WndHandle, true, true, ScrollAdapter);
+  if (!self.Alive()) return;
   // Skinned again, the form starts with no title button hot or pressed; the
   // fade or glow of one (windows of their own) goes with the skin.
   LetGoOfTitleButtons();
   // The labels the adapter coloured get their own looks back last.
   const std::vector<TacCtrlAdapter::TLabelLook> labels =
       Adapter ? Adapter->TakeLabelLooks() : std::vector<TacCtrlAdapter::TLabelLook>{};
-  RemoveAdapter();
+  if (!RemoveAdapter()) return;
   HandleSkinCommand(Message, FSkinData);
   MenuLineCountCache = TitleSectionIndex = CaptionSectionIndex = -1;
   {
@@ -654,7 +682,7 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
       win::RedrawWindow(HostForm->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
     UpdateExtBorders(false);
   }
-  for (Integer i = 0; i < HostForm->ControlCount(); ++i)
+  for (Integer i = 0; self.Alive() && i < HostForm->ControlCount(); ++i)
     if (auto* label = dynamic_cast<gui::TLabel*>(HostForm->Controls(i))) {
       label->Font()->SetColor(gui::clWindowText);
       if (!label->Transparent()) {
@@ -663,10 +691,14 @@ void TsSkinProvider::SkinRemoved(TMessage& Message) {
         label->SetControlStyle(style);
       }
     }
-  if (FUseGlobalColor && !FSkinData->CustomColor())
+  if (!self.Alive()) return;
+  if (FUseGlobalColor && !FSkinData->CustomColor()) {
     HostForm->SetColor(SavedFormColor != gui::clNone ? SavedFormColor : gui::clBtnFace);
+    if (!self.Alive()) return;
+  }
   SavedFormColor = gui::clNone;
   RestoreLabelLooks(labels);
+  if (!self.Alive()) return;
   if (FSkinData->CacheBitmap) FSkinData->CacheBitmap->SetSize(0, 0);
   InitDone = false;
   MenusReady = false;
@@ -680,9 +712,13 @@ void TsSkinProvider::SkinLoadedFirst() {
   TsSkinManager* manager = Manager();
   CaptionSectionIndex = manager ? manager->GetSectionIndex("CAPTION") : -1;
   if (manager) {
+    // The menus, the MDI companion and the form's new colour run the
+    // program's handlers, which may free the form with this provider.
+    const rtl::TObjectWatch alive(this);
     SystemTitleHeight = false;
     InitTitleButtonIndexes();
     UpdateSysMenuStyle(true);
+    if (!alive.Alive()) return;
     if (IsMDIForm(HostForm) && HostForm->ActiveMDIChild() &&
         gui::Screen->ActiveForm() == HostForm->ActiveMDIChild())
       CaptionActive = true;
@@ -690,7 +726,9 @@ void TsSkinProvider::SkinLoadedFirst() {
     FSkinData->BgChanged = true;
     MenuLineCountCache = -1;
     if (IsMDIForm(HostForm)) SetMDIHelper(true);
+    if (!alive.Alive()) return;
     ApplyGlobalColor();
+    if (!alive.Alive()) return;
   }
   CreateAdapter();
 }
@@ -712,6 +750,7 @@ void TsSkinProvider::SkinLoadedAgain() {
   SendNCPaint(HostForm);
   if (!alive.Alive()) return;
   if (IsMDIForm(HostForm)) SetMDIHelper(true);
+  if (!alive.Alive()) return;
   CreateAdapter();
 }
 
@@ -885,7 +924,7 @@ void TsSkinProvider::FormWindowProc(TMessage& Message) {
          (Message.Msg == win::CM_VISIBLECHANGED && Message.WParam == 1) ||
          (Message.Msg == win::WM_SHOWWINDOW && Message.WParam == 1))) {
       InitPending = false;
-      StartSkinning();
+      if (!StartSkinning()) return;
       if (Skinned()) {
         FormWindowProc(Message);
         return;

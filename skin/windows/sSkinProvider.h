@@ -134,7 +134,9 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   virtual void CreateAdapter();
   // Gives the adapted child controls back (skin command 2 to each) and
   // frees the control adapter.
-  void RemoveAdapter();
+  // The children told of the skin's end may free the form with this
+  // provider: false then.
+  bool RemoveAdapter();
   void SendToAdapter(rtl::TMessage& Message);
   // What the provider calls out to (the form's own handlers, a title
   // button's, a command it sends the form) may free the form and the
@@ -246,13 +248,16 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   bool DrawsMenuLine();
   bool GripVisible();
   bool IsChangingSkin() const { return ChangingSkin; }
-  void LockRedraw(bool WithParent);
-  void UnlockRedraw(bool WithParent);
+  // Both tell the form, whose handlers may free it with this provider:
+  // false then.
+  bool LockRedraw(bool WithParent);
+  bool UnlockRedraw(bool WithParent);
   void RepaintFrame();
   void UpdateScrollAdapter();
   void PaintGrip(win::HDC DC);
-  // Tells the outside skin editor the form's window (preview mode only).
-  void AnnounceToEditor(win::HWND Handle);
+  // Tells the outside skin editor the form's window (preview mode only);
+  // false when the editor's answer freed the form with this provider.
+  bool AnnounceToEditor(win::HWND Handle);
 
   // ---- the window method
   void FormWindowProc(rtl::TMessage& Message);
@@ -260,8 +265,10 @@ class TsSkinProvider : public rtl::TComponent, public TacProviderLink {
   void HideCaptionCover();
 
   // ---- set-up, menus, settings
-  void PrepareForm();
-  void StartSkinning();
+  // Both run the program's handlers, which may free the form with this
+  // provider: false then.
+  bool PrepareForm();
+  bool StartSkinning();
   // False when attaching a menu (its items' changes reach the program's
   // handlers) freed the form with this provider.
   bool SkinFormMenus(bool On);

@@ -276,7 +276,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   // A minimize animation's image is stale once the form is shown anew (not
   // while that animation's own tick shows it).
   if (auto* timer = dynamic_cast<TacMinTimer*>(AnimTimer); timer && !timer->Busy()) rtl::FreeAndNil(AnimTimer);
-  if (EditorPreviewMode && HostForm->HandleAllocated()) AnnounceToEditor(HostForm->Handle());
+  if (EditorPreviewMode && HostForm->HandleAllocated() && !AnnounceToEditor(HostForm->Handle())) return;
   if (!SkinFormMenus(Skinned())) return;
   // Controls added while the form was hidden are walked now (their
   // handlers may free the form with this provider).
@@ -375,7 +375,8 @@ void TsSkinProvider::WMNCPaint(TMessage& Message) {
   }
   if (win::IsIconic(HostForm->Handle())) FSkinData->BgChanged = true;
   // An MDI child painted before its first activation is prepared now.
-  if (!SkinnedSysMenu && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this) PrepareForm();
+  if (!SkinnedSysMenu && IsMDIChild(HostForm) && MDIParentProvider && MDIParentProvider != this && !PrepareForm())
+    return;
   if (ShowAnimationPending || !FormShowing() || Has(this, rtl::csLoading) || FormDestroying() || !SkinnedSysMenu)
     return;
   if (!Adapter) CreateAdapter();
@@ -641,8 +642,7 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
     // handlers may free either form (the parent's going clears
     // MDIParentProvider).
     const rtl::TObjectWatch alive(this);
-    if (!SkinnedSysMenu) PrepareForm();
-    if (!alive.Alive()) return;
+    if (!SkinnedSysMenu && !PrepareForm()) return;
     TsSkinProvider* parent = MDIParentProvider;
     if (parent && parent != this && parent->MDIHelper) {
       const rtl::TObjectWatch parentAlive(parent);

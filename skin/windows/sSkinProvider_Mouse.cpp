@@ -592,9 +592,13 @@ void TsSkinProvider::StopButtonAnimations() {
 }
 
 void TsSkinProvider::LetGoOfTitleButtons() {
-  if (HotHitCode > 0) LetGoOfButton(HotHitCode, false);
+  // The press is this form's only when one of its buttons is held: another
+  // form's stays.
+  if (HotHitCode > 0) {
+    LetGoOfButton(HotHitCode, false);
+    TitleButtonPressed = false;
+  }
   HotHitCode = 0;
-  TitleButtonPressed = false;
   StopButtonAnimations();
   // A glow is a window of its own, owned by nobody: it would stay.
   for (TacTitleButtonData* button : {&MinimizeBtn, &MaximizeBtn, &CloseBtn, &HelpBtn}) HideGlowEffect(button->GlowID);
@@ -1449,7 +1453,8 @@ void TsSkinProvider::MDIChildSysCommand(TMessage& Message) {
     case win::SC_RESTORE: {
       m = m || win::IsIconic(wnd);
       if (OpenMaximizedPending) return;
-      LockRedraw(true);
+      // A child freed as it is locked leaves nothing locked.
+      if (!LockRedraw(true)) return;
       {
         // A child freed meanwhile still leaves its parent's frame free.
         rtl::TFinally unlock([this, parent, alive = rtl::TObjectWatch(this)] {

@@ -49,9 +49,14 @@ win::LONG Style(win::HWND Wnd) { return win::GetWindowLongA(Wnd, win::GWL_STYLE)
 
 // ---------------------------------------------------------------- set-up
 
-void TsSkinProvider::PrepareForm() {
-  if (InitPending || Inactive || !Manager() || !HostForm || !HostForm->HandleAllocated()) return;
+bool TsSkinProvider::PrepareForm() {
+  if (InitPending || Inactive || !Manager() || !HostForm || !HostForm->HandleAllocated()) return true;
+  // The form told of its colour, the MDI companion and the menus'
+  // attaching run the program's handlers: they may free the form with this
+  // provider, or the manager, which is asked for again after them.
+  const rtl::TObjectWatch alive(this);
   FSkinData->AfterLoad();
+  if (!alive.Alive()) return false;
   if (!SkinnedSysMenu) {
     SkinnedSysMenu = rtl::Create<TsSystemMenu>(this);
     SkinnedSysMenu->UpdateItems(false);
@@ -63,6 +68,7 @@ void TsSkinProvider::PrepareForm() {
   if (ResetButtons && manager->SkinData && manager->SkinData->Active) {
     ResetButtons = false;
     if (IsMDIForm(HostForm) && !Designing()) SetMDIHelper(true);
+    if (!alive.Alive()) return false;
   }
   FSkinData->UpdateIndexes();
   CaptionSectionIndex = manager->GetSectionIndex("CAPTION");
@@ -72,30 +78,33 @@ void TsSkinProvider::PrepareForm() {
     MDIParentProvider->FSkinData->BgChanged = true;
     MDIParentProvider->MenuLineCountCache = -1;
   }
-  // The form told of its colour, and the menus' attaching, run the
-  // program's handlers: they may free the form with this provider, or the
-  // manager, which is asked for again after them.
-  const rtl::TObjectWatch alive(this);
   if (!HostForm->FormState().Contains(gui::fsCreating) && !HostForm->ControlState().Contains(gui::csReadingState) &&
       !Has(this, rtl::csLoading))
     ApplyGlobalColor();
-  if (!alive.Alive()) return;
-  if (!SkinFormMenus(Skinned()) || !alive.Alive() || !MakeMenusReady() || !alive.Alive()) return;
+  if (!alive.Alive()) return false;
+  if (!SkinFormMenus(Skinned()) || !alive.Alive() || !MakeMenusReady() || !alive.Alive()) return alive.Alive();
   if (SkinnedSysMenu) SkinnedSysMenu->AfterSkinning();
+  if (!alive.Alive()) return false;
   manager = Manager();
   if (manager && !Has(this, rtl::csLoading) && FormShowing()) UpdateExtBorders(manager->ExtendedBorders());
+  return alive.Alive();
 }
 
-void TsSkinProvider::StartSkinning() {
-  PrepareForm();
+bool TsSkinProvider::StartSkinning() {
+  const rtl::TObjectWatch alive(this);
+  if (!PrepareForm()) return false;
   CreateAdapter();
+  if (!alive.Alive()) return false;
   if (SkinnedSysMenu) SkinnedSysMenu->UpdateItems(false);
+  if (!alive.Alive()) return false;
   InitTitleButtonIndexes();
   if (MDIHelper) MDIHelper->ConnectClient();
+  if (!alive.Alive()) return false;
   if (HostForm && HostForm->BorderStyle() == gui::bsSizeToolWin) {
     FAllowBlendOnMoving = false;
     SetUseGlobalColor(true);
   }
+  return alive.Alive();
 }
 
 void TsSkinProvider::UpdateSysMenuStyle(bool On) {
@@ -129,8 +138,9 @@ bool TsSkinProvider::SkinFormMenus(bool On) {
   // components they own.
   const auto walk = [&](auto&& self, rtl::TComponent* Owner) -> void {
     const rtl::TObjectWatch ownerAlive(Owner);
-    for (Integer i = 0; alive.Alive() && menusAlive.Alive() && ownerAlive.Alive() && i < Owner->ComponentCount(); ++i) {
-      rtl::TComponent* c = Owner->Components(i);
+    for (const auto& [c, watch] : OwnedComponents(Owner)) {
+      if (!alive.Alive() || !menusAlive.Alive() || !ownerAlive.Alive()) return;
+      if (!watch.Alive() || c->Owner() != Owner) continue;
       if (auto* main = dynamic_cast<gui::TMainMenu*>(c)) {
         const rtl::TObjectWatch mainAlive(main);
         menus->AttachMainMenu(main, On && FDrawNonClientArea);
@@ -311,19 +321,23 @@ void RefreshMDIParentFrame(bool Frame) {
   TsSkinProvider* parent = MDIParentProvider;
   if (!parent || !parent->SkinData()) return;
   TsCommonData* data = parent->SkinData();
+  // The form told of the update, and its menu line painted, run its
+  // handlers, which may free it with its provider.
+  const rtl::TObjectWatch alive(parent);
   data->BeginUpdate();
-  if (parent->MDIHelper) parent->MDIHelper->RefreshMenuLine();
+  if (alive.Alive() && parent->MDIHelper) parent->MDIHelper->RefreshMenuLine();
+  if (!alive.Alive()) return;
   data->BgChanged = true;
   rtl::FreeAndNil(parent->GlowImageA);
   rtl::FreeAndNil(parent->GlowImageB);
   parent->MenuLineChanged = true;
   parent->MenuLineCountCache = -1;
   data->EndUpdate(false);
+  if (!alive.Alive()) return;
   gui::TCustomForm* form = parent->HostForm;
   if (!form || !form->HandleAllocated()) return;
   // The paintings run the children's and the parent's handlers, which may
   // free the parent and its provider.
-  const rtl::TObjectWatch alive(parent);
   if (form->ClientHandle())
     win::RedrawWindow(form->ClientHandle(), nullptr, nullptr,
                       win::RDW_INVALIDATE | win::RDW_ERASE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW |

@@ -184,6 +184,37 @@ TEST_F(BarAdapterTest, AToolButtonsCaptionIsReadAtItsRealLength) {
   win::DestroyWindow(wnd);
 }
 
+// A bar whose procedure, asked for a caption's length, makes the caption
+// longer: what is read next stays within what was made room for.
+struct TLengthening {
+  static win::LRESULT Proc(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+    const win::LRESULT result = win::CallWindowProcA(Prev, Wnd, Msg, W, L);
+    if (Msg == win::TB_GETBUTTONTEXTA && L == 0 && result >= 0) {
+      static const std::string longer(5000, 'y');
+      win::TBBUTTONINFOA info;
+      info.dwMask = win::TBIF_TEXT;
+      info.pszText = const_cast<char*>(longer.c_str());
+      win::CallWindowProcA(Prev, Wnd, win::TB_SETBUTTONINFOA, W, win::LPARAM(&info));
+    }
+    return result;
+  }
+  static inline win::WNDPROC Prev = nullptr;
+};
+
+TEST_F(BarAdapterTest, ACaptionLengthenedWhileItIsReadOverrunsNothing) {
+  const win::HWND wnd = CreateToolBar(Form.Form->Handle(), "Stop");
+  auto* adapter = rtl::Create<skin::TacToolBarWnd>(wnd, true, "CHECKBOX", Skin.get(), nullptr);
+  TLengthening::Prev =
+      reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(wnd, win::GWL_WNDPROC, win::LONG_PTR(&TLengthening::Proc)));
+  const std::string text = adapter->ButtonText(101);
+  EXPECT_TRUE(text == "Stop" || text == std::string(4, 'y')) << text.size();
+  // Printed, every caption is read so.
+  skintest::Print(wnd);
+  win::SetWindowLongPtrA(wnd, win::GWL_WNDPROC, win::LONG_PTR(TLengthening::Prev));
+  adapter->Free();
+  win::DestroyWindow(wnd);
+}
+
 TEST_F(BarAdapterTest, DialogToolBarButtonsAndCaptions) {
   const win::HWND wnd = CreateToolBar(Form.Form->Handle(), "Stop");
   auto* adapter = rtl::Create<skin::TacToolBarWnd>(wnd, true, "CHECKBOX", Skin.get(), nullptr);

@@ -171,6 +171,89 @@ TEST_F(ToolBarAdapterTest, TheHotButtonCoolsWhenTheMouseLeavesIt) {
   }
 }
 
+// A hot button does not outlast what takes the mouse from it: hidden and
+// shown again, or disabled (the bar or the button), it is drawn as a
+// button never hovered, though no mouse move told the bar.
+TEST_F(ToolBarAdapterTest, AHotButtonCoolsWhenHiddenOrDisabled) {
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  gui::TToolButton* b = bar->Buttons(1);
+  const auto at = [&](int X, int Y) {
+    win::POINT p{X, Y};
+    win::ClientToScreen(bar->Handle(), &p);
+    win::display::Headless().InjectMouseMove(p.x, p.y);
+    win::display::Headless().InjectAfter(0);
+    gui::Application->ProcessMessages();
+  };
+  const auto hover = [&] { at(b->Left() + b->Width() / 2, b->Top() + b->Height() / 2); };
+  const auto away = [&] { at(bar->ClientWidth() / 2, bar->Height() + 40); };
+  away();
+  const auto never = OnScreen(bar);
+  const struct {
+    const char* Name;
+    std::function<void()> Take, Give;
+  } cases[] = {
+      {"the bar hidden", [&] { bar->Hide(); }, [&] { bar->Show(); }},
+      {"the bar disabled", [&] { bar->SetEnabled(false); }, [&] { bar->SetEnabled(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    hover();
+    ASSERT_EQ(adapted.Adapter->HotIndex, 1);
+    ASSERT_NE(OnScreen(bar), never);
+    c.Take();
+    skintest::Pump();
+    if (bar->Visible()) EXPECT_EQ(OnScreen(bar), never);
+    away();
+    c.Give();
+    EXPECT_EQ(OnScreen(bar), never);
+  }
+  // The button itself disabled under the mouse: as when the mouse came to
+  // it disabled.
+  hover();
+  ASSERT_EQ(adapted.Adapter->HotIndex, 1);
+  b->SetEnabled(false);
+  const auto disabledUnder = OnScreen(bar);
+  away();
+  hover();
+  EXPECT_EQ(OnScreen(bar), disabledUnder);
+  away();
+  EXPECT_EQ(OnScreen(bar), disabledUnder);
+}
+
+// The bar asked for a button's place frees a button (the program's own
+// window method): the button under the mouse is found among those left.
+struct TFreeButtonOnRect : rtl::TObject {
+  void Proc(rtl::TMessage& Message) {
+    if (Message.Msg == win::TB_GETITEMRECT && Bar && Message.WParam == 0) {
+      gui::TToolButton* gone = Bar->Buttons(0);
+      Bar = nullptr;
+      gone->Free();
+    }
+    Prev(Message);
+  }
+  win::TWndMethod Prev;
+  gui::TToolBar* Bar = nullptr;
+};
+
+TEST_F(ToolBarAdapterTest, AButtonFreedWhileTheButtonUnderTheMouseIsSoughtIsNotRead) {
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  gui::Application->ProcessMessages();
+  TFreeButtonOnRect freer;
+  freer.Prev = bar->WindowProc();
+  freer.Bar = bar;
+  bar->SetWindowProc(win::TWndMethod(&freer, &TFreeButtonOnRect::Proc));
+  // The second button takes the first one's place once that is gone.
+  gui::TToolButton* first = bar->Buttons(0);
+  const win::POINT at{first->Left() + first->Width() / 2, first->Top() + first->Height() / 2};
+  const rtl::Integer index = adapted.Adapter->ButtonAt(at);
+  EXPECT_EQ(freer.Bar, nullptr);
+  EXPECT_EQ(bar->ButtonCount(), 2);
+  EXPECT_TRUE(index == -1 || (index >= 0 && index < bar->ButtonCount()));
+  bar->SetWindowProc(freer.Prev);
+}
+
 // A drop-down button shows its arrow part beside the face, the caption
 // centred in the face; the arrow part is drawn pressed while its menu is
 // open, and not while the face alone is pressed.

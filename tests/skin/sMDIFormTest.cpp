@@ -9,8 +9,10 @@
 // request matching a form made with its items.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -98,6 +100,43 @@ TEST(PaintControlBorder, LeavesTheClientInsideTheWidestBorder) {
       EXPECT_EQ(skintest::At(dc.get(), 3, 15) & 0xFFFFFF, PageRGB);
     } else {
       EXPECT_EQ(skintest::At(dc.get(), 3, 15), 0xFF000000u);  // the DC is left to the caller
+    }
+  }
+}
+
+// A width no border can have (negative, or near the integer's ends) and a
+// rectangle far out: the client rectangle stays inside R and never inverted,
+// with and without a border mask.
+TEST(PaintControlBorder, OddWidthsAndFarRectanglesLeaveTheClientInsideR) {
+  skintest::TManagerPtr manager = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const struct {
+    int Width;
+    win::RECT R;
+  } cases[] = {
+      {-3, {0, 0, 40, 30}},           {kMax, {0, 0, 40, 30}},         {kMin, {0, 0, 40, 30}},
+      {kMax / 2 + 1, {0, 0, 40, 30}}, {5, {40, 30, 0, 0}},            {5, {kMin, kMin, kMax, kMax}},
+      {kMax, {kMax - 10, 0, kMax, 30}},
+  };
+  for (const char* section : {"PAGECONTROL", "MDIAREA"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(section) + " width " + std::to_string(c.Width) + " left " + std::to_string(c.R.left));
+      auto data = rtl::CreateOwned<skin::TsCommonData>(nullptr, false);
+      data->SetSkinManager(manager.get());
+      data->SetSkinSection(section);
+      data->UpdateIndexes();
+      skintest::TBitmapPtr dc = skintest::Filled32(40, 30, 0xFF000000);
+      // Left as it is without a mask, or for a rectangle out of reach.
+      win::RECT client{c.R.left, c.R.top, c.R.left, c.R.top};
+      skin::PaintControlBorder(dc->Canvas()->Handle(), c.R, c.Width, client, 0, data.get());
+      EXPECT_LE(client.left, client.right);
+      EXPECT_LE(client.top, client.bottom);
+      if (c.R.left <= c.R.right && c.R.top <= c.R.bottom) {
+        EXPECT_GE(client.left, c.R.left);
+        EXPECT_GE(client.top, c.R.top);
+        EXPECT_LE(client.right, c.R.right);
+        EXPECT_LE(client.bottom, c.R.bottom);
+      }
     }
   }
 }
@@ -293,6 +332,37 @@ TEST_F(SkinnedMDI, TheClientIsAdaptedWhileTheSkinIsOn) {
 // The active child maximized as the user maximizes it, with a system menu
 // and an icon of its own: the answer follows each of the three, and is
 // asked of the parent (or of no form) only.
+// The parent's menu line refreshed for its children (its companion asks
+// for the line to be painted): the parent freed by that painting is not
+// touched after.
+struct TFreeOnNCPaint : rtl::TObject {
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == win::WM_NCPAINT && Form) std::exchange(Form, nullptr)->Free();
+  }
+  win::TWndMethod Prev;
+  gui::TForm* Form = nullptr;
+};
+
+TEST_F(SkinnedMDI, AParentFreedAsItsMenuLineIsRefreshedIsNotTouchedAfter) {
+  Make();
+  for (gui::TForm* child : Children) child->Free();
+  Children.clear();
+  ChildProviders.clear();
+  Pump();
+  ASSERT_EQ(skin::MDIParentProvider, ParentProvider);
+  ASSERT_NE(ParentProvider->MDIHelper, nullptr);
+  TFreeOnNCPaint freer;
+  freer.Prev = Parent->WindowProc();
+  freer.Form = Parent;
+  Parent->SetWindowProc(win::TWndMethod(&freer, &TFreeOnNCPaint::Proc));
+  skin::RefreshMDIParentFrame(true);
+  EXPECT_EQ(freer.Form, nullptr);
+  EXPECT_EQ(skin::MDIParentProvider, nullptr);
+  if (freer.Form) Parent->SetWindowProc(freer.Prev);
+  else Parent = nullptr;
+}
+
 TEST_F(SkinnedMDI, AMaximizedChildWithAnIconIsToldApart) {
   Make();
   gui::TForm* child = Children[1];

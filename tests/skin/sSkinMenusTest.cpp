@@ -201,6 +201,44 @@ TEST_F(SkinMenus, TheHotControlIsLeftAndTheHintsGivenBack) {
   win::DestroyWindow(hot);
 }
 
+// What the hot control does when it is left may free the item drawn, or the
+// manager with these menus: the drawing ends there.
+rtl::TObject* gFreedOnLeave = nullptr;
+win::LRESULT FreeingHotControlProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == win::WM_MOUSELEAVE && gFreedOnLeave) std::exchange(gFreedOnLeave, nullptr)->Free();
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+TEST_F(SkinMenus, TheHotControlLeftMayFreeTheItemOrTheMenus) {
+  static const win::ATOM atom = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = FreeingHotControlProc;
+    wc.lpszClassName = "MenusFreeingHotControl";
+    return win::RegisterClassA(&wc);
+  }();
+  ASSERT_NE(atom, 0);
+  win::HWND hot = win::CreateWindowExA(0, "MenusFreeingHotControl", "", win::WS_POPUP, 0, 0, 20, 20, nullptr,
+                                       nullptr, nullptr, nullptr);
+  for (const bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "the manager freed" : "the item freed");
+    skin::ClearMenuWindowInfos();
+    Popup->Items()->Clear();
+    gui::TMenuItem* item = Add("Open");
+    Add("Save");
+    skin::TsSkinManager* owner = manager ? skintest::LoadSkin(skintest::SkinsFolder(), "Default").release() : Skin.get();
+    TsSkinableMenus* menus = skin::SkinableMenusOf(owner);
+    gFreedOnLeave = manager ? static_cast<rtl::TObject*>(owner) : item;
+    owner->ActiveControl = hot;
+    TBitmapPtr client = Filled32(200, 100, 0xFF000000);
+    menus->DrawMenuItem(item, client->Canvas(), {0, 0, 200, 20}, {});
+    EXPECT_EQ(gFreedOnLeave, nullptr);
+    EXPECT_EQ(At(client.get(), 10, 10), 0xFF000000u);
+    if (gFreedOnLeave) std::exchange(gFreedOnLeave, nullptr)->Free();
+  }
+  skin::ClearMenuWindowInfos();
+  win::DestroyWindow(hot);
+}
+
 TEST_F(SkinMenus, MeasuringItems) {
   const int h = LineHeight(), glyph = 16, margin = 2, spacing = 8;
   gui::TMenuItem* open = Add("&Open");
@@ -515,6 +553,59 @@ TEST_F(SkinMenus, WhatAMenuChangesHandlersFreeIsNotTouchedByTheAttaching) {
     EXPECT_FALSE(victim.Alive());
     form->SetWindowProc(hook.Prev);
   }
+}
+
+// A menu freed by what its change runs takes no sibling out of the walk:
+// the form's popup menu after it, and the next form's menus, are skinned
+// all the same.
+TEST_F(SkinMenus, AMenuFreedWhileTheMenusAreWalkedLeavesNoSiblingUnskinned) {
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  TsSkinableMenus* menus = skin::SkinableMenusOf(skin.get());
+  menus->SetActive(false);
+  rtl::TOwnedPtr<gui::TForm> form = rtl::CreateOwned<gui::TForm>(gui::Application, gui::CreateNew);
+  gui::TMainMenu* main = skintest::AddMainMenu(form.get(), {"File"});
+  auto* popup = rtl::Create<gui::TPopupMenu>(form.get());
+  auto* item = rtl::Create<gui::TMenuItem>(popup);
+  item->SetCaption("Open");
+  popup->Items()->Add(item);
+  ASSERT_EQ(form->Components(0), main);
+  form->HandleNeeded();
+  main->SetOwnerDraw(false);
+  TFreeAtMenuChange hook;
+  hook.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&hook, &TFreeAtMenuChange::Proc));
+  hook.Victim = main;
+  menus->SetActive(true);
+  EXPECT_EQ(hook.Victim, nullptr);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
+  form->SetWindowProc(hook.Prev);
+  menus->SetActive(false);
+}
+
+// So with the form's menus skinned by its provider.
+TEST_F(SkinMenus, AMenuFreedWhileAFormsMenusAreSkinnedLeavesNoSiblingUnskinned) {
+  rtl::TOwnedPtr<gui::TForm> form = rtl::CreateOwned<gui::TForm>(gui::Application, gui::CreateNew);
+  gui::TMainMenu* main = skintest::AddMainMenu(form.get(), {"File"});
+  auto* popup = rtl::Create<gui::TPopupMenu>(form.get());
+  auto* item = rtl::Create<gui::TMenuItem>(popup);
+  item->SetCaption("Open");
+  popup->Items()->Add(item);
+  form->HandleNeeded();
+  auto* provider = rtl::Create<skin::TsSkinProvider>(form.get());
+  ASSERT_EQ(form->Components(0), main);
+  ASSERT_EQ(form->Components(1), popup);
+  ASSERT_TRUE(provider->SkinFormMenus(false));
+  ASSERT_FALSE(popup->OwnerDraw());
+  TFreeAtMenuChange hook;
+  hook.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&hook, &TFreeAtMenuChange::Proc));
+  hook.Victim = main;
+  EXPECT_TRUE(provider->SkinFormMenus(true));
+  EXPECT_EQ(hook.Victim, nullptr);
+  EXPECT_TRUE(popup->OwnerDraw());
+  EXPECT_TRUE(bool(item->OnAdvancedDrawItem()));
+  form->SetWindowProc(hook.Prev);
 }
 
 // The menus forget items freed after being handed their handlers (once
@@ -913,6 +1004,27 @@ TEST_F(SkinMenus, ADividerInALaterColumnLeavesOutTheExtraLine) {
     EXPECT_EQ(line.Left, c.Left);
     EXPECT_EQ(line.Right, c.Right);
   }
+}
+
+// A hidden item is no part of the menu's window, nor its column break: the
+// items after it stay in the first column, beside the extra line, as the
+// menu's size has them.
+TEST_F(SkinMenus, AHiddenItemsColumnBreakStartsNoColumn) {
+  Skin->MenuSupport()->SetUseExtraLine(true);
+  rtl::TFinally off([this] { Skin->MenuSupport()->SetUseExtraLine(false); });
+  Add("Open");
+  gui::TMenuItem* hidden = Add("Gone");
+  hidden->SetBreak(gui::mbBreak);
+  hidden->SetVisible(false);
+  gui::TMenuItem* save = Add("Save");
+  const win::SIZE withHidden = Menus->MenuSize(Popup->Items());
+  const int width = Measure(save).cx;
+  hidden->SetBreak(gui::mbNone);
+  skin::ClearMenuWindowInfos();
+  EXPECT_EQ(Measure(save).cx, width);
+  const win::SIZE plain = Menus->MenuSize(Popup->Items());
+  EXPECT_EQ(withHidden.cx, plain.cx);
+  EXPECT_EQ(withHidden.cy, plain.cy);
 }
 
 // A caption item's word is written in the default manager's "TOOLBAR"

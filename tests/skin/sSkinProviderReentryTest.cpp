@@ -125,6 +125,26 @@ TEST_F(ProviderReentry, AUserTitleButtonsHandlersMayFreeTheForm) {
   }
 }
 
+// Locking and unlocking the form's redrawing tell the form: a form freed
+// there (its provider with it) ends them.
+TEST_F(ProviderReentry, AFormFreedWhenItsRedrawingIsLockedOrUnlockedEndsThere) {
+  for (const bool lock : {true, false}) {
+    SCOPED_TRACE(lock ? "locked" : "unlocked");
+    if (!Form) SetUp();
+    Show();
+    const win::HWND wnd = Wnd();
+    if (!lock) Provider->LockRedraw(true);
+    FreeAfter(win::WM_SETREDRAW);
+    if (lock)
+      Provider->LockRedraw(true);
+    else
+      Provider->UnlockRedraw(true);
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
 // A skin refresh told to the forms refreshes a form's main menu, whose
 // change its window hears: the form freed there ends the refresh.
 TEST_F(ProviderReentry, AFormFreedWhenTheRefreshTellsItOfItsMenuEndsTheRefresh) {
@@ -192,6 +212,20 @@ TEST_F(ProviderReentry, AFormFreedWhenToldOfTheGlobalColourEndsThePreparing) {
   Form->SetColor(gui::clRed);
   FreeAfter(win::CM_COLORCHANGED);
   Provider->PrepareForm();
+  Pump();
+  EXPECT_EQ(Freer.Form, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+// So when the skin is switched on and the form takes the skin's colour.
+TEST_F(ProviderReentry, AFormFreedWhenToldOfTheGlobalColourEndsTheSkinsLoading) {
+  Skin->SetActive(false);
+  Show();
+  const win::HWND wnd = Wnd();
+  Provider->SetUseGlobalColor(true);
+  FreeAfter(win::CM_COLORCHANGED);
+  Skin->SetActive(true);
   Pump();
   EXPECT_EQ(Freer.Form, nullptr);
   EXPECT_FALSE(win::IsWindow(wnd));
@@ -497,6 +531,35 @@ TEST_F(ProviderReentry, ACloseButtonLightsAgainOnAFormUsedAgain) {
 }
 
 
+// A title button held down on one form is not let go by another form's
+// provider: that form hidden or freed meanwhile (a timer's work), the
+// button released closes the form it was pressed on.
+TEST_F(ProviderReentry, AnotherFormHiddenOrFreedWhileACloseButtonIsHeldLeavesThePress) {
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "the other form freed" : "the other form hidden");
+    Show();
+    const win::RECT close = Provider->CloseBtn.Rect;
+    const win::POINT p{Form->Left() + (close.left + close.right) / 2, Form->Top() + (close.top + close.bottom) / 2};
+    win::display::Headless().InjectMouseDown(p.x, p.y);
+    Pump();
+    ASSERT_EQ(Provider->CloseBtn.State, 2);
+    auto* other = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    other->SetBounds(600, 400, 200, 150);
+    rtl::Create<TsSkinProvider>(other);
+    other->Show();
+    Pump();
+    if (freed)
+      other->Free();
+    else
+      other->Hide();
+    Pump();
+    win::display::Headless().InjectMouseUp(p.x, p.y);
+    Pump();
+    EXPECT_FALSE(Form->Visible());
+    if (!freed) other->Free();
+  }
+}
+
 // A double click on the border window's caption maximizes the form, whose
 // handling of it may free the form.
 TEST_F(ProviderReentry, ABorderWindowsDoubleClickMayFreeTheForm) {
@@ -650,6 +713,68 @@ TEST(ProviderMaking, AChildAskedOfAnAddedControlMayFreeTheForm) {
   // The questions of the adding and of the window's making (the sanitizers
   // tell what was touched after the form was gone).
   EXPECT_GE(freed, 2);
+}
+
+// A control put among the form's components is offered to the program's
+// OnSkinItem, which may free it: the provider, told of the control, does
+// not look at it again.
+TEST_F(ProviderReentry, AControlFreedByOnSkinItemAsTheFormTakesItIsNotReadAfter) {
+  struct TFreeOffered : rtl::TObject {
+    rtl::TComponent* Victim = nullptr;
+    bool Refuse = true;
+    void Offered(rtl::TComponent* Item, bool& CanBeAdded, std::string&) {
+      if (Refuse) CanBeAdded = false;
+      else if (Item == Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  } freer;
+  Show();
+  // Refused when it came: offered again as the form takes it.
+  Provider->SetOnSkinItem(skin::TAddItemEvent(&freer, &TFreeOffered::Offered));
+  auto* button = rtl::Create<gui::TButton>(nullptr);
+  button->SetParent(Form);
+  Pump();
+  freer.Refuse = false;
+  freer.Victim = button;
+  const rtl::TObjectWatch alive(button);
+  Form->InsertComponent(button);
+  EXPECT_FALSE(alive.Alive());
+  if (alive.Alive()) button->Free();
+  Provider->SetOnSkinItem({});
+}
+
+// A child that frees the form when told the skin is gone: the provider's
+// removal of the skin ends there.
+TEST(ProviderMaking, AChildToldTheSkinIsGoneMayFreeTheForm) {
+  struct TFreeOnRemoved : rtl::TObject {
+    gui::TForm* Form = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == skin::scSkinRemoved &&
+          Form)
+        std::exchange(Form, nullptr)->Free();
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  form->SetBounds(100, 80, 300, 200);
+  rtl::Create<TsSkinProvider>(form);
+  auto* child = rtl::Create<gui::TButton>(form);
+  child->SetParent(form);
+  form->Show();
+  Pump();
+  TFreeOnRemoved freer;
+  freer.Form = form;
+  freer.Prev = child->WindowProc();
+  child->SetWindowProc(win::TWndMethod(&freer, &TFreeOnRemoved::Proc));
+  const rtl::TObjectWatch alive(form);
+  skin->SetActive(false);
+  Pump();
+  EXPECT_FALSE(alive.Alive());
+  if (alive.Alive()) {
+    child->SetWindowProc(freer.Prev);
+    form->Free();
+  }
 }
 
 TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {

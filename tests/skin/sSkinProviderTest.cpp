@@ -1275,6 +1275,43 @@ TEST(SkinEditorHandshake, TheEditorReachesOnlyTheAnnouncedForm) {
   EXPECT_FALSE(first->Visible());
 }
 
+// An editor whose answer to the announcement frees the form announced (the
+// editor is the program's own window here): the showing ends there.
+gui::TForm* gFreedByEditor = nullptr;
+win::LRESULT FreeingEditorProc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+  if (Msg == skin::SM_SKINEDITOR) {
+    if (gFreedByEditor) std::exchange(gFreedByEditor, nullptr)->Free();
+    return 1;
+  }
+  return win::DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+TEST(SkinEditorHandshake, AFormFreedByTheEditorsAnswerEndsItsShowing) {
+  TFormSkin skin;
+  editor::TFakeEditor fake;
+  static const bool registered = [] {
+    win::WNDCLASSA wc{};
+    wc.lpfnWndProc = FreeingEditorProc;
+    wc.lpszClassName = "FreeingSkinEditor";
+    return win::RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  // The freeing editor is found first: the stand-in goes.
+  win::DestroyWindow(fake.Wnd);
+  const win::HWND freeing = win::CreateWindowExA(0, "FreeingSkinEditor", skin::SkinEditorTitle, win::WS_POPUP, 0, 0,
+                                                 10, 10, nullptr, nullptr, nullptr, nullptr);
+  rtl::TFinally gone([&] { win::DestroyWindow(freeing); });
+  const char* const argv[] = {"prog", "/acpreview"};
+  rtl::SetCommandLine(2, argv);
+  gui::TForm* form = NewForm();
+  rtl::Create<TsSkinProvider>(form);
+  gFreedByEditor = form;
+  form->Show();
+  Pump();
+  EXPECT_EQ(gFreedByEditor, nullptr);
+  if (gFreedByEditor) std::exchange(gFreedByEditor, nullptr)->Free();
+}
+
 // ---------------------------------------------------------------- the default skin's frame
 
 // A 400 x 300 form at (100, 80) in the default skin: a frame of 4 whose
