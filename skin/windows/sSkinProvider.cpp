@@ -163,8 +163,10 @@ void TacAddedTitle::Assign(rtl::TPersistent* Source) {
   if (other == this) return;
   FText = other->FText;
   FShowMainCaption = other->FShowMainCaption;
+  // The font tells of its change: the handler may free this title.
+  const rtl::TObjectWatch alive(this);
   FFont->Assign(other->FFont);
-  Changed();
+  if (alive.Alive()) Changed();
 }
 
 void TacAddedTitle::SetText(const std::string& Value) {

@@ -842,3 +842,32 @@ TEST(ProviderReuse, AFormUsedAgainPaintsAsAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// An added title whose change handler frees it while it takes another's
+// settings (its font, then the rest, tell of a change): the handler runs
+// once and the title is not touched after it.
+struct TTitleFreer : rtl::TObject {
+  skin::TacAddedTitle* Victim = nullptr;
+  int Calls = 0;
+  void Changed(rtl::TObject*) {
+    ++Calls;
+    if (skin::TacAddedTitle* v = std::exchange(Victim, nullptr)) v->Free();
+  }
+};
+
+TEST(AddedTitle, ATitleFreedByItsChangeHandlerWhileAssignedIsNotTouchedAfter) {
+  rtl::TOwnedPtr<skin::TacAddedTitle> source(rtl::Create<skin::TacAddedTitle>());
+  source->SetText("Source");
+  source->Font()->SetSize(source->Font()->Size() + 5);
+  TTitleFreer freer;
+  auto* title = rtl::Create<skin::TacAddedTitle>();
+  freer.Victim = title;
+  title->OnChange = rtl::TNotifyEvent(&freer, &TTitleFreer::Changed);
+  title->Assign(source.get());
+  EXPECT_EQ(freer.Victim, nullptr);
+  EXPECT_EQ(freer.Calls, 1);
+}
+
+}  // namespace
