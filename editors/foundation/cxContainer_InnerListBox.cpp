@@ -319,8 +319,12 @@ void TcxCustomInnerListBox::CNDrawItem(win::TMessage& Message) {
   if (!dis) return;  // no record: nothing to draw
   const gui::TOwnerDrawState state = gui::OwnerDrawStateOf(dis->itemState);
   gui::TCanvas* canvas = Canvas();
+  // OnDrawItem may free the list, and its canvas with it.
+  const rtl::TObjectWatch alive(this);
   canvas->SetHandle(dis->hDC);
-  rtl::TFinally detach([&] { canvas->SetHandle(nullptr); });
+  rtl::TFinally detach([&] {
+    if (alive.Alive()) canvas->SetHandle(nullptr);
+  });
   canvas->SetFont(Font());
   canvas->SetBrush(Brush());
   const rtl::Integer index = rtl::Integer(dis->itemID);
@@ -328,12 +332,12 @@ void TcxCustomInnerListBox::CNDrawItem(win::TMessage& Message) {
     canvas->Brush()->SetColor(gui::clHighlight);
     canvas->Font()->SetColor(gui::clHighlightText);
   }
+  Message.Result = 1;
   if (index < 0)
     canvas->FillRect(dis->rcItem);
   else
     DrawItem(index, dis->rcItem, state);
-  if (state.Contains(gui::odFocused) && IsDefaultDraw()) win::DrawFocusRect(dis->hDC, &dis->rcItem);
-  Message.Result = 1;
+  if (alive.Alive() && state.Contains(gui::odFocused) && IsDefaultDraw()) win::DrawFocusRect(dis->hDC, &dis->rcItem);
 }
 
 void TcxCustomInnerListBox::ScrollCornerRect(TRect& R) {
