@@ -1339,6 +1339,10 @@ class TcxCustomEdit : public TcxContainer, public IcxEditRepositoryItemObserver 
   bool CanResize(rtl::Integer& NewWidth, rtl::Integer& NewHeight) override;
   void RequestAlign() override;
   bool ExecuteAction(gui::TBasicAction* Action) override;
+  // The data binding's part in an action offered to the editor or one of
+  // its inner controls; none while the editor is being freed.
+  bool BindingExecutesAction(gui::TBasicAction* Action);
+  bool BindingUpdatesAction(gui::TBasicAction* Action);
   bool UpdateAction(gui::TBasicAction* Action) override;
   void GetTabOrderList(std::vector<gui::TWinControl*>& List) override;
   void GetChildren(const rtl::TGetChildProc& Proc, rtl::TComponent* Root) override;

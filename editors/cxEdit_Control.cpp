@@ -1001,12 +1001,27 @@ void TcxCustomEdit::CreateHandle() {
   if (FInnerEdit && Focused()) FInnerEdit->SafeSetFocus();
 }
 
+// An editor being freed may still be offered an action (its going moves
+// the focus, whose handlers may run one): its binding is gone then. The
+// base's handlers may free it.
 bool TcxCustomEdit::ExecuteAction(gui::TBasicAction* Action) {
-  return inherited::ExecuteAction(Action) || FDataBinding->ExecuteAction(Action);
+  const rtl::TObjectWatch alive(this);
+  if (inherited::ExecuteAction(Action)) return true;
+  return alive.Alive() && BindingExecutesAction(Action);
 }
 
 bool TcxCustomEdit::UpdateAction(gui::TBasicAction* Action) {
-  return inherited::UpdateAction(Action) || FDataBinding->UpdateAction(Action);
+  const rtl::TObjectWatch alive(this);
+  if (inherited::UpdateAction(Action)) return true;
+  return alive.Alive() && BindingUpdatesAction(Action);
+}
+
+bool TcxCustomEdit::BindingExecutesAction(gui::TBasicAction* Action) {
+  return FDataBinding && FDataBinding->ExecuteAction(Action);
+}
+
+bool TcxCustomEdit::BindingUpdatesAction(gui::TBasicAction* Action) {
+  return FDataBinding && FDataBinding->UpdateAction(Action);
 }
 
 // The inner control is a part of the editor, never streamed on its own.

@@ -733,15 +733,21 @@ void TcxCustomRadioGroupButton::KeyPress(char& Key) {
 }
 
 bool TcxCustomRadioGroupButton::ExecuteAction(gui::TBasicAction* Action) {
+  // The base's handlers may free the editor, and this control with it.
+  const rtl::TObjectWatch alive(this);
   if (inherited::ExecuteAction(Action)) return true;
+  if (!alive.Alive()) return false;
   TcxCustomRadioGroup* group = RadioGroup();
-  return group && group->DataBinding()->ExecuteAction(Action);
+  return group && group->BindingExecutesAction(Action);
 }
 
 bool TcxCustomRadioGroupButton::UpdateAction(gui::TBasicAction* Action) {
+  // The base's handlers may free the editor, and this control with it.
+  const rtl::TObjectWatch alive(this);
   if (inherited::UpdateAction(Action)) return true;
+  if (!alive.Alive()) return false;
   TcxCustomRadioGroup* group = RadioGroup();
-  return group && group->DataBinding()->UpdateAction(Action);
+  return group && group->BindingUpdatesAction(Action);
 }
 
 // Keys go to the group's popup menus first; a press starts the group's

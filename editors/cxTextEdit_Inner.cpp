@@ -337,15 +337,21 @@ bool TcxCustomInnerTextEdit::CanFocus() {
 }
 
 bool TcxCustomInnerTextEdit::ExecuteAction(gui::TBasicAction* Action) {
+  // The base's handlers may free the editor, and this control with it.
+  const rtl::TObjectWatch alive(this);
   if (inherited::ExecuteAction(Action)) return true;
+  if (!alive.Alive()) return false;
   TcxCustomTextEdit* container = Container();
-  return container && container->DataBinding()->ExecuteAction(Action);
+  return container && container->BindingExecutesAction(Action);
 }
 
 bool TcxCustomInnerTextEdit::UpdateAction(gui::TBasicAction* Action) {
+  // The base's handlers may free the editor, and this control with it.
+  const rtl::TObjectWatch alive(this);
   if (inherited::UpdateAction(Action)) return true;
+  if (!alive.Alive()) return false;
   TcxCustomTextEdit* container = Container();
-  return container && container->DataBinding()->UpdateAction(Action);
+  return container && container->BindingUpdatesAction(Action);
 }
 
 void TcxCustomInnerTextEdit::Change() { inherited::Change(); }

@@ -27,17 +27,18 @@ namespace editors {
 inline rtl::Integer cxHeldInInt(int64_t V) { return rtl::Integer(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); }
 
 // A persistent object that reports the owner it was made with (and does
-// not free it).
+// not free it), none once a program has freed that owner.
 class TcxInterfacedPersistent : public rtl::TInterfacedPersistent {
   RTL_DECLARE_CLASS(TcxInterfacedPersistent, rtl::TInterfacedPersistent)
  public:
-  explicit TcxInterfacedPersistent(rtl::TPersistent* AOwner) : FOwner(AOwner) {}
+  explicit TcxInterfacedPersistent(rtl::TPersistent* AOwner) : FOwner(AOwner), FOwnerAlive(AOwner) {}
 
  protected:
-  rtl::TPersistent* GetOwner() override { return FOwner; }
+  rtl::TPersistent* GetOwner() override { return FOwnerAlive.Alive() ? FOwner : nullptr; }
 
  private:
   rtl::TPersistent* FOwner;
+  rtl::TObjectWatch FOwnerAlive;
 };
 
 // Any persistent's owner, through its owner query.

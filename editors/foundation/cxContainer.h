@@ -724,6 +724,7 @@ class TcxCustomPopupWindow : public TcxPopupWindow {
   gui::TControl* FOwnerControl;
   gui::TWinControl* FFocusedControl = nullptr;
   bool FTakesFocus = true;
+  bool FMakingWindow = false;
   bool FFollowTopmost = false;
   bool FClosingLock = false;
   TcxContainerStyle* FPopupStyle = nullptr;

@@ -560,6 +560,11 @@ void TcxCustomPopupWindow::CreateHandle() {
   rtl::TFinally unlist([&] {
     if (!listed) Unlist(this);
   });
+  const rtl::TObjectWatch popup(this);
+  FMakingWindow = true;
+  rtl::TFinally made([&] {
+    if (popup.Alive()) FMakingWindow = false;
+  });
   inherited::CreateHandle();
 }
 
@@ -567,6 +572,10 @@ void TcxCustomPopupWindow::CreateParams(gui::TCreateParams& Params) {
   inherited::CreateParams(Params);
   if (FTakesFocus) {
     gui::TCustomForm* form = FOwnerControl ? gui::GetParentForm(FOwnerControl) : nullptr;
+    // The owner control may lie on this popup, or on a popup whose window
+    // is being made for this one: that form has no window to give yet, and
+    // asking for it would make it again without end.
+    if (auto* making = dynamic_cast<TcxCustomPopupWindow*>(form); making && making->FMakingWindow) form = nullptr;
     if (form) Params.WndParent = form->Handle();
     Params.Style = (Params.Style & ~win::WS_CHILD) | win::WS_POPUP;
     if (FFollowTopmost &&

@@ -85,13 +85,20 @@ HRESULT TInterfacedPersistent::QueryInterface(const TGUID& iid, void** obj) {
   return E_NOINTERFACE;
 }
 
-Integer TInterfacedPersistent::AddRef() { return FOwnerInterface ? FOwnerInterface->AddRef() : -1; }
+Integer TInterfacedPersistent::AddRef() {
+  return FOwnerInterface && FOwnerAlive.Alive() ? FOwnerInterface->AddRef() : -1;
+}
 
-Integer TInterfacedPersistent::Release() { return FOwnerInterface ? FOwnerInterface->Release() : -1; }
+Integer TInterfacedPersistent::Release() {
+  return FOwnerInterface && FOwnerAlive.Alive() ? FOwnerInterface->Release() : -1;
+}
 
 void TInterfacedPersistent::AfterConstruction() {
   inherited::AfterConstruction();
-  if (TPersistent* owner = GetOwner()) FOwnerInterface = dynamic_cast<IInterface*>(owner);
+  if (TPersistent* owner = GetOwner()) {
+    FOwnerInterface = dynamic_cast<IInterface*>(owner);
+    FOwnerAlive = TObjectWatch(owner);
+  }
 }
 
 }  // namespace rtl

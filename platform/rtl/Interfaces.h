@@ -187,7 +187,8 @@ class TInterfacedObject : public TObject, public virtual IInterface {
 };
 
 // A persistent object whose interface references are counted by its owner
-// (when the owner implements IInterface) and not at all otherwise.
+// (when the owner implements IInterface) and not at all otherwise, nor
+// once a program has freed the owner first.
 class TInterfacedPersistent : public TPersistent, public virtual IInterface {
   RTL_DECLARE_CLASS(TInterfacedPersistent, TPersistent)
  public:
@@ -197,7 +198,8 @@ class TInterfacedPersistent : public TPersistent, public virtual IInterface {
   void AfterConstruction() override;
 
  private:
-  IInterface* FOwnerInterface = nullptr;  // not counted: the owner outlives us
+  IInterface* FOwnerInterface = nullptr;  // not counted
+  TObjectWatch FOwnerAlive;
 };
 
 }  // namespace rtl

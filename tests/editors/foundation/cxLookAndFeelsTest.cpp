@@ -79,6 +79,19 @@ class LookAndFeelTest : public fdtest::FoundationTest {
   }
 };
 
+// A look and feel made for an owner that a program frees first: it has no
+// owner then, and its interface references are counted by nobody.
+TEST_F(LookAndFeelTest, ALookAndFeelOutlivingItsOwnerAnswersWithoutIt) {
+  auto* owner = rtl::Create<fdtest::TLookAndFeelHolder>(nullptr);
+  rtl::TOwnedPtr<TcxLookAndFeel> look(rtl::Create<TcxLookAndFeel>(owner));
+  EXPECT_EQ(GetPersistentOwner(look.get()), owner);
+  owner->Free();
+  EXPECT_EQ(GetPersistentOwner(look.get()), nullptr);
+  rtl::IPtr<IcxLookAndFeelListener> listener;
+  ASSERT_TRUE(rtl::Supports(look.get(), listener));
+  EXPECT_EQ(listener->GetListener(), look.get());
+}
+
 TEST_F(LookAndFeelTest, DefaultsComeFromTheRootAndAreNotStreamed) {
   auto holder = rtl::CreateOwned<fdtest::TLookAndFeelHolder>(nullptr);
   holder->SetName("Holder");
