@@ -287,7 +287,9 @@ bool TcxComboBoxLookupData::AllowsListResize(win::SIZE& ASize, Integer AMaxHeigh
 }
 
 void TcxComboBoxLookupData::AttachList(gui::TWinControl* AParent) {
+  const rtl::TObjectWatch alive(this);
   inherited::AttachList(AParent);
+  if (!alive.Alive()) return;
   auto* combo = dynamic_cast<TcxCustomComboBox*>(Edit());
   if (List() && combo && combo->PopupControlsLookAndFeel())
     List()->LookAndFeel()->SetMaster(combo->PopupControlsLookAndFeel());

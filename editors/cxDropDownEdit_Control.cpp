@@ -313,10 +313,12 @@ void TcxCustomDropDownEdit::SetupPopupWindow() {
 
 void TcxCustomDropDownEdit::PositionPopup() {
   FPopupWindow->SetTakesFocus(ActiveProperties()->PopupTakesFocus());
-  AttachPopupContent();
-  SetupPopupWindow();
-  // Measuring the content may free the editor (OnMeasureItem).
+  // Attaching the content (its list's window made, its selection told) and
+  // measuring it (OnMeasureItem) may free the editor.
   const rtl::TObjectWatch self(this);
+  AttachPopupContent();
+  if (!self.Alive()) return;
+  SetupPopupWindow();
   FPopupWindow->AutoSizeToControls();
   if (!self.Alive()) return;
   TPoint p;

@@ -274,11 +274,19 @@ void TcxCustomTextEditLookupData::AttachList(gui::TWinControl* AParent) {
     FList->SetFont(style->Font());
     FList->Canvas()->SetFont(style->Font());
   }
+  // Each step may run the editor's handlers (the window made, the selection
+  // told), which may free the editor with this, or the list.
+  const rtl::TObjectWatch alive(this);
+  auto gone = [&] { return !alive.Alive() || !FList; };
   FList->SetParent(AParent);
+  if (gone()) return;
   FList->AttachLookupData(this);
   FList->SetCount(GetItemCount());
+  if (gone()) return;
   FList->SetItemIndex(FItemIndex);
+  if (gone()) return;
   FList->AfterAttach();
+  if (!alive.Alive()) return;
   EditTextChanged();
 }
 
