@@ -300,13 +300,15 @@ void TcxCustomTextEditViewInfo::DrawBackground(TcxCanvas* ACanvas) {
     if (!((NativeLook && !Selected) || Transparent || EditingMode == 3)) ACanvas->FrameSides(r, FillColor);
     r = cxRectDeflate(r, 1);
   }
+  // The program's drawing may free the editor, and this view info with it.
+  const rtl::TObjectWatch alive(this);
   if (CustomDraw && DrawProc) {
     DrawProc(DrawData, ACanvas, r);
   } else {
     if (Selected) FillRectWithColor(ACanvas, r, gui::clHighlight);
     if (PaintingCopy || !InnerEditVisible) DrawText(ACanvas);
   }
-  if (InnerEditVisible || !Focused || IsInplace || ListOpen) return;
+  if (!alive.Alive() || InnerEditVisible || !Focused || IsInplace || ListOpen) return;
   ACanvas->Font()->SetColor(Selected ? gui::clHighlightText : gui::clBtnText);
   ACanvas->SetBrushColor(Selected ? gui::clHighlight : FillColor);
   ACanvas->DrawFocusFrame(r);
