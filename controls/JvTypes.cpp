@@ -1,5 +1,7 @@
 #include "controls/JvTypes.h"
 
+#include "platform/rtl/Scope.h"
+
 RTL_IMPLEMENT_CLASS(controls::TJvPersistent)
 RTL_IMPLEMENT_CLASS(controls::TJvPersistentProperty)
 
@@ -172,7 +174,18 @@ void TJvPersistentProperty::UpdateStateChanged(bool updating) {
 }
 
 void TJvPersistentProperty::BeginUpdate() {
-  if (FUpdateCount == 0) UpdateStateChanged(true);
+  // A bracket the changing handler opens on these options is counted, not
+  // told again (which would never end).
+  if (FUpdateCount == 0 && !FTellingChanging) {
+    // The changing handler may free the options (their owner with them).
+    const rtl::TObjectWatch alive(this);
+    FTellingChanging = true;
+    rtl::TFinally told([&] {
+      if (alive.Alive()) FTellingChanging = false;
+    });
+    UpdateStateChanged(true);
+    if (!alive.Alive()) return;
+  }
   ++FUpdateCount;
 }
 

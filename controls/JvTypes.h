@@ -67,6 +67,7 @@ class TJvPersistentProperty : public TJvPersistent {
 
  private:
   int FUpdateCount = 0;
+  bool FTellingChanging = false;  // BeginUpdate is calling OnChanging
 };
 
 enum TJvClipboardCommand : uint8_t { caCopy, caCut, caPaste, caClear, caUndo };

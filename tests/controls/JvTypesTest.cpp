@@ -46,6 +46,38 @@ TEST(JvPersistentProperty, OneChangePairPerUpdateBracket) {
   l->Free();
 }
 
+// The bracket's handlers are called back in: one that frees the options
+// (through their owner) leaves BeginUpdate with nothing to count, and one
+// that opens a bracket of its own inside OnChanging is counted, not told
+// again without end.
+TEST(JvPersistentProperty, HandlersThatFreeOrReenterTheBracket) {
+  struct TFreer : rtl::TObject {
+    rtl::TComponent* Owner = nullptr;
+    TJvPersistentProperty* Options = nullptr;
+    int Changing = 0;
+    void FreeOwner(rtl::TObject*) { rtl::FreeAndNil(Owner); }
+    void Nest(rtl::TObject*) {
+      ++Changing;
+      Options->BeginUpdate();
+      Options->EndUpdate();
+    }
+  } h;
+  h.Owner = rtl::Create<rtl::TComponent>(nullptr);
+  auto* options = rtl::Create<TJvPersistentProperty>(h.Owner);
+  options->OnChanging = rtl::TNotifyEvent(&h, &TFreer::FreeOwner);
+  options->BeginUpdate();
+  EXPECT_EQ(h.Owner, nullptr);
+
+  h.Options = rtl::Create<TJvPersistentProperty>(nullptr);
+  h.Options->OnChanging = rtl::TNotifyEvent(&h, &TFreer::Nest);
+  h.Options->BeginUpdate();
+  EXPECT_EQ(h.Options->UpdateCount(), 1);
+  h.Options->EndUpdate();
+  EXPECT_EQ(h.Options->UpdateCount(), 0);
+  EXPECT_EQ(h.Changing, 1);
+  h.Options->Free();
+}
+
 TEST(JvPersistent, OwnersAndNamePaths) {
   // A non-component owner: no component owner, but answered as the owner.
   rtl::TPersistent* plain = rtl::Create<rtl::TPersistent>();
