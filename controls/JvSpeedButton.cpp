@@ -33,11 +33,15 @@ namespace controls {
 template <class T>
 void TJvHotTrackOptions::Change(T& Field, T Value, const char* Name) {
   if (Field == Value) return;
+  // Each handler may free the options (their button with them).
+  const rtl::TObjectWatch alive(this);
   DoChanging();
+  if (!alive.Alive()) return;
   DoPropertyChanging(Name);
+  if (!alive.Alive()) return;
   Field = Value;
   DoPropertyChanged(Name);
-  DoChanged();
+  if (alive.Alive()) DoChanged();
 }
 
 void TJvHotTrackOptions::SetEnabled(bool Value) { Change(FEnabled, Value, "Enabled"); }
@@ -51,12 +55,19 @@ void TJvHotTrackOptions::Assign(rtl::TPersistent* Source) {
     inherited::Assign(Source);
     return;
   }
+  // Read first: a handler told below may free the source, or these options.
+  const bool enabled = other->Enabled(), frameVisible = other->FrameVisible();
+  const gui::TColor color = other->Color(), frameColor = other->FrameColor();
+  const rtl::TObjectWatch alive(this);
   BeginUpdate();
-  rtl::TFinally updated([this] { EndUpdate(); });
-  SetEnabled(other->Enabled());
-  SetColor(other->Color());
-  SetFrameVisible(other->FrameVisible());
-  SetFrameColor(other->FrameColor());
+  if (!alive.Alive()) return;
+  rtl::TFinally updated([&] {
+    if (alive.Alive()) EndUpdate();
+  });
+  SetEnabled(enabled);
+  if (alive.Alive()) SetColor(color);
+  if (alive.Alive()) SetFrameVisible(frameVisible);
+  if (alive.Alive()) SetFrameColor(frameColor);
 }
 
 // ------------------------------------------------------------ frame

@@ -421,6 +421,17 @@ TEST_F(SpeedButtonTest, AButtonFreedByItsOwnHandlerIsNotTouchedAfterIt) {
          Display->InjectClick(p.x, p.y);
          Settle();
        }},
+      {"its hot-track options' changing handler as one changes",
+       [](TJvSpeedButton* b, TFreeing& f) { b->HotTrackOptions()->OnChanging = f.Handler<rtl::TNotifyEvent>(); },
+       [](auto* b) { b->HotTrackOptions()->SetColor(gui::clRed); }},
+      {"its hot-track options' changing handler as others are assigned",
+       [](TJvSpeedButton* b, TFreeing& f) { b->HotTrackOptions()->OnChanging = f.Handler<rtl::TNotifyEvent>(); },
+       [](auto* b) {
+         auto* other = rtl::Create<TJvHotTrackOptions>(nullptr);
+         other->SetColor(gui::clRed);
+         b->SetHotTrackOptions(other);
+         other->Free();
+       }},
       {"a command of its drop-down menu",
        [this](TJvSpeedButton* b, TFreeing& f) {
          auto* menu = rtl::Create<gui::TPopupMenu>(Form);
