@@ -155,6 +155,8 @@ void TxpPanel::SetTitleHeight(Integer Value) {
   });
 }
 void TxpPanel::SetTitleAlignment(gui::TAlignment Value) {
+  // The drawing picks its text flags by it.
+  if (Value > gui::taCenter) return;
   FTitleAlignment = Value;
   RepaintAll();
 }
@@ -235,7 +237,8 @@ void TxpPanel::SetMinimized(bool Value) {
   if (FMinimized == Value || FBusy) return;
   const rtl::TObjectWatch alive(this);
   SetMaximized(false);
-  if (!alive.Alive()) return;
+  // The maximize handler may have done the change itself.
+  if (!alive.Alive() || FMinimized == Value || FBusy) return;
   FMinimized = Value;
   {
     FBusy = true;
@@ -715,6 +718,15 @@ void TxpPanel::Dispatch(TMessage& Message) {
       const rtl::TObjectWatch alive(this);
       inherited::Dispatch(Message);
       if (alive.Alive() && OnMouseEnterPanel) OnMouseEnterPanel(this);
+      return;
+    }
+    case CM_SHOWINGCHANGED:
+    case CM_ENABLEDCHANGED: {
+      // The hot title is the mouse's: hidden or disabled under it, the
+      // panel does not show it hot when it comes back.
+      const rtl::TObjectWatch alive(this);
+      inherited::Dispatch(Message);
+      if (alive.Alive() && FTitleHot && (!Showing() || !Enabled())) SetTitleHot(false);
       return;
     }
     case CM_MOUSELEAVE: {

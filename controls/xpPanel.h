@@ -141,7 +141,7 @@ class TxpPanel : public gui::TCustomPanel {
   void Dispatch(TMessage& Message) override;
   void Loaded() override;
   // The title buttons' rectangles (window coordinates) as last laid out.
-  TRect ButtonRect(TTitleButton Button) const { return FButtonRects[Button]; }
+  TRect ButtonRect(TTitleButton Button) const { return Button <= tbMaximize ? FButtonRects[Button] : TRect{}; }
   Integer BorderWidthPixels() const { return FBorderWidth; }
 
  protected:

@@ -696,5 +696,90 @@ TEST_F(XPPanelTest, ATitleTallerThanItsWindowLooksAsBefore) {
   }
 }
 
+// A handler told of the un-maximizing that collapsing starts with may
+// collapse the panel itself: the collapse is then done, once, and the
+// height to restore is the one before it.
+TEST_F(XPPanelTest, ACollapseAskedForByTheUnmaximizeHandlerIsDoneOnce) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+  p->SetAnimation(false);
+  struct TSink : TPanelSink {
+    void Unmaximized(TxpPanel* panel, bool maximized) {
+      if (!maximized) panel->SetMinimized(true);
+    }
+  } sink;
+  p->AfterMinimized = TAfterSizeChanged(&sink, &TPanelSink::After);
+  Form->Show();
+  Settle();
+  p->SetMaximized(true);
+  p->AfterMaximized = TAfterSizeChanged(&sink, &TSink::Unmaximized);
+  p->SetMinimized(true);
+  EXPECT_TRUE(p->Minimized());
+  EXPECT_EQ(p->Height(), 16);
+  p->AfterMaximized = {};
+  p->SetMinimized(false);
+  EXPECT_EQ(p->Height(), 100);
+  EXPECT_EQ(sink.Events, (std::vector<std::string>{"minimized 1", "minimized 0"}));
+}
+
+// The hot title is the mouse's: hidden or disabled, the panel shows no hot
+// title when it comes back, and tells the title's exit.
+TEST_F(XPPanelTest, AHotTitleEndsWhenThePanelIsHiddenOrDisabled) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+  TPanelSink sink;
+  p->OnTitleMouseExit = rtl::TNotifyEvent(&sink, &TPanelSink::Closed);
+  Form->Show();
+  Settle();
+  win::RECT wr;
+  win::GetWindowRect(p->Handle(), &wr);
+  // The mouse onto the title, from away from the panel.
+  const auto hot = [&] {
+    Display->InjectMouseMove(wr.left - 15, wr.top - 15);
+    Settle();
+    Display->InjectMouseMove(wr.left + 60, wr.top + 5);
+    Settle();
+    return p->TitleHot();
+  };
+  ASSERT_TRUE(hot());
+  p->SetEnabled(false);
+  EXPECT_FALSE(p->TitleHot());
+  p->SetEnabled(true);
+  ASSERT_TRUE(hot());
+  p->Hide();
+  Settle();
+  EXPECT_FALSE(p->TitleHot());
+  EXPECT_EQ(sink.Events, (std::vector<std::string>{"closed", "closed"}));
+}
+
+// Values a caller stores that the drawing uses as an index or copies from:
+// an alignment past the enumeration, the panel's own font and images, and
+// no image at all.
+TEST_F(XPPanelTest, OddValuesAndItsOwnObjectsAssigned) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 100);
+  gui::TBitmap* image = rtl::Create<gui::TBitmap>();
+  image->SetPixelFormat(gui::pf24bit);
+  image->SetSize(8, 6);
+  image->Canvas()->Brush()->SetColor(gui::clRed);
+  image->Canvas()->FillRect(gui::Rect(0, 0, 8, 6));
+  p->SetTitleImage(image);
+  p->SetBGImage(image);
+  image->Free();
+  p->TitleFont()->SetName("Courier New");
+  Form->Show();
+  Settle();
+  p->SetTitleImage(p->TitleImage());
+  p->SetBGImage(p->BGImage());
+  p->SetTitleFont(p->TitleFont());
+  EXPECT_EQ(p->TitleImage()->Width(), 8);
+  EXPECT_EQ(p->BGImage()->Height(), 6);
+  EXPECT_EQ(p->TitleFont()->Name(), "Courier New");
+  p->SetTitleAlignment(gui::TAlignment(7));
+  EXPECT_EQ(p->TitleAlignment(), gui::taCenter);
+  EXPECT_EQ(p->ButtonRect(TTitleButton(9)), win::RECT{});
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN | win::RDW_FRAME | win::RDW_INVALIDATE);
+  p->SetTitleImage(nullptr);
+  p->SetBGImage(nullptr);
+  Settle();
+}
+
 }  // namespace
 }  // namespace exttest
