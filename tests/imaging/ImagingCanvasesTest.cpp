@@ -287,6 +287,74 @@ TEST(ImagingCanvases, StretchDrawAlpha) {
   c->Free();
 }
 
+// The integer stretches byte for byte against their 16.16 rules worked
+// here from scratch: translucent sources over translucent destinations,
+// a sub-rectangle enlarged and reduced, by nearest and bilinear sampling.
+TEST(ImagingCanvases, IntegerStretchesFollowTheirFixedPointRules) {
+  unsigned seed = 11;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, Byte((seed >> 16) & 0xFF); };
+  auto blend = [](TPixel32 s, TPixel32& d) {
+    const int a = (((256 - s.A) * d.A) >> 8) + s.A + 1, c = s.A * 256 / a;
+    d.A = Byte(std::min(a, 255));
+    for (Byte TPixel32::*ch : {&TPixel32::R, &TPixel32::G, &TPixel32::B})
+      d.*ch = Byte((c * (s.*ch) + (256 - c) * (d.*ch)) >> 8);
+  };
+  const struct {
+    TRect From, To;
+    TStretchFilter Filter;
+  } cases[] = {
+      {{1, 1, 6, 5}, {2, 3, 12, 12}, sfBilinear}, {{0, 0, 7, 6}, {1, 1, 4, 3}, sfBilinear},
+      {{1, 1, 6, 5}, {2, 3, 12, 12}, sfNearest},  {{0, 0, 7, 6}, {1, 1, 4, 3}, sfNearest},
+      {{2, 0, 5, 6}, {0, 0, 13, 2}, sfLanczos},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.To.right);
+    TImage src, dst;
+    ASSERT_TRUE(CreateImage(7, 6, ifA8R8G8B8, src));
+    ASSERT_TRUE(CreateImage(14, 13, ifA8R8G8B8, dst));
+    auto* s = static_cast<TPixel32*>(src.Bits);
+    auto* d = static_cast<TPixel32*>(dst.Bits);
+    for (int i = 0; i < 7 * 6; ++i) s[i] = TPixel32{next(), next(), next(), next()};
+    for (int i = 0; i < 14 * 13; ++i) d[i] = TPixel32{next(), next(), next(), next()};
+    std::vector<TPixel32> expected(d, d + 14 * 13);
+    const int sw = k.From.right - k.From.left, sh = k.From.bottom - k.From.top;
+    const int dw = k.To.right - k.To.left, dh = k.To.bottom - k.To.top;
+    const long xStep = (long(sw) << 16) / dw, yStep = (long(sh) << 16) / dh;
+    auto at = [&](int x, int y) { return s[(k.From.top + y) * 7 + k.From.left + x]; };
+    // Index, fraction and next index of a 16.16 coordinate over n pixels.
+    auto pos = [](long c, int n, int& i, long& f, int& j) {
+      i = c < 0 ? 0 : int(c >> 16);
+      f = c < 0 ? 0 : c & 0xFFFF;
+      j = i == n - 1 ? i : i + 1;
+    };
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) {
+        TPixel32 sample;
+        if (k.Filter == sfNearest) {
+          sample = at(int((x * xStep) >> 16), int((y * yStep) >> 16));
+        } else {
+          int i, j, u, v;
+          long fy, fx;
+          pos(yStep / 2 - 0x8000 + y * yStep, sh, i, fy, j);
+          pos(xStep / 2 - 0x8000 + x * xStep, sw, u, fx, v);
+          const long gy = 65536 - fy, w11 = (fy * fx) >> 16, w10 = fy - w11, w01 = (gy * fx) >> 16, w00 = gy - w01;
+          for (Byte TPixel32::*ch : {&TPixel32::B, &TPixel32::G, &TPixel32::R, &TPixel32::A})
+            sample.*ch = Byte((w00 * (at(u, i).*ch) + w01 * (at(v, i).*ch) + w10 * (at(u, j).*ch) +
+                               w11 * (at(v, j).*ch) + 0x8000) >> 16);
+        }
+        blend(sample, expected[(k.To.top + y) * 14 + k.To.left + x]);
+      }
+    TImagingCanvas* from = CreateCanvas(&TFastARGB32Canvas::StaticClass(), &src);
+    TImagingCanvas* to = CreateCanvas(&TFastARGB32Canvas::StaticClass(), &dst);
+    from->StretchDrawAlpha(k.From, to, k.To, k.Filter);
+    from->Free();
+    to->Free();
+    int differ = 0;
+    for (int i = 0; i < 14 * 13; ++i) differ += !(d[i] == expected[size_t(i)]);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // A 3x3 box with divisor 9, edges repeated, as ImageMagick's convolution
 // with its kernel scaled to sum 1; inversion on both paths alike.
 TEST(ImagingCanvases, ConvolutionAndInversion) {

@@ -296,6 +296,36 @@ TEST(ImagingRadiance, WrittenPixelsAndPackets) {
                           "\x88\x81");
 }
 
+// Components of mixed runs (short ones at a literal's start and end, runs
+// past the 127 a packet holds, literals past 128) on scanlines of 300: our
+// run-length scanlines read in pfstools and by us to the same floats.
+TEST(ImagingRadiance, MixedRunsReadInPfstools) {
+  testsupport::ScratchFolder dir;
+  constexpr Integer width = 300, height = 4;
+  TImage image;
+  ASSERT_TRUE(CreateImage(width, height, ifR32G32B32F, image));
+  float* f = static_cast<float*>(image.Bits);
+  const int runs[] = {1, 2, 3, 4, 5, 1, 1, 2, 127, 128, 200, 1, 3, 130, 2, 1};
+  unsigned seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int c = 0; c < 3; ++c) {
+    size_t i = 0, k = size_t(c) * 5;
+    while (i < size_t(width) * height) {
+      // Red's mantissas stay at 128 and above, so each pixel's exponent is
+      // that of red: every component is written exactly.
+      const int value = c == 2 ? 128 + int(next() % 4) : int(next() % 3);
+      for (int n = runs[k++ % std::size(runs)]; n > 0 && i < size_t(width) * height; --n, ++i)
+        f[i * 3 + size_t(c)] = float(value) / 128.0f;
+    }
+  }
+  ASSERT_TRUE(WriteImageFile(dir / "runs.hdr", image));
+  ASSERT_TRUE(Pfstools((dir / "runs.hdr") + " | pfsoutpfm " + (dir / "runs.pfm")));
+  ExpectClose(ReadPfm(dir / "runs.pfm").Rgb, RgbFloats(image), 1e-6);
+  TImage again;
+  ASSERT_TRUE(ReadImageFile(dir / "runs.hdr", again));
+  EXPECT_EQ(RgbFloats(again), RgbFloats(image));
+}
+
 TEST(ImagingRadiance, DamagedScanlinesFail) {
   const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n";
   const std::string start("\x02\x02\x00\x08", 4);
