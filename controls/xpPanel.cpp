@@ -248,10 +248,10 @@ void TxpPanel::SetMinimized(bool Value) {
     });
     if (Value) {
       FRestoreHeight = Height();
-      const Integer target = TitleBarHeight();
-      if (FAnimation) AnimateTo(target, alive);
+      if (FAnimation) AnimateTo(TitleBarHeight(), alive);
       if (!alive.Alive()) return;
-      SetHeight(target);
+      // The title as it is now: a handler of a step may have changed it.
+      SetHeight(TitleBarHeight());
     } else {
       if (Height() == FDefaultHeight) FRestoreHeight = FDefaultHeight;
       if (FAnimation) AnimateTo(FRestoreHeight, alive);

@@ -721,6 +721,24 @@ TEST_F(XPPanelTest, ACollapseAskedForByTheUnmaximizeHandlerIsDoneOnce) {
   EXPECT_EQ(sink.Events, (std::vector<std::string>{"minimized 1", "minimized 0"}));
 }
 
+// A title made taller while the panel collapses (by a handler of one of its
+// steps) is the title the panel ends at.
+TEST_F(XPPanelTest, ACollapseEndsAtTheTitleAsItIsWhenItEnds) {
+  TxpPanel* p = MainWindowPanel(20, 20, 200, 141);
+  struct TTaller : rtl::TObject {
+    TxpPanel* Panel = nullptr;
+    void Resized(rtl::TObject*) {
+      if (Panel->Height() < 100) Panel->SetTitleHeight(20);
+    }
+  } taller;
+  taller.Panel = p;
+  p->SetOnResize(rtl::TNotifyEvent(&taller, &TTaller::Resized));
+  Form->Show();
+  Settle();
+  p->SetMinimized(true);
+  EXPECT_EQ(p->Height(), 21);
+}
+
 // The hot title is the mouse's: hidden or disabled, the panel shows no hot
 // title when it comes back, and tells the title's exit.
 TEST_F(XPPanelTest, AHotTitleEndsWhenThePanelIsHiddenOrDisabled) {
