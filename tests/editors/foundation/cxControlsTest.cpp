@@ -701,6 +701,45 @@ TEST_F(ControlBaseTest, APressThatLosesTheMouseToAnotherWindowStartsNoDrag) {
   EXPECT_TRUE(fdtest::TRecordingDragAndDrop::Ended.empty());
 }
 
+// A drag and drop whose mouse was taken by another window (its release
+// went there) is ended by the next press that starts one: the first is
+// told it ended unaccepted, and the screen's cursor comes back as it was
+// before either.
+TEST_F(ControlBaseTest, APressAfterADragThatLostTheMouseEndsThatDragFirst) {
+  fdtest::TRecordingDragAndDrop::Ended.clear();
+  gui::Mouse->SetDragThreshold(5);
+  fwtest::TTestControl* other = NewControl(FForm, "Other", {150, 10, 200, 60});
+  Settle();
+  Control->StartsDrag = true;
+  gui::Screen->SetCursor(gui::crHourGlass);
+  const win::POINT p = At(Control, 20, 20);
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Display->InjectMouseMove(p.x + 9, p.y);
+  Settle();
+  ASSERT_EQ(Control->DragAndDropState(), ddsInProcess);
+  win::SetCapture(other->Handle());
+  win::ReleaseCapture();
+  const win::POINT o = At(other, 5, 5);
+  Display->InjectMouseUp(o.x, o.y);
+  Settle();
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Settle();
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, std::vector<bool>{false});
+  EXPECT_EQ(Control->DragAndDropState(), ddsStarting);
+  EXPECT_TRUE(Control->MouseCapture());
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crHourGlass);
+  Display->InjectMouseMove(p.x + 9, p.y);
+  Display->InjectMouseUp(p.x + 9, p.y);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, (std::vector<bool>{false, true}));
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crHourGlass);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  gui::Screen->SetCursor(gui::crDefault);
+}
+
 // A handler of its own drag and drop that frees the control ends it all:
 // nothing of the control or its object is touched afterwards, the screen's
 // cursor comes back and nothing keeps the mouse.
