@@ -499,15 +499,20 @@ void TcxCustomEditProperties::DoValidate(rtl::Variant& ADisplayValue, std::strin
   TcxCustomEditProperties* own = detail::EditOwnProperties(AEdit);
   TcxCustomEditProperties* item = detail::EditRepositoryProperties(AEdit);
   const bool ownHandler = own && own->OnValidate;
-  const bool itemHandler = item && item->OnValidate;
-  if (!ownHandler && !itemHandler) return;
+  if (!ownHandler && !(item && item->OnValidate)) return;
   const rtl::Variant copy = ADisplayValue;
   rtl::TObject* sender = detail::EditAsObject(AEdit);
   // The own handler may free the editor (and these properties with it):
-  // the item's is then not asked, and the editor not read.
+  // the item's is then not asked, and the editor not read. It may free or
+  // replace the editor's repository item: the item asked is the one the
+  // editor has after it.
   const rtl::TObjectWatch edit(sender);
-  if (ownHandler) own->OnValidate(sender, ADisplayValue, AErrorText, AError);
-  if (itemHandler && edit.Alive()) item->OnValidate(sender, ADisplayValue, AErrorText, AError);
+  if (ownHandler) {
+    own->OnValidate(sender, ADisplayValue, AErrorText, AError);
+    if (!edit.Alive()) return;
+    item = detail::EditRepositoryProperties(AEdit);
+  }
+  if (item && item->OnValidate) item->OnValidate(sender, ADisplayValue, AErrorText, AError);
   if (!AError || !edit.Alive()) return;
   AValueChanged = rtl::VarToStr(ADisplayValue) != rtl::VarToStr(copy);
   if (!AValueChanged) ADisplayValue = detail::EditDisplayText(AEdit);
