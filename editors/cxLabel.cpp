@@ -618,9 +618,15 @@ bool TcxCustomLabel::CanFocus() { return IsInPlaceMode() && inherited::CanFocus(
 
 bool TcxCustomLabel::CanFocusOnClick() { return inherited::CanFocusOnClick() && IsInPlaceMode(); }
 
+// The change events the value fires, and the caption's, may free the label.
 void TcxCustomLabel::InternalSetEditValue(const rtl::Variant& AValue) {
+  const rtl::TObjectWatch self(this);
   inherited::InternalSetEditValue(AValue);
-  if (!FSynchronizing) SetCaption(rtl::VarToStr(AValue));
+  if (!self.Alive()) return;
+  if (!FSynchronizing) {
+    SetCaption(rtl::VarToStr(AValue));
+    if (!self.Alive()) return;
+  }
   SetDisplayValue(rtl::Variant(Caption()));
 }
 
@@ -632,9 +638,13 @@ void TcxCustomLabel::SetDisplayValue(const rtl::Variant& AValue) {
 
 // The caption sets the edit value, which does not set the caption again.
 void TcxCustomLabel::TextChanged() {
+  const rtl::TObjectWatch self(this);
   inherited::TextChanged();
+  if (!self.Alive()) return;
   FSynchronizing = true;
-  rtl::TFinally done([&] { FSynchronizing = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FSynchronizing = false;
+  });
   ChangeEditValue(rtl::Variant(Caption()));
 }
 

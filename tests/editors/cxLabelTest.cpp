@@ -203,6 +203,23 @@ TEST_F(LabelTest, CaptionAndEditValueFollowEachOtherOnce) {
   EXPECT_FALSE(Label->Focused());
 }
 
+// A change handler that frees the label, from a new caption or a new edit
+// value: nothing of the label is touched afterwards.
+TEST_F(LabelTest, AChangeHandlerThatFreesTheLabelEndsItsWork) {
+  for (bool byCaption : {true, false}) {
+    auto* victim = rtl::Create<TcxLabel>(Form);
+    victim->SetParent(Form);
+    Settle();
+    victim->Properties()->OnEditValueChanged = Notify([&] { std::exchange(victim, nullptr)->Free(); });
+    if (byCaption)
+      victim->SetCaption("gone");
+    else
+      victim->SetEditValueProp(rtl::Variant(std::string("gone")));
+    EXPECT_EQ(victim, nullptr) << byCaption;
+    Settle();
+  }
+}
+
 // Vertical centring means centring, not a single line; word wrapping means
 // breaking, not measuring (the suite's flags go through DrawText flags).
 TEST_F(LabelTest, TheTextFlagsOfAlignmentAndWrapping) {
