@@ -534,6 +534,42 @@ TEST_F(LabelTest, TheAcceleratorFocusesFocusControl) {
   EXPECT_EQ(Label->FocusControl(), nullptr);
 }
 
+// A transparent label shows what lies under it, its parent and a sibling
+// behind it, where its text is not: as they show with the label hidden,
+// also after it moved.
+TEST_F(LabelTest, ATransparentLabelShowsWhatLiesUnderIt) {
+  Form->SetColor(TColor(0x40A060));
+  auto* behind = NewControl(Form, "Behind", {10, 30, 90, 70});
+  behind->SetColor(gui::clRed);
+  Label->SetAutoSize(false);
+  Label->SetTransparent(true);
+  Label->Style()->Font()->SetSize(14);
+  Label->Style()->SetTextColor(gui::clBlack);
+  Label->SetCaption("Wx");
+  Label->BringToFront();
+  for (const gui::TPoint at : {gui::TPoint{40, 25}, gui::TPoint{23, 51}}) {
+    Label->SetBounds(at.x, at.y, 120, 40);
+    Label->SetVisible(false);
+    Shoot();
+    const std::vector<uint32_t> under = Screen;
+    Label->SetVisible(true);
+    Shoot();
+    int differ = 0, ink = 0;
+    for (int y = 0; y < Label->Height(); ++y)
+      for (int x = 0; x < Label->Width(); ++x) {
+        const win::POINT p = At(Label, x, y);
+        const size_t i = size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x);
+        if ((Screen[i] & 0xFFFFFF) == 0) {
+          ++ink;
+          continue;
+        }
+        differ += (Screen[i] & 0xFFFFFF) != (under[i] & 0xFFFFFF);
+      }
+    EXPECT_GT(ink, 0) << at.x;
+    EXPECT_EQ(differ, 0) << at.x;
+  }
+}
+
 // A transparent cell painted in place shows what the target already holds
 // under it, through the cache.
 TEST_F(LabelTest, AnInPlaceTransparentCellShowsWhatTheTargetHolds) {

@@ -43,6 +43,7 @@ class TScrollingControl : public editors::TcxControl {
   bool AllowHide = true;
   bool Hooks[2] = {false, false};
   bool StartsDrag = false;
+  bool RefusesDragObject = false;
   int DragObjectsMade = 0;
   std::vector<TScroll> Scrolls;
   std::function<void()> OnScrolled;
@@ -68,6 +69,7 @@ class TScrollingControl : public editors::TcxControl {
     if (const std::function<void()> scrolled = OnScrolled) scrolled();
   }
   bool StartDragAndDrop(const gui::TPoint&) override { return StartsDrag; }
+  bool AcceptDragObject(gui::TDragObject*) override { return !RefusesDragObject; }
   void BoundsChanged() override {
     inherited::BoundsChanged();
     if (const std::function<void()> changed = OnBoundsChanged) changed();
@@ -917,6 +919,35 @@ TEST_F(ControlBaseTest, AnAutomaticDragStartsPastTheThresholdAndCopiesWithCtrl) 
   EXPECT_FALSE(Control->Dragging());
   EXPECT_EQ(accept.Drops, 1);
   EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
+// A drag object the control refuses cancels the drag as it starts: nothing
+// is dropped, nothing keeps the mouse, and the next drag goes as usual.
+TEST_F(ControlBaseTest, ARefusedDragObjectCancelsTheDrag) {
+  TAcceptAll accept;
+  fwtest::TTestControl* target = NewControl(FForm, "Target", {200, 10, 300, 110});
+  target->SetOnDragOver(gui::TDragOverEvent(&accept, &TAcceptAll::Over));
+  target->SetOnDragDrop(gui::TDragDropEvent(&accept, &TAcceptAll::Dropped));
+  Control->SetDragMode(gui::dmAutomatic);
+  Settle();
+  const win::POINT p = At(Control, 20, 20), over = At(target, 30, 30);
+  for (bool refuses : {true, false}) {
+    Control->RefusesDragObject = refuses;
+    Display->InjectMouseMove(p.x, p.y);
+    Drain();
+    AwayFromLastClick();
+    Display->InjectMouseDown(p.x, p.y);
+    Display->InjectMouseMove(p.x + 10, p.y);
+    Display->InjectMouseMove(over.x, over.y);
+    Drain();
+    EXPECT_EQ(Control->Dragging(), !refuses);
+    Display->InjectMouseUp(over.x, over.y);
+    Drain();
+    EXPECT_FALSE(Control->Dragging());
+    EXPECT_EQ(accept.Drops, refuses ? 0 : 1);
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    EXPECT_EQ(CurrentDragObject(), nullptr);
+  }
 }
 
 // The drag object a cx control saw is never read past the drag's end, which
