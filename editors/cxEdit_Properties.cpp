@@ -596,7 +596,10 @@ void TcxEditRepositoryItem::ReadState(rtl::TReader* Reader) {
 
 TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TcxEditRepositoryItemClass AItemClass,
                                                        rtl::TComponent* AOwner) {
-  if (!AItemClass) throw rtl::EInvalidCast("Invalid class typecast");
+  // A class that is no item is refused before anything is made: what it
+  // made would be left to an owner that never asked for it, or to nobody.
+  if (!AItemClass || !AItemClass->InheritsFrom(&TcxEditRepositoryItem::StaticClass()))
+    throw rtl::EInvalidCast("Invalid class typecast");
   auto* item = dynamic_cast<TcxEditRepositoryItem*>(AItemClass->NewInstance(AOwner));
   if (!item) throw rtl::EInvalidCast("Invalid class typecast");
   item->SetOwnerRepository(this);

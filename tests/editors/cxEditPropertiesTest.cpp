@@ -417,6 +417,11 @@ TEST_F(EditPropertiesTest, RepositoryItemsTellTheirListenersLastFirst) {
   // repository's item.
   repository->RemoveItem(nullptr);
   EXPECT_THROW(repository->CreateItem(nullptr), rtl::EInvalidCast);
+  // A class that is no item is refused before anything is made.
+  const rtl::Integer components = repository->ComponentCount();
+  EXPECT_THROW(repository->CreateItem(&TcxEditRepository::StaticClass()), rtl::EInvalidCast);
+  EXPECT_THROW(repository->CreateItemEx(&TcxEditRepository::StaticClass(), nullptr), rtl::EInvalidCast);
+  EXPECT_EQ(repository->ComponentCount(), components);
   auto* other = rtl::Create<TcxEditRepository>(nullptr);
   other->RemoveItem(named);
   EXPECT_EQ(named->OwnerRepository(), repository);
