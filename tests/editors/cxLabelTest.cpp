@@ -327,6 +327,15 @@ TEST_F(LabelTest, PropertiesDefaultsSettersAssignAndDepthDeltas) {
   EXPECT_EQ(q->GlyphIfAny()->Width(), 2);
   q->SetGlyph(nullptr);
   EXPECT_EQ(q->GlyphIfAny(), nullptr);
+  // Assigned from itself, or given its own glyph, nothing is lost.
+  p->Glyph()->Canvas()->SetPixels(1, 1, gui::clRed);
+  p->Assign(p);
+  p->SetGlyph(p->Glyph());
+  EXPECT_EQ(p->Angle(), 45);
+  EXPECT_EQ(p->ShadowedColor(), gui::clRed);
+  ASSERT_NE(p->GlyphIfAny(), nullptr);
+  EXPECT_EQ(p->GlyphIfAny()->Width(), 2);
+  EXPECT_EQ(gui::ColorToRGB(p->GlyphIfAny()->Canvas()->Pixels(1, 1)), gui::ColorToRGB(gui::clRed));
 }
 
 TEST_F(LabelTest, TheUnitRegistersTheLabelAndItsFilterHelper) {
