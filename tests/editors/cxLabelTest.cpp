@@ -631,11 +631,19 @@ TEST_F(LabelTest, ACellPaintsItsOwnValueWhereverAndAfterWhatever) {
     paint(vi, Bmp, {0, 0, 100, 20}, Text, true);
     vi->Free();
   };
-  for (int effect = 0; effect < 2; ++effect) {
-    props->SetLabelEffect(effect ? cxleExtrude : cxleNormal);
-    props->SetDepth(effect ? 2 : 0);
+  // Plain, with depth copies, and rotated.
+  std::vector<win::COLORREF> plain;
+  for (int effect = 0; effect < 3; ++effect) {
+    props->SetLabelEffect(effect == 1 ? cxleExtrude : cxleNormal);
+    props->SetDepth(effect == 1 ? 2 : 0);
+    props->SetAngle(effect == 2 ? 30 : 0);
     fdtest::TPixelBitmap expected(100, 20);
     fresh("Zz", expected);
+    std::vector<win::COLORREF> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) pixels.push_back(expected.At(x, y));
+    if (effect == 0) plain = pixels;
+    if (effect == 2) EXPECT_NE(pixels, plain);  // the text did turn
     // Reused for another value, calculated once.
     auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
     fdtest::TPixelBitmap reused(100, 20);
