@@ -201,12 +201,15 @@ gui::TBitmap* TcxEditButton::Glyph() {
 
 bool TcxEditButton::IsGlyphStored() const { return FGlyph && !FGlyph->Empty(); }
 
+// The glyph tells of its change as it takes the picture; whoever hears it
+// may free the button with its properties.
 void TcxEditButton::SetGlyph(gui::TBitmap* Value) {
+  const rtl::TObjectWatch self(this);
   if (!Value)
     rtl::FreeAndNil(FGlyph);
   else
     Glyph()->Assign(Value);
-  Changed(false);
+  if (self.Alive()) Changed(false);
 }
 
 void TcxEditButton::SetKind(TcxEditButtonKind Value) {

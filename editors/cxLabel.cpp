@@ -191,12 +191,15 @@ gui::TBitmap* TcxCustomLabelProperties::Glyph() {
   return FGlyph;
 }
 
+// The glyph tells of its change as it takes the picture; whoever hears it
+// may free these properties.
 void TcxCustomLabelProperties::SetGlyph(gui::TBitmap* Value) {
+  const rtl::TObjectWatch self(this);
   if (!Value)
     rtl::FreeAndNil(FGlyph);
   else
     Glyph()->Assign(Value);
-  Changed();
+  if (self.Alive()) Changed();
 }
 
 void TcxCustomLabelProperties::Assign(rtl::TPersistent* Source) {
