@@ -856,6 +856,46 @@ TEST_F(ControlBaseTest, MiddleButtonScrollingFollowsTheMouseUntilTheNextClick) {
   Drain();
 }
 
+// With only the horizontal bar the anchor's zone spans the screen's
+// height: straight down nothing scrolls, and 53 pixels to the right
+// scrolls right a line every 5 ticks. (Injected times count from the
+// start.)
+TEST_F(ControlBaseTest, MiddleButtonScrollingAlongTheHorizontalBarOnly) {
+  Control->Content = {1000, 50};
+  Control->Describe();
+  ASSERT_EQ(Shown(), "H");
+  LoadcxCursors();
+  const win::POINT a = At(Control, 40, 40);
+  Display->InjectMouseMove(a.x, a.y);
+  Drain();
+  AwayFromLastClick();
+  const uint32_t start = win::GetTickCount();
+  Display->InjectMouseDown(a.x, a.y, win::display::mbMiddle);
+  Display->InjectMouseUp(a.x, a.y, win::display::mbMiddle);
+  Display->InjectAfter(50);
+  Display->InjectMouseMove(a.x, a.y + 200);
+  Display->InjectAfter(480);
+  Display->InjectMouseMove(a.x + 53, a.y);
+  Display->InjectAfter(1050);
+  Display->InjectMouseDown(a.x + 53, a.y);
+  Display->InjectAfter(0);
+  Drain();
+  EXPECT_FALSE(Control->IsMiddleButtonScrolling());
+  std::vector<uint32_t> times;
+  for (const auto& s : Control->Scrolls) {
+    EXPECT_EQ(s.Kind, gui::sbHorizontal);
+    EXPECT_EQ(s.Code, gui::scLineDown);
+    times.push_back(s.Time - start);
+  }
+  // Nothing while straight down; from 480 ms on, speed (53 - 14) div 5 + 1
+  // = 8: a line on every fifth tick of 20 ms.
+  EXPECT_EQ(times, (std::vector<uint32_t>{500, 600, 700, 800, 900, 1000}));
+  EXPECT_EQ(WindowsOfClass("STATIC"), 0);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  Display->InjectMouseUp(a.x + 53, a.y);
+  Drain();
+}
+
 TEST_F(ControlBaseTest, AControlDestroyedWhileItScrollsIsLeftAlone) {
   Control->Content = {50, 1000};
   Control->Describe();
