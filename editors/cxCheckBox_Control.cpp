@@ -179,14 +179,17 @@ gui::TBitmap* TcxCustomCheckBoxProperties::Glyph() {
   return FGlyph;
 }
 
+// The glyph tells of its change as it takes the picture; whoever hears it
+// may free these properties.
 void TcxCustomCheckBoxProperties::SetGlyph(gui::TBitmap* Value) {
+  const rtl::TObjectWatch self(this);
   if (!Value) {
     rtl::FreeAndNil(FGlyph);
   } else {
     EnsureGlyph();
     FGlyph->Assign(Value);
   }
-  Changed();
+  if (self.Alive()) Changed();
 }
 
 bool TcxCustomCheckBoxProperties::IsGlyphStored() const { return FGlyph && !FGlyph->Empty(); }

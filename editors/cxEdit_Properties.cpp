@@ -201,12 +201,15 @@ gui::TBitmap* TcxEditButton::Glyph() {
 
 bool TcxEditButton::IsGlyphStored() const { return FGlyph && !FGlyph->Empty(); }
 
+// The glyph tells of its change as it takes the picture; whoever hears it
+// may free the button with its properties.
 void TcxEditButton::SetGlyph(gui::TBitmap* Value) {
+  const rtl::TObjectWatch self(this);
   if (!Value)
     rtl::FreeAndNil(FGlyph);
   else
     Glyph()->Assign(Value);
-  Changed(false);
+  if (self.Alive()) Changed(false);
 }
 
 void TcxEditButton::SetKind(TcxEditButtonKind Value) {
@@ -499,15 +502,20 @@ void TcxCustomEditProperties::DoValidate(rtl::Variant& ADisplayValue, std::strin
   TcxCustomEditProperties* own = detail::EditOwnProperties(AEdit);
   TcxCustomEditProperties* item = detail::EditRepositoryProperties(AEdit);
   const bool ownHandler = own && own->OnValidate;
-  const bool itemHandler = item && item->OnValidate;
-  if (!ownHandler && !itemHandler) return;
+  if (!ownHandler && !(item && item->OnValidate)) return;
   const rtl::Variant copy = ADisplayValue;
   rtl::TObject* sender = detail::EditAsObject(AEdit);
   // The own handler may free the editor (and these properties with it):
-  // the item's is then not asked, and the editor not read.
+  // the item's is then not asked, and the editor not read. It may free or
+  // replace the editor's repository item: the item asked is the one the
+  // editor has after it.
   const rtl::TObjectWatch edit(sender);
-  if (ownHandler) own->OnValidate(sender, ADisplayValue, AErrorText, AError);
-  if (itemHandler && edit.Alive()) item->OnValidate(sender, ADisplayValue, AErrorText, AError);
+  if (ownHandler) {
+    own->OnValidate(sender, ADisplayValue, AErrorText, AError);
+    if (!edit.Alive()) return;
+    item = detail::EditRepositoryProperties(AEdit);
+  }
+  if (item && item->OnValidate) item->OnValidate(sender, ADisplayValue, AErrorText, AError);
   if (!AError || !edit.Alive()) return;
   AValueChanged = rtl::VarToStr(ADisplayValue) != rtl::VarToStr(copy);
   if (!AValueChanged) ADisplayValue = detail::EditDisplayText(AEdit);
@@ -591,7 +599,10 @@ void TcxEditRepositoryItem::ReadState(rtl::TReader* Reader) {
 
 TcxEditRepositoryItem* TcxEditRepository::CreateItemEx(TcxEditRepositoryItemClass AItemClass,
                                                        rtl::TComponent* AOwner) {
-  if (!AItemClass) throw rtl::EInvalidCast("Invalid class typecast");
+  // A class that is no item is refused before anything is made: what it
+  // made would be left to an owner that never asked for it, or to nobody.
+  if (!AItemClass || !AItemClass->InheritsFrom(&TcxEditRepositoryItem::StaticClass()))
+    throw rtl::EInvalidCast("Invalid class typecast");
   auto* item = dynamic_cast<TcxEditRepositoryItem*>(AItemClass->NewInstance(AOwner));
   if (!item) throw rtl::EInvalidCast("Invalid class typecast");
   item->SetOwnerRepository(this);

@@ -191,12 +191,15 @@ gui::TBitmap* TcxCustomLabelProperties::Glyph() {
   return FGlyph;
 }
 
+// The glyph tells of its change as it takes the picture; whoever hears it
+// may free these properties.
 void TcxCustomLabelProperties::SetGlyph(gui::TBitmap* Value) {
+  const rtl::TObjectWatch self(this);
   if (!Value)
     rtl::FreeAndNil(FGlyph);
   else
     Glyph()->Assign(Value);
-  Changed();
+  if (self.Alive()) Changed();
 }
 
 void TcxCustomLabelProperties::Assign(rtl::TPersistent* Source) {
@@ -618,9 +621,15 @@ bool TcxCustomLabel::CanFocus() { return IsInPlaceMode() && inherited::CanFocus(
 
 bool TcxCustomLabel::CanFocusOnClick() { return inherited::CanFocusOnClick() && IsInPlaceMode(); }
 
+// The change events the value fires, and the caption's, may free the label.
 void TcxCustomLabel::InternalSetEditValue(const rtl::Variant& AValue) {
+  const rtl::TObjectWatch self(this);
   inherited::InternalSetEditValue(AValue);
-  if (!FSynchronizing) SetCaption(rtl::VarToStr(AValue));
+  if (!self.Alive()) return;
+  if (!FSynchronizing) {
+    SetCaption(rtl::VarToStr(AValue));
+    if (!self.Alive()) return;
+  }
   SetDisplayValue(rtl::Variant(Caption()));
 }
 
@@ -632,9 +641,13 @@ void TcxCustomLabel::SetDisplayValue(const rtl::Variant& AValue) {
 
 // The caption sets the edit value, which does not set the caption again.
 void TcxCustomLabel::TextChanged() {
+  const rtl::TObjectWatch self(this);
   inherited::TextChanged();
+  if (!self.Alive()) return;
   FSynchronizing = true;
-  rtl::TFinally done([&] { FSynchronizing = false; });
+  rtl::TFinally done([&] {
+    if (self.Alive()) FSynchronizing = false;
+  });
   ChangeEditValue(rtl::Variant(Caption()));
 }
 

@@ -652,6 +652,18 @@ void TcxControl::MouseDown(gui::TMouseButton Button, gui::TShiftState Shift, rtl
     X += before.left - Left();
     Y += before.top - Top();
   }
+  // A drag and drop still running lost its release to another window: it
+  // ends, unaccepted and with the screen's cursor back, before this press
+  // starts anything. The press keeps the mouse it took.
+  if (FDragAndDropState == ddsInProcess) {
+    const bool captured = MouseCapture();
+    FinishDragAndDrop(false);
+    if (!link->LinkedObject) return;
+    if (captured && !MouseCapture()) {
+      SetMouseCapture(true);
+      if (!link->LinkedObject) return;
+    }
+  }
   // Its own drag and drop from a left press on a place that starts one.
   // Each step may run a handler that frees the control.
   const bool starts = Button == gui::mbLeft && !Shift.Contains(gui::ssDouble) && StartDragAndDrop({X, Y});

@@ -69,6 +69,9 @@ bool InDragThreshold(const TPoint& Origin, rtl::Integer X, rtl::Integer Y) {
 }
 
 rtl::Integer DetectDragStart(win::HWND Wnd) {
+  // No window holds the mouse: with none (capture "held" by nil while no
+  // window has it) the loop would wait on whatever came.
+  if (!Wnd || !win::IsWindow(Wnd)) return 2;
   const rtl::Integer t = gui::Mouse ? gui::Mouse->DragThreshold() : 5;
   TPoint p;
   GetCursorPosition(p);

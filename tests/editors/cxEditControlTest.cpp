@@ -457,6 +457,25 @@ TEST_F(EditControlTest, AHandlerThatChangesTheTextHasItShownAfterTheError) {
   EXPECT_EQ(Edit->Text, "fixed");
 }
 
+// The editor's own OnValidate may free its repository item: the item's
+// handler is then not asked, and the error still stands.
+TEST_F(EditControlTest, AnOwnValidateHandlerThatFreesTheRepositoryItemLeavesItAlone) {
+  TcxEditRepositoryItem* item = rtl::Create<TTestItem>(Form);
+  int itemCalls = 0;
+  item->Properties()->OnValidate = Validate([&](rtl::Variant&, std::string&, bool&) { ++itemCalls; });
+  Edit->SetRepositoryItem(item);
+  Edit->Properties()->OnValidate = Validate([&](rtl::Variant&, std::string&, bool& Error) {
+    std::exchange(item, nullptr)->Free();
+    Error = true;
+  });
+  Edit->SetFocus();
+  Edit->Type("bad");
+  EXPECT_FALSE(Edit->ValidateEdit(false));
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(Edit->RepositoryItem(), nullptr);
+  EXPECT_EQ(itemCalls, 0);
+}
+
 // A message that the failed validation's message loop handles frees the
 // editor: nothing touches it afterwards, and the error still reaches the
 // caller.

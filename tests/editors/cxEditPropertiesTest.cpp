@@ -6,7 +6,11 @@
 // their button values along the state and controller chains.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "editors/cxCheckBox.h"
 #include "editors/cxEdit.h"
+#include "editors/cxLabel.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/kernel/Modules.h"
@@ -372,6 +376,45 @@ TEST_F(EditPropertiesTest, ButtonsKeepOneDefaultAndIgnoreNegativeWidths) {
   EXPECT_FALSE(a->HasGlyph());
 }
 
+// Whoever hears a change may free the properties (an editor's refresh, a
+// repository item's listener): a new glyph, told as it is assigned, is the
+// last thing an edit button, a label's or a check box's properties touch.
+TEST_F(EditPropertiesTest, AGlyphChangeMayFreeTheProperties) {
+  struct TFreeOnChange : rtl::TObject {
+    TcxCustomEditProperties* Properties = nullptr;
+    void Changed(rtl::TObject*) {
+      if (Properties) std::exchange(Properties, nullptr)->Free();
+    }
+  } freer;
+  auto glyph = rtl::CreateOwned<gui::TBitmap>();
+  glyph->SetSize(3, 2);
+  const struct {
+    const char* Name;
+    std::function<TcxCustomEditProperties*()> Make;
+    std::function<void(TcxCustomEditProperties*, gui::TBitmap*)> Set;
+  } cases[] = {
+      {"button",
+       [] {
+         auto* p = rtl::Create<TTestProperties>(nullptr);
+         p->Buttons()->Add()->Glyph()->SetSize(1, 1);
+         return p;
+       },
+       [](TcxCustomEditProperties* P, gui::TBitmap* G) { P->Buttons()->Items(0)->SetGlyph(G); }},
+      {"label", [] { return rtl::Create<TcxLabelProperties>(nullptr); },
+       [](TcxCustomEditProperties* P, gui::TBitmap* G) { static_cast<TcxLabelProperties*>(P)->SetGlyph(G); }},
+      {"check box", [] { return rtl::Create<TcxCheckBoxProperties>(nullptr); },
+       [](TcxCustomEditProperties* P, gui::TBitmap* G) { static_cast<TcxCheckBoxProperties*>(P)->SetGlyph(G); }},
+  };
+  for (const auto& c : cases)
+    for (bool toNil : {false, true}) {
+      TcxCustomEditProperties* p = c.Make();
+      freer.Properties = p;
+      p->OnPropertiesChanged = rtl::TNotifyEvent(&freer, &TFreeOnChange::Changed);
+      c.Set(p, toNil ? nullptr : glyph.get());
+      EXPECT_EQ(freer.Properties, nullptr) << c.Name << (toNil ? " to nil" : "");
+    }
+}
+
 // ------------------------------------------------------------- repository
 
 // An observer that is no counted object, as editors are not.
@@ -417,6 +460,11 @@ TEST_F(EditPropertiesTest, RepositoryItemsTellTheirListenersLastFirst) {
   // repository's item.
   repository->RemoveItem(nullptr);
   EXPECT_THROW(repository->CreateItem(nullptr), rtl::EInvalidCast);
+  // A class that is no item is refused before anything is made.
+  const rtl::Integer components = repository->ComponentCount();
+  EXPECT_THROW(repository->CreateItem(&TcxEditRepository::StaticClass()), rtl::EInvalidCast);
+  EXPECT_THROW(repository->CreateItemEx(&TcxEditRepository::StaticClass(), nullptr), rtl::EInvalidCast);
+  EXPECT_EQ(repository->ComponentCount(), components);
   auto* other = rtl::Create<TcxEditRepository>(nullptr);
   other->RemoveItem(named);
   EXPECT_EQ(named->OwnerRepository(), repository);

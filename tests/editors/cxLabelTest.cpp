@@ -203,6 +203,23 @@ TEST_F(LabelTest, CaptionAndEditValueFollowEachOtherOnce) {
   EXPECT_FALSE(Label->Focused());
 }
 
+// A change handler that frees the label, from a new caption or a new edit
+// value: nothing of the label is touched afterwards.
+TEST_F(LabelTest, AChangeHandlerThatFreesTheLabelEndsItsWork) {
+  for (bool byCaption : {true, false}) {
+    auto* victim = rtl::Create<TcxLabel>(Form);
+    victim->SetParent(Form);
+    Settle();
+    victim->Properties()->OnEditValueChanged = Notify([&] { std::exchange(victim, nullptr)->Free(); });
+    if (byCaption)
+      victim->SetCaption("gone");
+    else
+      victim->SetEditValueProp(rtl::Variant(std::string("gone")));
+    EXPECT_EQ(victim, nullptr) << byCaption;
+    Settle();
+  }
+}
+
 // Vertical centring means centring, not a single line; word wrapping means
 // breaking, not measuring (the suite's flags go through DrawText flags).
 TEST_F(LabelTest, TheTextFlagsOfAlignmentAndWrapping) {
@@ -310,6 +327,15 @@ TEST_F(LabelTest, PropertiesDefaultsSettersAssignAndDepthDeltas) {
   EXPECT_EQ(q->GlyphIfAny()->Width(), 2);
   q->SetGlyph(nullptr);
   EXPECT_EQ(q->GlyphIfAny(), nullptr);
+  // Assigned from itself, or given its own glyph, nothing is lost.
+  p->Glyph()->Canvas()->SetPixels(1, 1, gui::clRed);
+  p->Assign(p);
+  p->SetGlyph(p->Glyph());
+  EXPECT_EQ(p->Angle(), 45);
+  EXPECT_EQ(p->ShadowedColor(), gui::clRed);
+  ASSERT_NE(p->GlyphIfAny(), nullptr);
+  EXPECT_EQ(p->GlyphIfAny()->Width(), 2);
+  EXPECT_EQ(gui::ColorToRGB(p->GlyphIfAny()->Canvas()->Pixels(1, 1)), gui::ColorToRGB(gui::clRed));
 }
 
 TEST_F(LabelTest, TheUnitRegistersTheLabelAndItsFilterHelper) {
@@ -517,6 +543,42 @@ TEST_F(LabelTest, TheAcceleratorFocusesFocusControl) {
   EXPECT_EQ(Label->FocusControl(), nullptr);
 }
 
+// A transparent label shows what lies under it, its parent and a sibling
+// behind it, where its text is not: as they show with the label hidden,
+// also after it moved.
+TEST_F(LabelTest, ATransparentLabelShowsWhatLiesUnderIt) {
+  Form->SetColor(TColor(0x40A060));
+  auto* behind = NewControl(Form, "Behind", {10, 30, 90, 70});
+  behind->SetColor(gui::clRed);
+  Label->SetAutoSize(false);
+  Label->SetTransparent(true);
+  Label->Style()->Font()->SetSize(14);
+  Label->Style()->SetTextColor(gui::clBlack);
+  Label->SetCaption("Wx");
+  Label->BringToFront();
+  for (const gui::TPoint at : {gui::TPoint{40, 25}, gui::TPoint{23, 51}}) {
+    Label->SetBounds(at.x, at.y, 120, 40);
+    Label->SetVisible(false);
+    Shoot();
+    const std::vector<uint32_t> under = Screen;
+    Label->SetVisible(true);
+    Shoot();
+    int differ = 0, ink = 0;
+    for (int y = 0; y < Label->Height(); ++y)
+      for (int x = 0; x < Label->Width(); ++x) {
+        const win::POINT p = At(Label, x, y);
+        const size_t i = size_t(p.y) * size_t(gui::Screen->Width()) + size_t(p.x);
+        if ((Screen[i] & 0xFFFFFF) == 0) {
+          ++ink;
+          continue;
+        }
+        differ += (Screen[i] & 0xFFFFFF) != (under[i] & 0xFFFFFF);
+      }
+    EXPECT_GT(ink, 0) << at.x;
+    EXPECT_EQ(differ, 0) << at.x;
+  }
+}
+
 // A transparent cell painted in place shows what the target already holds
 // under it, through the cache.
 TEST_F(LabelTest, AnInPlaceTransparentCellShowsWhatTheTargetHolds) {
@@ -569,11 +631,19 @@ TEST_F(LabelTest, ACellPaintsItsOwnValueWhereverAndAfterWhatever) {
     paint(vi, Bmp, {0, 0, 100, 20}, Text, true);
     vi->Free();
   };
-  for (int effect = 0; effect < 2; ++effect) {
-    props->SetLabelEffect(effect ? cxleExtrude : cxleNormal);
-    props->SetDepth(effect ? 2 : 0);
+  // Plain, with depth copies, and rotated.
+  std::vector<win::COLORREF> plain;
+  for (int effect = 0; effect < 3; ++effect) {
+    props->SetLabelEffect(effect == 1 ? cxleExtrude : cxleNormal);
+    props->SetDepth(effect == 1 ? 2 : 0);
+    props->SetAngle(effect == 2 ? 30 : 0);
     fdtest::TPixelBitmap expected(100, 20);
     fresh("Zz", expected);
+    std::vector<win::COLORREF> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) pixels.push_back(expected.At(x, y));
+    if (effect == 0) plain = pixels;
+    if (effect == 2) EXPECT_NE(pixels, plain);  // the text did turn
     // Reused for another value, calculated once.
     auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
     fdtest::TPixelBitmap reused(100, 20);

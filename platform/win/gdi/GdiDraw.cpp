@@ -181,14 +181,32 @@ void ThinLine(DC* dc, Target& t, const PenInfo& pen, int x0, int y0, int x1, int
 }
 
 // A wide pen's stroke along device points as a region: segment bodies and
-// round joins and caps.
-Region WideStroke(const std::vector<POINT>& pts, int width, bool closed) {
+// round joins and caps. Only its part within Reach (the surface's device
+// rectangle) is made: a pen far wider than the surface, or far from it,
+// would make rows by the million that no pixel shows.
+Region WideStroke(const std::vector<POINT>& pts, int width, bool closed, const RECT& Reach) {
   Region out;
-  std::vector<RECT> dummy;
+  if (Reach.right <= Reach.left || Reach.bottom <= Reach.top) return out;
   const double hw = width / 2.0;
+  const auto toInt = [](double v) { return int(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); };
+  // Each join's disk as Region::Ellipse makes it over (l, t, l + width,
+  // t + width), its rows and spans cut to Reach.
   auto disk = [&](POINT c) {
-    const int l = int(std::floor(c.x + 0.5 - hw)), t = int(std::floor(c.y + 0.5 - hw));
-    return Region::Ellipse(l, t, l + width, t + width);
+    const double l = std::floor(c.x + 0.5 - hw), t = std::floor(c.y + 0.5 - hw);
+    const double cx = l + hw, cy = t + hw;
+    Region::Builder builder;
+    std::vector<int> spans;
+    const int y0 = toInt(std::max<double>(t, Reach.top)), y1 = toInt(std::min<double>(t + width, Reach.bottom));
+    for (int y = y0; y < y1; ++y) {
+      const double dy = (y + 0.5 - cy) / hw;
+      const double half = hw * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+      const double a = std::max<double>(std::round(cx - half), Reach.left);
+      const double b = std::min<double>(std::round(cx + half), Reach.right);
+      if (b <= a) continue;
+      spans.assign({toInt(a), toInt(b)});
+      builder.AddRow(y, y + 1, spans);
+    }
+    return builder.Take();
   };
   const size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
@@ -196,14 +214,15 @@ Region WideStroke(const std::vector<POINT>& pts, int width, bool closed) {
     Region::Combine(out, out, d, RGN_OR);
     if (i + 1 >= n && !closed) break;
     const POINT a = pts[i], b = pts[(i + 1) % n];
-    const double vx = b.x - a.x, vy = b.y - a.y, len = std::hypot(vx, vy);
+    const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, len = std::hypot(vx, vy);
     if (len == 0) continue;
     const double nx = -vy / len * hw, ny = vx / len * hw;
     // Pixel centres are at +0.5; the polygon test samples centres.
-    auto P = [](double x, double y) { return POINT{LONG(std::lround(x + 0.5)), LONG(std::lround(y + 0.5))}; };
+    auto P = [&](double x, double y) { return POINT{LONG(toInt(std::round(x + 0.5))), LONG(toInt(std::round(y + 0.5)))}; };
     POINT quad[4] = {P(a.x + nx, a.y + ny), P(b.x + nx, b.y + ny), P(b.x - nx, b.y - ny), P(a.x - nx, a.y - ny)};
     int four = 4;
-    Region body = Region::Polygon(quad, &four, 1, WINDING);
+    Region body = Region::Polygon(quad, &four, 1, WINDING, Reach.top, Reach.bottom);
+    body.Intersect(Reach);
     Region::Combine(out, out, body, RGN_OR);
   }
   return out;
@@ -213,7 +232,9 @@ void StrokeDevice(DC* dc, const std::vector<POINT>& pts, bool closed, DashState*
   const PenInfo pen = PenOf(dc);
   if (pen.Null || pts.empty()) return;
   if (pen.Width > 1) {
-    PenDeviceRegion(dc, WideStroke(pts, pen.Width, closed), ToColorRef(pen.Color), pen.Rop2);
+    const RECT reach{-dc->DeviceOrigin.x, dc->DeviceTop(), DC::Moved(dc->Width(), -int64_t(dc->DeviceOrigin.x)),
+                     dc->DeviceBottom()};
+    PenDeviceRegion(dc, WideStroke(pts, pen.Width, closed, reach), ToColorRef(pen.Color), pen.Rop2);
     return;
   }
   Target t(dc);
@@ -287,10 +308,12 @@ void DrawBoxShape(DC* dc, RECT box, Make make) {
     FillDeviceShape(dc, make(RECT{box.left, box.top, box.right - 1, box.bottom - 1}));
     return;
   }
-  const int w = pen.Width;
+  // In 64 bits: a pen as wide as int leaves no inside.
+  const int64_t w = pen.Width;
   Region outer = make(box);
-  Region inner = make(RECT{box.left + w, box.top + w, box.right - w, box.bottom - w});
-  if (box.right - box.left <= 2 * w || box.bottom - box.top <= 2 * w) inner.Clear();
+  Region inner;
+  if (int64_t(box.right) - box.left > 2 * w && int64_t(box.bottom) - box.top > 2 * w)
+    inner = make(RECT{LONG(box.left + w), LONG(box.top + w), LONG(box.right - w), LONG(box.bottom - w)});
   FillDeviceShape(dc, inner);
   Region ring;
   Region::Combine(ring, outer, inner, RGN_DIFF);
@@ -462,7 +485,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     PathAdd(dc, EllipsePoints(box), true);
     return TRUE;
   }
-  DrawBoxShape(dc, box, [](const RECT& r) { return Region::Ellipse(r.left, r.top, r.right, r.bottom); });
+  DrawBoxShape(dc, box, [dc](const RECT& r) {
+    return Region::Ellipse(r.left, r.top, r.right, r.bottom, dc->DeviceTop(), dc->DeviceBottom());
+  });
   return TRUE;
 }
 
@@ -476,10 +501,12 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     return TRUE;
   }
   const int w = std::abs(width), h = std::abs(height);
-  DrawBoxShape(dc, box, [w, h, box](const RECT& r) {
+  DrawBoxShape(dc, box, [dc, w, h, box](const RECT& r) {
     // Inner rings keep the corner curvature centred on the same points.
     const int shrink = int(r.left - box.left);
-    return Region::RoundRect(r.left, r.top, r.right, r.bottom, std::max(0, w - 2 * shrink), std::max(0, h - 2 * shrink));
+    const auto corner = [shrink](int side) { return int(std::max<int64_t>(0, side - 2 * int64_t(shrink))); };
+    return Region::RoundRect(r.left, r.top, r.right, r.bottom, corner(w), corner(h), dc->DeviceTop(),
+                             dc->DeviceBottom());
   });
   return TRUE;
 }

@@ -47,8 +47,10 @@ class Region {
 
   // The union of any rectangles.
   static Region FromRects(std::vector<RECT> rects);
-  static Region Ellipse(int l, int t, int r, int b);
-  static Region RoundRect(int l, int t, int r, int b, int w, int h);
+  // Only rows [yLo, yHi) are made when given (drawing passes its target's
+  // rows: a shape far larger than the surface has rows nobody sees).
+  static Region Ellipse(int l, int t, int r, int b, int yLo = INT32_MIN, int yHi = INT32_MAX);
+  static Region RoundRect(int l, int t, int r, int b, int w, int h, int yLo = INT32_MIN, int yHi = INT32_MAX);
   // Points in any coordinates; pixel centres decide what is inside. Only
   // rows [yLo, yHi) are scanned (drawing passes its target's rows).
   static constexpr int kFar = 1 << 24;

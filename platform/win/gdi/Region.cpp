@@ -201,7 +201,7 @@ void Region::Intersect(const RECT& rc) {
   Combine(*this, *this, r, RGN_AND);
 }
 
-Region Region::Ellipse(int l, int t, int r, int b) {
+Region Region::Ellipse(int l, int t, int r, int b, int yLo, int yHi) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   Builder builder;
@@ -210,7 +210,7 @@ Region Region::Ellipse(int l, int t, int r, int b) {
   const double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0, rx = (double(r) - l) / 2.0,
                ry = (double(b) - t) / 2.0;
   std::vector<int> spans;
-  for (int y = t; y < b; ++y) {
+  for (int y = std::max(t, yLo), end = std::min(b, yHi); y < end; ++y) {
     const double dy = (y + 0.5 - cy) / ry;
     const double hw = rx * std::sqrt(std::max(0.0, 1.0 - dy * dy));
     spans.assign({int(std::lround(cx - hw)), int(std::lround(cx + hw))});
@@ -219,7 +219,7 @@ Region Region::Ellipse(int l, int t, int r, int b) {
   return builder.Take();
 }
 
-Region Region::RoundRect(int l, int t, int r, int b, int w, int h) {
+Region Region::RoundRect(int l, int t, int r, int b, int w, int h, int yLo, int yHi) {
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   // Sides in 64 bits: coordinates near the ends of int overflow them.
@@ -228,12 +228,13 @@ Region Region::RoundRect(int l, int t, int r, int b, int w, int h) {
   Builder builder;
   if (r == l || b == t) return builder.Take();
   if (w < 2 || h < 2) {
-    Region rr(RECT{l, t, r, b});
+    if (std::max(t, yLo) >= std::min(b, yHi)) return builder.Take();
+    Region rr(RECT{l, std::max(t, yLo), r, std::min(b, yHi)});
     return rr;
   }
   const double rx = w / 2.0, ry = h / 2.0;
   std::vector<int> spans;
-  for (int y = t; y < b; ++y) {
+  for (int y = std::max(t, yLo), end = std::min(b, yHi); y < end; ++y) {
     const double yc = y + 0.5;
     double dy = 0;
     if (yc < t + ry) dy = (t + ry - yc) / ry;

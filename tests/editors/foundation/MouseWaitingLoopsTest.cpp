@@ -170,6 +170,16 @@ TEST_F(MouseWaitingLoopsTest, TheDragStartLoopTellsHowThePressEnded) {
     if (win::GetKeyState(win::VK_LBUTTON) < 0) Display->InjectMouseUp(p.x, p.y);
     Settle();
   }
+  // No window, or one gone: nothing can hold the mouse, and nothing is
+  // waited for.
+  win::HWND gone = win::CreateWindowExA(0, "STATIC", "", win::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  win::DestroyWindow(gone);
+  for (win::HWND wnd : {win::HWND(nullptr), gone}) {
+    Display->InjectMouseMove(p.x + 30, p.y);
+    EXPECT_EQ(editors::DetectDragStart(wnd), 2);
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    Settle();
+  }
 }
 
 TEST_F(MouseWaitingLoopsTest, MiddleButtonScrollingAlongBothBarsFollowsTheMouseUntilItEnds) {

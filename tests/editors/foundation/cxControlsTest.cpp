@@ -43,6 +43,7 @@ class TScrollingControl : public editors::TcxControl {
   bool AllowHide = true;
   bool Hooks[2] = {false, false};
   bool StartsDrag = false;
+  bool RefusesDragObject = false;
   int DragObjectsMade = 0;
   std::vector<TScroll> Scrolls;
   std::function<void()> OnScrolled;
@@ -68,6 +69,7 @@ class TScrollingControl : public editors::TcxControl {
     if (const std::function<void()> scrolled = OnScrolled) scrolled();
   }
   bool StartDragAndDrop(const gui::TPoint&) override { return StartsDrag; }
+  bool AcceptDragObject(gui::TDragObject*) override { return !RefusesDragObject; }
   void BoundsChanged() override {
     inherited::BoundsChanged();
     if (const std::function<void()> changed = OnBoundsChanged) changed();
@@ -701,6 +703,45 @@ TEST_F(ControlBaseTest, APressThatLosesTheMouseToAnotherWindowStartsNoDrag) {
   EXPECT_TRUE(fdtest::TRecordingDragAndDrop::Ended.empty());
 }
 
+// A drag and drop whose mouse was taken by another window (its release
+// went there) is ended by the next press that starts one: the first is
+// told it ended unaccepted, and the screen's cursor comes back as it was
+// before either.
+TEST_F(ControlBaseTest, APressAfterADragThatLostTheMouseEndsThatDragFirst) {
+  fdtest::TRecordingDragAndDrop::Ended.clear();
+  gui::Mouse->SetDragThreshold(5);
+  fwtest::TTestControl* other = NewControl(FForm, "Other", {150, 10, 200, 60});
+  Settle();
+  Control->StartsDrag = true;
+  gui::Screen->SetCursor(gui::crHourGlass);
+  const win::POINT p = At(Control, 20, 20);
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Display->InjectMouseMove(p.x + 9, p.y);
+  Settle();
+  ASSERT_EQ(Control->DragAndDropState(), ddsInProcess);
+  win::SetCapture(other->Handle());
+  win::ReleaseCapture();
+  const win::POINT o = At(other, 5, 5);
+  Display->InjectMouseUp(o.x, o.y);
+  Settle();
+  AwayFromLastClick();
+  Display->InjectMouseDown(p.x, p.y);
+  Settle();
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, std::vector<bool>{false});
+  EXPECT_EQ(Control->DragAndDropState(), ddsStarting);
+  EXPECT_TRUE(Control->MouseCapture());
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crHourGlass);
+  Display->InjectMouseMove(p.x + 9, p.y);
+  Display->InjectMouseUp(p.x + 9, p.y);
+  Settle();
+  EXPECT_EQ(Control->DragAndDropState(), ddsNone);
+  EXPECT_EQ(fdtest::TRecordingDragAndDrop::Ended, (std::vector<bool>{false, true}));
+  EXPECT_EQ(gui::Screen->Cursor(), gui::crHourGlass);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  gui::Screen->SetCursor(gui::crDefault);
+}
+
 // A handler of its own drag and drop that frees the control ends it all:
 // nothing of the control or its object is touched afterwards, the screen's
 // cursor comes back and nothing keeps the mouse.
@@ -815,6 +856,46 @@ TEST_F(ControlBaseTest, MiddleButtonScrollingFollowsTheMouseUntilTheNextClick) {
   Drain();
 }
 
+// With only the horizontal bar the anchor's zone spans the screen's
+// height: straight down nothing scrolls, and 53 pixels to the right
+// scrolls right a line every 5 ticks. (Injected times count from the
+// start.)
+TEST_F(ControlBaseTest, MiddleButtonScrollingAlongTheHorizontalBarOnly) {
+  Control->Content = {1000, 50};
+  Control->Describe();
+  ASSERT_EQ(Shown(), "H");
+  LoadcxCursors();
+  const win::POINT a = At(Control, 40, 40);
+  Display->InjectMouseMove(a.x, a.y);
+  Drain();
+  AwayFromLastClick();
+  const uint32_t start = win::GetTickCount();
+  Display->InjectMouseDown(a.x, a.y, win::display::mbMiddle);
+  Display->InjectMouseUp(a.x, a.y, win::display::mbMiddle);
+  Display->InjectAfter(50);
+  Display->InjectMouseMove(a.x, a.y + 200);
+  Display->InjectAfter(480);
+  Display->InjectMouseMove(a.x + 53, a.y);
+  Display->InjectAfter(1050);
+  Display->InjectMouseDown(a.x + 53, a.y);
+  Display->InjectAfter(0);
+  Drain();
+  EXPECT_FALSE(Control->IsMiddleButtonScrolling());
+  std::vector<uint32_t> times;
+  for (const auto& s : Control->Scrolls) {
+    EXPECT_EQ(s.Kind, gui::sbHorizontal);
+    EXPECT_EQ(s.Code, gui::scLineDown);
+    times.push_back(s.Time - start);
+  }
+  // Nothing while straight down; from 480 ms on, speed (53 - 14) div 5 + 1
+  // = 8: a line on every fifth tick of 20 ms.
+  EXPECT_EQ(times, (std::vector<uint32_t>{500, 600, 700, 800, 900, 1000}));
+  EXPECT_EQ(WindowsOfClass("STATIC"), 0);
+  EXPECT_EQ(win::GetCapture(), nullptr);
+  Display->InjectMouseUp(a.x + 53, a.y);
+  Drain();
+}
+
 TEST_F(ControlBaseTest, AControlDestroyedWhileItScrollsIsLeftAlone) {
   Control->Content = {50, 1000};
   Control->Describe();
@@ -878,6 +959,35 @@ TEST_F(ControlBaseTest, AnAutomaticDragStartsPastTheThresholdAndCopiesWithCtrl) 
   EXPECT_FALSE(Control->Dragging());
   EXPECT_EQ(accept.Drops, 1);
   EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
+// A drag object the control refuses cancels the drag as it starts: nothing
+// is dropped, nothing keeps the mouse, and the next drag goes as usual.
+TEST_F(ControlBaseTest, ARefusedDragObjectCancelsTheDrag) {
+  TAcceptAll accept;
+  fwtest::TTestControl* target = NewControl(FForm, "Target", {200, 10, 300, 110});
+  target->SetOnDragOver(gui::TDragOverEvent(&accept, &TAcceptAll::Over));
+  target->SetOnDragDrop(gui::TDragDropEvent(&accept, &TAcceptAll::Dropped));
+  Control->SetDragMode(gui::dmAutomatic);
+  Settle();
+  const win::POINT p = At(Control, 20, 20), over = At(target, 30, 30);
+  for (bool refuses : {true, false}) {
+    Control->RefusesDragObject = refuses;
+    Display->InjectMouseMove(p.x, p.y);
+    Drain();
+    AwayFromLastClick();
+    Display->InjectMouseDown(p.x, p.y);
+    Display->InjectMouseMove(p.x + 10, p.y);
+    Display->InjectMouseMove(over.x, over.y);
+    Drain();
+    EXPECT_EQ(Control->Dragging(), !refuses);
+    Display->InjectMouseUp(over.x, over.y);
+    Drain();
+    EXPECT_FALSE(Control->Dragging());
+    EXPECT_EQ(accept.Drops, refuses ? 0 : 1);
+    EXPECT_EQ(win::GetCapture(), nullptr);
+    EXPECT_EQ(CurrentDragObject(), nullptr);
+  }
 }
 
 // The drag object a cx control saw is never read past the drag's end, which

@@ -254,3 +254,91 @@ TEST(GdiDraw, PathsFillStrokeAndClip) {
   SelectObject(s.DC, GetStockObject(WHITE_BRUSH));
   DeleteObject(blue);
 }
+
+// A wide pen's stroke cut by the surface's edges shows what the same stroke
+// shows on a surface large enough for all of it; a pen far wider than the
+// surface, near it or far off, covers what it reaches without building the
+// rows nobody sees.
+TEST(GdiDraw, AWidePenCutByTheSurfaceIsTheWholeStrokesWindow) {
+  const POINT stroke[] = {{5, 5}, {60, 20}, {10, 50}, {-15, 12}};
+  const auto draw = [&](SurfaceDC& s, int width, POINT shift) {
+    HPEN pen = CreatePen(PS_SOLID, width, kRed);
+    HGDIOBJ old = SelectObject(s.DC, pen);
+    SetViewportOrgEx(s.DC, shift.x, shift.y, nullptr);
+    MoveToEx(s.DC, stroke[0].x, stroke[0].y, nullptr);
+    for (const POINT& p : stroke) LineTo(s.DC, p.x, p.y);
+    LineTo(s.DC, stroke[0].x, stroke[0].y);
+    SelectObject(s.DC, old);
+    DeleteObject(pen);
+  };
+  for (int width : {2, 9, 30}) {
+    SurfaceDC whole(160, 160);
+    draw(whole, width, {50, 50});
+    for (const POINT shift : {POINT{0, 0}, POINT{-20, -10}, POINT{25, -30}, POINT{-45, 18}}) {
+      SurfaceDC part(40, 30);
+      draw(part, width, shift);
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+          ASSERT_EQ(part.At(x, y), whole.At(x - shift.x + 50, y - shift.y + 50))
+              << width << " at " << shift.x << "," << shift.y << ": " << x << "," << y;
+    }
+  }
+  // Wider than the surface: all of it, from a stroke across it or one
+  // whose pen just reaches it from far off; out of reach, none.
+  const struct {
+    int Width;
+    POINT From, To;
+    int Red;
+  } huge[] = {{1 << 20, {3, 3}, {30, 20}, 40 * 30},
+              {INT32_MAX, {3, 3}, {30, 20}, 40 * 30},
+              {1 << 24, {-8000000, 10}, {-8000000, 20}, 40 * 30},
+              {1 << 24, {-9000000, 10}, {-9000000, 20}, 0},
+              {INT32_MAX, {INT32_MIN + 5, 0}, {INT32_MAX - 5, 0}, 40 * 30}};
+  for (const auto& h : huge) {
+    SurfaceDC s(40, 30);
+    HPEN pen = CreatePen(PS_SOLID, h.Width, kRed);
+    HGDIOBJ old = SelectObject(s.DC, pen);
+    MoveToEx(s.DC, h.From.x, h.From.y, nullptr);
+    LineTo(s.DC, h.To.x, h.To.y);
+    EXPECT_EQ(s.Count(kRed), h.Red) << h.Width << " from " << h.From.x;
+    SelectObject(s.DC, old);
+    DeleteObject(pen);
+  }
+}
+
+// Shapes far larger than the surface, or framed by a pen as wide as int,
+// show their part on it without building the rows nobody sees.
+TEST(GdiDraw, ShapesFarLargerThanTheSurfaceShowTheirPart) {
+  SurfaceDC s(40, 30);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  SelectObject(s.DC, blue);
+  SelectObject(s.DC, GetStockObject(NULL_PEN));
+  const int far = 1 << 29;
+  for (int shape : {0, 1}) {
+    s.Fill(0xFFFFFF);
+    if (shape == 0) Ellipse(s.DC, -far, -far, far, far);
+    if (shape == 1) RoundRect(s.DC, -far, -far, far, far, far / 2, far / 2);
+    EXPECT_EQ(s.Count(kBlue), 40 * 30) << shape;
+    // The same shape's edge crossing the surface: its left edge at x = 20
+    // on the middle row, as the whole shape's is.
+    s.Fill(0xFFFFFF);
+    if (shape == 0) Ellipse(s.DC, 20, 15 - far, 20 + 2 * far, 15 + far);
+    if (shape == 1) RoundRect(s.DC, 20, 15 - far, 20 + 2 * far, 15 + far, 8, 8);
+    EXPECT_EQ(s.At(19, 15), kWhite) << shape;
+    EXPECT_EQ(s.At(20, 15), kBlue) << shape;
+  }
+  HPEN wide = CreatePen(PS_SOLID, INT32_MAX, kRed);
+  SelectObject(s.DC, wide);
+  for (int shape : {0, 1, 2}) {
+    s.Fill(0xFFFFFF);
+    if (shape == 0) Rectangle(s.DC, 2, 2, 30, 20);
+    if (shape == 1) Ellipse(s.DC, -far, -far, far, far);
+    if (shape == 2) RoundRect(s.DC, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 40, 40);
+    EXPECT_EQ(s.Count(kBlue), 0) << shape;  // all pen, no inside
+    EXPECT_GT(s.Count(kRed), 0) << shape;
+  }
+  SelectObject(s.DC, GetStockObject(BLACK_PEN));
+  SelectObject(s.DC, GetStockObject(WHITE_BRUSH));
+  DeleteObject(wide);
+  DeleteObject(blue);
+}
