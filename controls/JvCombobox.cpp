@@ -41,9 +41,12 @@ std::string TextOfItem(IJvDataItem* Item) {
 }
 
 // The consumer's context is the provider's until the scope ends.
+// It leaves the provider it entered, which it holds: the items' answers
+// inside may free the box, and its consumer with it.
 auto AccessScope(TJvDataConsumer* Consumer) {
+  IPtr<IJvDataProvider> provider = Consumer->Provider();
   Consumer->BeginAccess();
-  return rtl::TFinally([Consumer] { Consumer->EndAccess(); });
+  return rtl::TFinally([provider] { LeaveConsumerContext(provider.Get()); });
 }
 
 }  // namespace
@@ -220,6 +223,9 @@ void TJvCustomComboBox::SetReadOnly(bool Value) {
 }
 
 void TJvCustomComboBox::SetEmptyValue(const std::string& Value) {
+  // The placeholder shown goes first, with its own text: a new one (or
+  // none) then shows in its place, and the font's colour is the user's.
+  if (FIsEmptyValue && Value != FEmptyValue) HideEmptyValue();
   FEmptyValue = Value;
   if (!HandleAllocated()) return;
   if (Focused()) HideEmptyValue();
@@ -266,8 +272,14 @@ std::string TJvCustomComboBox::ReadText() { return GetText(); }
 
 void TJvCustomComboBox::ShowEmptyValue() {
   if (FEmptyValue.empty() || !ReadText().empty()) return;
-  TControl::SetText(FEmptyValue);
-  FIsEmptyValue = true;
+  {
+    const bool writing = std::exchange(FWritingEmptyValue, true);
+    rtl::TFinally written([&] { FWritingEmptyValue = writing; });
+    TControl::SetText(FEmptyValue);
+  }
+  // Shown again (a new window, a new placeholder): the colour saved is
+  // still the user's, not the placeholder's.
+  if (std::exchange(FIsEmptyValue, true)) return;
   if (!ComponentState().Contains(rtl::csDesigning)) {
     FOldFontColor = Font()->Color();
     Font()->SetColor(FEmptyFontColor);
@@ -276,9 +288,24 @@ void TJvCustomComboBox::ShowEmptyValue() {
 
 void TJvCustomComboBox::HideEmptyValue() {
   if (FEmptyValue.empty() || !FIsEmptyValue) return;
-  FIsEmptyValue = false;
+  DropEmptyValue();
+  const bool writing = std::exchange(FWritingEmptyValue, true);
+  rtl::TFinally written([&] { FWritingEmptyValue = writing; });
   TControl::SetText("");
+}
+
+void TJvCustomComboBox::DropEmptyValue() {
+  if (!std::exchange(FIsEmptyValue, false)) return;
   if (!ComponentState().Contains(rtl::csDesigning)) Font()->SetColor(FOldFontColor);
+}
+
+// A text written over the placeholder is the box's text (it read empty and
+// went on entry); an empty one leaves the placeholder shown.
+void TJvCustomComboBox::WriteText(const std::string& Value) {
+  const bool shown = FIsEmptyValue;
+  DropEmptyValue();
+  TControl::SetText(Value);
+  if (shown && HandleAllocated() && !Focused()) ShowEmptyValue();
 }
 
 void TJvCustomComboBox::DoEnter() {
@@ -383,7 +410,19 @@ bool TJvCustomComboBox::SwallowedWhileReadOnly(rtl::TMessage& Message) {
 
 void TJvCustomComboBox::WndProc(rtl::TMessage& Message) {
   if (SwallowedWhileReadOnly(Message)) return;
+  if (!FIsEmptyValue || FWritingEmptyValue) {
+    inherited::WndProc(Message);
+    return;
+  }
+  // A text or a selection put over the placeholder replaces it: the box
+  // reads it then, in the user's colour.
+  if (Message.Msg == win::WM_SETTEXT) DropEmptyValue();
+  const bool selecting = Message.Msg == win::CB_SETCURSEL || Message.Msg == win::CB_SELECTSTRING;
+  const rtl::TObjectWatch alive(this);
   inherited::WndProc(Message);
+  if (selecting && alive.Alive() && FIsEmptyValue && HandleAllocated() &&
+      inherited::GetText() != FEmptyValue)
+    DropEmptyValue();
 }
 
 void TJvCustomComboBox::EditWndProc(rtl::TMessage& Message) {
@@ -506,9 +545,8 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
           const Integer index = ItemIndex();
           TJvDataItemRef item;
           if (FConsumer->Provider()) {
-            FConsumer->BeginAccess();
+            const auto access = AccessScope(FConsumer);
             item = RowItem(index);
-            FConsumer->EndAccess();
           }
           TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
           // Either handler may free the combo box, or the item (its
@@ -581,11 +619,15 @@ void TJvCustomComboBox::MeasureOneItem(Integer Index, Integer& Height) {
 }
 
 void TJvCustomComboBox::MeasureAllItems() {
-  if (!HandleAllocated()) return;
-  const Integer last = FIsFixedHeight ? std::min(0, GetCount() - 1) : GetCount() - 1;
-  for (Integer i = -1; i <= last; ++i) {
+  // A measuring handler may free the box, take its window or change its
+  // items: the count is read afresh for every item.
+  const rtl::TObjectWatch alive(this);
+  for (Integer i = -1; alive.Alive() && HandleAllocated(); ++i) {
+    const Integer last = FIsFixedHeight ? std::min(0, GetCount() - 1) : GetCount() - 1;
+    if (i > last) break;
     Integer height = FLastSetItemHeight;
     MeasureOneItem(i, height);
+    if (!alive.Alive() || !HandleAllocated()) return;
     win::SendMessageA(Handle(), win::CB_SETITEMHEIGHT, win::WPARAM(i), win::LPARAM(height));
   }
 }
@@ -593,9 +635,14 @@ void TJvCustomComboBox::MeasureAllItems() {
 void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDrawState State) {
   if (ComponentState().Contains(rtl::csDestroying)) return;
   if (FMeasureStyle == cmsBeforeDraw && !FIsFixedHeight) {
+    // The measuring handler may free the box or take its window: nothing
+    // is drawn then.
+    const rtl::TObjectWatch alive(this);
     Integer height = FLastSetItemHeight;
     MeasureOneItem(Index, height);
+    if (!alive.Alive() || !HandleAllocated()) return;
     win::SendMessageA(Handle(), win::CB_SETITEMHEIGHT, win::WPARAM(Index), win::LPARAM(height));
+    if (!alive.Alive()) return;
   }
   const bool ownerDraw = Style() == gui::csOwnerDrawFixed || Style() == gui::csOwnerDrawVariable;
   if (OnDrawItem() && ownerDraw) {
