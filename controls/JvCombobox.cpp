@@ -220,6 +220,10 @@ void TJvCustomComboBox::ApplyMaxPixel(rtl::TObject*) {
 void TJvCustomComboBox::SetReadOnly(bool Value) {
   FReadOnly = Value;
   if (HandleAllocated() && EditHandle()) win::SendMessageA(EditHandle(), win::EM_SETREADONLY, Value ? 1 : 0, 0);
+  // A list left open would still take the user's choice (its selection
+  // reaches the window though the box no longer hears of it): it closes.
+  if (Value && HandleAllocated() && !ComponentState().Contains(rtl::csDesigning) && DroppedDown())
+    SetDroppedDown(false);
 }
 
 void TJvCustomComboBox::SetEmptyValue(const std::string& Value) {

@@ -740,3 +740,27 @@ TEST_F(ComboBoxTest, ABoxFreedWhileItMeasuresItsItemsIsLeftAlone) {
 }  // namespace
 
 RTL_IMPLEMENT_CLASS(TFreeingRenderer)
+
+namespace {
+
+// Made read-only while its list is open, the box closes the list: a click
+// on a row there, or a key, chose an item the box no longer heard of.
+TEST_F(ComboBoxTest, MadeReadOnlyWhileDroppedDownItsListCloses) {
+  Combo->SetFocus();
+  Combo->SetDroppedDown(true);
+  Settle();
+  win::RECT list{};
+  win::SendMessageA(Combo->Handle(), win::CB_GETDROPPEDCONTROLRECT, 0, win::LPARAM(&list));
+  ASSERT_GT(list.bottom - list.top, 13 * 3);
+  Combo->SetReadOnly(true);
+  Settle();
+  EXPECT_FALSE(Combo->DroppedDown());
+  Display->InjectClick(list.left + 10, list.top + 13 * 2 + 5);  // the third row, where it was
+  Settle();
+  Key(win::VK_DOWN);
+  Key(win::VK_RETURN);
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
+}
+
+}  // namespace
