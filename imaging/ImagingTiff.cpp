@@ -413,9 +413,16 @@ bool ReadMappedPage(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat 
 
   if (Format == ifIndex8) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(Tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
+    if (TIFFGetField(Tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
+      // Some writers store 8-bit colours in the 16-bit map: a map with no
+      // entry above 255 is read so, as libtiff's RGBA reader (which reads
+      // the smaller palettes here) and other readers do, not as all black.
+      bool eightBit = true;
+      for (Integer j = 0; j < 256 && eightBit; ++j) eightBit = red[j] < 256 && green[j] < 256 && blue[j] < 256;
+      const Integer shift = eightBit ? 0 : 8;
       for (Integer j = 0; j < 256; ++j)
-        Image.Palette[j] = TPixel32{Byte(blue[j] >> 8), Byte(green[j] >> 8), Byte(red[j] >> 8), 255};
+        Image.Palette[j] = TPixel32{Byte(blue[j] >> shift), Byte(green[j] >> shift), Byte(red[j] >> shift), 255};
+    }
   }
   if (Photometric == PHOTOMETRIC_RGB) SwapImageChannels(Image, 0, 2);
   if (Photometric == PHOTOMETRIC_MINISWHITE && Samples == 1 && SampleFormat == SAMPLEFORMAT_UINT)

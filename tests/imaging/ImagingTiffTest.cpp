@@ -531,3 +531,44 @@ TEST_F(ImagingTiff, AppendingOnAFullDiskFailsAndKeepsTheOldPages) {
 
 }  // namespace
 }  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// An 8-bit palette page whose colour map holds 8-bit values (no entry above
+// 255), as some writers store it: ImageMagick and libtiff's RGBA reader take
+// them as such (libtiff warns "Assuming 8-bit colormap"); read as the high
+// bytes of 16-bit values the page was black. A map of 16-bit values reads
+// the same colours.
+TEST_F(ImagingTiff, APaletteOfEightBitValuesKeepsItsColours) {
+  const unsigned colours[4][3] = {{10, 20, 30}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (const unsigned scale : {1u, 257u}) {
+    SCOPED_TRACE(scale);
+    std::string file("II*\0\x08\0\0\0", 8);
+    auto put16 = [&](unsigned v) { file += char(v & 0xFF), file += char(v >> 8); };
+    auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const unsigned pixelsAt = 8 + 2 + 9 * 12 + 4, mapAt = pixelsAt + 4;
+    const unsigned entries[][4] = {{256, 3, 1, 4}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 3},
+                                   {273, 4, 1, pixelsAt}, {277, 3, 1, 1}, {279, 4, 1, 4}, {320, 3, 768, mapAt}};
+    put16(9);
+    for (const auto& e : entries) {
+      put16(e[0]), put16(e[1]), put32(e[2]);
+      if (e[1] == 3 && e[2] == 1) put16(e[3]), put16(0);
+      else put32(e[3]);
+    }
+    put32(0);
+    file += std::string("\0\1\2\3", 4);
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 256; ++j) put16(j < 4 ? colours[j][c] * scale : 0);
+    const std::string path = Dir / "pal.tif";
+    testsupport::WriteFileBytes(path, file);
+    TImage image;
+    ASSERT_TRUE(ReadImageFile(path, image));
+    ASSERT_EQ(image.Format, ifIndex8);
+    EXPECT_EQ(RgbSamples(image), ToolRgb(Dir, path));
+    EXPECT_EQ(GetImagePixel32(image, 1, 0).Color(), 0xFFFF0000u);
+  }
+}
+
+}  // namespace
+}  // namespace imaging
