@@ -525,6 +525,9 @@ std::string TJvCustomComboBox::ItemText(Integer Index) {
 Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, bool Exact) {
   IJvDataConsumerView* view = View();
   if (!view || !FConsumer->Provider()) return -1;
+  // An item's text may free the box, or its view with it: the search ends
+  // there, unanswered.
+  const rtl::TObjectWatch viewAlive(FConsumer->FindExtension<TJvCustomDataConsumerViewList>());
   const auto access = AccessScope(FConsumer);
   Integer found = -1;
   const Integer count = view->RowCount();
@@ -536,6 +539,7 @@ Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, 
     TJvDataItemRef item = view->RowItem(i);
     if (!item || !rtl::Supports(item.Get(), text)) continue;
     const std::string t = LowerText(text->Text());
+    if (!viewAlive.Alive()) return -1;
     if (Exact ? t == wanted : t.compare(0, wanted.size(), wanted) == 0) found = i;
   }
   return found;
@@ -552,10 +556,14 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
             const auto access = AccessScope(FConsumer);
             item = RowItem(index);
           }
-          TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
-          // Either handler may free the combo box, or the item (its
-          // reference then ends).
+          // The item's text answer, the text's change (OnChange) and either
+          // handler may free the combo box, or the item (its reference then
+          // ends).
           const rtl::TObjectWatch alive(this);
+          const std::string text = item ? TextOfItem(item.Get()) : std::string();
+          if (!alive.Alive()) return;
+          TControl::SetText(text);
+          if (!alive.Alive()) return;
           const bool hadItem = bool(item);
           Click();
           if (alive.Alive() && OnSelect()) OnSelect()(this);
@@ -568,8 +576,10 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
       case win::CB_FINDSTRINGEXACT:
       case win::CB_SELECTSTRING: {
         const std::string text = Message.LParam ? reinterpret_cast<const char*>(Message.LParam) : "";
+        const rtl::TObjectWatch alive(this);
         Message.Result = FindItemText(Integer(Message.WParam), text, Message.Msg == win::CB_FINDSTRINGEXACT);
-        if (Message.Msg == win::CB_SELECTSTRING && Message.Result >= 0) SetItemIndex(Integer(Message.Result));
+        if (Message.Msg == win::CB_SELECTSTRING && Message.Result >= 0 && alive.Alive())
+          SetItemIndex(Integer(Message.Result));
         return;
       }
       default:
@@ -670,13 +680,20 @@ void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDraw
       if (rtl::Supports(item.Get(), self)) self->PaintSelf(canvas, Rect, states);
       else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get()))
         painter->PaintItem(canvas, Rect, item.Get(), states);
-      else
-        canvas->TextRect(Rect, Rect.left, Rect.top, TextOfItem(item.Get()));
+      else {
+        // The item's text answer may free the box, its canvas with it.
+        const rtl::TObjectWatch alive(this);
+        const std::string text = TextOfItem(item.Get());
+        if (alive.Alive()) canvas->TextRect(Rect, Rect.left, Rect.top, text);
+      }
       return;
     }
   }
   canvas->FillRect(Rect);
-  if (Index >= 0 && Index < GetCount()) canvas->TextOut(Rect.left + 2, Rect.top, ItemText(Index));
+  if (Index < 0 || Index >= GetCount()) return;
+  const rtl::TObjectWatch alive(this);
+  const std::string text = ItemText(Index);
+  if (alive.Alive()) canvas->TextOut(Rect.left + 2, Rect.top, text);
 }
 
 // ------------------------------------------------------------ published

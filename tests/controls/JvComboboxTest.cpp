@@ -764,3 +764,80 @@ TEST_F(ComboBoxTest, MadeReadOnlyWhileDroppedDownItsListCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item text that frees a given object as it is read, once.
+class TFreeingText : public TJvDataItemTextImpl {
+  RTL_DECLARE_CLASS(TFreeingText, TJvDataItemTextImpl)
+ public:
+  using TJvDataItemTextImpl::TJvDataItemTextImpl;
+  rtl::TObject* Victim = nullptr;
+  std::string Text() override {
+    if (Victim) std::exchange(Victim, nullptr)->Free();
+    return FText;
+  }
+};
+
+// In provider mode the box reads its items' texts to find one, to show the
+// one selected and to draw a row the provider paints not: a text answer
+// that frees the box (its view and canvas with it) is the last the box
+// does. The search went on in the freed view, the selection wrote the text
+// into the freed box, the row was drawn on its freed canvas.
+TEST_F(ComboBoxTest, ABoxFreedByAnItemsTextIsLeftAlone) {
+  const struct {
+    const char* Name;
+    void (*Act)(TJvComboBox*, gui::TForm*);
+  } cases[] = {
+      {"a find request", [](TJvComboBox* c, gui::TForm*) { c->Perform(win::CB_FINDSTRING, win::WPARAM(-1), win::LPARAM("Ban")); }},
+      {"a select request",
+       [](TJvComboBox* c, gui::TForm*) { c->Perform(win::CB_SELECTSTRING, win::WPARAM(-1), win::LPARAM("Ban")); }},
+      {"a selection",
+       [](TJvComboBox* c, gui::TForm*) {
+         win::SendMessageA(c->Handle(), win::CB_SETCURSEL, 0, 0);
+         c->Perform(win::CN_COMMAND, win::MAKEWPARAM(0, win::CBN_SELCHANGE), 0);
+       }},
+      {"drawing a row",
+       [](TJvComboBox* c, gui::TForm* f) {
+         const win::HDC dc = win::GetDC(f->Handle());
+         win::DRAWITEMSTRUCT dis;
+         dis.itemID = 0;
+         dis.hDC = dc;
+         dis.rcItem = {0, 0, 100, 20};
+         c->Perform(win::CN_DRAWITEM, 0, win::LPARAM(&dis));
+         win::ReleaseDC(f->Handle(), dc);
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    // Consumers are not counted by their providers, as their owners free them.
+    IPtr<testsupport::TDataProviderStub> provider = rtl::Create<testsupport::TDataProviderStub>();
+    auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+    provider->Top = static_cast<IJvDataItems*>(list);
+    TFreeingText* first = nullptr;
+    for (const char* t : {"Apple", "Banana"}) {
+      auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+      auto* text = rtl::Create<TFreeingText>(item);
+      text->SetText(t);
+      if (!first) first = text;
+      list->StoreItem(item);
+    }
+    auto* combo = rtl::Create<TJvComboBox>(Form);
+    combo->SetBounds(10, 100, 150, 21);
+    combo->SetParent(Form);
+    combo->Provider()->AssignProvider(provider.Get());
+    ASSERT_TRUE(combo->IsProviderMode());
+    Settle();
+    first->Victim = combo;
+    const rtl::TObjectWatch alive(combo);
+    k.Act(combo, Form);
+    EXPECT_FALSE(alive.Alive());
+    if (alive.Alive()) combo->Free();
+    EXPECT_TRUE(provider->Consumers.empty());
+    provider->Top.Reset();
+  }
+}
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TFreeingText)
