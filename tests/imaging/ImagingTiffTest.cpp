@@ -16,6 +16,7 @@
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "support/FileSizeLimit.h"
+#include "support/Watchdog.h"
 
 namespace imaging {
 namespace {
@@ -567,6 +568,67 @@ TEST_F(ImagingTiff, APaletteOfEightBitValuesKeepsItsColours) {
     ASSERT_EQ(image.Format, ifIndex8);
     EXPECT_EQ(RgbSamples(image), ToolRgb(Dir, path));
     EXPECT_EQ(GetImagePixel32(image, 1, 0).Color(), 0xFFFF0000u);
+  }
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// The offset of the word that links directory Dir of a classic TIFF to the
+// next, in the file's byte order.
+size_t NextDirectoryLink(const std::string& File, int Dir) {
+  const bool motorola = File[0] == 'M';
+  auto number = [&](size_t At, int Bytes) {
+    size_t v = 0;
+    for (int i = 0; i < Bytes; ++i) v |= size_t(Byte(File[At + size_t(motorola ? Bytes - 1 - i : i)])) << (8 * i);
+    return v;
+  };
+  size_t ifd = number(4, 4), link = 0;
+  for (int d = 0; d <= Dir; ++d) {
+    link = ifd + 2 + 12 * number(ifd, 2);
+    ifd = number(link, 4);
+  }
+  return link;
+}
+
+// A file whose chain of directories comes back on itself (a page linked to
+// itself, or a second page linked back to the first, in either byte order)
+// takes no appended page: the save fails before it writes, and the file is
+// as it was. libtiff, looking for the last page to link the new one to,
+// followed the loop for ever.
+TEST_F(ImagingTiff, AppendingToAFileWhoseDirectoriesLoopFailsAndLeavesItWhole) {
+  const std::string other = Dir / "other.tif";
+  ASSERT_TRUE(test::Convert("-size 9x4 xc:#123456 -compress none " + other));
+  const std::string path = Dir / "loop.tif";
+  const struct {
+    const char* Name;
+    const char* Options;  // tiffcp's, for two pages; none for the hand-made page
+  } cases[] = {{"one page", nullptr}, {"two pages", ""}, {"two big-endian pages", "-B"}};
+  ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, 1));
+  TImage page;
+  ASSERT_TRUE(CreateImage(4, 4, ifGray8, page));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string file;
+    int last = 0;
+    if (!c.Options) {
+      file = GreyTiff(4, 4, std::string(16, '\7'), 16);
+    } else {
+      std::filesystem::remove(path);
+      ASSERT_TRUE(Tiff("tiffcp", std::string(c.Options) + " " + Base + " " + other + " " + path));
+      file = testsupport::ReadFileBytes(path);
+      last = 1;
+    }
+    // The last page links back to the first.
+    const size_t link = NextDirectoryLink(file, last);
+    file.replace(link, 4, file.substr(4, 4));
+    testsupport::WriteFileBytes(path, file);
+    const testsupport::TWatchdog watchdog("appending to a TIFF whose directories loop");
+    EXPECT_THROW(WriteImageFile(path, page), rtl::Exception);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), file);
   }
 }
 
