@@ -300,7 +300,9 @@ void TJvCustomComboBox::HideEmptyValue() {
 
 void TJvCustomComboBox::DropEmptyValue() {
   if (!std::exchange(FIsEmptyValue, false)) return;
-  if (!ComponentState().Contains(rtl::csDesigning)) Font()->SetColor(FOldFontColor);
+  // A colour given to the font while the placeholder showed is the user's.
+  if (!ComponentState().Contains(rtl::csDesigning) && Font()->Color() == FEmptyFontColor)
+    Font()->SetColor(FOldFontColor);
 }
 
 // A text written over the placeholder is the box's text (it read empty and

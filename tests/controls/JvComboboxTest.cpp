@@ -598,12 +598,13 @@ namespace {
 
 // The placeholder stands for an empty text only: a text or a selection put
 // over it, or a placeholder changed or cleared while shown, leaves the box
-// reading what it shows, in the font colour the user gave it (the text read
-// empty and was erased on entry; the grey was saved as the user's colour
-// when a placeholder showed again; a cleared one stayed in the field).
+// reading what it shows, in the font colour the user gave it, before or
+// while it showed (the text read empty and was erased on entry; the grey
+// was saved as the user's colour when a placeholder showed again; a
+// cleared one stayed in the field; a colour set while it showed was lost).
 TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
-  Combo->Font()->SetColor(gui::clRed);
   auto showPlaceholder = [&] {
+    Combo->Font()->SetColor(gui::clRed);
     Combo->SetItemIndex(-1);
     Combo->SetText("");
     Combo->SetEmptyValue("(none)");
@@ -622,6 +623,7 @@ TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
     std::function<void()> Change;
     const char* Shows;  // the window's text after the change
     bool Shown;         // the placeholder is still shown
+    gui::TColor Colour = gui::clRed;  // the user's font colour
   } cases[] = {
       {"a text written", [&] { Combo->SetText("abc"); }, "abc", false},
       {"an empty text written", [&] { Combo->SetText(""); }, "(none)", true},
@@ -630,6 +632,7 @@ TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
        "(none)", true},
       {"another placeholder", [&] { Combo->SetEmptyValue("(nothing)"); }, "(nothing)", true},
       {"no placeholder", [&] { Combo->SetEmptyValue(""); }, "", false},
+      {"a font colour set", [&] { Combo->Font()->SetColor(gui::clBlue); }, "(none)", true, gui::clBlue},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -639,13 +642,13 @@ TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
     EXPECT_EQ(window(), c.Shows);
     EXPECT_EQ(Combo->IsEmptyValueShown(), c.Shown);
     EXPECT_EQ(Combo->Text(), c.Shown ? "" : c.Shows);
-    EXPECT_EQ(Combo->Font()->Color(), c.Shown ? gui::clGrayText : gui::clRed);
+    EXPECT_EQ(Combo->Font()->Color(), c.Shown && c.Colour == gui::clRed ? gui::clGrayText : c.Colour);
     // Entering keeps a text, and hides a placeholder in the user's colour;
     // what is typed then is the text.
     Combo->SetFocus();
     Settle();
     EXPECT_EQ(Combo->Text(), c.Shown ? "" : c.Shows);
-    EXPECT_EQ(Combo->Font()->Color(), gui::clRed);
+    EXPECT_EQ(Combo->Font()->Color(), c.Colour);
     win::SendMessageA(Combo->EditHandle(), win::WM_SETTEXT, 0, win::LPARAM(""));
     win::SendMessageA(Combo->EditHandle(), win::WM_CHAR, 'x', 1);
     Settle();
