@@ -1,6 +1,7 @@
 #include "controls/JvCombobox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/JvCaret.h"
 #include "platform/framework/Graphics.h"
