@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/ImagingTiff.h"
@@ -577,21 +578,22 @@ TEST_F(ImagingTiff, APaletteOfEightBitValuesKeepsItsColours) {
 namespace imaging {
 namespace {
 
-// The offset of the word that links directory Dir of a classic TIFF to the
-// next, in the file's byte order.
-size_t NextDirectoryLink(const std::string& File, int Dir) {
-  const bool motorola = File[0] == 'M';
-  auto number = [&](size_t At, int Bytes) {
+// Where the link from directory Dir of a TIFF (classic or BigTIFF) to the
+// next is, and its size.
+std::pair<size_t, size_t> NextDirectoryLink(const std::string& File, int Dir) {
+  const bool motorola = File[0] == 'M', big = File[motorola ? 3 : 2] == 43;
+  auto number = [&](size_t At, size_t Bytes) {
     size_t v = 0;
-    for (int i = 0; i < Bytes; ++i) v |= size_t(Byte(File[At + size_t(motorola ? Bytes - 1 - i : i)])) << (8 * i);
+    for (size_t i = 0; i < Bytes; ++i) v |= size_t(Byte(File[At + (motorola ? Bytes - 1 - i : i)])) << (8 * i);
     return v;
   };
-  size_t ifd = number(4, 4), link = 0;
+  const size_t offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+  size_t ifd = number(big ? 8 : 4, offsetBytes), link = 0;
   for (int d = 0; d <= Dir; ++d) {
-    link = ifd + 2 + 12 * number(ifd, 2);
-    ifd = number(link, 4);
+    link = ifd + countBytes + entryBytes * number(ifd, countBytes);
+    ifd = number(link, offsetBytes);
   }
-  return link;
+  return {link, offsetBytes};
 }
 
 // A file whose chain of directories comes back on itself (a page linked to
@@ -606,7 +608,7 @@ TEST_F(ImagingTiff, AppendingToAFileWhoseDirectoriesLoopFailsAndLeavesItWhole) {
   const struct {
     const char* Name;
     const char* Options;  // tiffcp's, for two pages; none for the hand-made page
-  } cases[] = {{"one page", nullptr}, {"two pages", ""}, {"two big-endian pages", "-B"}};
+  } cases[] = {{"one page", nullptr}, {"two pages", ""}, {"two big-endian pages", "-B"}, {"two BigTIFF pages", "-8 -B"}};
   ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, 1));
   TImage page;
   ASSERT_TRUE(CreateImage(4, 4, ifGray8, page));
@@ -623,8 +625,8 @@ TEST_F(ImagingTiff, AppendingToAFileWhoseDirectoriesLoopFailsAndLeavesItWhole) {
       last = 1;
     }
     // The last page links back to the first.
-    const size_t link = NextDirectoryLink(file, last);
-    file.replace(link, 4, file.substr(4, 4));
+    const auto [link, bytes] = NextDirectoryLink(file, last);
+    file.replace(link, bytes, file.substr(bytes == 8 ? 8 : 4, bytes));
     testsupport::WriteFileBytes(path, file);
     const testsupport::TWatchdog watchdog("appending to a TIFF whose directories loop");
     EXPECT_THROW(WriteImageFile(path, page), rtl::Exception);
