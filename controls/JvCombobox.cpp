@@ -104,7 +104,13 @@ void TJvComboBoxStrings::Clear() {
     return;
   }
   LeaveProviderMode();
+  // The text shown before is put back: the placeholder too, which the box
+  // reads as no text.
+  TJvCustomComboBox* combo = Combo();
+  const bool placeholder = combo->IsEmptyValueShown();
+  const rtl::TObjectWatch alive(combo);
   inherited::Clear();
+  if (placeholder && alive.Alive() && combo->IsEmptyValueShown() && combo->HandleAllocated()) combo->ShowEmptyValue();
 }
 
 std::string TJvComboBoxStrings::Get(Integer Index) {

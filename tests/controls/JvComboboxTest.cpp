@@ -601,7 +601,8 @@ namespace {
 // reading what it shows, in the font colour the user gave it, before or
 // while it showed (the text read empty and was erased on entry; the grey
 // was saved as the user's colour when a placeholder showed again; a
-// cleared one stayed in the field; a colour set while it showed was lost).
+// cleared one stayed in the field; a colour set while it showed was lost;
+// clearing the items took it from the field).
 TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
   auto showPlaceholder = [&] {
     Combo->Font()->SetColor(gui::clRed);
@@ -633,6 +634,7 @@ TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
       {"another placeholder", [&] { Combo->SetEmptyValue("(nothing)"); }, "(nothing)", true},
       {"no placeholder", [&] { Combo->SetEmptyValue(""); }, "", false},
       {"a font colour set", [&] { Combo->Font()->SetColor(gui::clBlue); }, "(none)", true, gui::clBlue},
+      {"the items cleared (the last case)", [&] { Combo->Items()->Clear(); }, "(none)", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
