@@ -299,7 +299,10 @@ void TJvCustomComboBox::ShowEmptyValue() {
 
 void TJvCustomComboBox::HideEmptyValue() {
   if (FEmptyValue.empty() || !FIsEmptyValue) return;
+  // The font's change is told round: a handler may free the box.
+  const rtl::TObjectWatch alive(this);
   DropEmptyValue();
+  if (!alive.Alive()) return;
   const bool writing = std::exchange(FWritingEmptyValue, true);
   rtl::TFinally written([&] { FWritingEmptyValue = writing; });
   TControl::SetText("");
@@ -316,9 +319,12 @@ void TJvCustomComboBox::DropEmptyValue() {
 // went on entry); an empty one leaves the placeholder shown.
 void TJvCustomComboBox::WriteText(const std::string& Value) {
   const bool shown = FIsEmptyValue;
+  // The font's and the text's changes are told round: a handler may free
+  // the box.
+  const rtl::TObjectWatch alive(this);
   DropEmptyValue();
-  TControl::SetText(Value);
-  if (shown && HandleAllocated() && !Focused()) ShowEmptyValue();
+  if (alive.Alive()) TControl::SetText(Value);
+  if (shown && alive.Alive() && HandleAllocated() && !Focused()) ShowEmptyValue();
 }
 
 void TJvCustomComboBox::DoEnter() {
@@ -428,10 +434,12 @@ void TJvCustomComboBox::WndProc(rtl::TMessage& Message) {
     return;
   }
   // A text or a selection put over the placeholder replaces it: the box
-  // reads it then, in the user's colour.
-  if (Message.Msg == win::WM_SETTEXT) DropEmptyValue();
-  const bool selecting = Message.Msg == win::CB_SETCURSEL || Message.Msg == win::CB_SELECTSTRING;
+  // reads it then, in the user's colour (a change told round, which may
+  // free the box).
   const rtl::TObjectWatch alive(this);
+  if (Message.Msg == win::WM_SETTEXT) DropEmptyValue();
+  if (!alive.Alive()) return;
+  const bool selecting = Message.Msg == win::CB_SETCURSEL || Message.Msg == win::CB_SELECTSTRING;
   inherited::WndProc(Message);
   if (selecting && alive.Alive() && FIsEmptyValue && HandleAllocated() &&
       inherited::GetText() != FEmptyValue)
