@@ -1,5 +1,6 @@
 #include "controls/JclSysInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "controls/JclBase.h"
@@ -395,7 +396,11 @@ class TDecoder {
       Leaf(0x80000002 + i, r);
       std::memcpy(brand + 16 * i, r, 16);
     }
-    std::memcpy(R.BrandName, brand, 48);
+    // The name ends with a zero, as the record promises: a processor whose
+    // string fills all 48 bytes (one a hypervisor describes may) loses the
+    // last one, which no published brand string uses.
+    std::memcpy(R.BrandName, brand, sizeof R.BrandName - 1);
+    R.BrandName[sizeof R.BrandName - 1] = 0;
   }
 
   void Intel() {
@@ -581,7 +586,9 @@ class TDecoder {
         Leaf(0x80000008, r);
         a.PhysicalAddressSize = uint8_t(r[0] & 0xFF);
         a.VirtualAddressSize = uint8_t((r[0] >> 8) & 0xFF);
-        R.PhysicalCores = uint8_t((r[2] & 0xFF) + 1);
+        // The count less one, in a byte: 256 threads (0xFF) would be 0 cores
+        // in the record's byte, so it is held at 255.
+        R.PhysicalCores = uint8_t(std::min<win::DWORD>((r[2] & 0xFF) + 1, 0xFF));
       }
     } else {
       Standard();

@@ -1,6 +1,7 @@
 #include "controls/JvCombobox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/JvCaret.h"
 #include "platform/framework/Graphics.h"
@@ -41,9 +42,12 @@ std::string TextOfItem(IJvDataItem* Item) {
 }
 
 // The consumer's context is the provider's until the scope ends.
+// It leaves the provider it entered, which it holds: the items' answers
+// inside may free the box, and its consumer with it.
 auto AccessScope(TJvDataConsumer* Consumer) {
+  IPtr<IJvDataProvider> provider = Consumer->Provider();
   Consumer->BeginAccess();
-  return rtl::TFinally([Consumer] { Consumer->EndAccess(); });
+  return rtl::TFinally([provider] { LeaveConsumerContext(provider.Get()); });
 }
 
 }  // namespace
@@ -100,7 +104,13 @@ void TJvComboBoxStrings::Clear() {
     return;
   }
   LeaveProviderMode();
+  // The text shown before is put back: the placeholder too, which the box
+  // reads as no text.
+  TJvCustomComboBox* combo = Combo();
+  const bool placeholder = combo->IsEmptyValueShown();
+  const rtl::TObjectWatch alive(combo);
   inherited::Clear();
+  if (placeholder && alive.Alive() && combo->IsEmptyValueShown() && combo->HandleAllocated()) combo->ShowEmptyValue();
 }
 
 std::string TJvComboBoxStrings::Get(Integer Index) {
@@ -217,9 +227,16 @@ void TJvCustomComboBox::ApplyMaxPixel(rtl::TObject*) {
 void TJvCustomComboBox::SetReadOnly(bool Value) {
   FReadOnly = Value;
   if (HandleAllocated() && EditHandle()) win::SendMessageA(EditHandle(), win::EM_SETREADONLY, Value ? 1 : 0, 0);
+  // A list left open would still take the user's choice (its selection
+  // reaches the window though the box no longer hears of it): it closes.
+  if (Value && HandleAllocated() && !ComponentState().Contains(rtl::csDesigning) && DroppedDown())
+    SetDroppedDown(false);
 }
 
 void TJvCustomComboBox::SetEmptyValue(const std::string& Value) {
+  // The placeholder shown goes first, with its own text: a new one (or
+  // none) then shows in its place, and the font's colour is the user's.
+  if (FIsEmptyValue && Value != FEmptyValue) HideEmptyValue();
   FEmptyValue = Value;
   if (!HandleAllocated()) return;
   if (Focused()) HideEmptyValue();
@@ -266,8 +283,14 @@ std::string TJvCustomComboBox::ReadText() { return GetText(); }
 
 void TJvCustomComboBox::ShowEmptyValue() {
   if (FEmptyValue.empty() || !ReadText().empty()) return;
-  TControl::SetText(FEmptyValue);
-  FIsEmptyValue = true;
+  {
+    const bool writing = std::exchange(FWritingEmptyValue, true);
+    rtl::TFinally written([&] { FWritingEmptyValue = writing; });
+    TControl::SetText(FEmptyValue);
+  }
+  // Shown again (a new window, a new placeholder): the colour saved is
+  // still the user's, not the placeholder's.
+  if (std::exchange(FIsEmptyValue, true)) return;
   if (!ComponentState().Contains(rtl::csDesigning)) {
     FOldFontColor = Font()->Color();
     Font()->SetColor(FEmptyFontColor);
@@ -276,9 +299,32 @@ void TJvCustomComboBox::ShowEmptyValue() {
 
 void TJvCustomComboBox::HideEmptyValue() {
   if (FEmptyValue.empty() || !FIsEmptyValue) return;
-  FIsEmptyValue = false;
+  // The font's change is told round: a handler may free the box.
+  const rtl::TObjectWatch alive(this);
+  DropEmptyValue();
+  if (!alive.Alive()) return;
+  const bool writing = std::exchange(FWritingEmptyValue, true);
+  rtl::TFinally written([&] { FWritingEmptyValue = writing; });
   TControl::SetText("");
-  if (!ComponentState().Contains(rtl::csDesigning)) Font()->SetColor(FOldFontColor);
+}
+
+void TJvCustomComboBox::DropEmptyValue() {
+  if (!std::exchange(FIsEmptyValue, false)) return;
+  // A colour given to the font while the placeholder showed is the user's.
+  if (!ComponentState().Contains(rtl::csDesigning) && Font()->Color() == FEmptyFontColor)
+    Font()->SetColor(FOldFontColor);
+}
+
+// A text written over the placeholder is the box's text (it read empty and
+// went on entry); an empty one leaves the placeholder shown.
+void TJvCustomComboBox::WriteText(const std::string& Value) {
+  const bool shown = FIsEmptyValue;
+  // The font's and the text's changes are told round: a handler may free
+  // the box.
+  const rtl::TObjectWatch alive(this);
+  DropEmptyValue();
+  if (alive.Alive()) TControl::SetText(Value);
+  if (shown && alive.Alive() && HandleAllocated() && !Focused()) ShowEmptyValue();
 }
 
 void TJvCustomComboBox::DoEnter() {
@@ -383,7 +429,21 @@ bool TJvCustomComboBox::SwallowedWhileReadOnly(rtl::TMessage& Message) {
 
 void TJvCustomComboBox::WndProc(rtl::TMessage& Message) {
   if (SwallowedWhileReadOnly(Message)) return;
+  if (!FIsEmptyValue || FWritingEmptyValue) {
+    inherited::WndProc(Message);
+    return;
+  }
+  // A text or a selection put over the placeholder replaces it: the box
+  // reads it then, in the user's colour (a change told round, which may
+  // free the box).
+  const rtl::TObjectWatch alive(this);
+  if (Message.Msg == win::WM_SETTEXT) DropEmptyValue();
+  if (!alive.Alive()) return;
+  const bool selecting = Message.Msg == win::CB_SETCURSEL || Message.Msg == win::CB_SELECTSTRING;
   inherited::WndProc(Message);
+  if (selecting && alive.Alive() && FIsEmptyValue && HandleAllocated() &&
+      inherited::GetText() != FEmptyValue)
+    DropEmptyValue();
 }
 
 void TJvCustomComboBox::EditWndProc(rtl::TMessage& Message) {
@@ -482,6 +542,9 @@ std::string TJvCustomComboBox::ItemText(Integer Index) {
 Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, bool Exact) {
   IJvDataConsumerView* view = View();
   if (!view || !FConsumer->Provider()) return -1;
+  // An item's text may free the box, or its view with it: the search ends
+  // there, unanswered.
+  const rtl::TObjectWatch viewAlive(FConsumer->FindExtension<TJvCustomDataConsumerViewList>());
   const auto access = AccessScope(FConsumer);
   Integer found = -1;
   const Integer count = view->RowCount();
@@ -493,6 +556,7 @@ Integer TJvCustomComboBox::FindItemText(Integer Start, const std::string& Text, 
     TJvDataItemRef item = view->RowItem(i);
     if (!item || !rtl::Supports(item.Get(), text)) continue;
     const std::string t = LowerText(text->Text());
+    if (!viewAlive.Alive()) return -1;
     if (Exact ? t == wanted : t.compare(0, wanted.size(), wanted) == 0) found = i;
   }
   return found;
@@ -506,14 +570,17 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
           const Integer index = ItemIndex();
           TJvDataItemRef item;
           if (FConsumer->Provider()) {
-            FConsumer->BeginAccess();
+            const auto access = AccessScope(FConsumer);
             item = RowItem(index);
-            FConsumer->EndAccess();
           }
-          TControl::SetText(item ? TextOfItem(item.Get()) : std::string());
-          // Either handler may free the combo box, or the item (its
-          // reference then ends).
+          // The item's text answer, the text's change (OnChange) and either
+          // handler may free the combo box, or the item (its reference then
+          // ends).
           const rtl::TObjectWatch alive(this);
+          const std::string text = item ? TextOfItem(item.Get()) : std::string();
+          if (!alive.Alive()) return;
+          TControl::SetText(text);
+          if (!alive.Alive()) return;
           const bool hadItem = bool(item);
           Click();
           if (alive.Alive() && OnSelect()) OnSelect()(this);
@@ -526,8 +593,10 @@ void TJvCustomComboBox::Dispatch(rtl::TMessage& Message) {
       case win::CB_FINDSTRINGEXACT:
       case win::CB_SELECTSTRING: {
         const std::string text = Message.LParam ? reinterpret_cast<const char*>(Message.LParam) : "";
+        const rtl::TObjectWatch alive(this);
         Message.Result = FindItemText(Integer(Message.WParam), text, Message.Msg == win::CB_FINDSTRINGEXACT);
-        if (Message.Msg == win::CB_SELECTSTRING && Message.Result >= 0) SetItemIndex(Integer(Message.Result));
+        if (Message.Msg == win::CB_SELECTSTRING && Message.Result >= 0 && alive.Alive())
+          SetItemIndex(Integer(Message.Result));
         return;
       }
       default:
@@ -581,11 +650,15 @@ void TJvCustomComboBox::MeasureOneItem(Integer Index, Integer& Height) {
 }
 
 void TJvCustomComboBox::MeasureAllItems() {
-  if (!HandleAllocated()) return;
-  const Integer last = FIsFixedHeight ? std::min(0, GetCount() - 1) : GetCount() - 1;
-  for (Integer i = -1; i <= last; ++i) {
+  // A measuring handler may free the box, take its window or change its
+  // items: the count is read afresh for every item.
+  const rtl::TObjectWatch alive(this);
+  for (Integer i = -1; alive.Alive() && HandleAllocated(); ++i) {
+    const Integer last = FIsFixedHeight ? std::min(0, GetCount() - 1) : GetCount() - 1;
+    if (i > last) break;
     Integer height = FLastSetItemHeight;
     MeasureOneItem(i, height);
+    if (!alive.Alive() || !HandleAllocated()) return;
     win::SendMessageA(Handle(), win::CB_SETITEMHEIGHT, win::WPARAM(i), win::LPARAM(height));
   }
 }
@@ -593,9 +666,14 @@ void TJvCustomComboBox::MeasureAllItems() {
 void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDrawState State) {
   if (ComponentState().Contains(rtl::csDestroying)) return;
   if (FMeasureStyle == cmsBeforeDraw && !FIsFixedHeight) {
+    // The measuring handler may free the box or take its window: nothing
+    // is drawn then.
+    const rtl::TObjectWatch alive(this);
     Integer height = FLastSetItemHeight;
     MeasureOneItem(Index, height);
+    if (!alive.Alive() || !HandleAllocated()) return;
     win::SendMessageA(Handle(), win::CB_SETITEMHEIGHT, win::WPARAM(Index), win::LPARAM(height));
+    if (!alive.Alive()) return;
   }
   const bool ownerDraw = Style() == gui::csOwnerDrawFixed || Style() == gui::csOwnerDrawVariable;
   if (OnDrawItem() && ownerDraw) {
@@ -619,13 +697,20 @@ void TJvCustomComboBox::DrawItem(Integer Index, gui::TRect Rect, gui::TOwnerDraw
       if (rtl::Supports(item.Get(), self)) self->PaintSelf(canvas, Rect, states);
       else if (IPtr<IJvDataItemsPainter> painter = FindItemsPainter(item.Get()))
         painter->PaintItem(canvas, Rect, item.Get(), states);
-      else
-        canvas->TextRect(Rect, Rect.left, Rect.top, TextOfItem(item.Get()));
+      else {
+        // The item's text answer may free the box, its canvas with it.
+        const rtl::TObjectWatch alive(this);
+        const std::string text = TextOfItem(item.Get());
+        if (alive.Alive()) canvas->TextRect(Rect, Rect.left, Rect.top, text);
+      }
       return;
     }
   }
   canvas->FillRect(Rect);
-  if (Index >= 0 && Index < GetCount()) canvas->TextOut(Rect.left + 2, Rect.top, ItemText(Index));
+  if (Index < 0 || Index >= GetCount()) return;
+  const rtl::TObjectWatch alive(this);
+  const std::string text = ItemText(Index);
+  if (alive.Alive()) canvas->TextOut(Rect.left + 2, Rect.top, text);
 }
 
 // ------------------------------------------------------------ published

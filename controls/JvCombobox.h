@@ -83,7 +83,7 @@ class TJvCustomComboBox : public TJvExCustomComboBox {
 
   // Empty while the placeholder shows.
   virtual std::string ReadText();
-  virtual void WriteText(const std::string& Value) { TControl::SetText(Value); }
+  virtual void WriteText(const std::string& Value);
   std::string Text() { return ReadText(); }
   void SetText(const std::string& Value) { WriteText(Value); }
   virtual std::string ItemText(Integer Index);
@@ -120,6 +120,9 @@ class TJvCustomComboBox : public TJvExCustomComboBox {
  private:
   friend class TJvComboBoxStrings;
   bool SwallowedWhileReadOnly(rtl::TMessage& Message);
+  // The placeholder is no longer shown: the font's colour is given back,
+  // the window's text left as it is.
+  void DropEmptyValue();
   void ConsumerChanged(TJvDataConsumer* Consumer, TJvConsumerChangeReason Reason);
   void ViewListCreated(TJvDataConsumer* Consumer, TJvDataConsumerAggregatedObject* Extension);
   // A changed pixel limit cuts the typed text (not in a drop-down list).
@@ -137,6 +140,7 @@ class TJvCustomComboBox : public TJvExCustomComboBox {
   std::string FEmptyValue;
   gui::TColor FEmptyFontColor = gui::clGrayText;
   bool FIsEmptyValue = false;
+  bool FWritingEmptyValue = false;  // the box writes or clears the placeholder
   gui::TColor FOldFontColor = gui::clWindowText;
   Integer FDropDownWidth = 0;
   TJvComboBoxMeasureStyle FMeasureStyle = cmsStandard;

@@ -264,6 +264,42 @@ size_t EndOfTiff(const Byte* Data, size_t Size) {
   return size_t(end);
 }
 
+// Whether the chain of directories of the TIFF at the handle's position
+// ends: false when it comes back to a directory already passed (libtiff,
+// linking a new page after the last, would follow it round for ever). A
+// chain that leads outside the data, or data that is no TIFF, is left to
+// libtiff, which refuses it. The handle is left where it was.
+bool DirectoryChainEnds(const TIOCallbacks& IO, TImagingHandle Handle) {
+  const Integer base = IO.Tell(Handle);
+  rtl::TFinally restore([&] { IO.Seek(Handle, base, smFromBeginning); });
+  const Int64 size = Int64(GetInputSize(IO, Handle)) - base;
+  auto read = [&](UInt64 At, Integer Bytes, bool Motorola, UInt64& Value) {
+    Byte b[8] = {};
+    if (At > UInt64(size) || UInt64(size) - At < UInt64(Bytes)) return false;
+    IO.Seek(Handle, Integer(Int64(base) + Int64(At)), smFromBeginning);
+    if (IO.Read(Handle, b, Bytes) != Bytes) return false;
+    Value = 0;
+    for (Integer i = 0; i < Bytes; ++i) Value |= UInt64(b[Motorola ? Bytes - 1 - i : i]) << (8 * i);
+    return true;
+  };
+  UInt64 order = 0, version = 0;
+  if (!read(0, 2, false, order) || (order != 0x4949 && order != 0x4D4D)) return true;
+  const bool motorola = order == 0x4D4D;
+  if (!read(2, 2, motorola, version) || (version != 42 && version != 43)) return true;
+  const bool big = version == 43;
+  const Integer offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2;
+  const UInt64 entryBytes = big ? 20 : 12;
+  UInt64 ifd = 0, count = 0;
+  if (!read(big ? 8 : 4, offsetBytes, motorola, ifd)) return true;
+  std::unordered_set<UInt64> seen;
+  while (ifd != 0) {
+    if (!seen.insert(ifd).second) return false;
+    if (!read(ifd, countBytes, motorola, count) || count > UInt64(size) / entryBytes) return true;
+    if (!read(ifd + UInt64(countBytes) + count * entryBytes, offsetBytes, motorola, ifd)) return true;
+  }
+  return true;
+}
+
 // An open TIFF, closed with the object.
 class TTiffFile {
  public:
@@ -413,9 +449,16 @@ bool ReadMappedPage(TIFF* Tiff, Integer Width, Integer Height, TImageDataFormat 
 
   if (Format == ifIndex8) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(Tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
+    if (TIFFGetField(Tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
+      // Some writers store 8-bit colours in the 16-bit map: a map with no
+      // entry above 255 is read so, as libtiff's RGBA reader (which reads
+      // the smaller palettes here) and other readers do, not as all black.
+      bool eightBit = true;
+      for (Integer j = 0; j < 256 && eightBit; ++j) eightBit = red[j] < 256 && green[j] < 256 && blue[j] < 256;
+      const Integer shift = eightBit ? 0 : 8;
       for (Integer j = 0; j < 256; ++j)
-        Image.Palette[j] = TPixel32{Byte(blue[j] >> 8), Byte(green[j] >> 8), Byte(red[j] >> 8), 255};
+        Image.Palette[j] = TPixel32{Byte(blue[j] >> shift), Byte(green[j] >> shift), Byte(red[j] >> shift), 255};
+    }
   }
   if (Photometric == PHOTOMETRIC_RGB) SwapImageChannels(Image, 0, 2);
   if (Photometric == PHOTOMETRIC_MINISWHITE && Samples == 1 && SampleFormat == SAMPLEFORMAT_UINT)
@@ -569,6 +612,10 @@ Boolean TTiffFileFormat::WriteImages(TImagingHandle Handle, const TDynImageDataA
   if (Cardinal(compression) > 5) compression = 1;
   const Integer quality = OptionValue(ImagingTiffJpegQuality, FJpegQuality);
   const bool append = OptionValue(ImagingTiffAppendMode, FAppendMode) != 0;
+  // Checked before a byte is written: the new page would be linked after
+  // a last directory that a loop never reaches.
+  if (append && !DirectoryChainEnds(GetCurrentIO(), Handle))
+    RaiseImagingError("The TIFF file's directories form a loop: no page can be appended to it.");
 
   TTiffFile file(GetCurrentIO(), Handle, append ? "a" : "w");
   if (!file.Get()) {

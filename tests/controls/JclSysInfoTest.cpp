@@ -466,3 +466,35 @@ TEST(CacheDescriptors, TextsOfPublishedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the processor answers that does not fit the record: a brand string
+// of all 48 bytes keeps the record's terminating zero (it had none), and
+// an AMD part of 256 threads (0x80000008 ECX low byte 0xFF) is not one of
+// no cores in the record's byte.
+TEST(CpuInfo, AnswersLargerThanTheRecordsFields) {
+  const std::string full(48, 'X');
+  for (const char* vendor : {"GenuineIntel", "AuthenticAMD", "CyrixInstead", "CentaurHauls", "GenuineTMx86"}) {
+    SCOPED_TRACE(vendor);
+    char id[13] = {};
+    std::memcpy(id, vendor, 12);
+    gLeaves = {{0, VendorLeaf(1, "GenuineIntel")}, {0x80000000, {0x80000004, 0, 0, 0}}};
+    std::memcpy(&gLeaves[0][1], id, 4);
+    std::memcpy(&gLeaves[0][3], id + 4, 4);
+    std::memcpy(&gLeaves[0][2], id + 8, 4);
+    for (win::DWORD i = 0; i < 3; ++i) std::memcpy(gLeaves[0x80000002 + i].data(), full.data() + 16 * i, 16);
+    const TCpuRecord r = Decode();
+    EXPECT_EQ(r.BrandName[47], 0);
+    EXPECT_EQ(r.Brand(), full.substr(0, 47));
+  }
+  for (const auto& [nc, cores] : {std::pair{0x00u, 1}, std::pair{0x7Fu, 128}, std::pair{0xFEu, 255}, std::pair{0xFFu, 255}}) {
+    gLeaves = {{0, VendorLeaf(1, "AuthenticAMD")},
+               {0x80000000, {0x80000008, 0, 0, 0}},
+               {0x80000008, {0x3030, 0, 0x4000 | nc, 0}}};
+    EXPECT_EQ(Decode().PhysicalCores, cores) << nc;
+  }
+  gLeaves.clear();
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // small provider made here.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ExtendedControlsFixture.h"
 #include "controls/JvCaret.h"
 #include "controls/JvCombobox.h"
@@ -591,3 +593,256 @@ TEST_F(ComboBoxTest, TheParkedStringsAnswerAsAListAndOlderDescriptionsReadFlat) 
 }
 
 }  // namespace
+
+namespace {
+
+// The placeholder stands for an empty text only: a text or a selection put
+// over it, or a placeholder changed or cleared while shown, leaves the box
+// reading what it shows, in the font colour the user gave it, before or
+// while it showed (the text read empty and was erased on entry; the grey
+// was saved as the user's colour when a placeholder showed again; a
+// cleared one stayed in the field; a colour set while it showed was lost;
+// clearing the items took it from the field).
+TEST_F(ComboBoxTest, APlaceholderGivesWayToWhatIsWrittenOverIt) {
+  auto showPlaceholder = [&] {
+    Combo->Font()->SetColor(gui::clRed);
+    Combo->SetItemIndex(-1);
+    Combo->SetText("");
+    Combo->SetEmptyValue("(none)");
+    Other->SetFocus();
+    Settle();
+    ASSERT_TRUE(Combo->IsEmptyValueShown());
+    ASSERT_EQ(Combo->Font()->Color(), gui::clGrayText);
+  };
+  auto window = [&] {
+    char text[64] = {};
+    win::GetWindowTextA(Combo->Handle(), text, sizeof text);
+    return std::string(text);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    const char* Shows;  // the window's text after the change
+    bool Shown;         // the placeholder is still shown
+    gui::TColor Colour = gui::clRed;  // the user's font colour
+  } cases[] = {
+      {"a text written", [&] { Combo->SetText("abc"); }, "abc", false},
+      {"an empty text written", [&] { Combo->SetText(""); }, "(none)", true},
+      {"an item selected", [&] { Combo->SetItemIndex(1); }, "Bilinear", false},
+      {"the window made again", [&] { Combo->SetMeasureStyle(Combo->MeasureStyle() == cmsStandard ? cmsAfterCreate : cmsStandard); },
+       "(none)", true},
+      {"another placeholder", [&] { Combo->SetEmptyValue("(nothing)"); }, "(nothing)", true},
+      {"no placeholder", [&] { Combo->SetEmptyValue(""); }, "", false},
+      {"a font colour set", [&] { Combo->Font()->SetColor(gui::clBlue); }, "(none)", true, gui::clBlue},
+      {"the items cleared (the last case)", [&] { Combo->Items()->Clear(); }, "(none)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    showPlaceholder();
+    c.Change();
+    Settle();
+    EXPECT_EQ(window(), c.Shows);
+    EXPECT_EQ(Combo->IsEmptyValueShown(), c.Shown);
+    EXPECT_EQ(Combo->Text(), c.Shown ? "" : c.Shows);
+    EXPECT_EQ(Combo->Font()->Color(), c.Shown && c.Colour == gui::clRed ? gui::clGrayText : c.Colour);
+    // Entering keeps a text, and hides a placeholder in the user's colour;
+    // what is typed then is the text.
+    Combo->SetFocus();
+    Settle();
+    EXPECT_EQ(Combo->Text(), c.Shown ? "" : c.Shows);
+    EXPECT_EQ(Combo->Font()->Color(), c.Colour);
+    win::SendMessageA(Combo->EditHandle(), win::WM_SETTEXT, 0, win::LPARAM(""));
+    win::SendMessageA(Combo->EditHandle(), win::WM_CHAR, 'x', 1);
+    Settle();
+    EXPECT_EQ(Combo->Text(), "x");
+  }
+}
+
+// An item renderer that frees a given object as it measures, once.
+class TFreeingRenderer : public TJvCustomDataItemsTextRenderer {
+  RTL_DECLARE_CLASS(TFreeingRenderer, TJvCustomDataItemsTextRenderer)
+ public:
+  using TJvCustomDataItemsTextRenderer::TJvCustomDataItemsTextRenderer;
+  rtl::TObject* Victim = nullptr;
+
+ protected:
+  win::SIZE MeasureOne(gui::TCanvas* Canvas, IJvDataItem* Item) override {
+    // The canvas, the box's, goes with it: the answer is made up.
+    if (Victim) {
+      std::exchange(Victim, nullptr)->Free();
+      return {40, 30};
+    }
+    return inherited::MeasureOne(Canvas, Item);
+  }
+};
+
+struct TMeasureFreeing : rtl::TObject {
+  TJvComboBox* Box = nullptr;
+  void Measure(gui::TWinControl*, rtl::Integer, rtl::Integer& Height) {
+    Height = 20;
+    if (Box) std::exchange(Box, nullptr)->Free();
+  }
+};
+
+// A box freed while it measures its items (all of them at once, or one
+// before drawing it), by its measuring handler or by a provider's item
+// renderer, is the last the box does: the measuring went on into the
+// freed box, and ended the freed consumer's access.
+TEST_F(ComboBoxTest, ABoxFreedWhileItMeasuresItsItemsIsLeftAlone) {
+  // A provider that keeps no count of its consumers, as their owners free
+  // them.
+  IPtr<testsupport::TDataProviderStub> provider = rtl::Create<testsupport::TDataProviderStub>();
+  auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+  provider->Top = static_cast<IJvDataItems*>(list);
+  for (const char* t : {"Apple", "Banana"}) {
+    auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+    rtl::Create<TJvDataItemTextImpl>(item)->SetText(t);
+    list->StoreItem(item);
+  }
+  auto* renderer = rtl::Create<TFreeingRenderer>(list);
+  enum TBy { byHandler, byRenderer };
+  enum TWhen { measuringAll, beforeDrawing };
+  for (const TBy by : {byHandler, byRenderer})
+    for (const TWhen when : {measuringAll, beforeDrawing}) {
+      SCOPED_TRACE(std::string(by == byHandler ? "handler" : "renderer") +
+                   (when == measuringAll ? ", measuring all" : ", before drawing"));
+      auto* combo = rtl::Create<TJvComboBox>(Form);
+      combo->SetBounds(10, 100, 150, 21);
+      combo->SetStyle(gui::csOwnerDrawVariable);
+      combo->SetParent(Form);
+      combo->SetMeasureStyle(when == measuringAll ? cmsAfterCreate : cmsBeforeDraw);
+      TMeasureFreeing freeing;
+      if (by == byHandler) {
+        for (const char* s : {"a", "b", "c"}) combo->Items()->Add(s);
+        combo->SetOnMeasureItem(gui::TMeasureItemEvent(&freeing, &TMeasureFreeing::Measure));
+        freeing.Box = combo;
+      } else {
+        combo->Provider()->AssignProvider(provider.Get());
+        ASSERT_TRUE(combo->IsProviderMode());
+        renderer->Victim = combo;
+      }
+      Settle();
+      const rtl::TObjectWatch alive(combo);
+      if (when == measuringAll) {
+        combo->Perform(win::WM_INITDIALOG, 0, 0);
+      } else {
+        const win::HDC dc = win::GetDC(Form->Handle());
+        win::DRAWITEMSTRUCT dis;
+        dis.itemID = 1;
+        dis.hDC = dc;
+        dis.rcItem = {0, 0, 100, 20};
+        combo->Perform(win::CN_DRAWITEM, 0, win::LPARAM(&dis));
+        win::ReleaseDC(Form->Handle(), dc);
+      }
+      EXPECT_FALSE(alive.Alive());
+      if (alive.Alive()) combo->Free();
+      renderer->Victim = nullptr;
+      EXPECT_TRUE(provider->Consumers.empty());  // every access left
+    }
+  provider->Top.Reset();
+}
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TFreeingRenderer)
+
+namespace {
+
+// Made read-only while its list is open, the box closes the list: a click
+// on a row there, or a key, chose an item the box no longer heard of.
+TEST_F(ComboBoxTest, MadeReadOnlyWhileDroppedDownItsListCloses) {
+  Combo->SetFocus();
+  Combo->SetDroppedDown(true);
+  Settle();
+  win::RECT list{};
+  win::SendMessageA(Combo->Handle(), win::CB_GETDROPPEDCONTROLRECT, 0, win::LPARAM(&list));
+  ASSERT_GT(list.bottom - list.top, 13 * 3);
+  Combo->SetReadOnly(true);
+  Settle();
+  EXPECT_FALSE(Combo->DroppedDown());
+  Display->InjectClick(list.left + 10, list.top + 13 * 2 + 5);  // the third row, where it was
+  Settle();
+  Key(win::VK_DOWN);
+  Key(win::VK_RETURN);
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Combo->Text(), "Nearest (fastest)");
+}
+
+}  // namespace
+
+namespace {
+
+// An item text that frees a given object as it is read, once.
+class TFreeingText : public TJvDataItemTextImpl {
+  RTL_DECLARE_CLASS(TFreeingText, TJvDataItemTextImpl)
+ public:
+  using TJvDataItemTextImpl::TJvDataItemTextImpl;
+  rtl::TObject* Victim = nullptr;
+  std::string Text() override {
+    if (Victim) std::exchange(Victim, nullptr)->Free();
+    return FText;
+  }
+};
+
+// In provider mode the box reads its items' texts to find one, to show the
+// one selected and to draw a row the provider paints not: a text answer
+// that frees the box (its view and canvas with it) is the last the box
+// does. The search went on in the freed view, the selection wrote the text
+// into the freed box, the row was drawn on its freed canvas.
+TEST_F(ComboBoxTest, ABoxFreedByAnItemsTextIsLeftAlone) {
+  const struct {
+    const char* Name;
+    void (*Act)(TJvComboBox*, gui::TForm*);
+  } cases[] = {
+      {"a find request", [](TJvComboBox* c, gui::TForm*) { c->Perform(win::CB_FINDSTRING, win::WPARAM(-1), win::LPARAM("Ban")); }},
+      {"a select request",
+       [](TJvComboBox* c, gui::TForm*) { c->Perform(win::CB_SELECTSTRING, win::WPARAM(-1), win::LPARAM("Ban")); }},
+      {"a selection",
+       [](TJvComboBox* c, gui::TForm*) {
+         win::SendMessageA(c->Handle(), win::CB_SETCURSEL, 0, 0);
+         c->Perform(win::CN_COMMAND, win::MAKEWPARAM(0, win::CBN_SELCHANGE), 0);
+       }},
+      {"drawing a row",
+       [](TJvComboBox* c, gui::TForm* f) {
+         const win::HDC dc = win::GetDC(f->Handle());
+         win::DRAWITEMSTRUCT dis;
+         dis.itemID = 0;
+         dis.hDC = dc;
+         dis.rcItem = {0, 0, 100, 20};
+         c->Perform(win::CN_DRAWITEM, 0, win::LPARAM(&dis));
+         win::ReleaseDC(f->Handle(), dc);
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    // Consumers are not counted by their providers, as their owners free them.
+    IPtr<testsupport::TDataProviderStub> provider = rtl::Create<testsupport::TDataProviderStub>();
+    auto* list = rtl::Create<TJvDataItemsList>(static_cast<IJvDataProvider*>(provider.Get()));
+    provider->Top = static_cast<IJvDataItems*>(list);
+    TFreeingText* first = nullptr;
+    for (const char* t : {"Apple", "Banana"}) {
+      auto* item = rtl::Create<TJvBaseDataItem>(static_cast<IJvDataItems*>(list));
+      auto* text = rtl::Create<TFreeingText>(item);
+      text->SetText(t);
+      if (!first) first = text;
+      list->StoreItem(item);
+    }
+    auto* combo = rtl::Create<TJvComboBox>(Form);
+    combo->SetBounds(10, 100, 150, 21);
+    combo->SetParent(Form);
+    combo->Provider()->AssignProvider(provider.Get());
+    ASSERT_TRUE(combo->IsProviderMode());
+    Settle();
+    first->Victim = combo;
+    const rtl::TObjectWatch alive(combo);
+    k.Act(combo, Form);
+    EXPECT_FALSE(alive.Alive());
+    if (alive.Alive()) combo->Free();
+    EXPECT_TRUE(provider->Consumers.empty());
+    provider->Top.Reset();
+  }
+}
+
+}  // namespace
+
+RTL_IMPLEMENT_CLASS(TFreeingText)

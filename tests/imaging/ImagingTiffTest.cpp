@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "imaging/ImagingTestSupport.h"
 #include "imaging/ImagingTiff.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
 #include "support/FileSizeLimit.h"
+#include "support/Watchdog.h"
 
 namespace imaging {
 namespace {
@@ -526,6 +528,109 @@ TEST_F(ImagingTiff, AppendingOnAFullDiskFailsAndKeepsTheOldPages) {
       ASSERT_EQ(back[k].Size, old[k].Size);
       EXPECT_EQ(std::memcmp(back[k].Bits, old[k].Bits, size_t(old[k].Size)), 0) << k;
     }
+  }
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// An 8-bit palette page whose colour map holds 8-bit values (no entry above
+// 255), as some writers store it: ImageMagick and libtiff's RGBA reader take
+// them as such (libtiff warns "Assuming 8-bit colormap"); read as the high
+// bytes of 16-bit values the page was black. A map of 16-bit values reads
+// the same colours.
+TEST_F(ImagingTiff, APaletteOfEightBitValuesKeepsItsColours) {
+  const unsigned colours[4][3] = {{10, 20, 30}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (const unsigned scale : {1u, 257u}) {
+    SCOPED_TRACE(scale);
+    std::string file("II*\0\x08\0\0\0", 8);
+    auto put16 = [&](unsigned v) { file += char(v & 0xFF), file += char(v >> 8); };
+    auto put32 = [&](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const unsigned pixelsAt = 8 + 2 + 9 * 12 + 4, mapAt = pixelsAt + 4;
+    const unsigned entries[][4] = {{256, 3, 1, 4}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 3},
+                                   {273, 4, 1, pixelsAt}, {277, 3, 1, 1}, {279, 4, 1, 4}, {320, 3, 768, mapAt}};
+    put16(9);
+    for (const auto& e : entries) {
+      put16(e[0]), put16(e[1]), put32(e[2]);
+      if (e[1] == 3 && e[2] == 1) put16(e[3]), put16(0);
+      else put32(e[3]);
+    }
+    put32(0);
+    file += std::string("\0\1\2\3", 4);
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 256; ++j) put16(j < 4 ? colours[j][c] * scale : 0);
+    const std::string path = Dir / "pal.tif";
+    testsupport::WriteFileBytes(path, file);
+    TImage image;
+    ASSERT_TRUE(ReadImageFile(path, image));
+    ASSERT_EQ(image.Format, ifIndex8);
+    EXPECT_EQ(RgbSamples(image), ToolRgb(Dir, path));
+    EXPECT_EQ(GetImagePixel32(image, 1, 0).Color(), 0xFFFF0000u);
+  }
+}
+
+}  // namespace
+}  // namespace imaging
+
+namespace imaging {
+namespace {
+
+// Where the link from directory Dir of a TIFF (classic or BigTIFF) to the
+// next is, and its size.
+std::pair<size_t, size_t> NextDirectoryLink(const std::string& File, int Dir) {
+  const bool motorola = File[0] == 'M', big = File[motorola ? 3 : 2] == 43;
+  auto number = [&](size_t At, size_t Bytes) {
+    size_t v = 0;
+    for (size_t i = 0; i < Bytes; ++i) v |= size_t(Byte(File[At + (motorola ? Bytes - 1 - i : i)])) << (8 * i);
+    return v;
+  };
+  const size_t offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+  size_t ifd = number(big ? 8 : 4, offsetBytes), link = 0;
+  for (int d = 0; d <= Dir; ++d) {
+    link = ifd + countBytes + entryBytes * number(ifd, countBytes);
+    ifd = number(link, offsetBytes);
+  }
+  return {link, offsetBytes};
+}
+
+// A file whose chain of directories comes back on itself (a page linked to
+// itself, or a second page linked back to the first, in either byte order)
+// takes no appended page: the save fails before it writes, and the file is
+// as it was. libtiff, looking for the last page to link the new one to,
+// followed the loop for ever.
+TEST_F(ImagingTiff, AppendingToAFileWhoseDirectoriesLoopFailsAndLeavesItWhole) {
+  const std::string other = Dir / "other.tif";
+  ASSERT_TRUE(test::Convert("-size 9x4 xc:#123456 -compress none " + other));
+  const std::string path = Dir / "loop.tif";
+  const struct {
+    const char* Name;
+    const char* Options;  // tiffcp's, for two pages; none for the hand-made page
+  } cases[] = {{"one page", nullptr}, {"two pages", ""}, {"two big-endian pages", "-B"}, {"two BigTIFF pages", "-8 -B"}};
+  ASSERT_TRUE(SetImagingOption(ImagingTiffAppendMode, 1));
+  TImage page;
+  ASSERT_TRUE(CreateImage(4, 4, ifGray8, page));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string file;
+    int last = 0;
+    if (!c.Options) {
+      file = GreyTiff(4, 4, std::string(16, '\7'), 16);
+    } else {
+      std::filesystem::remove(path);
+      ASSERT_TRUE(Tiff("tiffcp", std::string(c.Options) + " " + Base + " " + other + " " + path));
+      file = testsupport::ReadFileBytes(path);
+      last = 1;
+    }
+    // The last page links back to the first.
+    const auto [link, bytes] = NextDirectoryLink(file, last);
+    file.replace(link, bytes, file.substr(bytes == 8 ? 8 : 4, bytes));
+    testsupport::WriteFileBytes(path, file);
+    const testsupport::TWatchdog watchdog("appending to a TIFF whose directories loop");
+    EXPECT_THROW(WriteImageFile(path, page), rtl::Exception);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), file);
   }
 }
 
