@@ -98,6 +98,118 @@ TEST_F(CommonDataTest, ColourThroughTransparentSectionsMixesWithTheParent) {
   EXPECT_EQ(skin::SendSkinCommand(custom->Handle(), skin::scGetColor, 0), 0x123456);
 }
 
+// A parent whose answer to a child's question (its colour, 21; its skin
+// state, 36) reads the skin anew, replacing the manager's sections, or
+// frees the child that asked: the child's colour comes from what it held
+// before it asked, and nothing of the old sections or of the child is read
+// after (the sanitizer build sees the reads).
+TEST_F(CommonDataTest, AParentsAnswerThatReloadsTheSkinOrFreesTheChildIsSurvived) {
+  struct TAnsweringParent : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    uint16_t On = 0;
+    std::function<void()> Then;
+
+   protected:
+    void Heard(rtl::TMessage& Message) override {
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == On && Then)
+        std::exchange(Then, nullptr)();
+    }
+  };
+  enum TAsk { askColour, askStateColour, askTransparency, askSkinLoaded };
+  struct TCase {
+    const char* What;
+    TAsk Ask;
+    bool FreeChild;
+  };
+  const TCase cases[] = {
+      {"colour, reload", askColour, false},
+      {"state colour, reload", askStateColour, false},
+      {"transparency, reload", askTransparency, false},
+      {"transparency, child freed", askTransparency, true},
+      {"skin loaded, child freed", askSkinLoaded, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const bool colour = c.Ask == askColour || c.Ask == askStateColour;
+    auto* parent = Form.Add<TAnsweringParent>(nullptr, "SOLID", 0, 0, 200, 200);
+    auto* child = Form.Add<TSkinnedPanel>(parent, colour ? "HALF" : "CLEAR", 10, 10);
+    ASSERT_TRUE(child->SkinData->Skinned());
+    const rtl::TObjectWatch childAlive(child);
+    parent->On = colour ? skin::scGetColor : skin::scSkinState;
+    parent->Then = [&, child] {
+      if (c.FreeChild)
+        child->Free();
+      else
+        Skin->SetSkinName(Skin->SkinName());
+    };
+    // The mean of the section's white and the parent's red.
+    const uint32_t mean = 0x8080FF;
+    switch (c.Ask) {
+      case askColour:
+        EXPECT_EQ(uint32_t(skin::SendSkinCommand(child->Handle(), skin::scGetColor, 0)), mean);
+        break;
+      case askStateColour:
+        EXPECT_EQ(uint32_t(child->SkinData->GetStateColor(0)), mean);
+        break;
+      case askTransparency:
+        skin::SendSkinCommand(child->Handle(), skin::scSkinState, 1);
+        break;
+      case askSkinLoaded:
+        skin::SendSkinCommand(child->Handle(), skin::scSkinLoaded, win::LPARAM(Skin.get()));
+        break;
+    }
+    EXPECT_FALSE(parent->Then);  // the parent was asked
+    EXPECT_EQ(childAlive.Alive(), !c.FreeChild);
+    parent->Free();
+  }
+}
+
+// A control taking its colours from the skin whose own handler of the new
+// colour reads the skin anew, or frees the control: its font colour comes
+// from the section it had, and its state is not touched after it is gone.
+TEST_F(CommonDataTest, AControlWhoseColourChangeReloadsTheSkinOrFreesItIsSurvived) {
+  struct TColourChanged : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    std::function<void()> Then;
+
+   protected:
+    void Heard(rtl::TMessage& Message) override {
+      if (Message.Msg == win::CM_COLORCHANGED && Then) std::exchange(Then, nullptr)();
+    }
+  };
+  const auto make = [&] {
+    auto* panel = Form.Add<TColourChanged>(nullptr, "SOLID", 0, 0);
+    panel->SkinData->KindCode = 5;  // a kind that takes its colours from the skin
+    panel->SetColor(gui::clWhite);
+    panel->Font()->SetColor(gui::clWhite);
+    return panel;
+  };
+  // The colours of a control left alone.
+  auto* plain = make();
+  skin::SendSkinCommand(plain->Handle(), skin::scSkinRefresh, win::LPARAM(Skin.get()));
+  ASSERT_EQ(uint32_t(plain->Color()), skintest::SolidColor);
+  for (const bool freeIt : {false, true}) {
+    SCOPED_TRACE(freeIt ? "freed" : "reload");
+    auto* panel = make();
+    const rtl::TObjectWatch alive(panel);
+    bool asked = false;
+    panel->Then = [&, panel] {
+      asked = true;
+      if (freeIt)
+        panel->Free();
+      else
+        Skin->SetSkinName(Skin->SkinName());
+    };
+    skin::SendSkinCommand(panel->Handle(), skin::scSkinRefresh, win::LPARAM(Skin.get()));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(alive.Alive(), !freeIt);
+    if (freeIt) continue;
+    EXPECT_EQ(panel->Color(), plain->Color());
+    EXPECT_EQ(panel->Font()->Color(), plain->Font()->Color());
+    panel->Free();
+  }
+}
+
 TEST_F(CommonDataTest, BackgroundRequestThroughATransparentChildAddsItsOffsets) {
   auto* parent = Form.Add<TSkinnedPanel>(nullptr, "GRAD", 0, 0, 200, 200);
   auto* child = Form.Add<TSkinnedPanel>(parent, "CLEAR", 7, 5);
