@@ -370,7 +370,11 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       if (ours) {
         CommonData->UpdateIndexes();
         CommonData->BgChanged = true;
+        // A child told may free this control: nothing is passed on to it then.
+        gui::TControl* control = HookedControl();
+        const rtl::TObjectWatch controlAlive(control);
         BroadcastToChildren(Message);
+        if ((control && !controlAlive.Alive()) || !win::IsWindow(handle)) return;
       }
       break;
     case scSkinRemoved:

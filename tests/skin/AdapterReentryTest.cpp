@@ -263,6 +263,47 @@ TEST_F(AdapterReentry, TheSkinFreedByAControlsProcedureWhileItsAdapterPaintsEnds
 
 namespace {
 
+// A graphic control that frees its parent when it hears a skin command.
+class TParentFreeingChild : public gui::TGraphicControl {
+ public:
+  explicit TParentFreeingChild(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  uint16_t On = 0;
+  int Heard = 0;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == On && Parent()) {
+      ++Heard;
+      Parent()->Free();
+      return;
+    }
+    gui::TGraphicControl::WndProc(Message);
+  }
+};
+
+// A skinned panel passes a new skin or a refresh on to its children; the
+// first child frees the panel as it hears it: the panel's adapter passes it
+// on no further and touches nothing of the panel after.
+TEST_F(AdapterReentry, APanelFreedByAChildAsTheNewSkinIsPassedOnIsNotTouchedAfter) {
+  skintest::AdaptOnly(Skin.get(), {{skin::tpPanel, "TPanel"}});
+  Show();
+  for (const skin::TSkinCommand command : {skin::scSkinLoaded, skin::scSkinRefresh}) {
+    SCOPED_TRACE(command);
+    auto* panel = rtl::Create<gui::TPanel>(Form);
+    panel->SetBounds(10, 10, 200, 100);
+    panel->SetParent(Form);
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    ASSERT_NE(skin::GetAdapterOfWindow(panel->Handle()), nullptr);
+    TParentFreeingChild* children[2];
+    for (auto*& child : children) {
+      child = rtl::Create<TParentFreeingChild>(Form);
+      child->SetParent(panel);
+      child->On = command;
+    }
+    const rtl::TObjectWatch alive(panel);
+    skin::SendSkinCommand(panel->Handle(), command, win::LPARAM(Skin.get()));
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
 // A control's own window method frees the control as the skin's removal
 // changes its frame (its colours given back): its adapter neither gives
 // colours back to it nor touches it after.
