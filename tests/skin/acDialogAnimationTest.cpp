@@ -219,6 +219,21 @@ TEST_F(DialogAnimation, WithoutATimeOrTheEffectTheDialogShowsAtOnce) {
     // A third visible dialog would stay plain.
     win::DestroyWindow(d);
   }
+  // A caller's negative time is no time either (none of its steps divides).
+  for (const int time : {-12, -13, -100}) {
+    SCOPED_TRACE(time);
+    win::HWND d = Dialog();
+    ASSERT_NE(Adapter(d), nullptr);
+    Frames.clear();
+    const uint64_t start = Now();
+    AnimateDialogShow(Adapter(d), time, 255, atFading);
+    std::vector<int> alphas;
+    for (const TFrame& f : AnimationFrames(d)) alphas.push_back(f.Alpha);
+    EXPECT_FALSE(alphas.empty());
+    EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 255), std::ptrdiff_t(alphas.size()));
+    EXPECT_LT(Now() - start, 12u);
+    win::DestroyWindow(d);
+  }
 }
 
 // ---------------------------------------------------------------- hiding
