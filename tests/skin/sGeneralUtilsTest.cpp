@@ -98,6 +98,17 @@ TEST(GeneralUtils, IniText) {
   SplitIniSections(lines.get(), sections.get());
   ClearIniSections(sections.get());
   EXPECT_EQ(sections->Count(), 0);
+  // Split in place, the lines' own list becomes the sections; no list at
+  // all reads as an empty one.
+  SplitIniSections(lines.get(), lines.get());
+  ASSERT_EQ(lines->Count(), 2);
+  EXPECT_EQ(ReadIniInteger(lines.get(), "EDIT", 7, "X"), 5);
+  ClearIniSections(lines.get());
+  SplitIniSections(nullptr, sections.get());
+  EXPECT_EQ(sections->Count(), 0);
+  SplitIniSections(lines.get(), nullptr);
+  EXPECT_EQ(ReadIniString(nullptr, "EDIT", "-", "X"), "-");
+  EXPECT_EQ(ReadIniInteger(nullptr, "EDIT", 7, "X"), 7);
 }
 
 TEST(GeneralUtils, NumbersAndRectangles) {
@@ -175,6 +186,20 @@ TEST(GeneralUtils, PropertiesOfForeignObjectsByName) {
   ChangeSetProp(font, "Style", "fsItalic", false);
   EXPECT_TRUE(font->Style().Empty());
   EXPECT_FALSE(SetPropContains(font, "NoSuchSet", "fsBold"));
+
+  // A property of another kind than asked for (a foreign control's
+  // "FocusColor" may be text) reads as missing and is not written; nothing
+  // raises.
+  label->SetCaption("text");
+  EXPECT_EQ(GetOrdPropByName(label.get(), "Caption"), -1);
+  EXPECT_EQ(GetObjectPropByName(label.get(), "Tag"), nullptr);
+  EXPECT_FALSE(SetPropContains(label.get(), "Tag", "fsBold"));
+  SetOrdPropByName(label.get(), "Font", 5);
+  EXPECT_EQ(GetObjectPropByName(label.get(), "Font"), label->Font());
+  SetOrdPropByName(label.get(), "Caption", 5);
+  EXPECT_FALSE(ChangeSetProp(label.get(), "Caption", "fsBold", true));
+  EXPECT_FALSE(ChangeSetProp(label.get(), "Font", "fsBold", false));
+  EXPECT_EQ(label->Caption(), "text");
 
   // Elements are whole names: one named inside another is neither taken
   // for it when included nor cut out of it when excluded.
