@@ -489,11 +489,14 @@ void AnimateFormHide(TsSkinProvider* Provider) {
   // had (its controls may be gone already).
   const bool dying = Provider->ComponentState().Contains(rtl::csDestroying) ||
                      Provider->HostForm->ComponentState().Contains(rtl::csDestroying);
-  // The painting may free the form and its provider: nothing fades then.
-  // The picture is the whole form, its controls too, as it showed.
+  // The painting may free the form and its provider, or the manager:
+  // nothing fades then. The picture is the whole form, its controls too, as
+  // it showed.
+  const rtl::TObjectWatch managerAlive(manager);
   if (!(Provider->StateFlags & sfHideImage) && !dying &&
       (!Provider->PaintFormCache() || !CopyFormImage(Provider->SkinData()->CacheBitmap, Provider)))
     return;
+  if (!managerAlive.Alive()) return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   TacBorderForm* border = Provider->ExtBorder;
@@ -643,7 +646,15 @@ void AnimateDialogHide(TacDialogWnd* Dialog) {
   gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());
   win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
+  // Printing the children runs their code, which may free the manager:
+  // nothing fades then.
+  const rtl::TObjectWatch managerAlive(manager);
   if (!copied) CopyDialogImage(Dialog, image, false);
+  if (!managerAlive.Alive()) {
+    rtl::FreeObj(image);
+    rtl::FreeObj(window);
+    return;
+  }
   if (!Dialog->HasBorderForm()) SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
   TacFormHide* hide = manager->AnimEffects()->DialogHide();
   StartHideAnimation(window, image, hide->Time(), hide->Mode(), 255);

@@ -332,6 +332,31 @@ TEST_F(AnimatedShow, ASecondHideEndsTheFirstAtOnce) {
   EXPECT_FALSE(win::IsWindow(second));
 }
 
+// The form's own painting, as its picture is taken for the hide, frees the
+// skin manager: nothing of the manager is read after, and nothing fades.
+TEST_F(AnimatedShow, AManagerFreedByTheHidingFormsPaintingIsNotReadAfter) {
+  struct TFreeManagerOnPaint : rtl::TObject {
+    skin::TsSkinManager* Manager = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (IsPaintMessage(Message.Msg) && Manager) std::exchange(Manager, nullptr)->Free();
+    }
+  };
+  Skin->AnimEffects()->FormHide()->SetTime(120);
+  Make();
+  Form->Show();
+  Pump();
+  TFreeManagerOnPaint freer;
+  freer.Prev = Form->WindowProc();
+  Form->SetWindowProc(win::TWndMethod(&freer, &TFreeManagerOnPaint::Proc));
+  freer.Manager = Skin.release();
+  Form->Hide();
+  EXPECT_EQ(freer.Manager, nullptr);
+  EXPECT_FALSE(skin::HideTimer && skin::HideTimer->AnimWindow);
+  Form->SetWindowProc(freer.Prev);
+}
+
 // ---------------------------------------------------------------- through the border window
 
 std::vector<int> AlphasOn(win::HWND Wnd) {
