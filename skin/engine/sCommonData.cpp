@@ -667,15 +667,20 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
         Data->BorderIndex = Data->SectionIndex = Data->TextureIndex = Data->HotTextureIndex = -1;
         Data->Updating = true;
         if (Data->CacheBitmap) Data->CacheBitmap->SetSize(0, 0);
+        // The colours given back run the controls' own handlers, which may
+        // free the owner with this state, or a label its parent.
+        const rtl::TObjectWatch alive(Data);
         if (auto* edit = dynamic_cast<gui::TCustomEdit*>(Data->OwnerControl)) {
           if (!Data->CustomColor()) edit->SetColor(gui::clWindow);
+          if (!alive.Alive()) return false;
           if (!Data->CustomFont()) edit->Font()->SetColor(gui::clWindowText);
+          if (!alive.Alive()) return false;
           if (edit->HandleAllocated())
             win::RedrawWindow(edit->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
         } else if (auto* windowed = Data->OwnerWinControl()) {
-          for (Integer i = 0; i < windowed->ControlCount(); ++i)
-            if (auto* label = dynamic_cast<gui::TLabel*>(windowed->Controls(i)))
-              label->Font()->SetColor(gui::clWindowText);
+          const TChildWalk children(windowed);
+          for (Integer i = 0; children.ControlAlive() && i < children.Count(); ++i)
+            if (auto* label = dynamic_cast<gui::TLabel*>(children.At(i))) label->Font()->SetColor(gui::clWindowText);
         }
       }
       return false;

@@ -1,5 +1,7 @@
 #include "skin/engine/sGeneralUtils.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/framework/Dialogs.h"
@@ -199,15 +201,20 @@ bool MovedWithinReach(const win::RECT& R, int64_t DX, int64_t DY, win::RECT& Mov
   return true;
 }
 
-Integer ClampedRectWidth(const win::RECT& R, bool Clamp) {
-  const Integer w = R.right - R.left;
-  return Clamp && w < 0 ? 0 : w;
+namespace {
+
+// Edges further apart than an integer reaches (a caller's rectangle) give
+// the nearest size there is, not a wrapped one.
+Integer ClampedSize(int64_t Size, bool Clamp) {
+  if (Clamp && Size < 0) return 0;
+  return Integer(std::clamp<int64_t>(Size, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
-Integer ClampedRectHeight(const win::RECT& R, bool Clamp) {
-  const Integer h = R.bottom - R.top;
-  return Clamp && h < 0 ? 0 : h;
-}
+}  // namespace
+
+Integer ClampedRectWidth(const win::RECT& R, bool Clamp) { return ClampedSize(int64_t(R.right) - R.left, Clamp); }
+
+Integer ClampedRectHeight(const win::RECT& R, bool Clamp) { return ClampedSize(int64_t(R.bottom) - R.top, Clamp); }
 
 void MakeParentBgInfo(gui::TBitmap* Bmp, Integer X, Integer Y, TParentBgInfo& Info) {
   Info.Bmp = Bmp;

@@ -13,6 +13,7 @@
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
@@ -208,6 +209,64 @@ TEST_F(CommonDataTest, AControlWhoseColourChangeReloadsTheSkinOrFreesItIsSurvive
     EXPECT_EQ(panel->Font()->Color(), plain->Font()->Color());
     panel->Free();
   }
+}
+
+// An edit with skin state whose own handler of a new colour or font frees
+// it, and a panel whose label frees the panel as its font colour changes:
+// the skin's removal gives the colours back no further and touches nothing
+// of them after.
+TEST_F(CommonDataTest, AControlFreedAsTheSkinsRemovalGivesItsColoursBackIsNotTouchedAfter) {
+  struct TSkinnedEdit : gui::TEdit {
+    explicit TSkinnedEdit(rtl::TComponent* AOwner) : gui::TEdit(AOwner) {}
+    skin::TsCommonData* SkinData = nullptr;
+    win::UINT FreeOn = 0;
+    void WndProc(rtl::TMessage& Message) override {
+      if (FreeOn && Message.Msg == FreeOn) return Free();
+      const rtl::TObjectWatch alive(this);
+      if (Message.Msg == skin::SkinCommandMessage && (skin::HandleSkinCommand(Message, SkinData) || !alive.Alive()))
+        return;
+      gui::TEdit::WndProc(Message);
+    }
+
+   protected:
+    void Construct() override {
+      gui::TEdit::Construct();
+      SkinData = rtl::Create<skin::TsCommonData>(this, true);
+    }
+    void Destruct() override {
+      rtl::FreeAndNil(SkinData);
+      gui::TEdit::Destruct();
+    }
+  };
+  struct TFreeingLabel : gui::TLabel {
+    explicit TFreeingLabel(rtl::TComponent* AOwner) : gui::TLabel(AOwner) {}
+    bool Armed = false;
+    void WndProc(rtl::TMessage& Message) override {
+      if (Armed && Message.Msg == win::CM_FONTCHANGED && Parent()) return Parent()->Free();
+      gui::TLabel::WndProc(Message);
+    }
+  };
+  for (const win::UINT on : {win::UINT(win::CM_COLORCHANGED), win::UINT(win::CM_FONTCHANGED)}) {
+    SCOPED_TRACE(on);
+    auto* edit = Form.Add<TSkinnedEdit>(nullptr, "", 0, 0);
+    edit->SkinData->SetSkinSection("SOLID");
+    edit->SetColor(gui::clRed);
+    edit->Font()->SetColor(gui::clRed);
+    edit->FreeOn = on;
+    const rtl::TObjectWatch alive(edit);
+    skin::SendSkinCommand(edit->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    EXPECT_FALSE(alive.Alive());
+  }
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    auto* label = rtl::Create<TFreeingLabel>(Form.Form);
+    label->SetParent(panel);
+    label->Font()->SetColor(gui::clRed);
+    label->Armed = true;
+  }
+  const rtl::TObjectWatch alive(panel);
+  skin::SendSkinCommand(panel->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+  EXPECT_FALSE(alive.Alive());
 }
 
 TEST_F(CommonDataTest, BackgroundRequestThroughATransparentChildAddsItsOffsets) {

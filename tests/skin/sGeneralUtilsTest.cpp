@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Dialogs.h"
@@ -131,6 +132,13 @@ TEST(GeneralUtils, NumbersAndRectangles) {
   EXPECT_EQ(ClampedRectWidth({5, 0, 2, 0}, false), -3);
   EXPECT_EQ(ClampedRectWidth({5, 0, 2, 0}, true), 0);
   EXPECT_EQ(ClampedRectHeight({0, 1, 0, 4}, true), 3);
+  // Edges further apart than an integer reaches: the nearest size, not a
+  // wrapped one.
+  constexpr rtl::Integer kMin = std::numeric_limits<rtl::Integer>::min(), kMax = std::numeric_limits<rtl::Integer>::max();
+  EXPECT_EQ(ClampedRectWidth({kMin, 0, kMax, 0}, false), kMax);
+  EXPECT_EQ(ClampedRectWidth({kMax, 0, kMin, 0}, false), kMin);
+  EXPECT_EQ(ClampedRectWidth({kMax, 0, kMin, 0}, true), 0);
+  EXPECT_EQ(ClampedRectHeight({0, -2, 0, kMax}, true), kMax);
   rtl::TMessage m;
   MakeCommandMessage(SM_SKINCOMMAND, SkinCommandWParam(scGetColor), 7, m);
   EXPECT_EQ(m.Msg, 0xA100u);
