@@ -250,8 +250,9 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
     }
     PaintFormToBitmap(Bmp, C, C->Left(), nullptr, C->Top());
   };
-  // Printing runs the control's handlers, which may free it.
-  const rtl::TObjectWatch alive(windowed);
+  // Printing runs the control's handlers, which may free it, or the
+  // provider alone.
+  const rtl::TObjectWatch alive(windowed), providerAlive(Provider);
   if (form && form->FormStyle() == gui::fsMDIForm) {
     for (Integer i = 0; alive.Alive() && i < form->MDIChildCount(); ++i) Child(form->MDIChildren(i));
   }
@@ -270,7 +271,7 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
     auto* w = dynamic_cast<gui::TWinControl*>(c);
     if (w && w->Visible() && w->HandleAllocated() && win::IsWindowVisible(w->Handle())) Child(c);
   }
-  if (border) {
+  if (border && providerAlive.Alive() && children.ControlAlive()) {
     // The client is opaque; the shadow keeps its own alpha.
     const Integer left = Provider->OffsetX(), top = Provider->OffsetY();
     SetRectAlpha(Bmp,
@@ -325,16 +326,17 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
     win::OffsetRect(&r, -offset.x, -offset.y);
   }
   const win::HWND animWnd = animForm->Handle();
+  // The frames serve messages, and placed and painted the form runs its
+  // handlers: either may free the provider, with the form or alone. The end
+  // is told only to a provider still there.
+  const rtl::TObjectWatch providerAlive(Provider);
   if (!PlayShowAnimation(animWnd, InsertAbove(wnd), win::POINT{r.left, r.top}, image.get(), Time, FinalAlpha, false,
                          Mode, wnd))
     return;
   const win::POINT at{r.left, r.top};
   UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
-  Provider->ChangingSkin = false;
+  if (providerAlive.Alive()) Provider->ChangingSkin = false;
   if (form->AlphaBlend()) form->SetAlphaBlendValue(FinalAlpha);
-  // Placed and painted, the form runs its handlers, which may free it with
-  // its provider: the end is told only to a provider still there.
-  const rtl::TObjectWatch providerAlive(Provider);
   win::SetWindowPos(wnd, animWnd, 0, 0, 0, 0,
                     win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW |
                         win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
@@ -812,6 +814,8 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   const win::HWND wnd = Form->Handle();
   const Integer n = std::max<Integer>(Time / 12, 0);
   auto* provider = dynamic_cast<TsSkinProvider*>(FormProvider(Form));
+  // The form's painting may free the provider alone.
+  const rtl::TObjectWatch providerAlive(provider);
   AnimationRunning = true;
   rtl::TFinally running([] { AnimationRunning = false; });
   // Printing the form, the frames' pauses and redrawing run its handlers,
@@ -886,7 +890,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   PaintFormToBitmap(image.get(), Form, 0, provider, 0);
   if (!formAlive.Alive() || !coverHeld()) return;
   rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
-  if (provider) {
+  if (provider && providerAlive.Alive()) {
     provider->BuildRegionRects();
     win::SetWindowRgn(CoverWindow->Handle(), provider->MakeRegion(0, 0), win::FALSE);
   }

@@ -137,6 +137,24 @@ TEST_F(AnimatedShow, AFormFadesInOverTimeDiv12StepsTwelveMillisecondsApart) {
   EXPECT_FALSE(Provider->ChangingSkin);
 }
 
+// A message served between the frames frees the form's skin provider (the
+// form stays): the animation ends without touching the provider.
+TEST_F(AnimatedShow, AProviderFreedDuringTheShowFramesIsNotTouchedAfter) {
+  Skin->AnimEffects()->FormShow()->SetTime(60);
+  Make();
+  static TsSkinProvider* victim;
+  victim = Provider;
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 12, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+    if (victim) std::exchange(victim, nullptr)->Free();
+  });
+  rtl::TFinally kill([timer] { win::KillTimer(nullptr, timer); });
+  Form->Show();
+  EXPECT_EQ(victim, nullptr);
+  Provider = nullptr;
+  Pump();
+  EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
+}
+
 TEST_F(AnimatedShow, AeroGrowsTheImageFromThreeQuartersToFullSize) {
   skin::TacFormShow* show = Skin->AnimEffects()->FormShow();
   show->SetTime(96);  // 8 steps
@@ -1038,6 +1056,38 @@ TEST(SkinChangeAnimation, ASkinChangeStartedDuringAnotherOnesPauseEndsTheFirst) 
   EXPECT_EQ(skin::CoverWindow, nullptr);
   EXPECT_EQ(skin::ScreenCopy, nullptr);
   EXPECT_FALSE(skin::AnimationRunning);
+}
+
+// Without layered windows, the form's painting as its new look is taken
+// frees its skin provider (the form stays): the cover gets no region of it.
+TEST(SkinChangeAnimation, AProviderFreedByThePaintingOfAFallbackChangeIsNotTouchedAfter) {
+  struct TFreeProviderOnPaint : rtl::TObject {
+    TsSkinProvider* Provider = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (IsPaintMessage(Message.Msg) && Provider) std::exchange(Provider, nullptr)->Free();
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 300, 200);
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  form->Show();
+  Pump();
+  TNoLayeredWindows noLayers;
+  TFreeProviderOnPaint freer;
+  freer.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&freer, &TFreeProviderOnPaint::Proc));
+  // A provider freed gives the form its own window method back.
+  rtl::TFinally unhook([form, &freer] {
+    if (freer.Provider) form->SetWindowProc(freer.Prev);
+  });
+  freer.Provider = provider;
+  skin::AnimateSkinChange(form, 24, 255, skin::atFading);
+  EXPECT_EQ(freer.Provider, nullptr);
+  EXPECT_EQ(skin::CoverWindow, nullptr);
 }
 
 // ---------------------------------------------------------------- painting a form into a bitmap
