@@ -304,6 +304,51 @@ TEST_F(AdapterReentry, APanelFreedByAChildAsTheNewSkinIsPassedOnIsNotTouchedAfte
   }
 }
 
+// The same behind the scroll adapter of a windowed control: a child that
+// frees the control as the new skin is passed on, or the control's own
+// method freeing it as it answers a colour or background question the
+// adapter then completes. Nothing of the control or its state is touched
+// after.
+TEST_F(AdapterReentry, AControlFreedBehindItsScrollAdapterIsNotTouchedAfter) {
+  struct TFreedAnswering : gui::TPanel {
+    explicit TFreedAnswering(rtl::TComponent* AOwner) : gui::TPanel(AOwner) {}
+    uint16_t FreeOn = 0;
+    void WndProc(rtl::TMessage& Message) override {
+      if (FreeOn && Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == FreeOn)
+        return Free();
+      gui::TPanel::WndProc(Message);
+    }
+  };
+  Show();
+  for (const skin::TSkinCommand command : {skin::scSkinLoaded, skin::scGetColor, skin::scGetBackground}) {
+    SCOPED_TRACE(command);
+    auto* panel = rtl::Create<TFreedAnswering>(Form);
+    panel->SetBounds(10, 10, 200, 100);
+    panel->SetParent(Form);
+    auto* data = rtl::Create<skin::TsCommonData>(panel, true);
+    data->SetSkinSection("PANEL");
+    auto* adapter = rtl::Create<skin::TacScrollWnd>(panel->Handle(), true, "PANEL", nullptr, data);
+    const rtl::TObjectWatch adapterAlive(adapter), dataAlive(data);
+    rtl::TFinally release([&] {
+      if (adapterAlive.Alive()) adapter->Free();
+      if (dataAlive.Alive()) data->Free();
+    });
+    ASSERT_TRUE(data->Skinned(false));
+    if (command == skin::scSkinLoaded) {
+      auto* child = rtl::Create<TParentFreeingChild>(Form);
+      child->SetParent(panel);
+      child->On = command;
+    } else {
+      panel->FreeOn = command;
+    }
+    const rtl::TObjectWatch alive(panel);
+    skin::TBgRequest request;
+    skin::SendSkinCommand(panel->Handle(), command,
+                          command == skin::scGetBackground ? win::LPARAM(&request) : win::LPARAM(Skin.get()));
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
 // A control's own window method frees the control as the skin's removal
 // changes its frame (its colours given back): its adapter neither gives
 // colours back to it nor touches it after.
