@@ -304,12 +304,13 @@ TEST_F(AdapterReentry, APanelFreedByAChildAsTheNewSkinIsPassedOnIsNotTouchedAfte
   }
 }
 
-// The same behind the scroll adapter of a windowed control: a child that
+// The same behind the scroll adapter (and the plain one) of a windowed
+// control: a child that
 // frees the control as the new skin is passed on, or the control's own
 // method freeing it as it answers a colour or background question the
 // adapter then completes. Nothing of the control or its state is touched
 // after.
-TEST_F(AdapterReentry, AControlFreedBehindItsScrollAdapterIsNotTouchedAfter) {
+TEST_F(AdapterReentry, AControlFreedBehindItsAdapterIsNotTouchedAfter) {
   struct TFreedAnswering : gui::TPanel {
     explicit TFreedAnswering(rtl::TComponent* AOwner) : gui::TPanel(AOwner) {}
     uint16_t FreeOn = 0;
@@ -320,14 +321,23 @@ TEST_F(AdapterReentry, AControlFreedBehindItsScrollAdapterIsNotTouchedAfter) {
     }
   };
   Show();
-  for (const skin::TSkinCommand command : {skin::scSkinLoaded, skin::scGetColor, skin::scGetBackground}) {
-    SCOPED_TRACE(command);
+  struct TCase {
+    bool Scroll;  // the scroll adapter, else the plain one
+    skin::TSkinCommand Command;
+  };
+  const TCase cases[] = {{true, skin::scSkinLoaded}, {true, skin::scGetColor}, {true, skin::scGetBackground},
+                         {false, skin::scGetColor}};
+  for (const TCase& c : cases) {
+    const skin::TSkinCommand command = c.Command;
+    SCOPED_TRACE(testing::Message() << (c.Scroll ? "scroll " : "plain ") << command);
     auto* panel = rtl::Create<TFreedAnswering>(Form);
     panel->SetBounds(10, 10, 200, 100);
     panel->SetParent(Form);
     auto* data = rtl::Create<skin::TsCommonData>(panel, true);
     data->SetSkinSection("PANEL");
-    auto* adapter = rtl::Create<skin::TacScrollWnd>(panel->Handle(), true, "PANEL", nullptr, data);
+    skin::TacMainWnd* adapter =
+        c.Scroll ? rtl::Create<skin::TacScrollWnd>(panel->Handle(), true, "PANEL", nullptr, data)
+                 : rtl::Create<skin::TacMainWnd>(panel->Handle(), true, "PANEL", nullptr, data);
     const rtl::TObjectWatch adapterAlive(adapter), dataAlive(data);
     rtl::TFinally release([&] {
       if (adapterAlive.Alive()) adapter->Free();
