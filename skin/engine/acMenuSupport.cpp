@@ -2,6 +2,7 @@
 
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
+#include "platform/framework/Menus.h"
 #include "platform/rtl/TypInfo.h"
 
 RTL_IMPLEMENT_CLASS(skin::TacMenuSupport)
@@ -54,6 +55,29 @@ void RestoreHints() {
 }
 
 bool HintsSwitchedOff() { return HintsOff; }
+
+namespace {
+
+bool TreeHoldsItem(const gui::TMenuItem* Root, win::LPARAM Address) {
+  if (!Root) return false;
+  if (win::LPARAM(Root) == Address) return true;
+  for (rtl::Integer i = 0; i < Root->Count(); ++i)
+    if (TreeHoldsItem(Root->Items(i), Address)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TsSkinableMenusBase::HoldsItem(win::LPARAM Address) const {
+  for (const auto& [menu, alive] : FPopups)
+    if (alive.Alive() && TreeHoldsItem(menu->Items(), Address)) return true;
+  return false;
+}
+
+void TsSkinableMenusBase::RememberPopup(gui::TPopupMenu* Menu) {
+  std::erase_if(FPopups, [Menu](const auto& P) { return !P.second.Alive() || P.first == Menu; });
+  if (Menu) FPopups.emplace_back(Menu, rtl::TObjectWatch(Menu));
+}
 
 void InitializesMenuSupport() { rtl::RegisterProperties(TacMenuSupport::StaticClass(), kMenuSupportProps); }
 

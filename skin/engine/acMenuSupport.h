@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/rtl/Object.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/win/kernel/WinTypes.h"
 
@@ -63,6 +66,16 @@ class TsSkinableMenusBase : public rtl::TPersistent {
   virtual void DropSkinImages() { SkinBorderWidthCache = -1; }
   // The width of the popup windows' border image; -1: to be found again.
   rtl::Integer SkinBorderWidthCache = -1;
+  // Whether a popup menu drawn skinned (once at least) still holds an item
+  // at that address: compared, never read, so any number may be asked.
+  bool HoldsItem(win::LPARAM Address) const;
+
+ protected:
+  // Remembers a popup menu attached, while it lives.
+  void RememberPopup(gui::TPopupMenu* Menu);
+
+ private:
+  std::vector<std::pair<gui::TPopupMenu*, rtl::TObjectWatch>> FPopups;
 };
 
 // Set by the window layer at its start-up; nil until then, and a manager

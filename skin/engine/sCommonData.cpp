@@ -73,11 +73,13 @@ Integer RGBOf(gui::TColor Color) { return Integer(gui::ColorToRGB(Color)); }
 // The colour a parent shows: a skinned parent's answer to command 21 (its
 // own colour when it answers clFuchsia), else its colour.
 Integer ParentColor(gui::TControl* Parent) {
-  if (ControlSkinCommand(Parent, scIsSkinned) == 1) {
+  // Its answers run its own code, which may free it.
+  const rtl::TObjectWatch alive(Parent);
+  if (ControlSkinCommand(Parent, scIsSkinned) == 1 && alive.Alive()) {
     const Integer answer = Integer(DispatchSkinCommand(Parent, scGetColor, 0));
     if (answer != 0xFF00FF) return answer;
   }
-  return RGBOf(Parent->Color());
+  return alive.Alive() ? RGBOf(Parent->Color()) : RGBOf(gui::clBtnFace);
 }
 
 }  // namespace
@@ -258,15 +260,14 @@ void TsCommonData::UpdateOwnerColors(bool Repaint) {
     if (Saturation != 0) c = ApplySaturation(c, Saturation);
     return gui::TColor(c);
   };
-  if (!FCustomColor) {
-    const gui::TColor color = adjust(section.Color);
-    if (OwnerControl->Color() != color) OwnerControl->SetColor(color);
-  }
-  if (!FCustomFont) {
-    const gui::TColor color = adjust(section.Props[0].FontColor[1]);
-    if (OwnerControl->Font()->Color() != color) OwnerControl->Font()->SetColor(color);
-  }
-  if (Repaint) Invalidate();
+  // Both read first: the owner's handlers of a new colour may read the skin
+  // anew or free the owner with this state.
+  const gui::TColor color = adjust(section.Color), fontColor = adjust(section.Props[0].FontColor[1]);
+  const rtl::TObjectWatch alive(this);
+  if (!FCustomColor && OwnerControl->Color() != color) OwnerControl->SetColor(color);
+  if (!alive.Alive() || !OwnerControl) return;
+  if (!FCustomFont && OwnerControl->Font()->Color() != fontColor) OwnerControl->Font()->SetColor(fontColor);
+  if (Repaint && alive.Alive() && OwnerControl) Invalidate();
 }
 
 void TsCommonData::UpdateBgKind() {
@@ -294,15 +295,15 @@ bool TsCommonData::BackgroundIsComplex() {
     if (MaskBorderLeft(mask) + MaskBorderRight(mask) > 20 || MaskBorderTop(mask) + MaskBorderBottom(mask) > 20)
       return true;
   }
-  bool result = false;
+  // The parent's answer below may read the skin anew, freeing the section.
+  const Integer imagePercent = section.ImagePercent, gradientPercent = section.GradientPercent;
   if (section.Transparency == 100) {
     if (!OwnerControl || !OwnerControl->Parent()) return true;
     if (!(DispatchSkinCommand(OwnerControl->Parent(), scSkinState, 0) & ssUniformBg)) return true;
   } else if (section.Transparency != 0) {
     return true;
   }
-  if (section.ImagePercent != 0) return result;
-  return result || section.GradientPercent != 0;
+  return imagePercent == 0 && gradientPercent != 0;
 }
 
 void TsCommonData::UpdateTransparency(bool TellChildren) {
@@ -310,7 +311,10 @@ void TsCommonData::UpdateTransparency(bool TellChildren) {
   if (OwnerControl) {
     const bool container = dynamic_cast<gui::TCustomPanel*>(OwnerControl) ||
                            dynamic_cast<gui::TScrollingWinControl*>(OwnerControl);
-    if (container && !BackgroundIsComplex()) SkinState |= ssUniformBg;
+    // The parent, asked inside, may free this control with its state.
+    const rtl::TObjectWatch alive(this);
+    if (container && !BackgroundIsComplex() && alive.Alive()) SkinState |= ssUniformBg;
+    if (!alive.Alive()) return;
     if (TellChildren)
       if (auto* windowed = OwnerWinControl())
         TellChildControls(windowed, scSkinState, 1, 0);
@@ -324,7 +328,9 @@ Integer TsCommonData::GetStateColor(Integer State, win::HWND Wnd) {
     const TsGeneralData& section = SkinManager()->gd[size_t(SectionIndex)];
     const TsGenState& look = section.Props[State > 0 && section.States > 1 ? 1 : 0];
     const Integer t = look.Transparency;
-    if (t == 0 && !FCustomColor) return look.Color;
+    // The parent's answer below may read the skin anew, freeing the section.
+    const Integer color = look.Color;
+    if (t == 0 && !FCustomColor) return color;
     if (t > 0) {
       Integer parent = RGBOf(gui::clBtnFace);
       if (OwnerControl && OwnerControl->Parent())
@@ -332,7 +338,7 @@ Integer TsCommonData::GetStateColor(Integer State, win::HWND Wnd) {
       else if (Wnd && win::GetParent(Wnd))
         parent = GetWindowSkinColor(win::GetParent(Wnd));
       if (t >= 100) return parent;
-      return Integer(MixColors(uint32_t(parent), uint32_t(look.Color), t / 100.0));
+      return Integer(MixColors(uint32_t(parent), uint32_t(color), t / 100.0));
     }
   }
   if (OwnerControl) return RGBOf(OwnerControl->Color());
@@ -647,8 +653,10 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
   switch (SkinCommandOf(Message.WParam)) {
     case scSkinLoaded:
       if (fromOurManager()) {
+        // The parent, asked while the indexes are read, may free the control.
+        const rtl::TObjectWatch alive(Data);
         Data->UpdateIndexes();
-        Data->UpdateTransparency(false);
+        if (alive.Alive()) Data->UpdateTransparency(false);
         EditPending = false;
       }
       return false;
@@ -659,15 +667,20 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
         Data->BorderIndex = Data->SectionIndex = Data->TextureIndex = Data->HotTextureIndex = -1;
         Data->Updating = true;
         if (Data->CacheBitmap) Data->CacheBitmap->SetSize(0, 0);
+        // The colours given back run the controls' own handlers, which may
+        // free the owner with this state, or a label its parent.
+        const rtl::TObjectWatch alive(Data);
         if (auto* edit = dynamic_cast<gui::TCustomEdit*>(Data->OwnerControl)) {
           if (!Data->CustomColor()) edit->SetColor(gui::clWindow);
+          if (!alive.Alive()) return false;
           if (!Data->CustomFont()) edit->Font()->SetColor(gui::clWindowText);
+          if (!alive.Alive()) return false;
           if (edit->HandleAllocated())
             win::RedrawWindow(edit->Handle(), nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE);
         } else if (auto* windowed = Data->OwnerWinControl()) {
-          for (Integer i = 0; i < windowed->ControlCount(); ++i)
-            if (auto* label = dynamic_cast<gui::TLabel*>(windowed->Controls(i)))
-              label->Font()->SetColor(gui::clWindowText);
+          const TChildWalk children(windowed);
+          for (Integer i = 0; children.ControlAlive() && i < children.Count(); ++i)
+            if (auto* label = dynamic_cast<gui::TLabel*>(children.At(i))) label->Font()->SetColor(gui::clWindowText);
         }
       }
       return false;
@@ -675,8 +688,9 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
       if (fromOurManager()) {
         Data->BgChanged = true;
         Data->Updating = false;
+        const rtl::TObjectWatch alive(Data);
         Data->UpdateOwnerColors(true);
-        Data->UpdateTransparency(false);
+        if (alive.Alive()) Data->UpdateTransparency(false);
       }
       return false;
     case scIsSkinned:
@@ -740,12 +754,13 @@ bool HandleSkinCommand(rtl::TMessage& Message, TsCommonData* Data) {
       }
       const TsGeneralData& section = Data->SkinManager()->gd[size_t(Data->SectionIndex)];
       const Integer t = section.Transparency;
+      // The parent's answer may read the skin anew, freeing the section.
+      const Integer color = section.Color;
       if (t == 0) {
-        Message.Result = section.Color;
+        Message.Result = color;
       } else {
         const Integer parent = owner->Parent() ? ParentColor(owner->Parent()) : RGBOf(owner->Color());
-        Message.Result =
-            t >= 100 ? parent : Integer(MixColors(uint32_t(parent), uint32_t(section.Color), t / 100.0));
+        Message.Result = t >= 100 ? parent : Integer(MixColors(uint32_t(parent), uint32_t(color), t / 100.0));
       }
       return true;
     }

@@ -1,5 +1,9 @@
 #include "skin/engine/sGeneralUtils.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/Forms.h"
 #include "platform/framework/Graphics.h"
@@ -38,8 +42,13 @@ bool ReadNonClientMetrics(win::NONCLIENTMETRICSA& Metrics) {
   return win::SystemParametersInfoA(win::SPI_GETNONCLIENTMETRICS, kClassicSize, &Metrics, 0) != win::FALSE;
 }
 
-const rtl::TPropInfo* FindProp(rtl::TObject* Obj, const std::string& PropName) {
-  return Obj ? rtl::GetPropInfo(Obj, PropName) : nullptr;
+// A foreign class's property of that name may be of another kind than the
+// caller asks for, or read-only: it counts as missing then.
+const rtl::TPropInfo* FindProp(rtl::TObject* Obj, const std::string& PropName, rtl::TTypeKinds Kinds,
+                               bool Writing = false) {
+  const rtl::TPropInfo* prop = Obj ? rtl::GetPropInfo(Obj, PropName) : nullptr;
+  if (!prop || !Kinds.Contains(prop->Kind) || (Writing && !prop->IsWritable())) return nullptr;
+  return prop;
 }
 
 }  // namespace
@@ -114,15 +123,20 @@ std::string ReplaceAllText(std::string_view Text, std::string_view Pattern, std:
 // --------------------------------------------------------------- INI text
 
 void ClearIniSections(rtl::TStringList* Sections) {
+  if (!Sections) return;
   for (Integer i = 0; i < Sections->Count(); ++i) rtl::FreeObj(Sections->Objects(i));
   Sections->Clear();
 }
 
 void SplitIniSections(rtl::TStrings* Lines, rtl::TStringList* Sections) {
+  if (!Sections) return;
+  // Split in place (the lines' own list as the sections): the lines are
+  // read before the list is emptied.
+  std::vector<std::string> lines;
+  for (Integer i = 0; Lines && i < Lines->Count(); ++i) lines.push_back(Lines->Strings(i));
   ClearIniSections(Sections);
   rtl::TStringList* current = nullptr;
-  for (Integer i = 0; i < Lines->Count(); ++i) {
-    const std::string line = Lines->Strings(i);
+  for (const std::string& line : lines) {
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       current = rtl::Create<rtl::TStringList>();
@@ -135,9 +149,9 @@ void SplitIniSections(rtl::TStrings* Lines, rtl::TStringList* Sections) {
 
 std::string ReadIniString(rtl::TStringList* Sections, const std::string& Section, const std::string& Default,
                           const std::string& Ident) {
-  const Integer s = Sections->IndexOf(Section);
+  const Integer s = Sections ? Sections->IndexOf(Section) : -1;
   if (s < 0) return Default;
-  auto* lines = static_cast<rtl::TStringList*>(Sections->Objects(s));
+  auto* lines = dynamic_cast<rtl::TStringList*>(Sections->Objects(s));
   const Integer n = lines ? lines->IndexOfName(Ident) : -1;
   if (n < 0) return Default;
   const std::string line = lines->Strings(n);
@@ -187,15 +201,20 @@ bool MovedWithinReach(const win::RECT& R, int64_t DX, int64_t DY, win::RECT& Mov
   return true;
 }
 
-Integer ClampedRectWidth(const win::RECT& R, bool Clamp) {
-  const Integer w = R.right - R.left;
-  return Clamp && w < 0 ? 0 : w;
+namespace {
+
+// Edges further apart than an integer reaches (a caller's rectangle) give
+// the nearest size there is, not a wrapped one.
+Integer ClampedSize(int64_t Size, bool Clamp) {
+  if (Clamp && Size < 0) return 0;
+  return Integer(std::clamp<int64_t>(Size, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
-Integer ClampedRectHeight(const win::RECT& R, bool Clamp) {
-  const Integer h = R.bottom - R.top;
-  return Clamp && h < 0 ? 0 : h;
-}
+}  // namespace
+
+Integer ClampedRectWidth(const win::RECT& R, bool Clamp) { return ClampedSize(int64_t(R.right) - R.left, Clamp); }
+
+Integer ClampedRectHeight(const win::RECT& R, bool Clamp) { return ClampedSize(int64_t(R.bottom) - R.top, Clamp); }
 
 void MakeParentBgInfo(gui::TBitmap* Bmp, Integer X, Integer Y, TParentBgInfo& Info) {
   Info.Bmp = Bmp;
@@ -301,24 +320,26 @@ bool IsWow64() {
 
 // ----------------------------------------------------- properties by name
 
-bool HasPublishedProp(rtl::TObject* Obj, const std::string& PropName) { return FindProp(Obj, PropName) != nullptr; }
+bool HasPublishedProp(rtl::TObject* Obj, const std::string& PropName) {
+  return Obj && rtl::GetPropInfo(Obj, PropName) != nullptr;
+}
 
 rtl::TObject* GetObjectPropByName(rtl::TObject* Obj, const std::string& PropName) {
-  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName, {rtl::tkClass});
   return prop ? rtl::GetObjectProp(Obj, prop) : nullptr;
 }
 
 Integer GetOrdPropByName(rtl::TObject* Obj, const std::string& PropName) {
-  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName, rtl::tkOrdinals);
   return prop ? Integer(rtl::GetOrdProp(Obj, prop)) : -1;
 }
 
 void SetOrdPropByName(rtl::TObject* Obj, const std::string& PropName, Integer Value) {
-  if (const rtl::TPropInfo* prop = FindProp(Obj, PropName)) rtl::SetOrdProp(Obj, prop, Value);
+  if (const rtl::TPropInfo* prop = FindProp(Obj, PropName, rtl::tkOrdinals, true)) rtl::SetOrdProp(Obj, prop, Value);
 }
 
 bool SetPropContains(rtl::TObject* Obj, const std::string& PropName, const std::string& ElementName) {
-  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName, {rtl::tkSet});
   if (!prop) return false;
   const std::string elements = rtl::GetSetProp(Obj, prop);
   const TCharSet comma = CharSetOf(",");
@@ -328,7 +349,7 @@ bool SetPropContains(rtl::TObject* Obj, const std::string& PropName, const std::
 }
 
 bool ChangeSetProp(rtl::TObject* Obj, const std::string& PropName, const std::string& ElementName, bool Include) {
-  const rtl::TPropInfo* prop = FindProp(Obj, PropName);
+  const rtl::TPropInfo* prop = FindProp(Obj, PropName, {rtl::tkSet}, true);
   if (!prop) return false;
   // Whole element names: one named inside another ("toAutoScroll" in
   // "toAutoScrollOnExpand") is neither taken for it nor cut out of it.

@@ -743,6 +743,25 @@ namespace {
 
 // The window of the showing popup menu that holds the item: the one at the
 // middle of its menu's first item.
+bool TreeHoldsItem(const gui::TMenuItem* Root, win::LPARAM Address) {
+  if (!Root) return false;
+  if (win::LPARAM(Root) == Address) return true;
+  for (Integer i = 0; i < Root->Count(); ++i)
+    if (TreeHoldsItem(Root->Items(i), Address)) return true;
+  return false;
+}
+
+// Whether a menu among the components Owner owns (at any depth) holds an
+// item at that address; compared, never read.
+bool OwnedMenusHoldItem(rtl::TComponent* Owner, win::LPARAM Address) {
+  for (Integer i = 0; Owner && i < Owner->ComponentCount(); ++i) {
+    rtl::TComponent* c = Owner->Components(i);
+    if (auto* menu = dynamic_cast<gui::TMenu*>(c); menu && TreeHoldsItem(menu->Items(), Address)) return true;
+    if (OwnedMenusHoldItem(c, Address)) return true;
+  }
+  return false;
+}
+
 win::HWND PopupWindowOfItem(gui::TMenuItem* Item) {
   gui::TMenuItem* parent = Item->Parent();
   win::RECT r{};
@@ -792,7 +811,17 @@ bool TsSkinManager::MainWindowHook(rtl::TMessage& Message) {
       // Posted by the skinned menus when they drew an item without finding
       // its window: the window's region is cut now that it shows.
       if (!FSkinnedPopups) return false;
-      auto* item = Message.Msg == SM_MENUREGION_ITEM ? reinterpret_cast<gui::TMenuItem*>(Message.LParam) : nullptr;
+      gui::TMenuItem* item = nullptr;
+      if (Message.Msg == SM_MENUREGION_ITEM) {
+        // By the time the request comes the item may be gone, and the
+        // number may come from anywhere: only an item a menu of the
+        // program's components or a skinned popup menu still holds is read.
+        const win::LPARAM address = Message.LParam;
+        if (!address || !(OwnedMenusHoldItem(gui::Application, address) ||
+                          (SkinableMenus && SkinableMenus->HoldsItem(address))))
+          return true;
+        item = reinterpret_cast<gui::TMenuItem*>(Message.LParam);
+      }
       const win::HWND wnd = item ? PopupWindowOfItem(item) : reinterpret_cast<win::HWND>(Message.LParam);
       if (wnd && SkinableMenus) SkinableMenus->CutMenuWindowRegion(wnd, item);
       return true;

@@ -159,10 +159,12 @@ bool PlayShowAnimation(win::HWND AnimWnd, win::HWND After, const win::POINT& At,
   win::SetWindowPos(AnimWnd, nullptr, At.x, At.y, w, h, win::SWP_NOZORDER | win::SWP_NOACTIVATE | win::SWP_NOREDRAW);
   rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
   SetRectAlpha(work.get(), win::RECT{0, 0, w, h}, 0, false);
-  ShowLayered(AnimWnd, n == 0 ? Image : work.get(), n == 0 ? FinalAlpha : 0);
+  // A time below one step (a caller's negative one too) shows no frames.
+  const bool none = n <= 0;
+  ShowLayered(AnimWnd, none ? Image : work.get(), none ? FinalAlpha : 0);
   win::ShowWindow(AnimWnd, win::SW_SHOWNOACTIVATE);
   win::SetWindowPos(AnimWnd, After, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | kAnimSwp);
-  if (n == 0) return true;
+  if (none) return true;
   TacShowStepper stepper(w, h, n, FinalAlpha, double(FinalAlpha) / double(Dialog ? n + 1 : n), Mode);
   for (Integer k = 0; k <= n; ++k) {
     const uint8_t alpha = stepper.Frame(Image, work.get());
@@ -182,12 +184,12 @@ namespace {
 // A hidden child shows what lies behind it: its area of the parent's
 // background image, or the parent's colour, at (X, Y).
 void PaintHiddenControl(win::HDC DC, gui::TControl* Control, Integer X, Integer Y) {
+  // Read first: the parent's answer may free the control.
+  const Integer w = Control->Width(), h = Control->Height(), left = Control->Left(), top = Control->Top();
   TBgRequest request;
   GetControlBackground(request, Control->Parent(), 0);
-  const Integer w = Control->Width(), h = Control->Height();
   if (request.Kind == 2 && request.Bmp) {
-    win::BitBlt(DC, X, Y, w, h, request.Bmp->Canvas()->Handle(), Control->Left() + request.X,
-                Control->Top() + request.Y, win::SRCCOPY);
+    win::BitBlt(DC, X, Y, w, h, request.Bmp->Canvas()->Handle(), left + request.X, top + request.Y, win::SRCCOPY);
     return;
   }
   const win::HBRUSH brush = win::CreateSolidBrush(win::COLORREF(gui::ColorToRGB(gui::TColor(request.Color))));
@@ -212,10 +214,13 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
   if (!border) win::IntersectClipRect(dc, 0, 0, Control->Width(), Control->Height());
   auto* windowed = dynamic_cast<gui::TWinControl*>(Control);
   if (!windowed) {
+    // Its handlers may free it.
+    const rtl::TObjectWatch alive(Control);
     SendSkinCommandToControl(Control, scPrinting, win::LPARAM(dc));
+    if (!alive.Alive()) return;
     rtl::TMessage print{win::WM_PRINT, win::WPARAM(dc), 0, 0};
     Control->Dispatch(print);
-    SendSkinCommandToControl(Control, scPrinting, 0);
+    if (alive.Alive()) SendSkinCommandToControl(Control, scPrinting, 0);
     return;
   }
   if (!windowed->HandleAllocated()) return;
@@ -245,8 +250,9 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
     }
     PaintFormToBitmap(Bmp, C, C->Left(), nullptr, C->Top());
   };
-  // Printing runs the control's handlers, which may free it.
-  const rtl::TObjectWatch alive(windowed);
+  // Printing runs the control's handlers, which may free it, or the
+  // provider alone.
+  const rtl::TObjectWatch alive(windowed), providerAlive(Provider);
   if (form && form->FormStyle() == gui::fsMDIForm) {
     for (Integer i = 0; alive.Alive() && i < form->MDIChildCount(); ++i) Child(form->MDIChildren(i));
   }
@@ -265,7 +271,7 @@ void PaintFormToBitmap(gui::TBitmap* Bmp, gui::TControl* Control, Integer X, TsS
     auto* w = dynamic_cast<gui::TWinControl*>(c);
     if (w && w->Visible() && w->HandleAllocated() && win::IsWindowVisible(w->Handle())) Child(c);
   }
-  if (border) {
+  if (border && providerAlive.Alive() && children.ControlAlive()) {
     // The client is opaque; the shadow keeps its own alpha.
     const Integer left = Provider->OffsetX(), top = Provider->OffsetY();
     SetRectAlpha(Bmp,
@@ -320,16 +326,17 @@ void AnimateFormShow(TsSkinProvider* Provider, Integer Time, uint8_t FinalAlpha,
     win::OffsetRect(&r, -offset.x, -offset.y);
   }
   const win::HWND animWnd = animForm->Handle();
+  // The frames serve messages, and placed and painted the form runs its
+  // handlers: either may free the provider, with the form or alone. The end
+  // is told only to a provider still there.
+  const rtl::TObjectWatch providerAlive(Provider);
   if (!PlayShowAnimation(animWnd, InsertAbove(wnd), win::POINT{r.left, r.top}, image.get(), Time, FinalAlpha, false,
                          Mode, wnd))
     return;
   const win::POINT at{r.left, r.top};
   UpdateLayeredFromBitmap(animWnd, image.get(), FinalAlpha, &at);
-  Provider->ChangingSkin = false;
+  if (providerAlive.Alive()) Provider->ChangingSkin = false;
   if (form->AlphaBlend()) form->SetAlphaBlendValue(FinalAlpha);
-  // Placed and painted, the form runs its handlers, which may free it with
-  // its provider: the end is told only to a provider still there.
-  const rtl::TObjectWatch providerAlive(Provider);
   win::SetWindowPos(wnd, animWnd, 0, 0, 0, 0,
                     win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | win::SWP_NOREDRAW |
                         win::SWP_NOOWNERZORDER | win::SWP_NOSENDCHANGING);
@@ -420,13 +427,17 @@ void StartHideAnimation(gui::TForm* AnimWindow, gui::TBitmap* Image, Integer Tim
                         Integer StartAlpha) {
   rtl::TOwnedPtr<gui::TForm> window(AnimWindow);
   rtl::TOwnedPtr<gui::TBitmap> image(Image);
-  // A hide animation under way ends at once.
+  // A hide animation under way ends at once; what it held and is handed
+  // again is the caller's, taken over below, not freed here.
   if (HideTimer && HideTimer->AnimWindow) {
+    if (HideTimer->AnimWindow == AnimWindow) HideTimer->AnimWindow = nullptr;
+    if (HideTimer->SrcImage == Image) HideTimer->SrcImage = nullptr;
+    if (HideTimer->WorkImage == Image) HideTimer->WorkImage = nullptr;
     HideTimer->SetOnTimer(rtl::TNotifyEvent());
     HideTimer->FreeAnimation();
   }
   const Integer n = Time / 12;
-  if (n == 0 || !window || !image || image->Width() == 0 || !gui::Application) return;
+  if (n <= 0 || !window || !image || image->Width() == 0 || !gui::Application) return;
   if (!HideTimer) HideTimer = TacThreadedTimer::CreateOwned<TacHideTimer>(gui::Application, false);
   TacHideTimer* timer = HideTimer;
   timer->SetEnabled(false);
@@ -480,11 +491,14 @@ void AnimateFormHide(TsSkinProvider* Provider) {
   // had (its controls may be gone already).
   const bool dying = Provider->ComponentState().Contains(rtl::csDestroying) ||
                      Provider->HostForm->ComponentState().Contains(rtl::csDestroying);
-  // The painting may free the form and its provider: nothing fades then.
-  // The picture is the whole form, its controls too, as it showed.
+  // The painting may free the form and its provider, or the manager:
+  // nothing fades then. The picture is the whole form, its controls too, as
+  // it showed.
+  const rtl::TObjectWatch managerAlive(manager);
   if (!(Provider->StateFlags & sfHideImage) && !dying &&
       (!Provider->PaintFormCache() || !CopyFormImage(Provider->SkinData()->CacheBitmap, Provider)))
     return;
+  if (!managerAlive.Alive()) return;
   cache = Provider->SkinData()->CacheBitmap;
   if (!cache || cache->Width() == 0) return;
   TacBorderForm* border = Provider->ExtBorder;
@@ -634,7 +648,15 @@ void AnimateDialogHide(TacDialogWnd* Dialog) {
   gui::TBitmap* image = CreateBitmap32(cache->Width(), cache->Height());
   win::BitBlt(image->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0,
               win::SRCCOPY);
+  // Printing the children runs their code, which may free the manager:
+  // nothing fades then.
+  const rtl::TObjectWatch managerAlive(manager);
   if (!copied) CopyDialogImage(Dialog, image, false);
+  if (!managerAlive.Alive()) {
+    rtl::FreeObj(image);
+    rtl::FreeObj(window);
+    return;
+  }
   if (!Dialog->HasBorderForm()) SetRectAlpha(image, win::RECT{0, 0, image->Width(), image->Height()}, 255, false);
   TacFormHide* hide = manager->AnimEffects()->DialogHide();
   StartHideAnimation(window, image, hide->Time(), hide->Mode(), 255);
@@ -792,6 +814,8 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
   const win::HWND wnd = Form->Handle();
   const Integer n = std::max<Integer>(Time / 12, 0);
   auto* provider = dynamic_cast<TsSkinProvider*>(FormProvider(Form));
+  // The form's painting may free the provider alone.
+  const rtl::TObjectWatch providerAlive(provider);
   AnimationRunning = true;
   rtl::TFinally running([] { AnimationRunning = false; });
   // Printing the form, the frames' pauses and redrawing run its handlers,
@@ -852,11 +876,21 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
     rtl::FreeAndNil(ScreenCopy);
   });
   const Integer w = ScreenCopy->Width(), h = ScreenCopy->Height();
+  // A skin change started by a message served meanwhile (painting, the
+  // pauses) shares cover and screen copy and frees them as it ends, and a
+  // new cover shown sizes the copy anew: this one ends there.
+  gui::TWinControl* const coverControl = CoverWindow;
+  gui::TBitmap* const screenCopy = ScreenCopy;
+  const rtl::TObjectWatch coverAlive(coverControl), copyAlive(screenCopy);
+  const auto coverHeld = [&] {
+    return coverAlive.Alive() && copyAlive.Alive() && CoverWindow == coverControl && ScreenCopy == screenCopy &&
+           screenCopy->Width() == w && screenCopy->Height() == h;
+  };
   rtl::TOwnedPtr<gui::TBitmap> image(CreateBitmap32(w, h));
   PaintFormToBitmap(image.get(), Form, 0, provider, 0);
-  if (!formAlive.Alive()) return;
+  if (!formAlive.Alive() || !coverHeld()) return;
   rtl::TOwnedPtr<gui::TBitmap> work(CreateBitmap32(w, h));
-  if (provider) {
+  if (provider && providerAlive.Alive()) {
     provider->BuildRegionRects();
     win::SetWindowRgn(CoverWindow->Handle(), provider->MakeRegion(0, 0), win::FALSE);
   }
@@ -881,7 +915,7 @@ void AnimateSkinChange(gui::TCustomForm* Form, Integer Time, uint8_t FinalAlpha,
       }
       Put(work.get());
       AnimationPause(12);
-      if (!win::IsWindow(wnd)) return;
+      if (!win::IsWindow(wnd) || !coverHeld()) return;
     }
   }
   Put(image.get());

@@ -345,7 +345,8 @@ void TacGroupBoxWnd::WndProc(rtl::TMessage& Message) {
   if (Message.Msg == SkinCommandMessage) {
     switch (SkinCommandOf(Message.WParam)) {
       case scSkinRemoved:
-        if (CommonData->OwnerControl) {
+        // Another manager's skin going leaves this box as it is.
+        if (CommonData->OwnerControl && Message.LParam == win::LPARAM(CommonData->SkinManager())) {
           auto style = CommonData->OwnerControl->ControlStyle();
           style.Exclude(gui::csOpaque);
           CommonData->OwnerControl->SetControlStyle(style);

@@ -895,7 +895,11 @@ void TacVirtualTreeViewWnd::HeaderDraw(rtl::TObject*, THeaderPaintInfo& PaintInf
   gui::TCanvas* c = bmp->Canvas();
   if (auto* font = dynamic_cast<gui::TFont*>(ObjectProp(header, "Font"))) c->Font()->Assign(font);
   c->Brush()->SetStyle(gui::bsClear);
-  const std::string text = HasPublishedProp(PaintInfo.Column, "Text") ? rtl::GetStrProp(PaintInfo.Column, "Text") : "";
+  // A foreign column's "Text" of another kind is no caption.
+  const std::string text = PaintInfo.Column && rtl::IsPublishedProp(PaintInfo.Column, "Text") &&
+                                   rtl::PropIsType(PaintInfo.Column, "Text", rtl::tkString)
+                               ? rtl::GetStrProp(PaintInfo.Column, "Text")
+                               : "";
   win::RECT textRect = PaintInfo.TextRectangle;
   win::OffsetRect(&textRect, -paint.left, -paint.top);
   if (Elements.Contains(hpeOverlay) && !Elements.Contains(hpeText))

@@ -202,15 +202,21 @@ void TacPanelWnd::WndProc(rtl::TMessage& Message) {
   if (Message.Msg == SkinCommandMessage) {
     switch (SkinCommandOf(Message.WParam)) {
       case scSkinLoaded:
-      case scSkinRefresh:
+      case scSkinRefresh: {
+        // A child told may free the panel.
+        const rtl::TObjectWatch ownerAlive(owner);
         TacMainWnd::WndProc(Message);
-        if (owner) BroadcastToChildControls(owner, Message);
+        if (owner && ownerAlive.Alive()) BroadcastToChildControls(owner, Message);
         return;
+      }
       case scSkinRemoved: {
-        CommonData->SectionIndex = -1;
-        auto style = CommonData->OwnerControl->ControlStyle();
-        style.Exclude(gui::csOpaque);
-        CommonData->OwnerControl->SetControlStyle(style);
+        // Another manager's skin going leaves this panel as it is.
+        if (Message.LParam == win::LPARAM(CommonData->SkinManager())) {
+          CommonData->SectionIndex = -1;
+          auto style = CommonData->OwnerControl->ControlStyle();
+          style.Exclude(gui::csOpaque);
+          CommonData->OwnerControl->SetControlStyle(style);
+        }
         TacMainWnd::WndProc(Message);
         return;
       }

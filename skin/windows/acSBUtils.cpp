@@ -370,7 +370,11 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
       if (ours) {
         CommonData->UpdateIndexes();
         CommonData->BgChanged = true;
+        // A child told may free this control: nothing is passed on to it then.
+        gui::TControl* control = HookedControl();
+        const rtl::TObjectWatch controlAlive(control);
         BroadcastToChildren(Message);
+        if ((control && !controlAlive.Alive()) || !win::IsWindow(handle)) return;
       }
       break;
     case scSkinRemoved:
@@ -410,11 +414,16 @@ void TacMainWnd::WndProc(rtl::TMessage& Message) {
         return;
       }
       break;
-    case scGetColor:
+    case scGetColor: {
       Message.Result = 0;
+      // The control's own answer may free it, and its state with it.
+      gui::TControl* control = HookedControl();
+      const rtl::TObjectWatch controlAlive(control);
       passOn();
+      if ((control && !controlAlive.Alive()) || !win::IsWindow(handle)) return;
       if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, handle);
       return;
+    }
     case scPrepareCache:
       PrepareWindowCache(CommonData, handle, false);
       break;

@@ -841,11 +841,19 @@ void TacScrollWnd::WhileUnskinned(rtl::TMessage& Message) {
 
 void TacScrollWnd::ScrollSkinCommand(rtl::TMessage& Message) {
   const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
+  // A child told, or the control's own answer, may free the control (and
+  // its state with it): nothing more of either then.
+  const win::HWND handle = WndHandle;
+  gui::TControl* const control =
+      CommonData->OwnerControl ? CommonData->OwnerControl : static_cast<gui::TControl*>(CommonData->ProviderForm());
+  const rtl::TObjectWatch controlAlive(control);
+  const auto gone = [&] { return (control && !controlAlive.Alive()) || !win::IsWindow(handle); };
   switch (SkinCommandOf(Message.WParam)) {
     case scSkinLoaded:
       if (ours) {
         CommonData->UpdateIndexes();
         BroadcastToChildren(Message);
+        if (gone()) return;
       }
       break;
     case scSkinRemoved:
@@ -872,11 +880,11 @@ void TacScrollWnd::ScrollSkinCommand(rtl::TMessage& Message) {
       break;
     case scGetColor:
       PassOn(Message);
-      if (Message.Result == 0) Message.Result = CommonData->GetStateColor(0, nullptr);
+      if (Message.Result == 0 && !gone()) Message.Result = CommonData->GetStateColor(0, nullptr);
       return;
     case scGetBackground:
       PassOn(Message);
-      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0)
+      if (auto* request = reinterpret_cast<TBgRequest*>(Message.LParam); request && request->Kind == 0 && !gone())
         CommonData->AnswerBgRequest(*request, 0, nullptr);
       return;
     case scGetApplication:

@@ -282,7 +282,9 @@ void TacToolBarVCLWnd::WndProc(rtl::TMessage& Message) {
     const bool ours = Message.LParam == win::LPARAM(CommonData->SkinManager());
     switch (SkinCommandOf(Message.WParam)) {
       case scSkinLoaded:
-        InstallEvents();
+        // Another manager's skin takes nothing of the bar (the program may
+        // draw it itself meanwhile).
+        if (ours) InstallEvents();
         break;
       case scSkinRemoved:
         if (ours) {

@@ -281,6 +281,7 @@ void TsSkinableMenus::AttachComponent(rtl::TComponent* C, bool Flag) {
 
 void TsSkinableMenus::AttachToMenu(gui::TPopupMenu* Menu, bool Flag) {
   if (!Menu) return;
+  RememberPopup(Menu);
   const bool on = Flag && Manager && Manager->SkinnedPopups();
   const rtl::TObjectWatch alive(this), menuAlive(Menu);
   Menu->SetOwnerDraw(on);

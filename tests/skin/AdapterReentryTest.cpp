@@ -263,6 +263,102 @@ TEST_F(AdapterReentry, TheSkinFreedByAControlsProcedureWhileItsAdapterPaintsEnds
 
 namespace {
 
+// A graphic control that frees its parent when it hears a skin command.
+class TParentFreeingChild : public gui::TGraphicControl {
+ public:
+  explicit TParentFreeingChild(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+  uint16_t On = 0;
+  int Heard = 0;
+  void WndProc(rtl::TMessage& Message) override {
+    if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == On && Parent()) {
+      ++Heard;
+      Parent()->Free();
+      return;
+    }
+    gui::TGraphicControl::WndProc(Message);
+  }
+};
+
+// A skinned panel passes a new skin or a refresh on to its children; the
+// first child frees the panel as it hears it: the panel's adapter passes it
+// on no further and touches nothing of the panel after.
+TEST_F(AdapterReentry, APanelFreedByAChildAsTheNewSkinIsPassedOnIsNotTouchedAfter) {
+  skintest::AdaptOnly(Skin.get(), {{skin::tpPanel, "TPanel"}});
+  Show();
+  for (const skin::TSkinCommand command : {skin::scSkinLoaded, skin::scSkinRefresh}) {
+    SCOPED_TRACE(command);
+    auto* panel = rtl::Create<gui::TPanel>(Form);
+    panel->SetBounds(10, 10, 200, 100);
+    panel->SetParent(Form);
+    for (int i = 0; i < 3; ++i) gui::Application->ProcessMessages();
+    ASSERT_NE(skin::GetAdapterOfWindow(panel->Handle()), nullptr);
+    TParentFreeingChild* children[2];
+    for (auto*& child : children) {
+      child = rtl::Create<TParentFreeingChild>(Form);
+      child->SetParent(panel);
+      child->On = command;
+    }
+    const rtl::TObjectWatch alive(panel);
+    skin::SendSkinCommand(panel->Handle(), command, win::LPARAM(Skin.get()));
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
+// The same behind the scroll adapter (and the plain one) of a windowed
+// control: a child that
+// frees the control as the new skin is passed on, or the control's own
+// method freeing it as it answers a colour or background question the
+// adapter then completes. Nothing of the control or its state is touched
+// after.
+TEST_F(AdapterReentry, AControlFreedBehindItsAdapterIsNotTouchedAfter) {
+  struct TFreedAnswering : gui::TPanel {
+    explicit TFreedAnswering(rtl::TComponent* AOwner) : gui::TPanel(AOwner) {}
+    uint16_t FreeOn = 0;
+    void WndProc(rtl::TMessage& Message) override {
+      if (FreeOn && Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == FreeOn)
+        return Free();
+      gui::TPanel::WndProc(Message);
+    }
+  };
+  Show();
+  struct TCase {
+    bool Scroll;  // the scroll adapter, else the plain one
+    skin::TSkinCommand Command;
+  };
+  const TCase cases[] = {{true, skin::scSkinLoaded}, {true, skin::scGetColor}, {true, skin::scGetBackground},
+                         {false, skin::scGetColor}};
+  for (const TCase& c : cases) {
+    const skin::TSkinCommand command = c.Command;
+    SCOPED_TRACE(testing::Message() << (c.Scroll ? "scroll " : "plain ") << command);
+    auto* panel = rtl::Create<TFreedAnswering>(Form);
+    panel->SetBounds(10, 10, 200, 100);
+    panel->SetParent(Form);
+    auto* data = rtl::Create<skin::TsCommonData>(panel, true);
+    data->SetSkinSection("PANEL");
+    skin::TacMainWnd* adapter =
+        c.Scroll ? rtl::Create<skin::TacScrollWnd>(panel->Handle(), true, "PANEL", nullptr, data)
+                 : rtl::Create<skin::TacMainWnd>(panel->Handle(), true, "PANEL", nullptr, data);
+    const rtl::TObjectWatch adapterAlive(adapter), dataAlive(data);
+    rtl::TFinally release([&] {
+      if (adapterAlive.Alive()) adapter->Free();
+      if (dataAlive.Alive()) data->Free();
+    });
+    ASSERT_TRUE(data->Skinned(false));
+    if (command == skin::scSkinLoaded) {
+      auto* child = rtl::Create<TParentFreeingChild>(Form);
+      child->SetParent(panel);
+      child->On = command;
+    } else {
+      panel->FreeOn = command;
+    }
+    const rtl::TObjectWatch alive(panel);
+    skin::TBgRequest request;
+    skin::SendSkinCommand(panel->Handle(), command,
+                          command == skin::scGetBackground ? win::LPARAM(&request) : win::LPARAM(Skin.get()));
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
 // A control's own window method frees the control as the skin's removal
 // changes its frame (its colours given back): its adapter neither gives
 // colours back to it nor touches it after.

@@ -22,6 +22,7 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sFastPixels.h"
+#include "skin/engine/sMessages.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sSkinSettings.h"
 #include "skin/windows/acAnimation.h"
@@ -134,6 +135,24 @@ TEST_F(AnimatedShow, AFormFadesInOverTimeDiv12StepsTwelveMillisecondsApart) {
   EXPECT_FALSE(win::IsWindow(frames.front().Wnd));
   EXPECT_FALSE(Provider->ShowAnimationPending);
   EXPECT_FALSE(Provider->ChangingSkin);
+}
+
+// A message served between the frames frees the form's skin provider (the
+// form stays): the animation ends without touching the provider.
+TEST_F(AnimatedShow, AProviderFreedDuringTheShowFramesIsNotTouchedAfter) {
+  Skin->AnimEffects()->FormShow()->SetTime(60);
+  Make();
+  static TsSkinProvider* victim;
+  victim = Provider;
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 12, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+    if (victim) std::exchange(victim, nullptr)->Free();
+  });
+  rtl::TFinally kill([timer] { win::KillTimer(nullptr, timer); });
+  Form->Show();
+  EXPECT_EQ(victim, nullptr);
+  Provider = nullptr;
+  Pump();
+  EXPECT_TRUE(win::IsWindowVisible(Form->Handle()));
 }
 
 TEST_F(AnimatedShow, AeroGrowsTheImageFromThreeQuartersToFullSize) {
@@ -331,6 +350,31 @@ TEST_F(AnimatedShow, ASecondHideEndsTheFirstAtOnce) {
   EXPECT_FALSE(win::IsWindow(second));
 }
 
+// The form's own painting, as its picture is taken for the hide, frees the
+// skin manager: nothing of the manager is read after, and nothing fades.
+TEST_F(AnimatedShow, AManagerFreedByTheHidingFormsPaintingIsNotReadAfter) {
+  struct TFreeManagerOnPaint : rtl::TObject {
+    skin::TsSkinManager* Manager = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (IsPaintMessage(Message.Msg) && Manager) std::exchange(Manager, nullptr)->Free();
+    }
+  };
+  Skin->AnimEffects()->FormHide()->SetTime(120);
+  Make();
+  Form->Show();
+  Pump();
+  TFreeManagerOnPaint freer;
+  freer.Prev = Form->WindowProc();
+  Form->SetWindowProc(win::TWndMethod(&freer, &TFreeManagerOnPaint::Proc));
+  freer.Manager = Skin.release();
+  Form->Hide();
+  EXPECT_EQ(freer.Manager, nullptr);
+  EXPECT_FALSE(skin::HideTimer && skin::HideTimer->AnimWindow);
+  Form->SetWindowProc(freer.Prev);
+}
+
 // ---------------------------------------------------------------- through the border window
 
 std::vector<int> AlphasOn(win::HWND Wnd) {
@@ -380,6 +424,40 @@ class BorderedShow : public AnimatedShow {
       }
   }
 };
+
+// The hide engine handed what it already holds (the running hide's own
+// window or picture) takes it over instead of freeing it under the caller;
+// handed a time below one step (a negative one too) it shows nothing and
+// frees both at once.
+TEST_F(AnimatedShow, TheHideEngineTakesOverItsOwnWindowAndShowsNothingForNoTime) {
+  const auto window = [] {
+    auto* w = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    w->SetBorderStyle(gui::bsNone);
+    w->SetBounds(10, 10, 40, 30);
+    w->HandleNeeded();
+    return w;
+  };
+  skin::StartHideAnimation(window(), skin::CreateBitmap32(40, 30), 120, skin::atFading, 255);
+  ASSERT_NE(skin::HideTimer, nullptr);
+  ASSERT_NE(skin::HideTimer->AnimWindow, nullptr);
+  gui::TForm* running = skin::HideTimer->AnimWindow;
+  const win::HWND anim = running->Handle();
+  skin::StartHideAnimation(running, skin::HideTimer->SrcImage, 120, skin::atFading, 255);
+  EXPECT_EQ(skin::HideTimer->AnimWindow, running);
+  EXPECT_TRUE(win::IsWindowVisible(anim));
+  skintest::RunFor(200);
+  EXPECT_FALSE(win::IsWindow(anim));
+  EXPECT_EQ(AlphasOn(anim).back(), 0);
+  for (const int time : {0, -12, -24, -1000}) {
+    SCOPED_TRACE(time);
+    gui::TForm* w = window();
+    const win::HWND wnd = w->Handle();
+    Frames.clear();
+    skin::StartHideAnimation(w, skin::CreateBitmap32(40, 30), time, skin::atFading, 255);
+    EXPECT_TRUE(Frames.empty());
+    EXPECT_FALSE(win::IsWindow(wnd));
+  }
+}
 
 // The border window itself fades in, the whole image with its shadow, and
 // then lies behind the form again with its hole over the client.
@@ -950,6 +1028,68 @@ TEST(SkinChangeAnimation, ABorderTakenAwayByTheFormsPaintingEndsTheAnimation) {
   EXPECT_GT(taken, 0);
 }
 
+// Without layered windows, a skin change started by a message the first
+// one's pause serves (another form's) shares the cover and the screen copy
+// and frees them as it ends: the first one stops there.
+TEST(SkinChangeAnimation, ASkinChangeStartedDuringAnotherOnesPauseEndsTheFirst) {
+  gui::TForm* forms[2];
+  for (int i = 0; i < 2; ++i) {
+    forms[i] = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    forms[i]->SetBounds(100 + 50 * i, 80, 300, 200);
+    forms[i]->Show();
+  }
+  rtl::TFinally freeForms([&forms] {
+    for (gui::TForm* f : forms) f->Free();
+  });
+  Pump();
+  TNoLayeredWindows noLayers;
+  static gui::TForm* second;
+  static int started;
+  second = forms[1];
+  started = 0;
+  const win::UINT_PTR timer = win::SetTimer(nullptr, 0, 12, [](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
+    if (started++ == 0) skin::AnimateSkinChange(second, 24, 255, skin::atFading);
+  });
+  rtl::TFinally kill([timer] { win::KillTimer(nullptr, timer); });
+  skin::AnimateSkinChange(forms[0], 60, 255, skin::atFading);
+  EXPECT_GE(started, 1);
+  EXPECT_EQ(skin::CoverWindow, nullptr);
+  EXPECT_EQ(skin::ScreenCopy, nullptr);
+  EXPECT_FALSE(skin::AnimationRunning);
+}
+
+// Without layered windows, the form's painting as its new look is taken
+// frees its skin provider (the form stays): the cover gets no region of it.
+TEST(SkinChangeAnimation, AProviderFreedByThePaintingOfAFallbackChangeIsNotTouchedAfter) {
+  struct TFreeProviderOnPaint : rtl::TObject {
+    TsSkinProvider* Provider = nullptr;
+    win::TWndMethod Prev;
+    void Proc(rtl::TMessage& Message) {
+      Prev(Message);
+      if (IsPaintMessage(Message.Msg) && Provider) std::exchange(Provider, nullptr)->Free();
+    }
+  };
+  skintest::TManagerPtr skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 300, 200);
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  form->Show();
+  Pump();
+  TNoLayeredWindows noLayers;
+  TFreeProviderOnPaint freer;
+  freer.Prev = form->WindowProc();
+  form->SetWindowProc(win::TWndMethod(&freer, &TFreeProviderOnPaint::Proc));
+  // A provider freed gives the form its own window method back.
+  rtl::TFinally unhook([form, &freer] {
+    if (freer.Provider) form->SetWindowProc(freer.Prev);
+  });
+  freer.Provider = provider;
+  skin::AnimateSkinChange(form, 24, 255, skin::atFading);
+  EXPECT_EQ(freer.Provider, nullptr);
+  EXPECT_EQ(skin::CoverWindow, nullptr);
+}
+
 // ---------------------------------------------------------------- painting a form into a bitmap
 
 // A hidden child painted on its own shows what lies behind it at the place
@@ -989,6 +1129,65 @@ TEST(PaintFormToBitmap, AHiddenChildShowsItsParentsBackground) {
     EXPECT_EQ(skintest::At(bmp.get(), x + 40, y + 24), 0xFF000000u);
     EXPECT_EQ(skintest::At(bmp.get(), x, y + 25), 0xFF000000u);
   }
+}
+
+// A control painted on its own whose handler frees it: as it is printed
+// (a control without a window), or as its parent is asked for what lies
+// behind it (a hidden one). Nothing of it is touched after.
+TEST(PaintFormToBitmap, AControlFreedWhilePaintedIsNotTouchedAfter) {
+  struct TFreedOnPrint : gui::TGraphicControl {
+    explicit TFreedOnPrint(rtl::TComponent* AOwner) : gui::TGraphicControl(AOwner) {}
+    win::UINT At = 0;  // 1: the printing command; else the message, dispatched
+    void WndProc(rtl::TMessage& Message) override {
+      if (At == 1 && Message.Msg == skin::SkinCommandMessage &&
+          Message.WParam == skin::SkinCommandWParam(skin::scPrinting))
+        return Free();
+      gui::TGraphicControl::WndProc(Message);
+    }
+    void Dispatch(rtl::TMessage& Message) override {
+      if (Message.Msg == At) return Free();
+      gui::TGraphicControl::Dispatch(Message);
+    }
+  };
+  struct TFreeingParent : gui::TPanel {
+    explicit TFreeingParent(rtl::TComponent* AOwner) : gui::TPanel(AOwner) {}
+    gui::TControl* Victim = nullptr;
+    void WndProc(rtl::TMessage& Message) override {
+      if (Message.Msg == skin::SkinCommandMessage && Message.WParam == skin::SkinCommandWParam(skin::scGetBackground) &&
+          Victim)
+        std::exchange(Victim, nullptr)->Free();
+      gui::TPanel::WndProc(Message);
+    }
+  };
+  gui::TForm* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(100, 80, 300, 200);
+  form->Show();
+  Pump();
+  skintest::TBitmapPtr bmp = skintest::Filled32(60, 40, 0xFF000000);
+  // Freed as it is told of the printing, or as it prints.
+  for (const win::UINT at : {win::UINT(1), win::UINT(win::WM_PRINT)}) {
+    SCOPED_TRACE(at);
+    auto* control = rtl::Create<TFreedOnPrint>(form);
+    control->SetBounds(5, 5, 20, 20);
+    control->SetParent(form);
+    control->At = at;
+    const rtl::TObjectWatch alive(control);
+    skin::PaintFormToBitmap(bmp.get(), control, 0, nullptr, 0);
+    EXPECT_FALSE(alive.Alive());
+  }
+  // Hidden, freed by its parent's answer.
+  auto* parent = rtl::Create<TFreeingParent>(form);
+  parent->SetBounds(10, 10, 100, 80);
+  parent->SetParent(form);
+  auto* hidden = rtl::Create<gui::TPanel>(form);
+  hidden->SetBounds(5, 5, 30, 20);
+  hidden->SetParent(parent);
+  hidden->SetVisible(false);
+  parent->Victim = hidden;
+  const rtl::TObjectWatch alive(hidden);
+  skin::PaintFormToBitmap(bmp.get(), hidden, 3, nullptr, 4);
+  EXPECT_FALSE(alive.Alive());
 }
 
 }  // namespace

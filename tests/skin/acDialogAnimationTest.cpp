@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/display/headless/HeadlessDisplay.h"
@@ -219,6 +220,21 @@ TEST_F(DialogAnimation, WithoutATimeOrTheEffectTheDialogShowsAtOnce) {
     // A third visible dialog would stay plain.
     win::DestroyWindow(d);
   }
+  // A caller's negative time is no time either (none of its steps divides).
+  for (const int time : {-12, -13, -100}) {
+    SCOPED_TRACE(time);
+    win::HWND d = Dialog();
+    ASSERT_NE(Adapter(d), nullptr);
+    Frames.clear();
+    const uint64_t start = Now();
+    AnimateDialogShow(Adapter(d), time, 255, atFading);
+    std::vector<int> alphas;
+    for (const TFrame& f : AnimationFrames(d)) alphas.push_back(f.Alpha);
+    EXPECT_FALSE(alphas.empty());
+    EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 255), std::ptrdiff_t(alphas.size()));
+    EXPECT_LT(Now() - start, 12u);
+    win::DestroyWindow(d);
+  }
 }
 
 // ---------------------------------------------------------------- hiding
@@ -248,6 +264,30 @@ TEST_F(DialogAnimation, AHiddenDialogsPictureFadesAfterItIsGone) {
   EXPECT_FALSE(win::IsWindow(anim));
   EXPECT_EQ(HideTimer->AnimWindow, nullptr);
   EXPECT_EQ(HideTimer->SrcImage, nullptr);
+}
+
+// A child printed into the hiding dialog's picture frees the skin manager:
+// nothing of the manager is read after, and nothing fades.
+TEST_F(DialogAnimation, AManagerFreedByAChildPrintedForTheHideIsNotReadAfter) {
+  static TsSkinManager* victim;
+  static win::WNDPROC prev;
+  Skin->AnimEffects()->DialogHide()->SetTime(120);
+  win::HWND d = Dialog();
+  ASSERT_NE(Adapter(d), nullptr);
+  const win::HWND button = win::GetWindow(d, win::GW_CHILD);
+  ASSERT_NE(button, nullptr);
+  prev = reinterpret_cast<win::WNDPROC>(win::GetWindowLongPtrA(button, win::GWL_WNDPROC));
+  win::SetWindowLongPtrA(button, win::GWL_WNDPROC,
+                         win::LONG_PTR(+[](win::HWND W, win::UINT M, win::WPARAM WP, win::LPARAM LP) -> win::LRESULT {
+                           if ((M == win::WM_PRINT || M == win::WM_PRINTCLIENT || M == win::WM_PAINT) && victim)
+                             std::exchange(victim, nullptr)->Free();
+                           return win::CallWindowProcA(prev, W, M, WP, LP);
+                         }));
+  victim = Skin.release();
+  win::ShowWindow(d, win::SW_HIDE);
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_FALSE(HideTimer && HideTimer->AnimWindow);
+  if (victim) Skin.reset(std::exchange(victim, nullptr));
 }
 
 TEST_F(DialogAnimation, ClosedByCancelItsLastLookFadesAndARefusedCloseLeavesNoCover) {

@@ -280,6 +280,15 @@ class TTestColumn : public rtl::TPersistent {
   void SetOptions(TColumnOptions V) { Options = V; }
 };
 
+// Another maker's column whose "Text" is a number.
+class TTestNumberColumn : public rtl::TPersistent {
+  RTL_DECLARE_CLASS(TTestNumberColumn, rtl::TPersistent)
+ public:
+  rtl::Integer Text = 7;
+  rtl::Integer GetText() const { return Text; }
+  void SetText(rtl::Integer V) { Text = V; }
+};
+
 class TTestVirtualTree : public gui::TCustomControl {
   RTL_DECLARE_CLASS(TTestVirtualTree, gui::TCustomControl)
  public:
@@ -371,6 +380,7 @@ RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestTextColors, "TTestTextColors")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestHeader, "TTestHeader")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestInfoColumn, "TTestInfoColumn")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestColumn, "TTestColumn")
+RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestNumberColumn, "TTestNumberColumn")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestVirtualTree, "TTestVirtualTree")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TTestLook, "TTestLook")
 RTL_IMPLEMENT_CLASS_NAMED(listtest::TGridBase, "TGridBase")
@@ -435,6 +445,9 @@ constexpr rtl::TPropInfo kColumnProps[] = {
     rtl::Prop<&TTestColumn::GetOptions, &TTestColumn::SetOptions>("Options"),
     rtl::Prop<&TTestColumn::GetText, &TTestColumn::SetText>("Text"),
 };
+constexpr rtl::TPropInfo kNumberColumnProps[] = {
+    rtl::Prop<&listtest::TTestNumberColumn::GetText, &listtest::TTestNumberColumn::SetText>("Text"),
+};
 constexpr rtl::TPropInfo kDataGridProps[] = {
     rtl::Prop<&listtest::TDataGrid::GetSource, &listtest::TDataGrid::SetSource>("DataSource"),
 };
@@ -453,6 +466,7 @@ const bool Registered = [] {
   rtl::RegisterProperties(TTestHeader::StaticClass(), kHeaderProps);
   rtl::RegisterProperties(TTestInfoColumn::StaticClass(), kInfoColumnProps);
   rtl::RegisterProperties(TTestColumn::StaticClass(), kColumnProps);
+  rtl::RegisterProperties(listtest::TTestNumberColumn::StaticClass(), kNumberColumnProps);
   rtl::RegisterProperties(TTestVirtualTree::StaticClass(), kVirtualTreeProps);
   rtl::RegisterProperties(TTestLook::StaticClass(), kLookProps);
   rtl::RegisterProperties(TTestGrid::StaticClass(), kGridProps);
@@ -1192,6 +1206,13 @@ TEST_F(ListFrameTest, AVirtualTreeHeaderDrawsItsCaptionSortArrowAndTheAreaPastTh
     EXPECT_EQ(changed(88, 110) > 0, c.SortGlyph);
     EXPECT_EQ(changed(0, 10) + changed(110, 160), 0);
   }
+  // Another maker's column whose "Text" is a number has no caption; the
+  // header is drawn all the same.
+  auto numbered = rtl::CreateOwned<listtest::TTestNumberColumn>();
+  info.Column = numbered.get();
+  info.IsDownIndex = false;
+  info.ShowSortGlyph = false;
+  EXPECT_NO_THROW(adapter->HeaderDraw(tree, info, {skin::hpeText}));
   form->Free();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sSkinManager.h"
+#include "skin/windows/acCheckWnd.h"
 #include "skin/windows/sSkinProvider.h"
 #include "tests/skin/AdapterTestSupport.h"
 
@@ -229,6 +230,37 @@ TEST_F(PanelAdapterTest, AHalfVisiblePanelMovedIntoViewLooksAsOneMadeThere) {
 win::HWND CreateGrip(win::HWND Parent) {
   return win::CreateWindowExA(0, win::WC_SCROLLBAR, "", win::WS_CHILD | win::WS_VISIBLE | 0x10, 200, 150, 20, 20, Parent,
                               nullptr, nullptr, nullptr);
+}
+
+// The skin of another manager removed: a panel or group box adapter keeps
+// its section and its opaque face; its own manager's removal takes both.
+TEST_F(PanelAdapterTest, ASkinRemovedByAnotherManagerLeavesTheAdapterAsItWas) {
+  auto other = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  const auto check = [&](gui::TPanel* Panel, skin::TsCommonData* Data, bool ForgetsSection) {
+    auto style = Panel->ControlStyle();
+    style.Include(gui::csOpaque);
+    Panel->SetControlStyle(style);
+    const rtl::Integer section = Data->SectionIndex;
+    ASSERT_GE(section, 0);
+    skin::SendSkinCommand(Panel->Handle(), skin::scSkinRemoved, win::LPARAM(other.get()));
+    EXPECT_EQ(Data->SectionIndex, section);
+    EXPECT_TRUE(Panel->ControlStyle().Contains(gui::csOpaque));
+    skin::SendSkinCommand(Panel->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    if (ForgetsSection) EXPECT_EQ(Data->SectionIndex, -1);
+    EXPECT_FALSE(Panel->ControlStyle().Contains(gui::csOpaque));
+  };
+  {
+    SCOPED_TRACE("panel");
+    auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 100, 60);
+    skintest::TAdapted<skin::TacPanelWnd> adapted(panel, "PANEL");
+    check(panel, adapted.Data, true);
+  }
+  {
+    SCOPED_TRACE("group box");
+    auto* panel = Form.Add<gui::TPanel>(nullptr, "", 10, 10, 100, 60);
+    skintest::TAdapted<skin::TacGroupBoxWnd> adapted(panel, "GROUPBOX");
+    check(panel, adapted.Data, false);
+  }
 }
 
 TEST_F(PanelAdapterTest, TheSizeGripSitsInTheCornerAndAnswersBottomRight) {

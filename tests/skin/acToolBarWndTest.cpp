@@ -85,6 +85,28 @@ TEST_F(ToolBarAdapterTest, ButtonsPaintedFromTheSkin) {
 // A see-through button shows the bar under it: over a bar whose colour
 // changes from left to right, each button's face has the bar's colour of
 // its own columns.
+// Its own skin gone, the program draws the bar itself: another manager's
+// new skin leaves the program's drawing events alone; its own manager's
+// takes the bar again.
+TEST_F(ToolBarAdapterTest, AnotherManagersNewSkinLeavesTheProgramsDrawingEventsAlone) {
+  gui::TToolBar* bar = AddBar();
+  skintest::TAdapted<skin::TacToolBarVCLWnd> adapted(bar);
+  skin::SendSkinCommand(bar->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+  ASSERT_FALSE(bool(bar->OnAdvancedCustomDraw()));
+  struct TOwnDraw : rtl::TObject {
+    void Draw(gui::TToolBar*, const gui::TRect&, gui::TCustomDrawStage, bool&) {}
+  } own;
+  const gui::TTBAdvancedCustomDrawEvent mine(&own, &TOwnDraw::Draw);
+  bar->SetOnAdvancedCustomDraw(mine);
+  auto other = rtl::CreateOwned<skin::TsSkinManager>(nullptr);
+  skin::SendSkinCommand(bar->Handle(), skin::scSkinLoaded, win::LPARAM(other.get()));
+  EXPECT_TRUE(bar->OnAdvancedCustomDraw() == mine);
+  EXPECT_FALSE(bool(bar->OnAdvancedCustomDrawButton()));
+  skin::SendSkinCommand(bar->Handle(), skin::scSkinLoaded, win::LPARAM(Skin.get()));
+  EXPECT_FALSE(bar->OnAdvancedCustomDraw() == mine);
+  bar->SetOnAdvancedCustomDraw(nullptr);
+}
+
 TEST_F(ToolBarAdapterTest, SeeThroughButtonsShowTheBarUnderThem) {
   testsupport::ScratchFolder folder;
   skintest::CopyDefaultSkin(folder, {{"TOOLBAR", "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0"}});

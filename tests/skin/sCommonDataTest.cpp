@@ -13,6 +13,7 @@
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Menus.h"
+#include "platform/framework/StdCtrls.h"
 #include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Streams.h"
@@ -96,6 +97,176 @@ TEST_F(CommonDataTest, ColourThroughTransparentSectionsMixesWithTheParent) {
   custom->SetColor(gui::TColor(0x123456));
   custom->SkinData->SetCustomColor(true);
   EXPECT_EQ(skin::SendSkinCommand(custom->Handle(), skin::scGetColor, 0), 0x123456);
+}
+
+// A parent whose answer to a child's question (its colour, 21; its skin
+// state, 36) reads the skin anew, replacing the manager's sections, or
+// frees the child that asked: the child's colour comes from what it held
+// before it asked, and nothing of the old sections or of the child is read
+// after (the sanitizer build sees the reads).
+TEST_F(CommonDataTest, AParentsAnswerThatReloadsTheSkinOrFreesTheChildIsSurvived) {
+  struct TAnsweringParent : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    uint16_t On = 0;
+    std::function<void()> Then;
+
+   protected:
+    void Heard(rtl::TMessage& Message) override {
+      if (Message.Msg == skin::SkinCommandMessage && skin::SkinCommandOf(Message.WParam) == On && Then)
+        std::exchange(Then, nullptr)();
+    }
+  };
+  enum TAsk { askColour, askStateColour, askTransparency, askSkinLoaded };
+  struct TCase {
+    const char* What;
+    TAsk Ask;
+    bool FreeChild;
+  };
+  const TCase cases[] = {
+      {"colour, reload", askColour, false},
+      {"state colour, reload", askStateColour, false},
+      {"transparency, reload", askTransparency, false},
+      {"transparency, child freed", askTransparency, true},
+      {"skin loaded, child freed", askSkinLoaded, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const bool colour = c.Ask == askColour || c.Ask == askStateColour;
+    auto* parent = Form.Add<TAnsweringParent>(nullptr, "SOLID", 0, 0, 200, 200);
+    auto* child = Form.Add<TSkinnedPanel>(parent, colour ? "HALF" : "CLEAR", 10, 10);
+    ASSERT_TRUE(child->SkinData->Skinned());
+    const rtl::TObjectWatch childAlive(child);
+    parent->On = colour ? skin::scGetColor : skin::scSkinState;
+    parent->Then = [&, child] {
+      if (c.FreeChild)
+        child->Free();
+      else
+        Skin->SetSkinName(Skin->SkinName());
+    };
+    // The mean of the section's white and the parent's red.
+    const uint32_t mean = 0x8080FF;
+    switch (c.Ask) {
+      case askColour:
+        EXPECT_EQ(uint32_t(skin::SendSkinCommand(child->Handle(), skin::scGetColor, 0)), mean);
+        break;
+      case askStateColour:
+        EXPECT_EQ(uint32_t(child->SkinData->GetStateColor(0)), mean);
+        break;
+      case askTransparency:
+        skin::SendSkinCommand(child->Handle(), skin::scSkinState, 1);
+        break;
+      case askSkinLoaded:
+        skin::SendSkinCommand(child->Handle(), skin::scSkinLoaded, win::LPARAM(Skin.get()));
+        break;
+    }
+    EXPECT_FALSE(parent->Then);  // the parent was asked
+    EXPECT_EQ(childAlive.Alive(), !c.FreeChild);
+    parent->Free();
+  }
+}
+
+// A control taking its colours from the skin whose own handler of the new
+// colour reads the skin anew, or frees the control: its font colour comes
+// from the section it had, and its state is not touched after it is gone.
+TEST_F(CommonDataTest, AControlWhoseColourChangeReloadsTheSkinOrFreesItIsSurvived) {
+  struct TColourChanged : TSkinnedPanel {
+    using TSkinnedPanel::TSkinnedPanel;
+    std::function<void()> Then;
+
+   protected:
+    void Heard(rtl::TMessage& Message) override {
+      if (Message.Msg == win::CM_COLORCHANGED && Then) std::exchange(Then, nullptr)();
+    }
+  };
+  const auto make = [&] {
+    auto* panel = Form.Add<TColourChanged>(nullptr, "SOLID", 0, 0);
+    panel->SkinData->KindCode = 5;  // a kind that takes its colours from the skin
+    panel->SetColor(gui::clWhite);
+    panel->Font()->SetColor(gui::clWhite);
+    return panel;
+  };
+  // The colours of a control left alone.
+  auto* plain = make();
+  skin::SendSkinCommand(plain->Handle(), skin::scSkinRefresh, win::LPARAM(Skin.get()));
+  ASSERT_EQ(uint32_t(plain->Color()), skintest::SolidColor);
+  for (const bool freeIt : {false, true}) {
+    SCOPED_TRACE(freeIt ? "freed" : "reload");
+    auto* panel = make();
+    const rtl::TObjectWatch alive(panel);
+    bool asked = false;
+    panel->Then = [&, panel] {
+      asked = true;
+      if (freeIt)
+        panel->Free();
+      else
+        Skin->SetSkinName(Skin->SkinName());
+    };
+    skin::SendSkinCommand(panel->Handle(), skin::scSkinRefresh, win::LPARAM(Skin.get()));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(alive.Alive(), !freeIt);
+    if (freeIt) continue;
+    EXPECT_EQ(panel->Color(), plain->Color());
+    EXPECT_EQ(panel->Font()->Color(), plain->Font()->Color());
+    panel->Free();
+  }
+}
+
+// An edit with skin state whose own handler of a new colour or font frees
+// it, and a panel whose label frees the panel as its font colour changes:
+// the skin's removal gives the colours back no further and touches nothing
+// of them after.
+TEST_F(CommonDataTest, AControlFreedAsTheSkinsRemovalGivesItsColoursBackIsNotTouchedAfter) {
+  struct TSkinnedEdit : gui::TEdit {
+    explicit TSkinnedEdit(rtl::TComponent* AOwner) : gui::TEdit(AOwner) {}
+    skin::TsCommonData* SkinData = nullptr;
+    win::UINT FreeOn = 0;
+    void WndProc(rtl::TMessage& Message) override {
+      if (FreeOn && Message.Msg == FreeOn) return Free();
+      const rtl::TObjectWatch alive(this);
+      if (Message.Msg == skin::SkinCommandMessage && (skin::HandleSkinCommand(Message, SkinData) || !alive.Alive()))
+        return;
+      gui::TEdit::WndProc(Message);
+    }
+
+   protected:
+    void Construct() override {
+      gui::TEdit::Construct();
+      SkinData = rtl::Create<skin::TsCommonData>(this, true);
+    }
+    void Destruct() override {
+      rtl::FreeAndNil(SkinData);
+      gui::TEdit::Destruct();
+    }
+  };
+  struct TFreeingLabel : gui::TLabel {
+    explicit TFreeingLabel(rtl::TComponent* AOwner) : gui::TLabel(AOwner) {}
+    bool Armed = false;
+    void WndProc(rtl::TMessage& Message) override {
+      if (Armed && Message.Msg == win::CM_FONTCHANGED && Parent()) return Parent()->Free();
+      gui::TLabel::WndProc(Message);
+    }
+  };
+  for (const win::UINT on : {win::UINT(win::CM_COLORCHANGED), win::UINT(win::CM_FONTCHANGED)}) {
+    SCOPED_TRACE(on);
+    auto* edit = Form.Add<TSkinnedEdit>(nullptr, "", 0, 0);
+    edit->SkinData->SetSkinSection("SOLID");
+    edit->SetColor(gui::clRed);
+    edit->Font()->SetColor(gui::clRed);
+    edit->FreeOn = on;
+    const rtl::TObjectWatch alive(edit);
+    skin::SendSkinCommand(edit->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+    EXPECT_FALSE(alive.Alive());
+  }
+  auto* panel = Form.Add<TSkinnedPanel>(nullptr, "SOLID", 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    auto* label = rtl::Create<TFreeingLabel>(Form.Form);
+    label->SetParent(panel);
+    label->Font()->SetColor(gui::clRed);
+    label->Armed = true;
+  }
+  const rtl::TObjectWatch alive(panel);
+  skin::SendSkinCommand(panel->Handle(), skin::scSkinRemoved, win::LPARAM(Skin.get()));
+  EXPECT_FALSE(alive.Alive());
 }
 
 TEST_F(CommonDataTest, BackgroundRequestThroughATransparentChildAddsItsOffsets) {

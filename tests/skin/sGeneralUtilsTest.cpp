@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "platform/display/headless/HeadlessDisplay.h"
 #include "platform/framework/Dialogs.h"
@@ -98,6 +99,17 @@ TEST(GeneralUtils, IniText) {
   SplitIniSections(lines.get(), sections.get());
   ClearIniSections(sections.get());
   EXPECT_EQ(sections->Count(), 0);
+  // Split in place, the lines' own list becomes the sections; no list at
+  // all reads as an empty one.
+  SplitIniSections(lines.get(), lines.get());
+  ASSERT_EQ(lines->Count(), 2);
+  EXPECT_EQ(ReadIniInteger(lines.get(), "EDIT", 7, "X"), 5);
+  ClearIniSections(lines.get());
+  SplitIniSections(nullptr, sections.get());
+  EXPECT_EQ(sections->Count(), 0);
+  SplitIniSections(lines.get(), nullptr);
+  EXPECT_EQ(ReadIniString(nullptr, "EDIT", "-", "X"), "-");
+  EXPECT_EQ(ReadIniInteger(nullptr, "EDIT", 7, "X"), 7);
 }
 
 TEST(GeneralUtils, NumbersAndRectangles) {
@@ -120,6 +132,13 @@ TEST(GeneralUtils, NumbersAndRectangles) {
   EXPECT_EQ(ClampedRectWidth({5, 0, 2, 0}, false), -3);
   EXPECT_EQ(ClampedRectWidth({5, 0, 2, 0}, true), 0);
   EXPECT_EQ(ClampedRectHeight({0, 1, 0, 4}, true), 3);
+  // Edges further apart than an integer reaches: the nearest size, not a
+  // wrapped one.
+  constexpr rtl::Integer kMin = std::numeric_limits<rtl::Integer>::min(), kMax = std::numeric_limits<rtl::Integer>::max();
+  EXPECT_EQ(ClampedRectWidth({kMin, 0, kMax, 0}, false), kMax);
+  EXPECT_EQ(ClampedRectWidth({kMax, 0, kMin, 0}, false), kMin);
+  EXPECT_EQ(ClampedRectWidth({kMax, 0, kMin, 0}, true), 0);
+  EXPECT_EQ(ClampedRectHeight({0, -2, 0, kMax}, true), kMax);
   rtl::TMessage m;
   MakeCommandMessage(SM_SKINCOMMAND, SkinCommandWParam(scGetColor), 7, m);
   EXPECT_EQ(m.Msg, 0xA100u);
@@ -175,6 +194,20 @@ TEST(GeneralUtils, PropertiesOfForeignObjectsByName) {
   ChangeSetProp(font, "Style", "fsItalic", false);
   EXPECT_TRUE(font->Style().Empty());
   EXPECT_FALSE(SetPropContains(font, "NoSuchSet", "fsBold"));
+
+  // A property of another kind than asked for (a foreign control's
+  // "FocusColor" may be text) reads as missing and is not written; nothing
+  // raises.
+  label->SetCaption("text");
+  EXPECT_EQ(GetOrdPropByName(label.get(), "Caption"), -1);
+  EXPECT_EQ(GetObjectPropByName(label.get(), "Tag"), nullptr);
+  EXPECT_FALSE(SetPropContains(label.get(), "Tag", "fsBold"));
+  SetOrdPropByName(label.get(), "Font", 5);
+  EXPECT_EQ(GetObjectPropByName(label.get(), "Font"), label->Font());
+  SetOrdPropByName(label.get(), "Caption", 5);
+  EXPECT_FALSE(ChangeSetProp(label.get(), "Caption", "fsBold", true));
+  EXPECT_FALSE(ChangeSetProp(label.get(), "Font", "fsBold", false));
+  EXPECT_EQ(label->Caption(), "text");
 
   // Elements are whole names: one named inside another is neither taken
   // for it when included nor cut out of it when excluded.

@@ -737,6 +737,35 @@ TEST(SkinManager, ActivationWalksTheScreenFormsThatRemain) {
   forms[size_t(heard[0])]->Free();
 }
 
+// The popup-menu region request names a menu item by its address, and is
+// posted: the item may be gone when it comes, or the number may come from
+// elsewhere. An item no menu of the program holds is never read; one that
+// is still there is served.
+TEST(SkinManager, ARegionRequestForAMenuItemThatIsGoneIsIgnored) {
+  testsupport::ScratchFolder folder;
+  rtl::ForceDirectories(folder / "S");
+  testsupport::WriteFileBytes(folder / "S/Options.dat", "[GLOBALINFO]\nVERSION=7.31\n");
+  TManagerPtr m = LoadSkin(folder.Path(), "S");
+  m->SetSkinnedPopups(true);
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  auto* popup = rtl::Create<gui::TPopupMenu>(form);
+  auto* kept = rtl::Create<gui::TMenuItem>(popup);
+  kept->SetCaption("Kept");
+  popup->Items()->Add(kept);
+  auto* gone = rtl::Create<gui::TMenuItem>(popup);
+  gone->SetCaption("Gone");
+  popup->Items()->Add(gone);
+  const win::LPARAM goneAddress = win::LPARAM(gone);
+  gone->Free();
+  for (const win::LPARAM item : {goneAddress, win::LPARAM(0x1000), win::LPARAM(kept)}) {
+    rtl::TMessage request{};
+    request.Msg = skin::SM_MENUREGION_ITEM;
+    request.LParam = item;
+    EXPECT_TRUE(m->MainWindowHook(request));
+  }
+}
+
 TEST(SkinStartUp, TheEnginesGlobals) {
   EXPECT_EQ(skin::SkinCommandMessage, 0xA100u);
   EXPECT_NE(win::RegisterWindowMessageA("VA_RIZADIVO"), 0xA100u);
