@@ -73,7 +73,8 @@ void TcxRegion::Combine(TcxRegion* ARegion, TcxRegionCombineMode AOperation, boo
     win::CombineRgn(FHandle, ARegion->Handle(), nullptr, win::RGN_COPY);
   else
     win::CombineRgn(FHandle, FHandle, ARegion->Handle(), kCombineModes[AOperation]);
-  if (ADestroyRegion) ARegion->Free();
+  // Combined with itself, the region is still the caller's.
+  if (ADestroyRegion && ARegion != this) ARegion->Free();
 }
 
 void TcxRegion::Offset(Integer DX, Integer DY) { win::OffsetRgn(FHandle, DX, DY); }

@@ -232,6 +232,28 @@ TEST_F(cxCanvasTest, NilArgumentsAndUnknownModesChangeNothing) {
   region->Free();
 }
 
+// A region combined with itself takes its own part and stays: freeing the
+// other region would free the one the caller still holds.
+TEST_F(cxCanvasTest, ARegionCombinedWithItselfStays) {
+  const struct {
+    TcxRegionCombineMode Mode;
+    bool Empty;
+  } cases[] = {{rcmCopy, false}, {rcmUnion, false}, {rcmDifference, true}, {rcmIntersect, false}};
+  for (const auto& c : cases) {
+    TcxRegion* region = rtl::Create<TcxRegion>(1, 2, 5, 6);
+    const rtl::TObjectWatch alive(region);
+    region->Combine(region, c.Mode);
+    ASSERT_TRUE(alive.Alive()) << int(c.Mode);
+    EXPECT_EQ(region->IsEmpty(), c.Empty) << int(c.Mode);
+    if (!c.Empty) {
+      TRect box{};
+      win::GetRgnBox(region->Handle(), &box);
+      EXPECT_EQ(box, (TRect{1, 2, 5, 6})) << int(c.Mode);
+    }
+    region->Free();
+  }
+}
+
 // A border width or an indent at the limits of int: the inner rectangle and
 // the text's top are held at the limits.
 TEST_F(cxCanvasTest, FramedAreasAndAlignedTextAtTheLimitsOfInt) {
