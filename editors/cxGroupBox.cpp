@@ -169,17 +169,26 @@ void TcxGroupBoxViewInfo::DrawBackground(TcxCanvas* ACanvas) {
     }
     return;
   }
+  // The parent painted under a transparent box may free the box, and this
+  // view info and the box's canvas with it: the painting ends there.
+  const rtl::TObjectWatch alive(this), canvasAlive(ACanvas);
+  const auto gone = [&] { return !alive.Alive() || !canvasAlive.Alive(); };
   TcxRegion* saved = ACanvas->CopyClipRegion();
   {
-    rtl::TFinally restore([&] { ACanvas->ApplyClipRegion(saved); });
+    rtl::TFinally restore([&] {
+      if (canvasAlive.Alive()) ACanvas->ApplyClipRegion(saved);
+      else saved->Free();
+    });
     if (!cxRectIsEmpty(CaptionRect)) ACanvas->ExcludeFromClip(CaptionRect);
     if (UseTheme)
       DrawThemedFrame(ACanvas);
     else
       DrawFrame(ACanvas);
   }
+  if (gone()) return;
   // The caption is drawn straight into its rectangle, clipped to it.
   DrawCaption(ACanvas);
+  if (gone()) return;
   if (box->DataBinding()->ProviderInterface()->HasDataStore() &&
       box->ControlState().Contains(gui::csPaintCopy))
     DrawButtons(ACanvas);
@@ -231,13 +240,15 @@ void TcxGroupBoxViewInfo::DrawThemedFrame(TcxCanvas* ACanvas) {
   win::HTHEME theme = AcquireThemeHandle(tcButton);
   const int state = Enabled ? 1 : 2;
   TRect r{0, 0, box->Width(), box->gui::TControl::Height()};
+  const rtl::TObjectWatch alive(this), canvasAlive(ACanvas);
   if (box->IsTransparent())
     PaintParentInto(box, ACanvas, r, true);
   else if (box->IsParentBackgroundUsed() && IsThemeBackgroundPartiallyTransparent(theme, kGroupBoxPart, state))
     DrawParentBackground(box, ACanvas, r);
   else
     FillRectWithColor(ACanvas, r, FillColor);
-  if (EditBorderStyle == ebsNone) return;
+  // The parent's painting may have freed the box, this with it.
+  if (!alive.Alive() || !canvasAlive.Alive() || EditBorderStyle == ebsNone) return;
   const TcxCaptionAlignment a = box->Alignment();
   const Integer h = QqHeight(box->CaptionFont()) / 2;
   if (IsTop(a)) r.top = h;
@@ -251,13 +262,19 @@ void TcxGroupBoxViewInfo::DrawThemedFrame(TcxCanvas* ACanvas) {
 void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
   TcxCustomGroupBox* box = GroupBox();
   if (box->ShownCaption().empty() || cxRectIsEmpty(CaptionRect)) return;
+  const rtl::TObjectWatch alive(this), canvasAlive(ACanvas);
   TcxRegion* saved = ACanvas->CopyClipRegion();
-  rtl::TFinally restore([&] { ACanvas->ApplyClipRegion(saved); });
+  rtl::TFinally restore([&] {
+    if (canvasAlive.Alive()) ACanvas->ApplyClipRegion(saved);
+    else saved->Free();
+  });
   ACanvas->IntersectWithClip(CaptionRect);
   box->PrepareCaptionCanvas(ACanvas);
   const bool seeThrough = box->RepaintOnParentChange();
   if (seeThrough) {
     PaintParentInto(box, ACanvas, ControlRect, true);
+    // The parent's painting may have freed the box, this with it.
+    if (!alive.Alive() || !canvasAlive.Alive()) return;
     ACanvas->Brush()->SetStyle(gui::bsClear);
   } else {
     ACanvas->Brush()->SetStyle(gui::bsSolid);

@@ -528,7 +528,9 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
     const rtl::TOwnedPtr<TcxRegion> clip(Canvas->CopyClipRegion());
     if (clip->IsEmpty()) return;
   }
-  const rtl::TObjectWatch paintedAlive(C), targetAlive(Target);
+  // The canvas is most often the target's own, and goes with it.
+  const rtl::TObjectWatch paintedAlive(C), targetAlive(Target), canvasAlive(Canvas), wrappedAlive(Canvas->Canvas());
+  const auto canvasGone = [&] { return !canvasAlive.Alive() || !wrappedAlive.Alive(); };
   const bool wasPaintCopy = C->ControlState().Contains(csPaintCopy);
   C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
   rtl::TFinally endCopy([&] {
@@ -544,15 +546,19 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
     }
   }
   {
-    Canvas->Canvas()->Lock();
-    rtl::TFinally unlock([&] { Canvas->Canvas()->Unlock(); });
+    gui::TCanvas* wrapped = Canvas->Canvas();
+    wrapped->Lock();
+    rtl::TFinally unlock([&] {
+      if (wrappedAlive.Alive()) wrapped->Unlock();
+    });
     C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
     if (paintedAlive.Alive()) C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
   }
   // The painting may free the control painted, its children, or the control
-  // it is painted for (which the siblings' painting asks for its parent).
-  if (!PaintSiblings || !paintedAlive.Alive()) return;
-  for (Integer i = 0; paintedAlive.Alive() && targetAlive.Alive() && i < C->ControlCount(); ++i) {
+  // it is painted for (which the siblings' painting asks for its parent),
+  // and the canvas with it.
+  if (!PaintSiblings || !paintedAlive.Alive() || canvasGone()) return;
+  for (Integer i = 0; paintedAlive.Alive() && targetAlive.Alive() && !canvasGone() && i < C->ControlCount(); ++i) {
     TControl* child = C->Controls(i);
     if (child == Target) break;
     auto* windowed = dynamic_cast<TWinControl*>(child);

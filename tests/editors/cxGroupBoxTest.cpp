@@ -56,8 +56,24 @@ class TTestButtonGroup : public TcxCustomButtonGroup {
   }
 };
 
+// A parent that frees itself, its children with it, when it is painted
+// into a child's background for the Nth time.
+class TFreedWhenPaintedForAChild : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
+ public:
+  using gui::TCustomControl::TCustomControl;
+  int FreeOnCopy = 0;
+
+ protected:
+  void Paint() override {
+    if (!ControlState().Contains(gui::csPaintCopy) || FreeOnCopy == 0 || --FreeOnCopy > 0) return;
+    Free();
+  }
+};
+
 }  // namespace grouptest
 
+RTL_IMPLEMENT_CLASS(grouptest::TFreedWhenPaintedForAChild)
 RTL_IMPLEMENT_CLASS(grouptest::TTestGroupBox)
 RTL_IMPLEMENT_CLASS(grouptest::TItemControl)
 RTL_IMPLEMENT_CLASS(grouptest::TTestButtonGroup)
@@ -283,6 +299,30 @@ TEST_F(GroupBoxTest, ABoxFreedWhileItsAcceleratorFocusesIsLeftAlone) {
   EXPECT_EQ(freer.Calls, 1);
   EXPECT_EQ(freer.Victim, nullptr);
   Box = nullptr;
+}
+
+// A transparent box paints its parent under the frame and again under the
+// caption; the parent's painting may free the parent, and the box with it:
+// the box's painting ends there.
+TEST_F(GroupBoxTest, ABoxFreedWhileItsParentPaintsUnderItIsLeftAlone) {
+  for (const int when : {1, 2}) {
+    SCOPED_TRACE(when == 1 ? "under the frame" : "under the caption");
+    auto* parent = rtl::Create<grouptest::TFreedWhenPaintedForAChild>(Form);
+    parent->SetBounds(220, 10, 150, 150);
+    parent->SetParent(Form);
+    auto* box = rtl::Create<TTestGroupBox>(parent);
+    box->SetCaption("Inside");
+    box->SetBounds(5, 5, 120, 100);
+    box->Style()->SetBorderStyle(ebsSingle);
+    box->SetTransparent(true);
+    box->SetParent(parent);
+    Settle();
+    const rtl::TObjectWatch boxAlive(box);
+    parent->FreeOnCopy = when;
+    win::InvalidateRect(box->Handle(), nullptr, true);
+    Shoot();
+    EXPECT_FALSE(boxAlive.Alive());
+  }
 }
 
 // A click inside the frame leaves the focus where it was.
