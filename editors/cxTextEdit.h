@@ -216,7 +216,7 @@ class TcxCustomEditListBox : public TcxCustomInnerListBox {
   virtual bool CustomDrawItem(rtl::Integer AIndex, const TRect& ARect, gui::TOwnerDrawState AState) { return false; }
   virtual void GetItemText(rtl::Integer AIndex, std::string& AText);
   virtual void AfterAttach() {}
-  virtual rtl::Integer GetHeight(rtl::Integer ARowCount) { return ARowCount * GetItemHeight(); }
+  virtual rtl::Integer GetHeight(rtl::Integer ARowCount);
   virtual rtl::Integer GetItemHeight();
   virtual rtl::Integer GetItemWidth(rtl::Integer AIndex);
 

@@ -18,10 +18,12 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomEditListBox)
 
 namespace {
 
-// An item index from a lookup key; -1 for anything that is not a number.
+// An item index from a lookup key; -1 for anything that is not a number. A
+// number past int is held at its limit, which names no item either.
 rtl::Integer KeyToIndex(const rtl::Variant& AKey) {
   if (!rtl::VarIsOrdinal(AKey)) return -1;
-  return AKey.AsInteger();
+  if (AKey.VarType() == rtl::varUInt64) return AKey.AsUInt64() > rtl::UInt64(INT32_MAX) ? INT32_MAX : AKey.AsInteger();
+  return rtl::Integer(std::clamp<rtl::Int64>(AKey.AsInt64(), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -185,9 +187,11 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
   if (count == 0) return;
   TcxCustomTextEditProperties* properties = ActiveProperties();
   const rtl::Integer from = FItemIndex != -1 ? FItemIndex : FCurrentKey;
-  const rtl::Integer page = properties ? properties->GetListPageSize() : 8;
+  // A drop-down's rows may be set as high as int goes: the moves are taken
+  // in 64 bits.
+  const rtl::Int64 page = properties ? properties->GetListPageSize() : 8;
   const rtl::Integer last = count - 1;
-  rtl::Integer target = from;
+  rtl::Int64 target = from;
   switch (ADirection) {
     case ldFirst: target = 0; break;
     case ldLast: target = last; break;
@@ -202,7 +206,7 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
     case ldPageUp:
       if (from == -1) target = ACircular ? last : -1;
       else if (ACircular && from == 0) target = last;
-      else target = std::max<rtl::Integer>(0, from - page + 1);
+      else target = std::max<rtl::Int64>(0, from - page + 1);
       break;
     case ldPageDown:
       target = from == -1 ? page - 1 : from + page - 1;
@@ -215,10 +219,11 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
   const bool choose =
       !IsListVisible() || (properties && properties->ImmediateUpdateText() && FEdit && FEdit->DoEditing());
   if (!self.Alive()) return;
+  const rtl::Integer index = rtl::Integer(std::clamp<rtl::Int64>(target, INT32_MIN, INT32_MAX));
   if (choose)
-    ChooseKey(rtl::Variant(target));
+    ChooseKey(rtl::Variant(index));
   else
-    SetItemIndex(target);
+    SetItemIndex(index);
 }
 
 void TcxCustomTextEditLookupData::ChooseKey(const rtl::Variant& AKey) {
@@ -347,6 +352,11 @@ void TcxCustomEditListBox::SetCount(rtl::Integer ACount) {
   rtl::TFinally done([&] { items->EndUpdate(); });
   while (items->Count() < ACount) items->Add("");
   while (items->Count() > std::max<rtl::Integer>(0, ACount)) items->Delete(items->Count() - 1);
+}
+
+// Held at the limit of int for any count a caller asks.
+rtl::Integer TcxCustomEditListBox::GetHeight(rtl::Integer ARowCount) {
+  return rtl::Integer(std::clamp<rtl::Int64>(rtl::Int64(ARowCount) * GetItemHeight(), INT32_MIN, INT32_MAX));
 }
 
 void TcxCustomEditListBox::GetItemText(rtl::Integer AIndex, std::string& AText) { AText = Items()->Strings(AIndex); }

@@ -28,7 +28,10 @@ class TModeProperties : public TcxTextEditProperties {
  public:
   using TcxTextEditProperties::TcxTextEditProperties;
   rtl::Integer Mode = 0;
+  rtl::Integer Page = 8;
   rtl::Integer EditingMode() const override { return Mode; }
+  // A drop-down's rows, which its user may set as high as int goes.
+  rtl::Integer GetListPageSize() override { return Page; }
 };
 RTL_IMPLEMENT_CLASS(lookuptest::TModeProperties)
 CX_IMPLEMENT_EDIT_PROPERTIES(TModeProperties, TcxEditStyle, TcxCustomTextEditViewData, TcxCustomTextEditViewInfo,
@@ -248,6 +251,32 @@ TEST_F(LookupDataTest, TheCurrentItemFollowsTheEditorsText) {
   Edit->Changing = true;
   Lookup->EditTextChanged();
   EXPECT_EQ(Lookup->CurrentIndex(), 1);
+}
+
+// A page as long as int goes (a drop-down's rows set that high) lands on
+// the last item; keys past int name no item, as keys past the items do.
+TEST_F(LookupDataTest, PagesAndKeysAtTheLimitsOfInt) {
+  SetItemCount(5);
+  Edit->Props()->Page = INT32_MAX;
+  for (const int from : {-1, 0, 1, 3}) {
+    Lookup->ChooseKey(rtl::Variant(from));
+    Lookup->MoveTo(ldPageDown, false);
+    EXPECT_EQ(Lookup->CurrentIndex(), 4) << from;
+    Lookup->ChooseKey(rtl::Variant(from));
+    Lookup->MoveTo(ldPageUp, false);
+    EXPECT_EQ(Lookup->CurrentIndex(), from == -1 ? -1 : 0) << from;
+  }
+  Lookup->ChooseKey(rtl::Variant(2));
+  Log->Count = 0;
+  for (const rtl::Variant& key : {rtl::Variant(rtl::Int64(1) << 32 | 1), rtl::Variant(rtl::Int64(INT32_MIN) - 1),
+                                  rtl::Variant(rtl::UInt64(UINT64_MAX))}) {
+    std::string text = "x";
+    EXPECT_NO_THROW(Lookup->ItemText(key, text));
+    EXPECT_EQ(text, "");
+    EXPECT_NO_THROW(Lookup->ChooseKey(key));
+    EXPECT_EQ(Lookup->CurrentIndex(), 2);
+  }
+  EXPECT_EQ(Log->Count, 0);
 }
 
 // Fewer items than the current item's index: every move then goes as it
@@ -499,6 +528,12 @@ TEST_F(EditListBoxTest, AListFreedByItsOwnHandlerIsLeftAlone) {
     EXPECT_EQ(freer.Calls, 1);
     Settle();
   }
+}
+
+// Rows for any count a caller asks: the height is held at the limit of int.
+TEST_F(EditListBoxTest, TheHeightOfManyRowsIsHeldAtTheLimitOfInt) {
+  TcxCustomEditListBox* list = Attach();
+  EXPECT_EQ(list->GetHeight(INT32_MAX), INT32_MAX);
 }
 
 TEST(SummaryFormats, TablesAgreeByIndex) {
