@@ -90,8 +90,14 @@ void TcxCustomTextEditLookupData::ListSelectionChanged(rtl::TObject*) {
 // Fewer items may leave the current item and the selection past the last
 // one, where every move would start from a row that no longer exists.
 void TcxCustomTextEditLookupData::ItemsChanged() {
+  if (FList) {
+    // The rows measured as they come run the list's handlers, which may
+    // free the list, or the editor with this.
+    const rtl::TObjectWatch self(this);
+    FList->SetCount(GetItemCount());
+    if (!self.Alive()) return;
+  }
   const rtl::Integer count = GetItemCount();
-  if (FList) FList->SetCount(count);
   if (FCurrentKey >= count) FCurrentKey = -1;
   if (FItemIndex >= count) SetItemIndex(-1);
 }
@@ -172,10 +178,18 @@ void TcxCustomTextEditLookupData::SetCurrentKey(rtl::Integer AKey) {
 void TcxCustomTextEditLookupData::SetItemIndex(rtl::Integer AIndex) {
   if (AIndex < -1 || AIndex >= GetItemCount()) return;
   if (AIndex == FItemIndex && AIndex != -1) return;
-  if (FList && FList->Count() > 0) {
+  // The list's handlers (its window made to count its rows or for the
+  // selection) may free the list, which then forgets us, or the editor
+  // with this.
+  const rtl::TObjectWatch self(this);
+  const bool rows = FList && FList->Count() > 0;
+  if (!self.Alive()) return;
+  if (rows && FList) {
     // Going through item 0 makes the list drop its selection for sure.
     if (AIndex == -1) FList->SetItemIndex(0);
-    FList->SetItemIndex(AIndex);
+    if (!self.Alive()) return;
+    if (FList) FList->SetItemIndex(AIndex);
+    if (!self.Alive()) return;
   }
   FItemIndex = AIndex;
 }
@@ -346,12 +360,17 @@ void TcxCustomEditListBox::DoSelectionChanged() {
   if (FOnSelectionChanged) FOnSelectionChanged(this);
 }
 
+// A row added or deleted runs the list's handlers (the rows measured),
+// which may free the list and its items with it: the change ends there.
 void TcxCustomEditListBox::SetCount(rtl::Integer ACount) {
+  const rtl::TObjectWatch alive(this);
   rtl::TStrings* items = Items();
   items->BeginUpdate();
-  rtl::TFinally done([&] { items->EndUpdate(); });
-  while (items->Count() < ACount) items->Add("");
-  while (items->Count() > std::max<rtl::Integer>(0, ACount)) items->Delete(items->Count() - 1);
+  rtl::TFinally done([&] {
+    if (alive.Alive()) items->EndUpdate();
+  });
+  while (alive.Alive() && items->Count() < ACount) items->Add("");
+  while (alive.Alive() && items->Count() > std::max<rtl::Integer>(0, ACount)) items->Delete(items->Count() - 1);
 }
 
 // Held at the limit of int for any count a caller asks.

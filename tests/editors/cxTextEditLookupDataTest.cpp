@@ -11,6 +11,7 @@
 #include "editors/cxFilterSummaryFormats.h"
 #include "editors/cxTextEdit.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/user/Input.h"
@@ -53,12 +54,27 @@ class TLookupEdit : public TcxCustomEdit, public IcxTextEditLookupOwner {
 };
 RTL_IMPLEMENT_CLASS(lookuptest::TLookupEdit)
 
+// An edit list box whose rows, once measured, are told to OnMeasureItem,
+// as a drop-down's list tells its editor's handler.
+class TMeasuredListBox : public TcxCustomEditListBox {
+  RTL_DECLARE_CLASS(TMeasuredListBox, TcxCustomEditListBox)
+ public:
+  using TcxCustomEditListBox::TcxCustomEditListBox;
+
+ protected:
+  void MeasureItem(rtl::Integer Index, rtl::Integer& Height) override {
+    inherited::MeasureItem(Index, Height);
+    if (OnMeasureItem()) OnMeasureItem()(this, Index, Height);
+  }
+};
+RTL_IMPLEMENT_CLASS(lookuptest::TMeasuredListBox)
+
 // Lookup data that show their items in an edit list box.
 class TListLookupData : public TcxCustomTextEditLookupData {
   RTL_DECLARE_CLASS(TListLookupData, TcxCustomTextEditLookupData)
  public:
   using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
-  TcxCustomEditListBoxClass GetListClass() override { return &TcxCustomEditListBox::StaticClass(); }
+  TcxCustomEditListBoxClass GetListClass() override { return &TMeasuredListBox::StaticClass(); }
 };
 RTL_IMPLEMENT_CLASS(lookuptest::TListLookupData)
 
@@ -528,6 +544,65 @@ TEST_F(EditListBoxTest, AListFreedByItsOwnHandlerIsLeftAlone) {
     EXPECT_EQ(freer.Calls, 1);
     Settle();
   }
+}
+
+// The list's rows are measured as the lookup data change them (its items
+// refreshed, its selection dropped while its window is made): a handler
+// there that frees the list, or the lookup data, ends the change.
+struct TLookupFreer : rtl::TObject {
+  rtl::TObject* Victim = nullptr;
+  int Calls = 0;
+  void FreeVictim() {
+    if (!Victim) return;
+    ++Calls;
+    std::exchange(Victim, nullptr)->Free();
+  }
+  void Measure(gui::TWinControl*, rtl::Integer, rtl::Integer& Height) {
+    Height = 16;
+    FreeVictim();
+  }
+  void Resized(rtl::TObject*) { FreeVictim(); }
+};
+
+TEST_F(EditListBoxTest, AListOrLookupDataFreedWhileTheRowsChangeAreLeftAlone) {
+  gui::TForm* hidden = NewForm("HiddenLookupHost", {100, 100, 300, 300});
+  rtl::TFinally freeHidden([&] { hidden->Free(); });
+  for (const bool freeList : {true, false})
+    for (const bool refresh : {true, false}) {
+      SCOPED_TRACE(std::string(freeList ? "the list" : "the lookup data") + (refresh ? ", refreshed" : ", cleared"));
+      if (!Lookup) Lookup = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
+      SetItems({"Alpha", "Beta"});
+      TcxCustomEditListBox* list = Attach();
+      list->SetStyle(gui::lbOwnerDrawVariable);
+      if (!refresh) {
+        // Taken off its form its window goes; on a hidden one it is made
+        // again only when needed.
+        list->SetParent(nullptr);
+        list->SetParent(hidden);
+        ASSERT_FALSE(list->HandleAllocated());
+      }
+      TLookupFreer freer;
+      list->SetOnMeasureItem(gui::TMeasureItemEvent(&freer, &TLookupFreer::Measure));
+      list->SetOnResize(rtl::TNotifyEvent(&freer, &TLookupFreer::Resized));
+      freer.Victim = freeList ? static_cast<rtl::TObject*>(list) : Lookup;
+      const rtl::TObjectWatch listAlive(list), lookupAlive(Lookup);
+      if (refresh) SetItems({"Alpha", "Beta", "Gamma", "Delta"});
+      const auto act = [&] {
+        if (refresh) Lookup->RefreshItems();
+        else Lookup->SetItemIndex(-1);
+      };
+      // A row asked of a list freed meanwhile ends in the list's error.
+      if (freeList) EXPECT_THROW(act(), rtl::EInvalidOperation);
+      else act();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(listAlive.Alive(), !freeList);
+      EXPECT_EQ(lookupAlive.Alive(), freeList);
+      if (freeList) EXPECT_EQ(Lookup->ListControl(), nullptr);
+      else Lookup = nullptr;
+      if (listAlive.Alive()) list->Free();
+      Settle();
+    }
+  if (!Lookup) Lookup = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
 }
 
 // Rows for any count a caller asks: the height is held at the limit of int.
