@@ -269,6 +269,9 @@ void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
     else saved->Free();
   });
   ACanvas->IntersectWithClip(CaptionRect);
+  // A side caption reaches one pixel past the control's edge: nothing is
+  // drawn there, wherever the box is painted.
+  ACanvas->IntersectWithClip(ControlRect);
   box->PrepareCaptionCanvas(ACanvas);
   const bool seeThrough = box->RepaintOnParentChange();
   if (seeThrough) {

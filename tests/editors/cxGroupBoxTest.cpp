@@ -301,6 +301,32 @@ TEST_F(GroupBoxTest, ABoxFreedWhileItsAcceleratorFocusesIsLeftAlone) {
   Box = nullptr;
 }
 
+// The box painted into a bitmap at its origin and at an offset of a larger
+// one looks the same, and leaves what lies outside it alone.
+TEST_F(GroupBoxTest, PaintedAtAnOffsetItLooksAsAtTheOrigin) {
+  Box->Style()->SetShadow(true);
+  const int w = Box->Width(), h = Box->Height(), dx = 13, dy = 7;
+  for (const TcxEditBorderStyle border : {ebsSingle, ebsThick, ebsFlat, ebs3D})
+    for (const TcxCaptionAlignment a : {alTopLeft, alBottomCenter, alLeftCenter, alRightBottom, alCenterCenter}) {
+      SCOPED_TRACE(std::to_string(int(border)) + " " + std::to_string(int(a)));
+      Box->Style()->SetBorderStyle(border);
+      Box->SetAlignment(a);
+      Settle();
+      fdtest::TPixelBitmap atOrigin(w, h), atOffset(w + 2 * dx, h + 2 * dy);
+      Box->ViewInfo()->Paint(atOrigin.Canvas());
+      atOffset.Canvas()->WriteWindowOrigin({-dx, -dy});
+      Box->ViewInfo()->Paint(atOffset.Canvas());
+      int differing = 0;
+      for (int y = 0; y < atOffset.Height(); ++y)
+        for (int x = 0; x < atOffset.Width(); ++x) {
+          const bool inside = x >= dx && x < dx + w && y >= dy && y < dy + h;
+          const win::COLORREF want = inside ? atOrigin.At(x - dx, y - dy) : fdtest::kSentinel;
+          if (atOffset.At(x, y) != want && differing++ < 5) ADD_FAILURE() << "at " << x << "," << y;
+        }
+      EXPECT_EQ(differing, 0);
+    }
+}
+
 // A transparent box paints its parent under the frame and again under the
 // caption; the parent's painting may free the parent, and the box with it:
 // the box's painting ends there.
