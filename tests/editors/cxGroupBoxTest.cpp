@@ -194,6 +194,53 @@ TEST_F(GroupBoxTest, CaptionPlacesOverTheThirteen) {
   }
 }
 
+// Every place, with and without a shadow, on a box of odd sides: the
+// caption's rectangle as the placing rules give it from the caption's
+// extent (W along the text, H across it), and the children past the whole
+// caption on its side.
+TEST_F(GroupBoxTest, CaptionPlacesFollowThePlacingRules) {
+  Box->SetBounds(10, 10, 201, 121);
+  auto* child = NewControl(Box, "Child", {0, 0, 10, 10});
+  child->SetAlign(gui::alClient);
+  for (const bool shadow : {false, true}) {
+    Box->Style()->SetShadow(shadow);
+    Box->SetAlignment(alTopLeft);
+    Settle();
+    const TRect first = Box->ViewInfo()->CaptionRect;
+    const int W = first.right - first.left, H = first.bottom - first.top, S = shadow ? 3 : 0;
+    const int w = Box->Width(), h = Box->Height();
+    ASSERT_EQ(first.left, 8);
+    const int centreLeft = (w - S - W) / 2, rightRight = w - 8 - S, b = (h - S) - (h - S - W) / 2, t = (h - W) / 2;
+    const TRect expected[] = {
+        {8, 0, 8 + W, H},                                       // alTopLeft
+        {centreLeft, 0, centreLeft + W, H},                     // alTopCenter
+        {rightRight - W, 0, rightRight, H},                     // alTopRight
+        {8, h - H - 2, 8 + W, h - 2},                           // alBottomLeft
+        {centreLeft, h - H - 2, centreLeft + W, h - 2},         // alBottomCenter
+        {rightRight - W, h - H - 2, rightRight, h - 2},         // alBottomRight
+        {-1, 8, H - 1, 8 + W},                                  // alLeftTop
+        {-1, b - W, H - 1, b},                                  // alLeftCenter
+        {-1, h - S - 8 - W, H - 1, h - S - 8},                  // alLeftBottom
+        {w - H + 1, 8, w + 1, 8 + W},                           // alRightTop
+        {w - H + 1, t, w + 1, t + W},                           // alRightCenter
+        {w - H + 1, h - 8 - W, w + 1, h - 8},                   // alRightBottom
+        {centreLeft, (h - S - H) / 2, centreLeft + W, (h - S - H) / 2 + H},  // alCenterCenter
+    };
+    for (int a = alTopLeft; a <= alCenterCenter; ++a) {
+      SCOPED_TRACE(std::to_string(a) + (shadow ? " with a shadow" : ""));
+      Box->SetAlignment(TcxCaptionAlignment(a));
+      Settle();
+      EXPECT_EQ(Box->ViewInfo()->CaptionRect, expected[a]);
+      const TRect c = child->BoundsRect();
+      if (a <= alTopRight) EXPECT_EQ(c.top, H + 3);
+      else if (a <= alBottomRight) EXPECT_EQ(h - c.bottom, H + 3);
+      else if (a <= alLeftBottom) EXPECT_EQ(c.left, H + 3);
+      else if (a <= alRightBottom) EXPECT_EQ(w - c.right, H + 3);
+      else EXPECT_LT(c.top, H) << "the children start inside the frame";
+    }
+  }
+}
+
 // Turned captions read along the edge: their ink is taller than wide.
 TEST_F(GroupBoxTest, SideCaptionsAreTurned) {
   for (TcxCaptionAlignment a : {alLeftCenter, alRightCenter}) {
