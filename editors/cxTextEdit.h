@@ -113,7 +113,8 @@ class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTe
   rtl::Integer CurrentIndex() const { return FCurrentKey; }
   rtl::Integer ItemIndex() const { return FItemIndex; }
   TcxCustomEditListBox* List() const { return FList; }
-  // The list tells of its end (its owner, a popup, frees it).
+  // The list tells of its end (its owner, a popup, frees it), or of being
+  // taken over by other lookup data.
   void ListDestroyed(TcxCustomEditListBox* AList);
 
   // IcxTextEditLookupData

@@ -109,7 +109,10 @@ bool TcxCustomTextEditLookupData::IsPointOverList(const TPoint& AScreenPoint) {
 }
 
 void TcxCustomTextEditLookupData::PlaceList(const TRect& R) {
-  if (FList) FList->SetBounds(R.left, R.top, R.right - R.left, R.bottom - R.top);
+  // A caller's rectangle may span all of int: its sides are held within it.
+  const auto side = [](rtl::Int64 V) { return rtl::Integer(std::clamp<rtl::Int64>(V, INT32_MIN, INT32_MAX)); };
+  if (FList)
+    FList->SetBounds(R.left, R.top, side(rtl::Int64(R.right) - R.left), side(rtl::Int64(R.bottom) - R.top));
 }
 
 bool TcxCustomTextEditLookupData::IsListVisible() {
@@ -322,9 +325,14 @@ void TcxCustomEditListBox::Destruct() {
   inherited::Destruct();
 }
 
+// Taken over by other lookup data (or by none), the list is no longer the
+// first one's, which forgets it as it would a list freed.
 void TcxCustomEditListBox::AttachLookupData(TcxCustomTextEditLookupData* ALookupData) {
+  if (FLookupData && FLookupData != ALookupData) FLookupData->ListDestroyed(this);
   FLookupData = ALookupData;
-  FOnSelectionChanged = rtl::TNotifyEvent(ALookupData, &TcxCustomTextEditLookupData::ListSelectionChanged);
+  FOnSelectionChanged = ALookupData
+                            ? rtl::TNotifyEvent(ALookupData, &TcxCustomTextEditLookupData::ListSelectionChanged)
+                            : rtl::TNotifyEvent();
 }
 
 void TcxCustomEditListBox::DetachLookupData(TcxCustomTextEditLookupData* ALookupData) {

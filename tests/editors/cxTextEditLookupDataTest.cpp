@@ -605,10 +605,34 @@ TEST_F(EditListBoxTest, AListOrLookupDataFreedWhileTheRowsChangeAreLeftAlone) {
   if (!Lookup) Lookup = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
 }
 
-// Rows for any count a caller asks: the height is held at the limit of int.
-TEST_F(EditListBoxTest, TheHeightOfManyRowsIsHeldAtTheLimitOfInt) {
+// Rows for any count a caller asks, and a place as wide as int goes: the
+// sizes are held at the limit of int.
+TEST_F(EditListBoxTest, SizesAtTheLimitsOfIntAreHeld) {
   TcxCustomEditListBox* list = Attach();
   EXPECT_EQ(list->GetHeight(INT32_MAX), INT32_MAX);
+  Lookup->PlaceList({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+  Lookup->PlaceList({INT32_MAX, 0, INT32_MIN, 10});
+}
+
+// The list taken over by other lookup data is no longer the first one's:
+// freed, it leaves neither holding it.
+TEST_F(EditListBoxTest, AListTakenOverByOtherLookupDataIsLetGoByTheFirst) {
+  TcxCustomEditListBox* list = Attach();
+  auto* other = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
+  rtl::TFinally freeOther([&] { other->Free(); });
+  list->AttachLookupData(other);
+  EXPECT_EQ(Lookup->ListControl(), nullptr);
+  // Attached to none, it tells no one of its selection.
+  list->AttachLookupData(nullptr);
+  list->SetItemIndex(1);
+  EXPECT_EQ(other->ItemIndex(), -1);
+  list->Free();
+  Lookup->MoveTo(ldNext, false);
+  EXPECT_EQ(Lookup->CurrentIndex(), 0);
+  // Attached again, the first lookup data make a list of their own.
+  Lookup->AttachList(Form);
+  EXPECT_NE(Lookup->ListControl(), nullptr);
+  EXPECT_NE(Lookup->ListControl(), list);
 }
 
 TEST(SummaryFormats, TablesAgreeByIndex) {
