@@ -73,14 +73,16 @@ Integer QqHeight(gui::TFont* AFont) {
 
 void TcxGroupBoxButtonViewInfo::GlyphRectFor(TcxCanvas*, const win::SIZE& AGlyphSize, TRect& R, bool,
                                              gui::TAlignment AAlignment) {
-  R.top = Bounds.top + (Bounds.bottom - Bounds.top - AGlyphSize.cy) / 2;
-  R.bottom = R.top + AGlyphSize.cy;
+  // A caller's bounds and size may reach the limits of int: the sums are
+  // taken in 64 bits and held within int.
+  R.top = ClampedSize(Bounds.top + (int64_t(Bounds.bottom) - Bounds.top - AGlyphSize.cy) / 2);
+  R.bottom = ClampedSize(int64_t(R.top) + AGlyphSize.cy);
   if (AAlignment == gui::taRightJustify) {
     R.left = Bounds.left;
-    R.right = R.left + AGlyphSize.cx;
+    R.right = ClampedSize(int64_t(R.left) + AGlyphSize.cx);
   } else {
     R.right = Bounds.right;
-    R.left = R.right - AGlyphSize.cx;
+    R.left = ClampedSize(int64_t(R.right) - AGlyphSize.cx);
   }
 }
 

@@ -408,6 +408,34 @@ TEST_F(GroupBoxTest, AClickLeavesTheFocusWhereItWas) {
   EXPECT_FALSE(Box->Focused());
 }
 
+// An item's glyph: centred across its bounds (the odd pixel rounded toward
+// zero), at their left for taRightJustify, else at their right; bounds and
+// sizes at the limits of int are held there.
+TEST(GroupBoxButtonViewInfo, GlyphRectFor) {
+  const struct {
+    TRect Bounds;
+    win::SIZE Glyph;
+    gui::TAlignment Alignment;
+    TRect Want;
+  } cases[] = {
+      {{10, 20, 110, 41}, {13, 13}, gui::taRightJustify, {10, 24, 23, 37}},
+      {{10, 20, 110, 41}, {13, 13}, gui::taLeftJustify, {97, 24, 110, 37}},
+      {{0, 0, 50, 5}, {8, 8}, gui::taRightJustify, {0, -1, 8, 7}},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}, gui::taLeftJustify,
+       {0, 1073741823, INT32_MAX, -1073741825}},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}, gui::taRightJustify,
+       {INT32_MIN, -1073741824, -1, 1073741823}},
+  };
+  for (const auto& c : cases) {
+    auto* button = rtl::Create<TcxGroupBoxButtonViewInfo>();
+    button->Bounds = c.Bounds;
+    TRect r{};
+    button->GlyphRectFor(nullptr, c.Glyph, r, false, c.Alignment);
+    EXPECT_EQ(r, c.Want) << c.Bounds.left << " " << c.Glyph.cx;
+    button->Free();
+  }
+}
+
 // ------------------------------------------------------------ button group
 
 class ButtonGroupTest : public fdtest::FoundationTest {
