@@ -241,6 +241,28 @@ TEST_F(GroupBoxTest, CaptionPlacesFollowThePlacingRules) {
   }
 }
 
+// The caption's rectangle and the children's place follow what they are
+// made from: the caption, the caption's font, the box's size.
+TEST_F(GroupBoxTest, CaptionAndChildrenFollowWhatTheyAreMadeFrom) {
+  auto* child = NewControl(Box, "Child", {0, 0, 10, 10});
+  child->SetAlign(gui::alClient);
+  Box->SetAlignment(alTopRight);
+  Settle();
+  const TRect before = Box->ViewInfo()->CaptionRect;
+  Box->SetCaption("&Output of the whole tiling run");
+  Settle();
+  EXPECT_LT(Box->ViewInfo()->CaptionRect.left, before.left) << "a longer caption";
+  for (const int size : {20, 6}) {
+    Box->Style()->Font()->SetSize(size);
+    Settle();
+    EXPECT_EQ(Box->ViewInfo()->CaptionRect.bottom, QqHeight()) << size;
+    EXPECT_EQ(child->Top(), QqHeight() + 3) << size;
+  }
+  Box->SetWidth(Box->Width() + 40);
+  Settle();
+  EXPECT_EQ(Box->ViewInfo()->CaptionRect.right, Box->Width() - 8) << "a wider box";
+}
+
 // Turned captions read along the edge: their ink is taller than wide.
 TEST_F(GroupBoxTest, SideCaptionsAreTurned) {
   for (TcxCaptionAlignment a : {alLeftCenter, alRightCenter}) {
@@ -395,6 +417,36 @@ TEST_F(GroupBoxTest, ABoxFreedWhileItsParentPaintsUnderItIsLeftAlone) {
     win::InvalidateRect(box->Handle(), nullptr, true);
     Shoot();
     EXPECT_FALSE(boxAlive.Alive());
+  }
+}
+
+// A child laid out again as the caption moves or its font changes runs its
+// OnResize, which may free the box: the change ends there.
+TEST_F(GroupBoxTest, ABoxFreedByAChildItLaysOutIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    gui::TControl* Victim = nullptr;
+    void Resized(rtl::TObject*) {
+      if (Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  };
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    auto* box = rtl::Create<TTestGroupBox>(Form);
+    box->SetCaption("&Inner");
+    box->SetBounds(220, 10, 150, 120);
+    box->SetParent(Form);
+    auto* child = NewControl(box, "Child", {0, 0, 10, 10});
+    child->SetAlign(gui::alClient);
+    Settle();
+    TFreer freer;
+    child->SetOnResize(rtl::TNotifyEvent(&freer, &TFreer::Resized));
+    freer.Victim = box;
+    const rtl::TObjectWatch alive(box);
+    if (step == 0) box->SetAlignment(alLeftTop);
+    else if (step == 1) box->Style()->Font()->SetSize(24);
+    else box->Font()->SetSize(24);
+    Settle();
+    EXPECT_FALSE(alive.Alive());
   }
 }
 
