@@ -166,9 +166,11 @@ void TcxGroupBoxViewInfo::DrawBackground(TcxCanvas* ACanvas) {
   if (IsInplace || !box) {
     if (!Edit) {
       inherited::DrawBackground(ACanvas);
-    } else if (!DoCustomDraw(ACanvas)) {
-      FillRectWithColor(ACanvas, ControlRect, FillColor);
+      return;
     }
+    // The custom draw may free the editor, this with it.
+    const rtl::TObjectWatch alive(this);
+    if (!DoCustomDraw(ACanvas) && alive.Alive()) FillRectWithColor(ACanvas, ControlRect, FillColor);
     return;
   }
   // The parent painted under a transparent box may free the box, and this

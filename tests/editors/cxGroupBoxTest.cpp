@@ -450,6 +450,29 @@ TEST_F(GroupBoxTest, ABoxFreedByAChildItLaysOutIsLeftAlone) {
   }
 }
 
+// In place (a grid's cell) the background is the custom draw's; a handler
+// that frees the box and leaves the drawing undone ends the painting.
+TEST_F(GroupBoxTest, AnInPlaceBoxFreedByItsCustomDrawIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    gui::TControl* Victim = nullptr;
+    int Calls = 0;
+    void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& AHandled) {
+      ++Calls;
+      AHandled = false;
+      if (Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  } freer;
+  auto* cell = rtl::Create<TTestGroupBox>(Form, true);
+  cell->SetBounds(250, 60, 140, 80);
+  cell->ViewInfo()->OnCustomDraw = TcxEditDrawEvent(&freer, &TFreer::Draw);
+  cell->SetParent(Form);
+  const rtl::TObjectWatch alive(cell);
+  freer.Victim = cell;
+  Shoot();
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+}
+
 // A click inside the frame leaves the focus where it was.
 TEST_F(GroupBoxTest, AClickLeavesTheFocusWhereItWas) {
   auto* outside = NewControl(Form, "Outside", {250, 10, 290, 30});
