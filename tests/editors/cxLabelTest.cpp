@@ -7,6 +7,8 @@
 // glyph fill, and the accelerator that focuses FocusControl.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -545,6 +547,44 @@ TEST_F(LabelTest, AnInPlaceTransparentCellShowsWhatTheTargetHolds) {
         EXPECT_TRUE(x >= 11 && x < 40 && y >= 6 && y < 24) << x << "," << y;
       }
   EXPECT_GT(ink, 10);
+}
+
+// A cell's custom draw runs for its frame and again for its background; a
+// handler that frees the view info, the drawing left undone, ends the
+// painting there.
+TEST_F(LabelTest, ACellFreedByItsCustomDrawIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    TcxCustomEditViewInfo* Victim = nullptr;
+    int Calls = 0, FreeOn = 0;
+    void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& AHandled) {
+      AHandled = false;
+      if (++Calls == FreeOn && Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  };
+  auto* props = rtl::Create<TcxLabelProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  rtl::TFinally freed([&] {
+    styles->Free();
+    props->Free();
+  });
+  for (const int freeOn : {1, 2}) {
+    SCOPED_TRACE(freeOn);
+    auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    fdtest::TPixelBitmap bmp(120, 30);
+    auto* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    data->Calculate(bmp.Canvas(), {10, 5, 110, 25}, {-1, -1}, 0, {}, vi, false);
+    data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("Ab")), vi);
+    data->Free();
+    TFreer freer;
+    freer.Victim = vi;
+    freer.FreeOn = freeOn;
+    vi->OnCustomDraw = TcxEditDrawEvent(&freer, &TFreer::Draw);
+    const rtl::TObjectWatch alive(vi);
+    vi->Paint(bmp.Canvas());
+    EXPECT_EQ(freer.Calls, freeOn);
+    if (alive.Alive()) vi->Free();
+    EXPECT_EQ(freer.Victim, nullptr);
+  }
 }
 
 // A cell painted with a view info already used for another value, or at an
