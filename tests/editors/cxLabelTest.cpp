@@ -51,6 +51,23 @@ class TNotifySink : public rtl::TObject {
 };
 RTL_IMPLEMENT_CLASS(labeltest::TNotifySink)
 
+// A parent that frees itself, its children with it, when it is painted
+// into a child's background.
+class TFreedWhenPaintedForAChild : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
+ public:
+  using gui::TCustomControl::TCustomControl;
+  bool FreeOnCopy = false;
+
+ protected:
+  void Paint() override {
+    if (!ControlState().Contains(gui::csPaintCopy) || !FreeOnCopy) return;
+    FreeOnCopy = false;
+    Free();
+  }
+};
+RTL_IMPLEMENT_CLASS(labeltest::TFreedWhenPaintedForAChild)
+
 class LabelTest : public fdtest::FoundationTest {
  protected:
   void SetUp() override {
@@ -585,6 +602,28 @@ TEST_F(LabelTest, ACellFreedByItsCustomDrawIsLeftAlone) {
     if (alive.Alive()) vi->Free();
     EXPECT_EQ(freer.Victim, nullptr);
   }
+}
+
+// A transparent label paints its parent under its text; the parent's
+// painting may free the parent, and the label with it: the label's painting
+// ends there.
+TEST_F(LabelTest, ALabelFreedWhileItsParentPaintsUnderItIsLeftAlone) {
+  auto* parent = rtl::Create<TFreedWhenPaintedForAChild>(Form);
+  parent->SetBounds(200, 10, 150, 100);
+  parent->SetParent(Form);
+  auto* label = rtl::Create<TcxLabel>(parent);
+  label->SetCaption("Under");
+  label->SetBounds(5, 5, 100, 30);
+  label->SetTransparent(true);
+  label->SetParent(parent);
+  Settle();
+  const rtl::TObjectWatch alive(label);
+  parent->FreeOnCopy = true;
+  win::InvalidateRect(label->Handle(), nullptr, true);
+  Settle();
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  Settle();
+  EXPECT_FALSE(alive.Alive());
 }
 
 // A cell painted with a view info already used for another value, or at an
