@@ -514,7 +514,11 @@ void TcxCustomCheckBoxViewInfo::DrawBackground(TcxCanvas* ACanvas) {
       UseTheme && IsThemeBackgroundPartiallyTransparent(AcquireThemeHandle(tcButton), win::BP_CHECKBOX,
                                                         rtl::Integer(shown) * 4 + rtl::Integer(CheckBoxState) + 1);
   const bool paintOver = !solid && (IsUserGlyph || seeThroughTheme);
+  // The custom draw, or the parent painted under a transparent box, may
+  // free the box, this with it: the painting ends there.
+  const rtl::TObjectWatch alive(this);
   DrawEditBackgroundArea(ACanvas, ControlRect, cxRectDeflate(CheckBoxRect, CheckBorderWidth), paintOver);
+  if (!alive.Alive()) return;
   PaintEditCheck(ACanvas, CheckBoxRect, State, CheckBoxState, Glyph, GlyphCount, CheckBorderStyle, UseTheme,
                  LineColor, FillColor, solid, IsDesigning, Focused, true, NullStyle);
   DrawText(ACanvas);

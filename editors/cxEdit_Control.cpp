@@ -1082,9 +1082,12 @@ namespace editors {
 // ------------------------------------------------------- background area
 
 bool TcxCustomEditViewInfo::DoCustomDrawAt(TcxCanvas* ACanvas, const TPoint& AOffset) {
+  // The handler may free the canvas (a view info's own cache): its device
+  // context is given back its origin as it was taken.
+  const win::HDC dc = ACanvas->Handle();
   win::POINT saved{0, 0};
-  win::OffsetWindowOrgEx(ACanvas->Handle(), AOffset.x, AOffset.y, &saved);
-  rtl::TFinally restore([&] { win::SetWindowOrgEx(ACanvas->Handle(), saved.x, saved.y, nullptr); });
+  win::OffsetWindowOrgEx(dc, AOffset.x, AOffset.y, &saved);
+  rtl::TFinally restore([&] { win::SetWindowOrgEx(dc, saved.x, saved.y, nullptr); });
   return DoCustomDraw(ACanvas);
 }
 

@@ -73,14 +73,16 @@ Integer QqHeight(gui::TFont* AFont) {
 
 void TcxGroupBoxButtonViewInfo::GlyphRectFor(TcxCanvas*, const win::SIZE& AGlyphSize, TRect& R, bool,
                                              gui::TAlignment AAlignment) {
-  R.top = Bounds.top + (Bounds.bottom - Bounds.top - AGlyphSize.cy) / 2;
-  R.bottom = R.top + AGlyphSize.cy;
+  // A caller's bounds and size may reach the limits of int: the sums are
+  // taken in 64 bits and held within int.
+  R.top = ClampedSize(Bounds.top + (int64_t(Bounds.bottom) - Bounds.top - AGlyphSize.cy) / 2);
+  R.bottom = ClampedSize(int64_t(R.top) + AGlyphSize.cy);
   if (AAlignment == gui::taRightJustify) {
     R.left = Bounds.left;
-    R.right = R.left + AGlyphSize.cx;
+    R.right = ClampedSize(int64_t(R.left) + AGlyphSize.cx);
   } else {
     R.right = Bounds.right;
-    R.left = R.right - AGlyphSize.cx;
+    R.left = ClampedSize(int64_t(R.right) - AGlyphSize.cx);
   }
 }
 
@@ -164,22 +166,33 @@ void TcxGroupBoxViewInfo::DrawBackground(TcxCanvas* ACanvas) {
   if (IsInplace || !box) {
     if (!Edit) {
       inherited::DrawBackground(ACanvas);
-    } else if (!DoCustomDraw(ACanvas)) {
-      FillRectWithColor(ACanvas, ControlRect, FillColor);
+      return;
     }
+    // The custom draw may free the editor, this with it.
+    const rtl::TObjectWatch alive(this);
+    if (!DoCustomDraw(ACanvas) && alive.Alive()) FillRectWithColor(ACanvas, ControlRect, FillColor);
     return;
   }
+  // The parent painted under a transparent box may free the box, and this
+  // view info and the box's canvas with it: the painting ends there.
+  const rtl::TObjectWatch alive(this), canvasAlive(ACanvas);
+  const auto gone = [&] { return !alive.Alive() || !canvasAlive.Alive(); };
   TcxRegion* saved = ACanvas->CopyClipRegion();
   {
-    rtl::TFinally restore([&] { ACanvas->ApplyClipRegion(saved); });
+    rtl::TFinally restore([&] {
+      if (canvasAlive.Alive()) ACanvas->ApplyClipRegion(saved);
+      else saved->Free();
+    });
     if (!cxRectIsEmpty(CaptionRect)) ACanvas->ExcludeFromClip(CaptionRect);
     if (UseTheme)
       DrawThemedFrame(ACanvas);
     else
       DrawFrame(ACanvas);
   }
+  if (gone()) return;
   // The caption is drawn straight into its rectangle, clipped to it.
   DrawCaption(ACanvas);
+  if (gone()) return;
   if (box->DataBinding()->ProviderInterface()->HasDataStore() &&
       box->ControlState().Contains(gui::csPaintCopy))
     DrawButtons(ACanvas);
@@ -231,13 +244,15 @@ void TcxGroupBoxViewInfo::DrawThemedFrame(TcxCanvas* ACanvas) {
   win::HTHEME theme = AcquireThemeHandle(tcButton);
   const int state = Enabled ? 1 : 2;
   TRect r{0, 0, box->Width(), box->gui::TControl::Height()};
+  const rtl::TObjectWatch alive(this), canvasAlive(ACanvas);
   if (box->IsTransparent())
     PaintParentInto(box, ACanvas, r, true);
   else if (box->IsParentBackgroundUsed() && IsThemeBackgroundPartiallyTransparent(theme, kGroupBoxPart, state))
     DrawParentBackground(box, ACanvas, r);
   else
     FillRectWithColor(ACanvas, r, FillColor);
-  if (EditBorderStyle == ebsNone) return;
+  // The parent's painting may have freed the box, this with it.
+  if (!alive.Alive() || !canvasAlive.Alive() || EditBorderStyle == ebsNone) return;
   const TcxCaptionAlignment a = box->Alignment();
   const Integer h = QqHeight(box->CaptionFont()) / 2;
   if (IsTop(a)) r.top = h;
@@ -251,13 +266,22 @@ void TcxGroupBoxViewInfo::DrawThemedFrame(TcxCanvas* ACanvas) {
 void TcxGroupBoxViewInfo::DrawCaption(TcxCanvas* ACanvas) {
   TcxCustomGroupBox* box = GroupBox();
   if (box->ShownCaption().empty() || cxRectIsEmpty(CaptionRect)) return;
+  const rtl::TObjectWatch alive(this), canvasAlive(ACanvas);
   TcxRegion* saved = ACanvas->CopyClipRegion();
-  rtl::TFinally restore([&] { ACanvas->ApplyClipRegion(saved); });
+  rtl::TFinally restore([&] {
+    if (canvasAlive.Alive()) ACanvas->ApplyClipRegion(saved);
+    else saved->Free();
+  });
   ACanvas->IntersectWithClip(CaptionRect);
+  // A side caption reaches one pixel past the control's edge: nothing is
+  // drawn there, wherever the box is painted.
+  ACanvas->IntersectWithClip(ControlRect);
   box->PrepareCaptionCanvas(ACanvas);
   const bool seeThrough = box->RepaintOnParentChange();
   if (seeThrough) {
     PaintParentInto(box, ACanvas, ControlRect, true);
+    // The parent's painting may have freed the box, this with it.
+    if (!alive.Alive() || !canvasAlive.Alive()) return;
     ACanvas->Brush()->SetStyle(gui::bsClear);
   } else {
     ACanvas->Brush()->SetStyle(gui::bsSolid);

@@ -67,13 +67,16 @@ gui::TFont* StyleFont(TcxCustomEditStyle* AStyle) {
 }
 
 // Keeps the canvas font and gives it back on every exit.
+// The canvas's font, given back unless the canvas went meanwhile (with the
+// editor a handler freed).
 class TSavedFont {
  public:
-  explicit TSavedFont(TcxCanvas* ACanvas) : FCanvas(ACanvas), FSaved(rtl::Create<gui::TFont>()) {
+  explicit TSavedFont(TcxCanvas* ACanvas)
+      : FCanvas(ACanvas), FAlive(ACanvas), FSaved(rtl::Create<gui::TFont>()) {
     FSaved->Assign(ACanvas->Font());
   }
   ~TSavedFont() {
-    FCanvas->Font()->Assign(FSaved);
+    if (FAlive.Alive()) FCanvas->Font()->Assign(FSaved);
     FSaved->Free();
   }
   TSavedFont(const TSavedFont&) = delete;
@@ -81,6 +84,7 @@ class TSavedFont {
 
  private:
   TcxCanvas* FCanvas;
+  rtl::TObjectWatch FAlive;
   gui::TFont* FSaved;
 };
 
@@ -377,9 +381,12 @@ void TcxCustomLabelViewInfo::MoveBy(rtl::Integer DX, rtl::Integer DY) {
 }
 
 // The frame and buttons, the content area left to the content drawing.
+// The custom draw, and the parent painted under a transparent label, may
+// free the view info (with its editor): the painting ends there.
 void TcxCustomLabelViewInfo::Paint(TcxCanvas* ACanvas) {
+  const rtl::TObjectWatch alive(this);
   DrawEditFrame(ACanvas, this, false, 0);
-  DrawContent(ACanvas);
+  if (alive.Alive()) DrawContent(ACanvas);
 }
 
 bool TcxCustomLabelViewInfo::IsPaintingCopy() const {
@@ -388,8 +395,11 @@ bool TcxCustomLabelViewInfo::IsPaintingCopy() const {
 
 void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* ACanvas) {
   TSavedFont saved(ACanvas);
+  const rtl::TObjectWatch alive(this);
   FPaintTarget = ACanvas;
-  rtl::TFinally forget([&] { FPaintTarget = nullptr; });
+  rtl::TFinally forget([&] {
+    if (alive.Alive()) FPaintTarget = nullptr;
+  });
   const TRect r = ContentRect;
   const TPoint topLeft{r.left, r.top};
   if (!IsInplace && Transparent && IsPaintingCopy()) {
@@ -403,6 +413,7 @@ void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* ACanvas) {
     auto* canvas = rtl::Create<TcxCanvas>(FCache->Canvas());
     rtl::TFinally freeCanvas([&] { canvas->Free(); });
     DrawLabel(canvas, TRect{0, 0, w, h}, topLeft);
+    if (!alive.Alive()) return;
     FNeedsRedraw = false;
   }
   win::BitBlt(ACanvas->Handle(), r.left, r.top, FCache->Width(), FCache->Height(), FCache->Canvas()->Handle(), 0, 0,
@@ -414,8 +425,11 @@ std::string TcxCustomLabelViewInfo::TextWithoutAccel() const {
 }
 
 // True when a custom draw handler painted instead.
+// True as well when a handler there freed the view info: nothing more is
+// drawn.
 bool TcxCustomLabelViewInfo::DrawLabelBackground(TcxCanvas* C, const TRect& R, const TPoint& Origin) {
-  if (IsInplace && DoCustomDrawAt(C, Origin)) return true;
+  const rtl::TObjectWatch alive(this);
+  if (IsInplace && (DoCustomDrawAt(C, Origin) || !alive.Alive())) return true;
   if (!Transparent || (IsInplace && Focused)) {
     FillRectWithColor(C, R, FillColor);
   } else if (IsInplace) {
@@ -429,6 +443,7 @@ bool TcxCustomLabelViewInfo::DrawLabelBackground(TcxCanvas* C, const TRect& R, c
     win::OffsetWindowOrgEx(dc, Origin.x - R.left, Origin.y - R.top, &old);
     rtl::TFinally back([&] { win::SetWindowOrgEx(dc, old.x, old.y, nullptr); });
     PaintParentInto(Edit, C, parentRect, true);
+    return !alive.Alive();
   }
   return false;
 }

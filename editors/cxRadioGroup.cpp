@@ -129,8 +129,12 @@ void TcxRadioButton::LookAndFeelChanged(TcxLookAndFeel*, TcxLookAndFeelValues) {
 // ---------------------------------------------------------------- painting
 
 void TcxRadioButton::DrawItem(const win::DRAWITEMSTRUCT& DrawItemStruct) {
+  // The painting may free the button, its canvas with it.
+  const rtl::TObjectWatch alive(this);
   FControlCanvas->SetHandle(DrawItemStruct.hDC);
-  rtl::TFinally reset([&] { FControlCanvas->SetHandle(nullptr); });
+  rtl::TFinally reset([&] {
+    if (alive.Alive()) FControlCanvas->SetHandle(nullptr);
+  });
   Paint();
 }
 
@@ -142,10 +146,14 @@ void TcxRadioButton::DrawBackground() {
 
 void TcxRadioButton::Paint() {
   const TRect client{0, 0, Width(), Height()};
+  // The parent painted under the button may free the button: the painting
+  // ends there.
+  const rtl::TObjectWatch alive(this);
   if (IsTransparent())
     PaintParentInto(this, FCanvas, client, true);
   else if (IsNativeBackground())
     DrawParentBackground(this, FCanvas, client);
+  if (!alive.Alive()) return;
   const bool native = IsNativeStyle();
   if (native) DrawBackground();
   win::SIZE size;

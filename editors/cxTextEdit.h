@@ -113,7 +113,8 @@ class TcxCustomTextEditLookupData : public TcxInterfacedPersistent, public IcxTe
   rtl::Integer CurrentIndex() const { return FCurrentKey; }
   rtl::Integer ItemIndex() const { return FItemIndex; }
   TcxCustomEditListBox* List() const { return FList; }
-  // The list tells of its end (its owner, a popup, frees it).
+  // The list tells of its end (its owner, a popup, frees it), or of being
+  // taken over by other lookup data.
   void ListDestroyed(TcxCustomEditListBox* AList);
 
   // IcxTextEditLookupData
@@ -216,7 +217,7 @@ class TcxCustomEditListBox : public TcxCustomInnerListBox {
   virtual bool CustomDrawItem(rtl::Integer AIndex, const TRect& ARect, gui::TOwnerDrawState AState) { return false; }
   virtual void GetItemText(rtl::Integer AIndex, std::string& AText);
   virtual void AfterAttach() {}
-  virtual rtl::Integer GetHeight(rtl::Integer ARowCount) { return ARowCount * GetItemHeight(); }
+  virtual rtl::Integer GetHeight(rtl::Integer ARowCount);
   virtual rtl::Integer GetItemHeight();
   virtual rtl::Integer GetItemWidth(rtl::Integer AIndex);
 

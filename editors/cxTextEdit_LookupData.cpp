@@ -18,10 +18,12 @@ RTL_IMPLEMENT_CLASS(editors::TcxCustomEditListBox)
 
 namespace {
 
-// An item index from a lookup key; -1 for anything that is not a number.
+// An item index from a lookup key; -1 for anything that is not a number. A
+// number past int is held at its limit, which names no item either.
 rtl::Integer KeyToIndex(const rtl::Variant& AKey) {
   if (!rtl::VarIsOrdinal(AKey)) return -1;
-  return AKey.AsInteger();
+  if (AKey.VarType() == rtl::varUInt64) return AKey.AsUInt64() > rtl::UInt64(INT32_MAX) ? INT32_MAX : AKey.AsInteger();
+  return rtl::Integer(std::clamp<rtl::Int64>(AKey.AsInt64(), INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -88,8 +90,14 @@ void TcxCustomTextEditLookupData::ListSelectionChanged(rtl::TObject*) {
 // Fewer items may leave the current item and the selection past the last
 // one, where every move would start from a row that no longer exists.
 void TcxCustomTextEditLookupData::ItemsChanged() {
+  if (FList) {
+    // The rows measured as they come run the list's handlers, which may
+    // free the list, or the editor with this.
+    const rtl::TObjectWatch self(this);
+    FList->SetCount(GetItemCount());
+    if (!self.Alive()) return;
+  }
   const rtl::Integer count = GetItemCount();
-  if (FList) FList->SetCount(count);
   if (FCurrentKey >= count) FCurrentKey = -1;
   if (FItemIndex >= count) SetItemIndex(-1);
 }
@@ -101,7 +109,10 @@ bool TcxCustomTextEditLookupData::IsPointOverList(const TPoint& AScreenPoint) {
 }
 
 void TcxCustomTextEditLookupData::PlaceList(const TRect& R) {
-  if (FList) FList->SetBounds(R.left, R.top, R.right - R.left, R.bottom - R.top);
+  // A caller's rectangle may span all of int: its sides are held within it.
+  const auto side = [](rtl::Int64 V) { return rtl::Integer(std::clamp<rtl::Int64>(V, INT32_MIN, INT32_MAX)); };
+  if (FList)
+    FList->SetBounds(R.left, R.top, side(rtl::Int64(R.right) - R.left), side(rtl::Int64(R.bottom) - R.top));
 }
 
 bool TcxCustomTextEditLookupData::IsListVisible() {
@@ -170,10 +181,18 @@ void TcxCustomTextEditLookupData::SetCurrentKey(rtl::Integer AKey) {
 void TcxCustomTextEditLookupData::SetItemIndex(rtl::Integer AIndex) {
   if (AIndex < -1 || AIndex >= GetItemCount()) return;
   if (AIndex == FItemIndex && AIndex != -1) return;
-  if (FList && FList->Count() > 0) {
+  // The list's handlers (its window made to count its rows or for the
+  // selection) may free the list, which then forgets us, or the editor
+  // with this.
+  const rtl::TObjectWatch self(this);
+  const bool rows = FList && FList->Count() > 0;
+  if (!self.Alive()) return;
+  if (rows && FList) {
     // Going through item 0 makes the list drop its selection for sure.
     if (AIndex == -1) FList->SetItemIndex(0);
-    FList->SetItemIndex(AIndex);
+    if (!self.Alive()) return;
+    if (FList) FList->SetItemIndex(AIndex);
+    if (!self.Alive()) return;
   }
   FItemIndex = AIndex;
 }
@@ -185,9 +204,11 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
   if (count == 0) return;
   TcxCustomTextEditProperties* properties = ActiveProperties();
   const rtl::Integer from = FItemIndex != -1 ? FItemIndex : FCurrentKey;
-  const rtl::Integer page = properties ? properties->GetListPageSize() : 8;
+  // A drop-down's rows may be set as high as int goes: the moves are taken
+  // in 64 bits.
+  const rtl::Int64 page = properties ? properties->GetListPageSize() : 8;
   const rtl::Integer last = count - 1;
-  rtl::Integer target = from;
+  rtl::Int64 target = from;
   switch (ADirection) {
     case ldFirst: target = 0; break;
     case ldLast: target = last; break;
@@ -202,7 +223,7 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
     case ldPageUp:
       if (from == -1) target = ACircular ? last : -1;
       else if (ACircular && from == 0) target = last;
-      else target = std::max<rtl::Integer>(0, from - page + 1);
+      else target = std::max<rtl::Int64>(0, from - page + 1);
       break;
     case ldPageDown:
       target = from == -1 ? page - 1 : from + page - 1;
@@ -215,10 +236,11 @@ void TcxCustomTextEditLookupData::MoveTo(TcxLookupDirection ADirection, bool ACi
   const bool choose =
       !IsListVisible() || (properties && properties->ImmediateUpdateText() && FEdit && FEdit->DoEditing());
   if (!self.Alive()) return;
+  const rtl::Integer index = rtl::Integer(std::clamp<rtl::Int64>(target, INT32_MIN, INT32_MAX));
   if (choose)
-    ChooseKey(rtl::Variant(target));
+    ChooseKey(rtl::Variant(index));
   else
-    SetItemIndex(target);
+    SetItemIndex(index);
 }
 
 void TcxCustomTextEditLookupData::ChooseKey(const rtl::Variant& AKey) {
@@ -303,9 +325,14 @@ void TcxCustomEditListBox::Destruct() {
   inherited::Destruct();
 }
 
+// Taken over by other lookup data (or by none), the list is no longer the
+// first one's, which forgets it as it would a list freed.
 void TcxCustomEditListBox::AttachLookupData(TcxCustomTextEditLookupData* ALookupData) {
+  if (FLookupData && FLookupData != ALookupData) FLookupData->ListDestroyed(this);
   FLookupData = ALookupData;
-  FOnSelectionChanged = rtl::TNotifyEvent(ALookupData, &TcxCustomTextEditLookupData::ListSelectionChanged);
+  FOnSelectionChanged = ALookupData
+                            ? rtl::TNotifyEvent(ALookupData, &TcxCustomTextEditLookupData::ListSelectionChanged)
+                            : rtl::TNotifyEvent();
 }
 
 void TcxCustomEditListBox::DetachLookupData(TcxCustomTextEditLookupData* ALookupData) {
@@ -341,12 +368,22 @@ void TcxCustomEditListBox::DoSelectionChanged() {
   if (FOnSelectionChanged) FOnSelectionChanged(this);
 }
 
+// A row added or deleted runs the list's handlers (the rows measured),
+// which may free the list and its items with it: the change ends there.
 void TcxCustomEditListBox::SetCount(rtl::Integer ACount) {
+  const rtl::TObjectWatch alive(this);
   rtl::TStrings* items = Items();
   items->BeginUpdate();
-  rtl::TFinally done([&] { items->EndUpdate(); });
-  while (items->Count() < ACount) items->Add("");
-  while (items->Count() > std::max<rtl::Integer>(0, ACount)) items->Delete(items->Count() - 1);
+  rtl::TFinally done([&] {
+    if (alive.Alive()) items->EndUpdate();
+  });
+  while (alive.Alive() && items->Count() < ACount) items->Add("");
+  while (alive.Alive() && items->Count() > std::max<rtl::Integer>(0, ACount)) items->Delete(items->Count() - 1);
+}
+
+// Held at the limit of int for any count a caller asks.
+rtl::Integer TcxCustomEditListBox::GetHeight(rtl::Integer ARowCount) {
+  return rtl::Integer(std::clamp<rtl::Int64>(rtl::Int64(ARowCount) * GetItemHeight(), INT32_MIN, INT32_MAX));
 }
 
 void TcxCustomEditListBox::GetItemText(rtl::Integer AIndex, std::string& AText) { AText = Items()->Strings(AIndex); }

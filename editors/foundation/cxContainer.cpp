@@ -162,11 +162,16 @@ bool TcxContainer::IsStylePropertyVisible(const std::string& APropertyName, bool
   return !ACheckStyle || Style()->IsStatePropertyAllowed(APropertyName);
 }
 
+// The colour or font set may run handlers (children laid out again for a
+// new font) that free the container.
 template <class F>
 void TcxContainer::SettingFromStyle(F&& Action) {
+  const rtl::TObjectWatch container(this);
   const bool saved = FInternalSetting;
   FInternalSetting = true;
-  rtl::TFinally done([&] { FInternalSetting = saved; });
+  rtl::TFinally done([&] {
+    if (container.Alive()) FInternalSetting = saved;
+  });
   Action();
 }
 
@@ -175,11 +180,12 @@ void TcxContainer::ContainerStyleChanged(rtl::TObject*) {
   const rtl::TObjectWatch container(this);
   ShortRefreshContainer(false);
   if (!container.Alive()) return;
-  TcxContainerStyle* style = Style();
-  if (!ParentColor() || style->IsValueDefined(csvColor))
-    SettingFromStyle([&] { SetColor(style->GetVisibleColor()); });
-  SettingFromStyle([&] { SetFont(style->Font()); });
-  if (style->IsValueDefined(csvFont)) SetParentFont(false);
+  if (!ParentColor() || Style()->IsValueDefined(csvColor))
+    SettingFromStyle([&] { SetColor(Style()->GetVisibleColor()); });
+  if (!container.Alive()) return;
+  SettingFromStyle([&] { SetFont(Style()->Font()); });
+  if (!container.Alive()) return;
+  if (Style()->IsValueDefined(csvFont)) SetParentFont(false);
 }
 
 // ------------------------------------------------------------- refreshing

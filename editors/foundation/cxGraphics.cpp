@@ -73,7 +73,8 @@ void TcxRegion::Combine(TcxRegion* ARegion, TcxRegionCombineMode AOperation, boo
     win::CombineRgn(FHandle, ARegion->Handle(), nullptr, win::RGN_COPY);
   else
     win::CombineRgn(FHandle, FHandle, ARegion->Handle(), kCombineModes[AOperation]);
-  if (ADestroyRegion) ARegion->Free();
+  // Combined with itself, the region is still the caller's.
+  if (ADestroyRegion && ARegion != this) ARegion->Free();
 }
 
 void TcxRegion::Offset(Integer DX, Integer DY) { win::OffsetRgn(FHandle, DX, DY); }
@@ -258,17 +259,19 @@ win::UINT ConvertTextFlags(TcxDrawTextFlags AFlags) {
 }
 
 void TcxCanvas::CalcTextRect(const std::string& Text, TRect& R, TcxDrawTextFlags Flags) {
-  const Integer w = R.right - R.left, h = R.bottom - R.top;
+  // A caller's rectangle may span all of int: sizes and moves are taken in
+  // 64 bits and the edges held within int.
+  const int64_t w = int64_t(R.right) - R.left, h = int64_t(R.bottom) - R.top;
   const win::UINT flags = ConvertTextFlags(Flags);
-  if (w <= 0 && !Text.empty()) R.right = R.left + 1;
+  if (w <= 0 && !Text.empty()) R.right = Moved(R.left, 1);
   win::DrawText(Handle(), Text.data(), Integer(Text.size()), &R, (flags & ~win::DT_VCENTER) | win::DT_CALCRECT);
-  const Integer w2 = R.right - R.left, h2 = R.bottom - R.top;
-  Integer dx = 0, dy = 0;
+  const int64_t w2 = int64_t(R.right) - R.left, h2 = int64_t(R.bottom) - R.top;
+  int64_t dx = 0, dy = 0;
   if (flags & win::DT_CENTER) dx = (w - w2) / 2;
   else if (flags & win::DT_RIGHT) dx = w - w2;
   if (flags & win::DT_VCENTER) dy = (h - h2) / 2;
   else if (flags & win::DT_BOTTOM) dy = h - h2;
-  R = {R.left + dx, R.top + dy, R.right + dx, R.bottom + dy};
+  R = {Moved(R.left, dx), Moved(R.top, dy), Moved(R.right, dx), Moved(R.bottom, dy)};
 }
 
 void TcxCanvas::AlignMultiLineTextTop(const std::string& Text, TRect& R, TcxDrawTextFlags Flags, Integer Indent) {
@@ -291,7 +294,9 @@ void TcxCanvas::DrawTextInRect(const std::string& Text, const TRect& Rect, TcxDr
   const Integer d = Enabled ? 0 : 1;
   win::SIZE extent;
   TextExtent(Text, extent);
-  if (r.right - r.left >= extent.cx && r.bottom - r.top >= extent.cy) Flags |= dtfDontClip;
+  // A caller's rectangle may span all of int: sizes are taken in 64 bits.
+  const int64_t width = int64_t(r.right) - r.left, height = int64_t(r.bottom) - r.top;
+  if (width >= extent.cx && height >= extent.cy) Flags |= dtfDontClip;
 
   win::UINT drawFlags = 0, options = 0;
   if (drawTextRoute) {
@@ -301,13 +306,13 @@ void TcxCanvas::DrawTextInRect(const std::string& Text, const TRect& Rect, TcxDr
   } else {
     const TcxDrawTextFlags horz = Flags & (dtfAlignLeft | dtfAlignRight | dtfAlignHCenter);
     const TcxDrawTextFlags vert = Flags & (dtfAlignTop | dtfAlignBottom | dtfAlignVCenter);
-    if (extent.cx < r.right - r.left) {
-      if (horz == dtfAlignRight) r.left = r.right - extent.cx - d;
-      else if (horz == dtfAlignHCenter) r.left = (r.left + r.right - extent.cx) / 2;
+    if (extent.cx < width) {
+      if (horz == dtfAlignRight) r.left = Moved(r.right, -int64_t(extent.cx) - d);
+      else if (horz == dtfAlignHCenter) r.left = Moved(0, (int64_t(r.left) + r.right - extent.cx) / 2);
     }
-    if (extent.cy < r.bottom - r.top) {
-      if (vert == dtfAlignBottom) r.top = r.bottom - extent.cy - d;
-      else if (vert == dtfAlignVCenter) r.top = (r.top + r.bottom - extent.cy) / 2;
+    if (extent.cy < height) {
+      if (vert == dtfAlignBottom) r.top = Moved(r.bottom, -int64_t(extent.cy) - d);
+      else if (vert == dtfAlignVCenter) r.top = Moved(0, (int64_t(r.top) + r.bottom - extent.cy) / 2);
     }
     options = (Flags & dtfDontClip) ? 0 : win::ETO_CLIPPED;
   }
@@ -326,8 +331,8 @@ void TcxCanvas::DrawTextInRect(const std::string& Text, const TRect& Rect, TcxDr
     // in the shadow colour.
     Brush()->SetStyle(bsClear);
     Font()->SetColor(clBtnHighlight);
-    output({r.left + 1, r.top + 1, r.right, r.bottom});
-    r = {r.left, r.top, r.right - 1, r.bottom - 1};
+    output({Moved(r.left, 1), Moved(r.top, 1), r.right, r.bottom});
+    r = {r.left, r.top, Moved(r.right, -1), Moved(r.bottom, -1)};
     Font()->SetColor(clBtnShadow);
   }
   output(r);
@@ -497,7 +502,7 @@ namespace {
 void MoveWindowOrg(win::HDC DC, Integer DX, Integer DY) {
   TPoint p;
   win::GetWindowOrgEx(DC, &p);
-  win::SetWindowOrgEx(DC, p.x - DX, p.y - DY, nullptr);
+  win::SetWindowOrgEx(DC, Moved(p.x, -int64_t(DX)), Moved(p.y, -int64_t(DY)), nullptr);
 }
 
 // A windowed control's frame, drawn as its window draws it; R becomes what
@@ -523,7 +528,9 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
     const rtl::TOwnedPtr<TcxRegion> clip(Canvas->CopyClipRegion());
     if (clip->IsEmpty()) return;
   }
-  const rtl::TObjectWatch paintedAlive(C), targetAlive(Target);
+  // The canvas is most often the target's own, and goes with it.
+  const rtl::TObjectWatch paintedAlive(C), targetAlive(Target), canvasAlive(Canvas), wrappedAlive(Canvas->Canvas());
+  const auto canvasGone = [&] { return !canvasAlive.Alive() || !wrappedAlive.Alive(); };
   const bool wasPaintCopy = C->ControlState().Contains(csPaintCopy);
   C->SetControlState(C->ControlState() + TControlState{csPaintCopy});
   rtl::TFinally endCopy([&] {
@@ -539,15 +546,19 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
     }
   }
   {
-    Canvas->Canvas()->Lock();
-    rtl::TFinally unlock([&] { Canvas->Canvas()->Unlock(); });
+    gui::TCanvas* wrapped = Canvas->Canvas();
+    wrapped->Lock();
+    rtl::TFinally unlock([&] {
+      if (wrappedAlive.Alive()) wrapped->Unlock();
+    });
     C->Perform(win::WM_ERASEBKGND, win::WPARAM(dc), win::LPARAM(dc));
     if (paintedAlive.Alive()) C->Perform(win::WM_PAINT, win::WPARAM(dc), 0);
   }
   // The painting may free the control painted, its children, or the control
-  // it is painted for (which the siblings' painting asks for its parent).
-  if (!PaintSiblings || !paintedAlive.Alive()) return;
-  for (Integer i = 0; paintedAlive.Alive() && targetAlive.Alive() && i < C->ControlCount(); ++i) {
+  // it is painted for (which the siblings' painting asks for its parent),
+  // and the canvas with it.
+  if (!PaintSiblings || !paintedAlive.Alive() || canvasGone()) return;
+  for (Integer i = 0; paintedAlive.Alive() && targetAlive.Alive() && !canvasGone() && i < C->ControlCount(); ++i) {
     TControl* child = C->Controls(i);
     if (child == Target) break;
     auto* windowed = dynamic_cast<TWinControl*>(child);
@@ -565,8 +576,9 @@ void PaintControlInto(TWinControl* C, TControl* Target, TcxCanvas* Canvas, Integ
 void PaintParentInto(TControl* Control, TcxCanvas* Canvas, const TRect& R, bool PaintSiblings) {
   TWinControl* parent = Control ? Control->Parent() : nullptr;
   if (!parent) return;
-  const TRect r{R.left + Control->Left(), R.top + Control->Top(), R.right + Control->Left(),
-                R.bottom + Control->Top()};
+  // A caller's rectangle may reach the limits of int.
+  const TRect r{Moved(R.left, Control->Left()), Moved(R.top, Control->Top()), Moved(R.right, Control->Left()),
+                Moved(R.bottom, Control->Top())};
   PaintControlInto(parent, Control, Canvas, -Control->Left(), -Control->Top(), r, PaintSiblings);
 }
 

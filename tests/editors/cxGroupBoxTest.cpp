@@ -56,8 +56,24 @@ class TTestButtonGroup : public TcxCustomButtonGroup {
   }
 };
 
+// A parent that frees itself, its children with it, when it is painted
+// into a child's background for the Nth time.
+class TFreedWhenPaintedForAChild : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
+ public:
+  using gui::TCustomControl::TCustomControl;
+  int FreeOnCopy = 0;
+
+ protected:
+  void Paint() override {
+    if (!ControlState().Contains(gui::csPaintCopy) || FreeOnCopy == 0 || --FreeOnCopy > 0) return;
+    Free();
+  }
+};
+
 }  // namespace grouptest
 
+RTL_IMPLEMENT_CLASS(grouptest::TFreedWhenPaintedForAChild)
 RTL_IMPLEMENT_CLASS(grouptest::TTestGroupBox)
 RTL_IMPLEMENT_CLASS(grouptest::TItemControl)
 RTL_IMPLEMENT_CLASS(grouptest::TTestButtonGroup)
@@ -178,6 +194,75 @@ TEST_F(GroupBoxTest, CaptionPlacesOverTheThirteen) {
   }
 }
 
+// Every place, with and without a shadow, on a box of odd sides: the
+// caption's rectangle as the placing rules give it from the caption's
+// extent (W along the text, H across it), and the children past the whole
+// caption on its side.
+TEST_F(GroupBoxTest, CaptionPlacesFollowThePlacingRules) {
+  Box->SetBounds(10, 10, 201, 121);
+  auto* child = NewControl(Box, "Child", {0, 0, 10, 10});
+  child->SetAlign(gui::alClient);
+  for (const bool shadow : {false, true}) {
+    Box->Style()->SetShadow(shadow);
+    Box->SetAlignment(alTopLeft);
+    Settle();
+    const TRect first = Box->ViewInfo()->CaptionRect;
+    const int W = first.right - first.left, H = first.bottom - first.top, S = shadow ? 3 : 0;
+    const int w = Box->Width(), h = Box->Height();
+    ASSERT_EQ(first.left, 8);
+    const int centreLeft = (w - S - W) / 2, rightRight = w - 8 - S, b = (h - S) - (h - S - W) / 2, t = (h - W) / 2;
+    const TRect expected[] = {
+        {8, 0, 8 + W, H},                                       // alTopLeft
+        {centreLeft, 0, centreLeft + W, H},                     // alTopCenter
+        {rightRight - W, 0, rightRight, H},                     // alTopRight
+        {8, h - H - 2, 8 + W, h - 2},                           // alBottomLeft
+        {centreLeft, h - H - 2, centreLeft + W, h - 2},         // alBottomCenter
+        {rightRight - W, h - H - 2, rightRight, h - 2},         // alBottomRight
+        {-1, 8, H - 1, 8 + W},                                  // alLeftTop
+        {-1, b - W, H - 1, b},                                  // alLeftCenter
+        {-1, h - S - 8 - W, H - 1, h - S - 8},                  // alLeftBottom
+        {w - H + 1, 8, w + 1, 8 + W},                           // alRightTop
+        {w - H + 1, t, w + 1, t + W},                           // alRightCenter
+        {w - H + 1, h - 8 - W, w + 1, h - 8},                   // alRightBottom
+        {centreLeft, (h - S - H) / 2, centreLeft + W, (h - S - H) / 2 + H},  // alCenterCenter
+    };
+    for (int a = alTopLeft; a <= alCenterCenter; ++a) {
+      SCOPED_TRACE(std::to_string(a) + (shadow ? " with a shadow" : ""));
+      Box->SetAlignment(TcxCaptionAlignment(a));
+      Settle();
+      EXPECT_EQ(Box->ViewInfo()->CaptionRect, expected[a]);
+      const TRect c = child->BoundsRect();
+      if (a <= alTopRight) EXPECT_EQ(c.top, H + 3);
+      else if (a <= alBottomRight) EXPECT_EQ(h - c.bottom, H + 3);
+      else if (a <= alLeftBottom) EXPECT_EQ(c.left, H + 3);
+      else if (a <= alRightBottom) EXPECT_EQ(w - c.right, H + 3);
+      else EXPECT_LT(c.top, H) << "the children start inside the frame";
+    }
+  }
+}
+
+// The caption's rectangle and the children's place follow what they are
+// made from: the caption, the caption's font, the box's size.
+TEST_F(GroupBoxTest, CaptionAndChildrenFollowWhatTheyAreMadeFrom) {
+  auto* child = NewControl(Box, "Child", {0, 0, 10, 10});
+  child->SetAlign(gui::alClient);
+  Box->SetAlignment(alTopRight);
+  Settle();
+  const TRect before = Box->ViewInfo()->CaptionRect;
+  Box->SetCaption("&Output of the whole tiling run");
+  Settle();
+  EXPECT_LT(Box->ViewInfo()->CaptionRect.left, before.left) << "a longer caption";
+  for (const int size : {20, 6}) {
+    Box->Style()->Font()->SetSize(size);
+    Settle();
+    EXPECT_EQ(Box->ViewInfo()->CaptionRect.bottom, QqHeight()) << size;
+    EXPECT_EQ(child->Top(), QqHeight() + 3) << size;
+  }
+  Box->SetWidth(Box->Width() + 40);
+  Settle();
+  EXPECT_EQ(Box->ViewInfo()->CaptionRect.right, Box->Width() - 8) << "a wider box";
+}
+
 // Turned captions read along the edge: their ink is taller than wide.
 TEST_F(GroupBoxTest, SideCaptionsAreTurned) {
   for (TcxCaptionAlignment a : {alLeftCenter, alRightCenter}) {
@@ -285,6 +370,109 @@ TEST_F(GroupBoxTest, ABoxFreedWhileItsAcceleratorFocusesIsLeftAlone) {
   Box = nullptr;
 }
 
+// The box painted into a bitmap at its origin and at an offset of a larger
+// one looks the same, and leaves what lies outside it alone.
+TEST_F(GroupBoxTest, PaintedAtAnOffsetItLooksAsAtTheOrigin) {
+  Box->Style()->SetShadow(true);
+  const int w = Box->Width(), h = Box->Height(), dx = 13, dy = 7;
+  for (const TcxEditBorderStyle border : {ebsSingle, ebsThick, ebsFlat, ebs3D})
+    for (const TcxCaptionAlignment a : {alTopLeft, alBottomCenter, alLeftCenter, alRightBottom, alCenterCenter}) {
+      SCOPED_TRACE(std::to_string(int(border)) + " " + std::to_string(int(a)));
+      Box->Style()->SetBorderStyle(border);
+      Box->SetAlignment(a);
+      Settle();
+      fdtest::TPixelBitmap atOrigin(w, h), atOffset(w + 2 * dx, h + 2 * dy);
+      Box->ViewInfo()->Paint(atOrigin.Canvas());
+      atOffset.Canvas()->WriteWindowOrigin({-dx, -dy});
+      Box->ViewInfo()->Paint(atOffset.Canvas());
+      int differing = 0;
+      for (int y = 0; y < atOffset.Height(); ++y)
+        for (int x = 0; x < atOffset.Width(); ++x) {
+          const bool inside = x >= dx && x < dx + w && y >= dy && y < dy + h;
+          const win::COLORREF want = inside ? atOrigin.At(x - dx, y - dy) : fdtest::kSentinel;
+          if (atOffset.At(x, y) != want && differing++ < 5) ADD_FAILURE() << "at " << x << "," << y;
+        }
+      EXPECT_EQ(differing, 0);
+    }
+}
+
+// A transparent box paints its parent under the frame and again under the
+// caption; the parent's painting may free the parent, and the box with it:
+// the box's painting ends there.
+TEST_F(GroupBoxTest, ABoxFreedWhileItsParentPaintsUnderItIsLeftAlone) {
+  for (const int when : {1, 2}) {
+    SCOPED_TRACE(when == 1 ? "under the frame" : "under the caption");
+    auto* parent = rtl::Create<grouptest::TFreedWhenPaintedForAChild>(Form);
+    parent->SetBounds(220, 10, 150, 150);
+    parent->SetParent(Form);
+    auto* box = rtl::Create<TTestGroupBox>(parent);
+    box->SetCaption("Inside");
+    box->SetBounds(5, 5, 120, 100);
+    box->Style()->SetBorderStyle(ebsSingle);
+    box->SetTransparent(true);
+    box->SetParent(parent);
+    Settle();
+    const rtl::TObjectWatch boxAlive(box);
+    parent->FreeOnCopy = when;
+    win::InvalidateRect(box->Handle(), nullptr, true);
+    Shoot();
+    EXPECT_FALSE(boxAlive.Alive());
+  }
+}
+
+// A child laid out again as the caption moves or its font changes runs its
+// OnResize, which may free the box: the change ends there.
+TEST_F(GroupBoxTest, ABoxFreedByAChildItLaysOutIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    gui::TControl* Victim = nullptr;
+    void Resized(rtl::TObject*) {
+      if (Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  };
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    auto* box = rtl::Create<TTestGroupBox>(Form);
+    box->SetCaption("&Inner");
+    box->SetBounds(220, 10, 150, 120);
+    box->SetParent(Form);
+    auto* child = NewControl(box, "Child", {0, 0, 10, 10});
+    child->SetAlign(gui::alClient);
+    Settle();
+    TFreer freer;
+    child->SetOnResize(rtl::TNotifyEvent(&freer, &TFreer::Resized));
+    freer.Victim = box;
+    const rtl::TObjectWatch alive(box);
+    if (step == 0) box->SetAlignment(alLeftTop);
+    else if (step == 1) box->Style()->Font()->SetSize(24);
+    else box->Font()->SetSize(24);
+    Settle();
+    EXPECT_FALSE(alive.Alive());
+  }
+}
+
+// In place (a grid's cell) the background is the custom draw's; a handler
+// that frees the box and leaves the drawing undone ends the painting.
+TEST_F(GroupBoxTest, AnInPlaceBoxFreedByItsCustomDrawIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    gui::TControl* Victim = nullptr;
+    int Calls = 0;
+    void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& AHandled) {
+      ++Calls;
+      AHandled = false;
+      if (Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  } freer;
+  auto* cell = rtl::Create<TTestGroupBox>(Form, true);
+  cell->SetBounds(250, 60, 140, 80);
+  cell->ViewInfo()->OnCustomDraw = TcxEditDrawEvent(&freer, &TFreer::Draw);
+  cell->SetParent(Form);
+  const rtl::TObjectWatch alive(cell);
+  freer.Victim = cell;
+  Shoot();
+  EXPECT_FALSE(alive.Alive());
+  EXPECT_EQ(freer.Calls, 1);
+}
+
 // A click inside the frame leaves the focus where it was.
 TEST_F(GroupBoxTest, AClickLeavesTheFocusWhereItWas) {
   auto* outside = NewControl(Form, "Outside", {250, 10, 290, 30});
@@ -293,6 +481,34 @@ TEST_F(GroupBoxTest, AClickLeavesTheFocusWhereItWas) {
   Click(Box, 100, 60);
   EXPECT_TRUE(outside->Focused());
   EXPECT_FALSE(Box->Focused());
+}
+
+// An item's glyph: centred across its bounds (the odd pixel rounded toward
+// zero), at their left for taRightJustify, else at their right; bounds and
+// sizes at the limits of int are held there.
+TEST(GroupBoxButtonViewInfo, GlyphRectFor) {
+  const struct {
+    TRect Bounds;
+    win::SIZE Glyph;
+    gui::TAlignment Alignment;
+    TRect Want;
+  } cases[] = {
+      {{10, 20, 110, 41}, {13, 13}, gui::taRightJustify, {10, 24, 23, 37}},
+      {{10, 20, 110, 41}, {13, 13}, gui::taLeftJustify, {97, 24, 110, 37}},
+      {{0, 0, 50, 5}, {8, 8}, gui::taRightJustify, {0, -1, 8, 7}},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}, gui::taLeftJustify,
+       {0, 1073741823, INT32_MAX, -1073741825}},
+      {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}, gui::taRightJustify,
+       {INT32_MIN, -1073741824, -1, 1073741823}},
+  };
+  for (const auto& c : cases) {
+    auto* button = rtl::Create<TcxGroupBoxButtonViewInfo>();
+    button->Bounds = c.Bounds;
+    TRect r{};
+    button->GlyphRectFor(nullptr, c.Glyph, r, false, c.Alignment);
+    EXPECT_EQ(r, c.Want) << c.Bounds.left << " " << c.Glyph.cx;
+    button->Free();
+  }
 }
 
 // ------------------------------------------------------------ button group

@@ -7,6 +7,8 @@
 // glyph fill, and the accelerator that focuses FocusControl.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -48,6 +50,23 @@ class TNotifySink : public rtl::TObject {
   void Notify(rtl::TObject*) { Fn(); }
 };
 RTL_IMPLEMENT_CLASS(labeltest::TNotifySink)
+
+// A parent that frees itself, its children with it, when it is painted
+// into a child's background.
+class TFreedWhenPaintedForAChild : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
+ public:
+  using gui::TCustomControl::TCustomControl;
+  bool FreeOnCopy = false;
+
+ protected:
+  void Paint() override {
+    if (!ControlState().Contains(gui::csPaintCopy) || !FreeOnCopy) return;
+    FreeOnCopy = false;
+    Free();
+  }
+};
+RTL_IMPLEMENT_CLASS(labeltest::TFreedWhenPaintedForAChild)
 
 class LabelTest : public fdtest::FoundationTest {
  protected:
@@ -607,6 +626,66 @@ TEST_F(LabelTest, AnInPlaceTransparentCellShowsWhatTheTargetHolds) {
         EXPECT_TRUE(x >= 11 && x < 40 && y >= 6 && y < 24) << x << "," << y;
       }
   EXPECT_GT(ink, 10);
+}
+
+// A cell's custom draw runs for its frame and again for its background; a
+// handler that frees the view info, the drawing left undone, ends the
+// painting there.
+TEST_F(LabelTest, ACellFreedByItsCustomDrawIsLeftAlone) {
+  struct TFreer : rtl::TObject {
+    TcxCustomEditViewInfo* Victim = nullptr;
+    int Calls = 0, FreeOn = 0;
+    void Draw(TcxCustomEditViewInfo*, TcxCanvas*, bool& AHandled) {
+      AHandled = false;
+      if (++Calls == FreeOn && Victim) std::exchange(Victim, nullptr)->Free();
+    }
+  };
+  auto* props = rtl::Create<TcxLabelProperties>(nullptr);
+  auto* styles = rtl::Create<TcxContainerStyles>(nullptr, props->PropertiesClass()->StyleClassOf());
+  rtl::TFinally freed([&] {
+    styles->Free();
+    props->Free();
+  });
+  for (const int freeOn : {1, 2}) {
+    SCOPED_TRACE(freeOn);
+    auto* vi = static_cast<TcxCustomLabelViewInfo*>(props->PropertiesClass()->GetViewInfoClass()());
+    fdtest::TPixelBitmap bmp(120, 30);
+    auto* data = props->CreateViewData(static_cast<TcxEditStyle*>(styles->NormalStyle()), true);
+    data->Calculate(bmp.Canvas(), {10, 5, 110, 25}, {-1, -1}, 0, {}, vi, false);
+    data->PrepareDrawValue(bmp.Canvas(), rtl::Variant(std::string("Ab")), vi);
+    data->Free();
+    TFreer freer;
+    freer.Victim = vi;
+    freer.FreeOn = freeOn;
+    vi->OnCustomDraw = TcxEditDrawEvent(&freer, &TFreer::Draw);
+    const rtl::TObjectWatch alive(vi);
+    vi->Paint(bmp.Canvas());
+    EXPECT_EQ(freer.Calls, freeOn);
+    if (alive.Alive()) vi->Free();
+    EXPECT_EQ(freer.Victim, nullptr);
+  }
+}
+
+// A transparent label paints its parent under its text; the parent's
+// painting may free the parent, and the label with it: the label's painting
+// ends there.
+TEST_F(LabelTest, ALabelFreedWhileItsParentPaintsUnderItIsLeftAlone) {
+  auto* parent = rtl::Create<TFreedWhenPaintedForAChild>(Form);
+  parent->SetBounds(200, 10, 150, 100);
+  parent->SetParent(Form);
+  auto* label = rtl::Create<TcxLabel>(parent);
+  label->SetCaption("Under");
+  label->SetBounds(5, 5, 100, 30);
+  label->SetTransparent(true);
+  label->SetParent(parent);
+  Settle();
+  const rtl::TObjectWatch alive(label);
+  parent->FreeOnCopy = true;
+  win::InvalidateRect(label->Handle(), nullptr, true);
+  Settle();
+  win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);
+  Settle();
+  EXPECT_FALSE(alive.Alive());
 }
 
 // A cell painted with a view info already used for another value, or at an

@@ -27,9 +27,17 @@ class TPatternedParent : public fwtest::TTestControl {
  public:
   explicit TPatternedParent(rtl::TComponent* AOwner) : fwtest::TTestControl(AOwner) {}
   static win::COLORREF At(int X, int Y) { return (X + Y) % 2 ? 0x0000FF : 0x00FFFF; }
+  // Painted into a child's background, the parent frees itself (and its
+  // children) once.
+  bool FreeOnCopy = false;
 
  protected:
   void Paint() override {
+    if (FreeOnCopy && ControlState().Contains(gui::csPaintCopy)) {
+      FreeOnCopy = false;
+      Free();
+      return;
+    }
     win::HDC dc = Canvas()->Handle();
     for (int y = 0; y < Height(); ++y)
       for (int x = 0; x < Width(); ++x) win::SetPixel(dc, x, y, At(x, y));
@@ -320,6 +328,18 @@ TEST_F(RadioButtonTest, TheParentShowsThroughATransparentButton) {
   EXPECT_EQ(Pixel(A, 0, 0), fdtest::RGBOf(gui::clAqua));
   EXPECT_EQ(Pixel(A, g.left, g.top), fdtest::RGBOf(gui::clAqua));
   EXPECT_EQ(Pixel(A, 48, 16), fdtest::RGBOf(gui::clAqua));
+}
+
+// The parent painted under a transparent button may free itself, and the
+// button with it: the button's painting ends there.
+TEST_F(RadioButtonTest, AButtonFreedWhileItsParentPaintsUnderItIsLeftAlone) {
+  const rtl::TObjectWatch alive(A);
+  FParent->FreeOnCopy = true;
+  win::InvalidateRect(A->Handle(), nullptr, true);
+  Shoot();
+  EXPECT_FALSE(alive.Alive());
+  FParent = nullptr;
+  A = B = nullptr;
 }
 
 TEST_F(RadioButtonTest, AClickChecksItAndUnchecksItsOwnParentsButtonsOnly) {

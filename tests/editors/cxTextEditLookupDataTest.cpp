@@ -11,6 +11,7 @@
 #include "editors/cxFilterSummaryFormats.h"
 #include "editors/cxTextEdit.h"
 #include "platform/framework/Forms.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Scope.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/user/Input.h"
@@ -28,7 +29,10 @@ class TModeProperties : public TcxTextEditProperties {
  public:
   using TcxTextEditProperties::TcxTextEditProperties;
   rtl::Integer Mode = 0;
+  rtl::Integer Page = 8;
   rtl::Integer EditingMode() const override { return Mode; }
+  // A drop-down's rows, which its user may set as high as int goes.
+  rtl::Integer GetListPageSize() override { return Page; }
 };
 RTL_IMPLEMENT_CLASS(lookuptest::TModeProperties)
 CX_IMPLEMENT_EDIT_PROPERTIES(TModeProperties, TcxEditStyle, TcxCustomTextEditViewData, TcxCustomTextEditViewInfo,
@@ -50,12 +54,27 @@ class TLookupEdit : public TcxCustomEdit, public IcxTextEditLookupOwner {
 };
 RTL_IMPLEMENT_CLASS(lookuptest::TLookupEdit)
 
+// An edit list box whose rows, once measured, are told to OnMeasureItem,
+// as a drop-down's list tells its editor's handler.
+class TMeasuredListBox : public TcxCustomEditListBox {
+  RTL_DECLARE_CLASS(TMeasuredListBox, TcxCustomEditListBox)
+ public:
+  using TcxCustomEditListBox::TcxCustomEditListBox;
+
+ protected:
+  void MeasureItem(rtl::Integer Index, rtl::Integer& Height) override {
+    inherited::MeasureItem(Index, Height);
+    if (OnMeasureItem()) OnMeasureItem()(this, Index, Height);
+  }
+};
+RTL_IMPLEMENT_CLASS(lookuptest::TMeasuredListBox)
+
 // Lookup data that show their items in an edit list box.
 class TListLookupData : public TcxCustomTextEditLookupData {
   RTL_DECLARE_CLASS(TListLookupData, TcxCustomTextEditLookupData)
  public:
   using TcxCustomTextEditLookupData::TcxCustomTextEditLookupData;
-  TcxCustomEditListBoxClass GetListClass() override { return &TcxCustomEditListBox::StaticClass(); }
+  TcxCustomEditListBoxClass GetListClass() override { return &TMeasuredListBox::StaticClass(); }
 };
 RTL_IMPLEMENT_CLASS(lookuptest::TListLookupData)
 
@@ -248,6 +267,32 @@ TEST_F(LookupDataTest, TheCurrentItemFollowsTheEditorsText) {
   Edit->Changing = true;
   Lookup->EditTextChanged();
   EXPECT_EQ(Lookup->CurrentIndex(), 1);
+}
+
+// A page as long as int goes (a drop-down's rows set that high) lands on
+// the last item; keys past int name no item, as keys past the items do.
+TEST_F(LookupDataTest, PagesAndKeysAtTheLimitsOfInt) {
+  SetItemCount(5);
+  Edit->Props()->Page = INT32_MAX;
+  for (const int from : {-1, 0, 1, 3}) {
+    Lookup->ChooseKey(rtl::Variant(from));
+    Lookup->MoveTo(ldPageDown, false);
+    EXPECT_EQ(Lookup->CurrentIndex(), 4) << from;
+    Lookup->ChooseKey(rtl::Variant(from));
+    Lookup->MoveTo(ldPageUp, false);
+    EXPECT_EQ(Lookup->CurrentIndex(), from == -1 ? -1 : 0) << from;
+  }
+  Lookup->ChooseKey(rtl::Variant(2));
+  Log->Count = 0;
+  for (const rtl::Variant& key : {rtl::Variant(rtl::Int64(1) << 32 | 1), rtl::Variant(rtl::Int64(INT32_MIN) - 1),
+                                  rtl::Variant(rtl::UInt64(UINT64_MAX))}) {
+    std::string text = "x";
+    EXPECT_NO_THROW(Lookup->ItemText(key, text));
+    EXPECT_EQ(text, "");
+    EXPECT_NO_THROW(Lookup->ChooseKey(key));
+    EXPECT_EQ(Lookup->CurrentIndex(), 2);
+  }
+  EXPECT_EQ(Log->Count, 0);
 }
 
 // Fewer items than the current item's index: every move then goes as it
@@ -499,6 +544,95 @@ TEST_F(EditListBoxTest, AListFreedByItsOwnHandlerIsLeftAlone) {
     EXPECT_EQ(freer.Calls, 1);
     Settle();
   }
+}
+
+// The list's rows are measured as the lookup data change them (its items
+// refreshed, its selection dropped while its window is made): a handler
+// there that frees the list, or the lookup data, ends the change.
+struct TLookupFreer : rtl::TObject {
+  rtl::TObject* Victim = nullptr;
+  int Calls = 0;
+  void FreeVictim() {
+    if (!Victim) return;
+    ++Calls;
+    std::exchange(Victim, nullptr)->Free();
+  }
+  void Measure(gui::TWinControl*, rtl::Integer, rtl::Integer& Height) {
+    Height = 16;
+    FreeVictim();
+  }
+  void Resized(rtl::TObject*) { FreeVictim(); }
+};
+
+TEST_F(EditListBoxTest, AListOrLookupDataFreedWhileTheRowsChangeAreLeftAlone) {
+  gui::TForm* hidden = NewForm("HiddenLookupHost", {100, 100, 300, 300});
+  rtl::TFinally freeHidden([&] { hidden->Free(); });
+  for (const bool freeList : {true, false})
+    for (const bool refresh : {true, false}) {
+      SCOPED_TRACE(std::string(freeList ? "the list" : "the lookup data") + (refresh ? ", refreshed" : ", cleared"));
+      if (!Lookup) Lookup = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
+      SetItems({"Alpha", "Beta"});
+      TcxCustomEditListBox* list = Attach();
+      list->SetStyle(gui::lbOwnerDrawVariable);
+      if (!refresh) {
+        // Taken off its form its window goes; on a hidden one it is made
+        // again only when needed.
+        list->SetParent(nullptr);
+        list->SetParent(hidden);
+        ASSERT_FALSE(list->HandleAllocated());
+      }
+      TLookupFreer freer;
+      list->SetOnMeasureItem(gui::TMeasureItemEvent(&freer, &TLookupFreer::Measure));
+      list->SetOnResize(rtl::TNotifyEvent(&freer, &TLookupFreer::Resized));
+      freer.Victim = freeList ? static_cast<rtl::TObject*>(list) : Lookup;
+      const rtl::TObjectWatch listAlive(list), lookupAlive(Lookup);
+      if (refresh) SetItems({"Alpha", "Beta", "Gamma", "Delta"});
+      const auto act = [&] {
+        if (refresh) Lookup->RefreshItems();
+        else Lookup->SetItemIndex(-1);
+      };
+      // A row asked of a list freed meanwhile ends in the list's error.
+      if (freeList) EXPECT_THROW(act(), rtl::EInvalidOperation);
+      else act();
+      EXPECT_EQ(freer.Calls, 1);
+      EXPECT_EQ(listAlive.Alive(), !freeList);
+      EXPECT_EQ(lookupAlive.Alive(), freeList);
+      if (freeList) EXPECT_EQ(Lookup->ListControl(), nullptr);
+      else Lookup = nullptr;
+      if (listAlive.Alive()) list->Free();
+      Settle();
+    }
+  if (!Lookup) Lookup = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
+}
+
+// Rows for any count a caller asks, and a place as wide as int goes: the
+// sizes are held at the limit of int.
+TEST_F(EditListBoxTest, SizesAtTheLimitsOfIntAreHeld) {
+  TcxCustomEditListBox* list = Attach();
+  EXPECT_EQ(list->GetHeight(INT32_MAX), INT32_MAX);
+  Lookup->PlaceList({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+  Lookup->PlaceList({INT32_MAX, 0, INT32_MIN, 10});
+}
+
+// The list taken over by other lookup data is no longer the first one's:
+// freed, it leaves neither holding it.
+TEST_F(EditListBoxTest, AListTakenOverByOtherLookupDataIsLetGoByTheFirst) {
+  TcxCustomEditListBox* list = Attach();
+  auto* other = TcxCustomTextEditLookupData::CreateOf(&TListLookupData::StaticClass(), Edit);
+  rtl::TFinally freeOther([&] { other->Free(); });
+  list->AttachLookupData(other);
+  EXPECT_EQ(Lookup->ListControl(), nullptr);
+  // Attached to none, it tells no one of its selection.
+  list->AttachLookupData(nullptr);
+  list->SetItemIndex(1);
+  EXPECT_EQ(other->ItemIndex(), -1);
+  list->Free();
+  Lookup->MoveTo(ldNext, false);
+  EXPECT_EQ(Lookup->CurrentIndex(), 0);
+  // Attached again, the first lookup data make a list of their own.
+  Lookup->AttachList(Form);
+  EXPECT_NE(Lookup->ListControl(), nullptr);
+  EXPECT_NE(Lookup->ListControl(), list);
 }
 
 TEST(SummaryFormats, TablesAgreeByIndex) {

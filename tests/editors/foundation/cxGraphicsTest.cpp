@@ -232,6 +232,55 @@ TEST_F(cxCanvasTest, NilArgumentsAndUnknownModesChangeNothing) {
   region->Free();
 }
 
+// A region combined with itself takes its own part and stays: freeing the
+// other region would free the one the caller still holds.
+TEST_F(cxCanvasTest, ARegionCombinedWithItselfStays) {
+  const struct {
+    TcxRegionCombineMode Mode;
+    bool Empty;
+  } cases[] = {{rcmCopy, false}, {rcmUnion, false}, {rcmDifference, true}, {rcmIntersect, false}};
+  for (const auto& c : cases) {
+    TcxRegion* region = rtl::Create<TcxRegion>(1, 2, 5, 6);
+    const rtl::TObjectWatch alive(region);
+    region->Combine(region, c.Mode);
+    ASSERT_TRUE(alive.Alive()) << int(c.Mode);
+    EXPECT_EQ(region->IsEmpty(), c.Empty) << int(c.Mode);
+    if (!c.Empty) {
+      TRect box{};
+      win::GetRgnBox(region->Handle(), &box);
+      EXPECT_EQ(box, (TRect{1, 2, 5, 6})) << int(c.Mode);
+    }
+    region->Free();
+  }
+}
+
+// Text measured and drawn in rectangles at the limits of int: the sums stay
+// within the type and nothing lands outside the bitmap.
+TEST_F(cxCanvasTest, TextInRectanglesAtTheLimitsOfInt) {
+  TPixelBitmap bmp(6, 4, 0x102030);
+  const TRect rects[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                         {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                         {INT32_MIN, 0, INT32_MIN, 0},
+                         {INT32_MAX - 1, INT32_MIN, INT32_MIN, INT32_MAX}};
+  const TcxDrawTextFlags flags[] = {dtfAlignRight | dtfAlignBottom | dtfSingleLine,
+                                    dtfAlignHCenter | dtfAlignVCenter | dtfSingleLine,
+                                    dtfAlignHCenter | dtfAlignVCenter | dtfWordBreak,
+                                    dtfAlignRight | dtfAlignBottom | dtfEndEllipsis | dtfSingleLine};
+  for (const TRect& r : rects)
+    for (const TcxDrawTextFlags f : flags)
+      for (const bool enabled : {true, false}) {
+        TRect m = r;
+        bmp.Canvas()->CalcTextRect("Tesselor", m, f);
+        bmp.Canvas()->DrawTextInRect("Tesselor", r, f, enabled);
+      }
+  TPixelBitmap parentBmp(6, 4);
+  auto* form = NewForm("LimitsHost", {0, 0, 200, 100});
+  auto* child = NewControl(form, "Child", {30, 20, 40, 30});
+  child->SetParent(form);
+  for (const TRect& r : rects) PaintParentInto(child, parentBmp.Canvas(), r, true);
+  form->Free();
+}
+
 // A border width or an indent at the limits of int: the inner rectangle and
 // the text's top are held at the limits.
 TEST_F(cxCanvasTest, FramedAreasAndAlignedTextAtTheLimitsOfInt) {
