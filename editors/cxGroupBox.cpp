@@ -665,7 +665,13 @@ void TcxButtonGroupViewInfo::DrawButtonFrame(TcxCanvas* ACanvas, rtl::Integer AI
   GetGlyphSize(glyph);
   TRect g;
   button->GlyphRectFor(ACanvas, glyph, g, PaintingCopy, ButtonAlignment);
-  if (!PaintingCopy) DrawEditBackgroundArea(ACanvas, button->Bounds, g, IsButtonGlyphTransparent(button));
+  if (!PaintingCopy) {
+    // The background's custom draw, or the parent painted under it, may
+    // free this view info or lay its buttons out again.
+    const rtl::TObjectWatch alive(this);
+    DrawEditBackgroundArea(ACanvas, button->Bounds, g, IsButtonGlyphTransparent(button));
+    if (!alive.Alive() || ButtonInfo(AIndex) != button) return;
+  }
   DrawButtonGlyph(ACanvas, button, g);
   DrawButtonCaption(ACanvas, button, g);
 }
