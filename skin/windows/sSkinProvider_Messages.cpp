@@ -298,12 +298,15 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   const TacAnimType showMode = show ? show->Mode() : TacAnimType{};
   bool layered = false;
   uint8_t alpha = 255;
+  // A child's handlers may free the form with this provider: false then.
   const auto ChildrenRedraw = [this](bool On) {
+    const rtl::TObjectWatch alive(this);
     const TChildWalk walk(HostForm);
     for (Integer i = 0; walk.ControlAlive() && i < walk.Count(); ++i) {
       auto* child = dynamic_cast<gui::TWinControl*>(walk.At(i));
       if (child && child->Visible() && child->HandleAllocated()) child->Perform(win::WM_SETREDRAW, On ? 1 : 0, 0);
     }
+    return alive.Alive();
   };
   if (ShowAnimationPending) {
     // Invisible (layered, or fully transparent) until the animation has
@@ -318,7 +321,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       alpha = HostForm->AlphaBlendValue();
       HostForm->SetAlphaBlendValue(0);
     }
-    ChildrenRedraw(false);
+    if (!ChildrenRedraw(false)) return;
   } else {
     FSkinData->Updating = false;
   }
@@ -329,7 +332,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   if (FSkinData->Skinned() || !ShowAnimationPending) {
     UpdateScrollAdapter();
     if (ShowAnimationPending) {
-      ChildrenRedraw(true);
+      if (!ChildrenRedraw(true)) return;
       if (layered) MakeWindowLayered(wnd, false);
       ShowAnimationPending = false;
       FSkinData->Updating = false;
@@ -354,7 +357,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
     return;
   }
   // No longer skinned while an animation was pending.
-  ChildrenRedraw(true);
+  if (!ChildrenRedraw(true)) return;
   win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
   ShowAnimationPending = false;
   ChangingSkin = false;
@@ -580,12 +583,14 @@ void TsSkinProvider::WMSetIcon(TMessage& Message) {
     PassOn(Message);
     return;
   }
-  // The system would paint its own caption with the new icon.
+  // The system would paint its own caption with the new icon. The form
+  // hears of its drawing held and let go: it may free itself there.
   const bool bracket = !DwmCompositionEnabled();
+  const rtl::TObjectWatch alive(this);
   if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
-  if (!PassOn(Message)) return;
+  if (!alive.Alive() || !PassOn(Message)) return;
   if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
-  RepaintFrame();
+  if (alive.Alive()) RepaintFrame();
 }
 
 void TsSkinProvider::WMSysColorChange(TMessage& Message) {
@@ -626,11 +631,15 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
   }
   if (FormShowing()) {
     const bool cover = !(ShowAnimationPending || InitPending) && !HostForm->OnPaint();
+    // The form hears of its drawing held and let go: it may free itself
+    // there.
+    const rtl::TObjectWatch alive(this);
     if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
     else if (cover) ShowCaptionCover();
-    if (!PassOn(Message)) return;
+    if (!alive.Alive() || !PassOn(Message)) return;
     if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
     else HideCaptionCover();
+    if (!alive.Alive()) return;
   } else if (!PassOn(Message)) {
     return;
   }

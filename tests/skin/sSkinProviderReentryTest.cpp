@@ -13,6 +13,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/framework/Menus.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
@@ -868,6 +869,87 @@ TEST(AddedTitle, ATitleFreedByItsChangeHandlerWhileAssignedIsNotTouchedAfter) {
   title->Assign(source.get());
   EXPECT_EQ(freer.Victim, nullptr);
   EXPECT_EQ(freer.Calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The form's own window method frees it as the provider locks or unlocks
+// its drawing around a new icon, or around an activation while the form's
+// first skinning is pending: the provider passes nothing on after.
+TEST_F(ProviderReentry, AFormFreedAsItsDrawingIsHeldAroundAnIconOrAnActivationEndsThere) {
+  const struct {
+    const char* Name;
+    int Nth;  // which WM_SETREDRAW frees the form: the lock or the unlock
+    bool Activation;
+  } cases[] = {{"icon, lock", 1, false},
+               {"icon, unlock", 2, false},
+               {"activation, lock", 1, true},
+               {"activation, unlock", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Form) SetUp();
+    Show();
+    const win::HWND wnd = Wnd();
+    struct TCounter : rtl::TObject {
+      TFormFreer* Freer = nullptr;
+      int Left = 0;
+      win::TWndMethod Prev;
+      void Proc(rtl::TMessage& Message) {
+        Prev(Message);
+        if (Message.Msg == win::WM_SETREDRAW && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
+      }
+    } counter;
+    counter.Freer = &Freer;
+    counter.Left = c.Nth;
+    counter.Prev = Freer.Prev;
+    Freer.Prev = win::TWndMethod(&counter, &TCounter::Proc);
+    if (c.Activation) {
+      Provider->InitPending = true;
+      win::SendMessageA(wnd, win::WM_NCACTIVATE, 1, 0);
+    } else {
+      win::SendMessageA(wnd, win::WM_SETICON, win::ICON_SMALL,
+                        win::LPARAM(win::LoadIconA(nullptr, win::IDI_APPLICATION)));
+    }
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+// A child told to hold its drawing while the form is shown with an
+// animation frees the form: the showing ends there.
+TEST_F(ProviderReentry, AFormFreedByAChildHeldForTheShowAnimationEndsTheShowing) {
+  Skin->AnimEffects()->FormShow()->SetActive(true);
+  Skin->AnimEffects()->FormShow()->SetTime(120);
+  for (const int nth : {1, 2}) {
+    SCOPED_TRACE(nth == 1 ? "held" : "let go");
+    if (!Form) SetUp();
+    auto* child = rtl::Create<gui::TPanel>(Form);
+    child->SetBounds(10, 10, 100, 50);
+    child->SetParent(Form);
+    child->HandleNeeded();
+    struct TChildFreer : rtl::TObject {
+      TFormFreer* Freer = nullptr;
+      int Left = 0;
+      win::TWndMethod Prev;
+      void Proc(rtl::TMessage& Message) {
+        Prev(Message);
+        if (Message.Msg == win::WM_SETREDRAW && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
+      }
+    } childFreer;
+    childFreer.Freer = &Freer;
+    childFreer.Left = nth;
+    childFreer.Prev = child->WindowProc();
+    child->SetWindowProc(win::TWndMethod(&childFreer, &TChildFreer::Proc));
+    const win::HWND wnd = Wnd();
+    Form->Show();
+    Pump();
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
 }
 
 }  // namespace
