@@ -308,12 +308,16 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
     }
     return alive.Alive();
   };
+  // The form hears of its style and transparency changed: it may free
+  // itself there.
+  const rtl::TObjectWatch alive(this);
   if (ShowAnimationPending) {
     // Invisible (layered, or fully transparent) until the animation has
     // shown its last frame; the children wait for it too.
     FSkinData->Updating = true;
     ChangingSkin = true;
     layered = MakeWindowLayered(wnd, true);
+    if (!alive.Alive()) return;
     if (layered) {
       UpdateRegion(false);
       SettingRegion = false;
@@ -321,7 +325,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       alpha = HostForm->AlphaBlendValue();
       HostForm->SetAlphaBlendValue(0);
     }
-    if (!ChildrenRedraw(false)) return;
+    if (!alive.Alive() || !ChildrenRedraw(false)) return;
   } else {
     FSkinData->Updating = false;
   }
@@ -334,10 +338,10 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
     if (ShowAnimationPending) {
       if (!ChildrenRedraw(true)) return;
       if (layered) MakeWindowLayered(wnd, false);
+      if (!alive.Alive()) return;
       ShowAnimationPending = false;
       FSkinData->Updating = false;
       // Its frames pump messages: the form may go meanwhile.
-      const rtl::TObjectWatch alive(this);
       AnimateFormShow(this, showTime, alpha, showMode);
       if (!alive.Alive()) return;
       SettingRegion = false;
@@ -346,9 +350,11 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       if (HostForm->HandleAllocated() && HostForm->Visible() &&
           !(win::GetWindowLongA(wnd, win::GWL_STYLE) & win::WS_VISIBLE)) {
         win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+        if (!alive.Alive()) return;
         win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
       }
       if (!layered && HostForm->AlphaBlendValue() == 0) HostForm->SetAlphaBlendValue(alpha);
+      if (!alive.Alive()) return;
     } else {
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
     }
@@ -359,6 +365,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   // No longer skinned while an animation was pending.
   if (!ChildrenRedraw(true)) return;
   win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  if (!alive.Alive()) return;
   ShowAnimationPending = false;
   ChangingSkin = false;
   win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);

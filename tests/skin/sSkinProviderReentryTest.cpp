@@ -919,33 +919,60 @@ TEST_F(ProviderReentry, AFormFreedAsItsDrawingIsHeldAroundAnIconOrAnActivationEn
 }
 
 // A child told to hold its drawing while the form is shown with an
-// animation frees the form: the showing ends there.
-TEST_F(ProviderReentry, AFormFreedByAChildHeldForTheShowAnimationEndsTheShowing) {
+// animation, or the form told of its style made layered and back, frees
+// the form: the showing ends there.
+struct TFreesAtNth : rtl::TObject {
+  TFormFreer* Freer = nullptr;
+  win::UINT Msg = 0;
+  int Left = 0;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == Msg && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
+  }
+};
+
+TEST_F(ProviderReentry, AFormFreedWhileItIsShownWithAnAnimationEndsTheShowing) {
   Skin->AnimEffects()->FormShow()->SetActive(true);
   Skin->AnimEffects()->FormShow()->SetTime(120);
-  for (const int nth : {1, 2}) {
-    SCOPED_TRACE(nth == 1 ? "held" : "let go");
+  const struct {
+    const char* Name;
+    bool ByChild;
+    win::UINT Msg;
+    int Nth;
+  } cases[] = {{"child held", true, win::WM_SETREDRAW, 1},
+               {"child let go", true, win::WM_SETREDRAW, 2},
+               {"made layered", false, win::WM_STYLECHANGED, 1},
+               {"layered no more", false, win::WM_STYLECHANGED, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     if (!Form) SetUp();
     auto* child = rtl::Create<gui::TPanel>(Form);
     child->SetBounds(10, 10, 100, 50);
     child->SetParent(Form);
     child->HandleNeeded();
-    struct TChildFreer : rtl::TObject {
-      TFormFreer* Freer = nullptr;
-      int Left = 0;
-      win::TWndMethod Prev;
-      void Proc(rtl::TMessage& Message) {
-        Prev(Message);
-        if (Message.Msg == win::WM_SETREDRAW && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
-      }
-    } childFreer;
-    childFreer.Freer = &Freer;
-    childFreer.Left = nth;
-    childFreer.Prev = child->WindowProc();
-    child->SetWindowProc(win::TWndMethod(&childFreer, &TChildFreer::Proc));
+    TFreesAtNth freer;
+    freer.Freer = &Freer;
+    freer.Msg = c.Msg;
+    freer.Left = c.Nth;
+    if (c.ByChild) {
+      freer.Prev = child->WindowProc();
+      child->SetWindowProc(win::TWndMethod(&freer, &TFreesAtNth::Proc));
+    } else {
+      freer.Prev = Freer.Prev;
+      Freer.Prev = win::TWndMethod(&freer, &TFreesAtNth::Proc);
+    }
     const win::HWND wnd = Wnd();
     Form->Show();
     Pump();
+    const bool freed = !freer.Freer;
+    if (!freed) {
+      // Never heard as many times: the form stays, with its methods back.
+      if (c.ByChild) child->SetWindowProc(freer.Prev);
+      else Freer.Prev = freer.Prev;
+      ADD_FAILURE() << "the form was not freed";
+      continue;
+    }
     EXPECT_EQ(Freer.Form, nullptr);
     EXPECT_FALSE(win::IsWindow(wnd));
     Form = nullptr;
