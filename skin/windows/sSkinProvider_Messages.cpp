@@ -406,7 +406,9 @@ void TsSkinProvider::WMPaint(TMessage& Message) {
     if (!alive.Alive() || !formAlive.Alive()) return;
     if (OpenMaximizedPending) {
       OpenMaximizedPending = false;
+      // The program's handling of the command may free the form.
       if (IsMDIChild(HostForm)) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+      if (!alive.Alive() || !formAlive.Alive()) return;
     }
     Message.Result = 0;
   } else {
@@ -414,11 +416,16 @@ void TsSkinProvider::WMPaint(TMessage& Message) {
       PassOn(Message);
       return;
     }
-    if (FSkinData->BgChanged && !FormDestroying()) win::InvalidateRect(HostForm->Handle(), nullptr, win::TRUE);
+    const win::HWND wnd = HostForm->Handle();
+    if (FSkinData->BgChanged && !FormDestroying()) win::InvalidateRect(wnd, nullptr, win::TRUE);
+    // The erasing it brings runs the program's handlers, which may free
+    // the form.
+    const rtl::TObjectWatch alive(this);
     win::PAINTSTRUCT ps;
-    win::BeginPaint(HostForm->Handle(), &ps);
-    win::EndPaint(HostForm->Handle(), &ps);
+    win::BeginPaint(wnd, &ps);
+    win::EndPaint(wnd, &ps);
     Message.Result = 0;
+    if (!alive.Alive()) return;
   }
   if (!ChangingSkin && HostForm->OnPaint()) HostForm->OnPaint()(HostForm);
 }

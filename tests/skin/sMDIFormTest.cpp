@@ -1393,5 +1393,35 @@ TEST_F(SkinnedMDI, AParentFreedByTheMenuLineItsChildsActivationRefreshesEndsTheC
   }
 }
 
+// A child opened while the active one was maximized maximizes itself from
+// its first painting; the program's handling of that command frees the
+// child: the painting ends there.
+struct TChildFreeOnMaximize : rtl::TObject {
+  gui::TForm* Child = nullptr;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == win::WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == win::SC_MAXIMIZE && Child)
+      std::exchange(Child, nullptr)->Free();
+  }
+};
+
+TEST_F(SkinnedMDI, AChildFreedAsItMaximizesItselfFromItsFirstPaintingEndsThePainting) {
+  Make();
+  gui::TForm* child = Children[0];
+  TChildFreeOnMaximize freer;
+  freer.Child = child;
+  freer.Prev = child->WindowProc();
+  child->SetWindowProc(win::TWndMethod(&freer, &TChildFreeOnMaximize::Proc));
+  const win::HWND wnd = child->Handle();
+  skin::OpenMaximizedPending = true;
+  win::InvalidateRect(wnd, nullptr, win::TRUE);
+  win::UpdateWindow(wnd);
+  skin::OpenMaximizedPending = false;
+  EXPECT_EQ(freer.Child, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Children[0] = nullptr;
+}
+
 }  // namespace
 

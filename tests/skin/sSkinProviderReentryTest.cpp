@@ -918,9 +918,6 @@ TEST_F(ProviderReentry, AFormFreedAsItsDrawingIsHeldAroundAnIconOrAnActivationEn
   }
 }
 
-// A child told to hold its drawing while the form is shown with an
-// animation, or the form told of its style made layered and back, frees
-// the form: the showing ends there.
 struct TFreesAtNth : rtl::TObject {
   TFormFreer* Freer = nullptr;
   win::UINT Msg = 0;
@@ -931,6 +928,30 @@ struct TFreesAtNth : rtl::TObject {
     if (Message.Msg == Msg && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
   }
 };
+
+// A form of a uniform background validates its client as it paints: the
+// erasing that brings, heard by a window method the program put in front
+// of the provider, frees the form. The painting ends there.
+TEST_F(ProviderReentry, AFormFreedAsItsUniformClientIsValidatedEndsThePainting) {
+  Show();
+  const win::HWND wnd = Wnd();
+  TFreesAtNth freer;
+  freer.Freer = &Freer;
+  freer.Msg = win::WM_ERASEBKGND;
+  freer.Left = 1;
+  freer.Prev = Form->WindowProc();
+  Form->SetWindowProc(win::TWndMethod(&freer, &TFreesAtNth::Proc));
+  Provider->SkinData()->SkinState |= skin::ssUniformBg;
+  win::InvalidateRect(wnd, nullptr, win::TRUE);
+  win::UpdateWindow(wnd);
+  EXPECT_EQ(freer.Freer, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+// A child told to hold its drawing while the form is shown with an
+// animation, or the form told of its style made layered and back, frees
+// the form: the showing ends there.
 
 TEST_F(ProviderReentry, AFormFreedWhileItIsShownWithAnAnimationEndsTheShowing) {
   Skin->AnimEffects()->FormShow()->SetActive(true);
