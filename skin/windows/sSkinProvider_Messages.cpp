@@ -727,13 +727,21 @@ void TsSkinProvider::WMShowWindow(TMessage& Message) {
   const bool animatedReturn = !IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTOPENING && manager &&
                               manager->AnimEffects()->Minimizing()->Active() && IsMainForm(HostForm);
   if (!PassOn(Message) || animatedReturn || Message.WParam != 1) return;
-  if (IsMDIForm(HostForm))
+  if (IsMDIForm(HostForm)) {
     // Children made before the parent was skinned get their providers
-    // through the dialog hook.
-    for (Integer i = 0; i < HostForm->MDIChildCount(); ++i)
-      if (gui::TForm* child = HostForm->MDIChildren(i);
-          child && child->HandleAllocated() && SendSkinCommand(child->Handle(), scIsSkinned, 0) != 1)
+    // through the dialog hook. A child's handlers, asked or adopted, may
+    // free this form or its provider: the walk ends there.
+    const rtl::TObjectWatch alive(this), formAlive(HostForm);
+    for (Integer i = 0; alive.Alive() && formAlive.Alive() && i < HostForm->MDIChildCount(); ++i) {
+      gui::TForm* child = HostForm->MDIChildren(i);
+      if (!child || !child->HandleAllocated()) continue;
+      const rtl::TObjectWatch childAlive(child);
+      if (SendSkinCommand(child->Handle(), scIsSkinned, 0) != 1 && alive.Alive() && formAlive.Alive() &&
+          childAlive.Alive() && child->HandleAllocated())
         SkinTopLevelWindow(child->Handle());
+    }
+    if (!alive.Alive() || !formAlive.Alive()) return;
+  }
   if (HostForm->Parent() && !IsMDIChild(HostForm)) {
     FSkinData->SkinState &= uint16_t(~ssUniformBg);
     FSkinData->BgChanged = true;

@@ -35,6 +35,8 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMaskData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acMDIWnd.h"
@@ -1421,6 +1423,40 @@ TEST_F(SkinnedMDI, AChildFreedAsItMaximizesItselfFromItsFirstPaintingEndsThePain
   EXPECT_EQ(freer.Child, nullptr);
   EXPECT_FALSE(win::IsWindow(wnd));
   Children[0] = nullptr;
+}
+
+// A parent shown hands its children not yet skinned to the dialog hook;
+// a child's painting as it is adopted frees the parent's provider: the
+// walk over the children ends there.
+struct TProviderFreeOnPaint : rtl::TObject {
+  TsSkinProvider** Provider = nullptr;
+  int Freed = 0;
+  void Painted(rtl::TObject*) {
+    if (!Provider || !*Provider) return;
+    ++Freed;
+    std::exchange(*Provider, nullptr)->Free();
+  }
+};
+
+TEST_F(SkinnedMDI, AParentsProviderFreedByAChildAdoptedAsTheParentShowsEndsTheWalk) {
+  Make();
+  Skin->SetSkinningRules({skin::srStdDialogs});
+  TProviderFreeOnPaint freer;
+  freer.Provider = &ParentProvider;
+  for (int i = 0; i < 2; ++i) {
+    auto* plain = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    plain->SetCaption("Plain");
+    plain->SetOnPaint(rtl::TNotifyEvent(&freer, &TProviderFreeOnPaint::Painted));
+    plain->SetFormStyle(gui::fsMDIChild);
+    Children.push_back(plain);
+    Pump();
+    ASSERT_NE(skin::SendSkinCommand(plain->Handle(), skin::scIsSkinned, 0), 1);
+  }
+  Skin->SetSkinningRules({skin::srStdForms, skin::srStdDialogs});
+  win::SendMessageA(Parent->Handle(), win::WM_SHOWWINDOW, 1, 0);
+  Pump();
+  EXPECT_EQ(freer.Freed, 1);
+  EXPECT_EQ(ParentProvider, nullptr);
 }
 
 }  // namespace
