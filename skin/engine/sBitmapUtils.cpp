@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -368,75 +369,80 @@ void CopyChannel(gui::TBitmap* Bmp32, gui::TBitmap* Bmp8, Integer Channel, bool 
 void CalcGlyphTextLayout(const win::RECT& Client, const win::SIZE& GlyphSize, const win::SIZE& TextSize,
                          gui::TButtonLayout Layout, gui::TAlignment Alignment, Integer Margin, Integer Spacing,
                          win::POINT& GlyphPos, win::RECT& TextRect, Integer Flags) {
-  const Integer w = Client.right - Client.left, h = Client.bottom - Client.top;
-  const Integer gw = GlyphSize.cx, gh = GlyphSize.cy, tw = TextSize.cx, th = TextSize.cy;
+  // Sizes, margin and spacing are the caller's: the sums are taken in 64
+  // bits and the places kept to the integer range.
+  const Int64 w = Int64(Client.right) - Client.left, h = Int64(Client.bottom) - Client.top;
+  const Int64 gw = GlyphSize.cx, gh = GlyphSize.cy, tw = TextSize.cx, th = TextSize.cy;
+  Int64 margin = Margin, spacing = Spacing;
   if (Flags & glRightToLeft) {
     if (Layout == gui::blGlyphLeft)
       Layout = gui::blGlyphRight;
     else if (Layout == gui::blGlyphRight)
       Layout = gui::blGlyphLeft;
   }
-  win::POINT text{0, 0};
-  Integer textWidth = tw;
-  GlyphPos = {0, 0};
-  if (tw == 0 || gw == 0) Spacing = 0;
+  Int64 textX = 0, textY = 0, glyphX = 0, glyphY = 0;
+  Int64 textWidth = tw;
+  if (tw == 0 || gw == 0) spacing = 0;
   const bool vertical = Layout == gui::blGlyphTop || Layout == gui::blGlyphBottom;
   if (vertical) {
-    GlyphPos.x = (w - gw + 1) / 2;
-    text.x = (w + 1 - tw) / 2;
+    glyphX = (w - gw + 1) / 2;
+    textX = (w + 1 - tw) / 2;
   } else {
-    GlyphPos.y = (h - gh + 1) / 2;
-    text.y = (h + 1 - th) / 2;
+    glyphY = (h - gh + 1) / 2;
+    textY = (h + 1 - th) / 2;
   }
-  const Integer size = vertical ? h : w;
-  const Integer glyph = vertical ? gh : gw, caption = vertical ? th : tw;
-  Integer total = glyph + caption;
-  if (Margin == -1 && Spacing == -1) {
-    Spacing = Margin = (size - total) / 3;
-  } else if (Margin == -1) {
-    total += Spacing;
-    Margin = Alignment == gui::taCenter ? (size - total + 1) / 2 : 2;
-  } else if (Spacing == -1) {
-    Spacing = (size - Margin - glyph - caption) / 2;
+  const Int64 size = vertical ? h : w;
+  const Int64 glyph = vertical ? gh : gw, caption = vertical ? th : tw;
+  Int64 total = glyph + caption;
+  if (margin == -1 && spacing == -1) {
+    spacing = margin = (size - total) / 3;
+  } else if (margin == -1) {
+    total += spacing;
+    margin = Alignment == gui::taCenter ? (size - total + 1) / 2 : 2;
+  } else if (spacing == -1) {
+    spacing = (size - margin - glyph - caption) / 2;
   }
   switch (Layout) {
     case gui::blGlyphLeft:
       if (Alignment == gui::taLeftJustify) {
-        GlyphPos.x = Margin;
-        text.x = Margin + gw + Spacing;
-        textWidth = std::min(tw, w - Margin - text.x);
+        glyphX = margin;
+        textX = margin + gw + spacing;
+        textWidth = std::min(tw, w - margin - textX);
       } else if (Alignment == gui::taRightJustify) {
-        text.x = w - Margin - tw;
-        GlyphPos.x = text.x - Spacing - gw;
+        textX = w - margin - tw;
+        glyphX = textX - spacing - gw;
       } else {
-        GlyphPos.x = std::max((w - tw - Spacing - gw) / 2, Margin);
-        text.x = GlyphPos.x + gw + Spacing;
+        glyphX = std::max((w - tw - spacing - gw) / 2, margin);
+        textX = glyphX + gw + spacing;
       }
       break;
     case gui::blGlyphRight:
       if (Alignment == gui::taLeftJustify) {
-        text.x = Margin;
-        GlyphPos.x = Margin + tw + Spacing;
+        textX = margin;
+        glyphX = margin + tw + spacing;
       } else if (Alignment == gui::taRightJustify) {
-        GlyphPos.x = w - Margin - gw;
-        text.x = GlyphPos.x - Spacing - tw;
+        glyphX = w - margin - gw;
+        textX = glyphX - spacing - tw;
       } else {
-        text.x = (w - tw - Spacing - gw) / 2;
-        GlyphPos.x = text.x + tw + Spacing;
+        textX = (w - tw - spacing - gw) / 2;
+        glyphX = textX + tw + spacing;
       }
       break;
     case gui::blGlyphTop:
-      GlyphPos.y = (h - gh - Spacing - th) / 2;
-      text.y = GlyphPos.y + gh + Spacing;
+      glyphY = (h - gh - spacing - th) / 2;
+      textY = glyphY + gh + spacing;
       break;
     case gui::blGlyphBottom:
-      GlyphPos.y = h - gh - (h - gh - Spacing - th) / 2;
-      text.y = GlyphPos.y - Spacing - th;
+      glyphY = h - gh - (h - gh - spacing - th) / 2;
+      textY = glyphY - spacing - th;
       break;
   }
-  GlyphPos.x += Client.left;
-  GlyphPos.y += Client.top;
-  TextRect = {Client.left + text.x, Client.top + text.y, Client.left + text.x + textWidth, Client.top + text.y + th};
+  const auto place = [](Int64 V) {
+    return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  GlyphPos = {place(Client.left + glyphX), place(Client.top + glyphY)};
+  TextRect = {place(Client.left + textX), place(Client.top + textY), place(Client.left + textX + textWidth),
+              place(Client.top + textY + th)};
 }
 
 // ------------------------------------------------------- image-list glyphs

@@ -326,3 +326,31 @@ TEST(BitmapUtils, ABitmapTooLargeToMakeRaisesAndLeavesNothing) {
   rtl::TOwnedPtr<gui::TBitmap> small(skin::CreateBitmap32(2, 2));
   EXPECT_EQ(small->Width(), 2);
 }
+namespace {
+
+// A margin, spacing, glyph or caption size a button gives at the integer
+// limits, in a client anywhere: the placement is computed without
+// overflow, and places past the range stay at its end.
+TEST(BitmapUtils, GlyphAndTextLayoutAtTheIntegerLimits) {
+  const win::RECT clients[] = {{0, 0, 100, 30}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
+  const int values[] = {-1, 7, INT_MAX, INT_MIN};
+  for (const auto& c : clients)
+    for (int layout = gui::blGlyphLeft; layout <= gui::blGlyphBottom; ++layout)
+      for (int alignment = gui::taLeftJustify; alignment <= gui::taCenter; ++alignment)
+        for (int margin : values)
+          for (int spacing : values)
+            for (int size : {16, INT_MAX}) {
+              win::POINT glyph;
+              win::RECT text;
+              CalcGlyphTextLayout(c, {size, size}, {size, size}, gui::TButtonLayout(layout),
+                                  gui::TAlignment(alignment), margin, spacing, glyph, text, 0);
+            }
+  win::POINT glyph;
+  win::RECT text;
+  CalcGlyphTextLayout({10, 0, 110, 30}, {16, 16}, {40, 12}, gui::blGlyphLeft, gui::taLeftJustify, INT_MAX, 0, glyph,
+                      text, 0);
+  EXPECT_EQ(glyph.x, INT_MAX);
+  EXPECT_EQ(text.left, INT_MAX);
+}
+
+}  // namespace
