@@ -235,14 +235,36 @@ void DrawFrameLines(win::HDC DC, win::RECT& R, Integer LightColor, Integer DarkC
     Count = 0;
     return;
   }
+  if (Count <= 0) return;
   win::HPEN light = win::CreatePen(win::PS_SOLID, 1, gui::ColorToRGB(LightColor));
   win::HPEN dark = win::CreatePen(win::PS_SOLID, 1, win::COLORREF(DarkColor));
   const win::HGDIOBJ oldPen = win::GetCurrentObject(DC, win::OBJ_PEN);
   const win::HGDIOBJ oldBrush = win::GetCurrentObject(DC, win::OBJ_BRUSH);
-  for (; Count > 0; --Count) {
-    DrawFrameEdges(DC, R, light, dark);
-    win::InflateRect(&R, -1, -1);
+  // The count is the caller's: only the outlines that can show are drawn.
+  // Outline k lies on the columns left + k and right - 1 - k and the rows
+  // top + k and bottom - 1 - k; one none of whose lines meets the clip box
+  // draws nothing.
+  const Int64 l = R.left, t = R.top, r = R.right, b = R.bottom;
+  win::RECT clip{};
+  if (win::GetClipBox(DC, &clip) > win::NULLREGION) {
+    const Int64 cl = clip.left, ct = clip.top, cr = clip.right, cb = clip.bottom;
+    std::pair<Int64, Int64> spans[4] = {
+        {cl - l, cr - 1 - l}, {r - cr, r - 1 - cl}, {ct - t, cb - 1 - t}, {b - cb, b - 1 - ct}};
+    std::sort(std::begin(spans), std::end(spans));
+    Int64 next = 0;  // outlines before it are drawn or cannot show
+    for (auto [from, to] : spans) {
+      from = std::max(from, next);
+      to = std::min<Int64>(to, Int64(Count) - 1);
+      for (Int64 k = from; k <= to; ++k)
+        DrawFrameEdges(DC, win::RECT{Integer(l + k), Integer(t + k), Integer(r - k), Integer(b - k)}, light, dark);
+      next = std::max(next, to + 1);
+    }
   }
+  const auto place = [](Int64 V) {
+    return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  R = win::RECT{place(l + Count), place(t + Count), place(r - Count), place(b - Count)};
+  Count = 0;
   win::SelectObject(DC, oldPen);
   win::SelectObject(DC, oldBrush);
   win::DeleteObject(light);

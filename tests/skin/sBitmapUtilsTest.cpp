@@ -353,4 +353,32 @@ TEST(BitmapUtils, GlyphAndTextLayoutAtTheIntegerLimits) {
   EXPECT_EQ(text.left, INT_MAX);
 }
 
+// Any number of outlines a caller asks for: those that can show are drawn
+// as one outline after another would draw them, and the rectangle comes
+// back shrunk by the count, kept to the integer range.
+TEST(BitmapUtils, FrameLinesOfAnyCount) {
+  auto drawn = Filled32(12, 12, 0), expected = Filled32(12, 12, 0);
+  win::RECT r{1, 1, 11, 11};
+  int count = INT_MAX;
+  DrawFrameLines(drawn->Canvas()->Handle(), r, 0x0000FF, 0x00FF00, count);
+  EXPECT_EQ(count, 0);
+  const win::RECT shrunk{INT_MAX, INT_MAX, 11 - INT_MAX, 11 - INT_MAX};
+  EXPECT_TRUE(win::EqualRect(&r, &shrunk));
+  // Past outline 12 no line of an outline lies on the bitmap.
+  win::HDC dc = expected->Canvas()->Handle();
+  win::HPEN light = win::CreatePen(win::PS_SOLID, 1, 0x0000FF), dark = win::CreatePen(win::PS_SOLID, 1, 0x00FF00);
+  const win::HGDIOBJ old = win::SelectObject(dc, light);
+  for (int k = 0; k < 24; ++k) DrawFrameEdges(dc, {1 + k, 1 + k, 11 - k, 11 - k}, light, dark);
+  win::SelectObject(dc, old);
+  win::DeleteObject(light);
+  win::DeleteObject(dark);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(At(drawn.get(), x, y), At(expected.get(), x, y)) << x << "," << y;
+  // A count of none or less draws nothing and leaves both as they are.
+  count = -3;
+  DrawFrameLines(drawn->Canvas()->Handle(), r = {1, 1, 11, 11}, 0x0000FF, 0x00FF00, count);
+  EXPECT_EQ(count, -3);
+  EXPECT_EQ(r.left, 1);
+}
+
 }  // namespace
