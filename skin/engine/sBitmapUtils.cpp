@@ -104,6 +104,7 @@ gui::TBitmap* CreateBitmap32(Integer Width, Integer Height) {
 }
 
 gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
+  if (!Bmp) return nullptr;
   rtl::TOwnedPtr<gui::TBitmap> bmp(rtl::Create<gui::TBitmap>());
   bmp->SetPixelFormat(Bmp->PixelFormat());
   bmp->SetSize(Bmp->Width(), Bmp->Height());
@@ -177,6 +178,7 @@ void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, co
 }
 
 void FillColorRect(gui::TBitmap* Bmp, const win::RECT& R, Integer Color) {
+  if (!Bmp) return;
   if (Is32Bit(Bmp))
     FillBitmapRect(Bmp, R, Color);
   else
@@ -334,7 +336,7 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
                     Integer) {
   // The weights divide by the new size: a width of 0 does nothing, as a
   // height of 0 does.
-  if (NewWidth <= 0 || NewHeight <= 0) return;
+  if (NewWidth <= 0 || NewHeight <= 0 || !Src || !Dst) return;
   if (Src->Width() < 2 || Src->Height() < 2) throw rtl::Exception("Source bitmap is too small");
   if (NewWidth == Src->Width() && NewHeight == Src->Height()) {
     if (Dst != Src) Dst->Assign(Src);
@@ -371,7 +373,7 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
 }
 
 void CopyChannel(gui::TBitmap* Bmp32, gui::TBitmap* Bmp8, Integer Channel, bool ToMask) {
-  if (!Is32Bit(Bmp32) || Bmp8->PixelFormat() != gui::pf8bit || Channel < 0 || Channel > 3) return;
+  if (!Is32Bit(Bmp32) || !Bmp8 || Bmp8->PixelFormat() != gui::pf8bit || Channel < 0 || Channel > 3) return;
   // Rows and columns of the 32-bit bitmap, as far as the mask has them.
   const Integer w = std::min(Bmp32->Width(), Bmp8->Width()), h = std::min(Bmp32->Height(), Bmp8->Height());
   for (Integer y = 0; y < h; ++y) {

@@ -381,4 +381,18 @@ TEST(BitmapUtils, FrameLinesOfAnyCount) {
   EXPECT_EQ(r.left, 1);
 }
 
+// No bitmap where a caller gives one: nothing is done, and a bitmap like
+// none is none.
+TEST(BitmapUtils, NoBitmapIsLeftAlone) {
+  auto bmp = Filled32(4, 4, 0x11223344);
+  EXPECT_EQ(CreateBitmapLike(nullptr), nullptr);
+  FillColorRect(nullptr, {0, 0, 2, 2}, gui::clRed);
+  CopyChannel(bmp.get(), nullptr, 1, true);
+  CopyChannel(nullptr, bmp.get(), 1, false);
+  ResampleBitmap(nullptr, bmp.get(), 2, 2, rfBox);
+  ResampleBitmap(bmp.get(), nullptr, 2, 2, rfBox);
+  EXPECT_EQ(bmp->Width(), 4);
+  EXPECT_EQ(At(bmp.get(), 0, 0), 0x11223344u);
+}
+
 }  // namespace
