@@ -477,7 +477,8 @@ void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, Integer 
   FrameCount = std::max(FrameCount, 1);
   const Integer fw = List->Width() / FrameCount, fh = List->Height();
   Size = {fw, fh};
-  const Integer frameLeft = std::min(Frame, FrameCount - 1) * fw;
+  // A frame past the last draws the last; one before the first, the first.
+  const Integer frameLeft = std::clamp(Frame, 0, FrameCount - 1) * fw;
   // The list draws the whole image onto what lies under the glyph, and the
   // frame's part goes back.
   auto work = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(List->Width(), fh));

@@ -234,6 +234,14 @@ TEST(BitmapUtils, ImageListGlyphs) {
   EXPECT_EQ(At(canvas.get(), 4, 2) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(At(canvas.get(), 5, 1) & 0xFFFFFF, 0x777777u);
   EXPECT_EQ(At(canvas.get(), 2, 1) & 0xFFFFFF, 0x777777u);
+  // A frame before the first draws the first, at an offset as at the origin.
+  for (const int x : {0, 5}) {
+    auto first = Filled32(10, 4, 0x00777777), before = Filled32(10, 4, 0x00777777);
+    DrawImageListGlyph(list.get(), first.get(), x, 1, 0, 0, clNoTint, 0, 2, false, size);
+    DrawImageListGlyph(list.get(), before.get(), x, 1, 0, 0, clNoTint, -1, 2, false, size);
+    for (int y = 0; y < 4; ++y)
+      for (int i = 0; i < 10; ++i) EXPECT_EQ(At(before.get(), i, y), At(first.get(), i, y)) << x << ": " << i << "," << y;
+  }
   // The masked frame shows what lay under it.
   DrawImageListGlyph(list.get(), canvas.get(), 6, 1, 1, 0, clNoTint, 1, 2, false, size);
   EXPECT_EQ(At(canvas.get(), 6, 1) & 0xFFFFFF, 0x777777u);
