@@ -998,9 +998,10 @@ void TsSkinProvider::WMSizing(TMessage& Message) {
 
 void TsSkinProvider::WMExitSizeMove(TMessage& Message) {
   if (!PassOn(Message)) return;
-  // Dialogs with border windows of their own put them right again.
+  // Dialogs with border windows of their own put them right again. A
+  // dialog's handlers may free the skin, and the hook's list with it.
   if (ExtBorder && HookedWindows && HookedDialogWindow)
-    for (Integer i = 0; i < HookedWindows->Count(); ++i)
+    for (Integer i = 0; HookedWindows && HookedDialogWindow && i < HookedWindows->Count(); ++i)
       if (win::HWND dialog = HookedDialogWindow(HookedWindows->Items(i)))
         SendSkinCommand(dialog, scUpdateBorderForm, 0);
 }
