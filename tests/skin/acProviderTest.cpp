@@ -711,6 +711,34 @@ TEST_F(HookTest, TheSkinFreedByADialogToldToPutItsBorderRightEndsTheTelling) {
   win::SetWindowLongPtrA(first, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gBorderDialogProc));
 }
 
+// The skin taken off frees the hook's dialog providers, from the last; a
+// dialog given back its own look frees the skin there: the rest of the
+// list goes with the manager, once.
+win::WNDPROC gLookDialogProc = nullptr;
+win::LRESULT FreesSkinOnAnyMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (gSkinToFree && *gSkinToFree) {
+    ++gFreedInside;
+    gSkinToFree->reset();
+  }
+  return win::CallWindowProcA(gLookDialogProc, Wnd, Msg, W, L);
+}
+
+TEST_F(HookTest, TheSkinFreedByADialogGivenBackItsLookFreesTheRestOnce) {
+  const win::HWND first = Dialog(kDialogStyle), last = Dialog(kDialogStyle);
+  ASSERT_NE(FindDialogProvider(first), nullptr);
+  ASSERT_NE(FindDialogProvider(last), nullptr);
+  gLookDialogProc = reinterpret_cast<win::WNDPROC>(
+      win::SetWindowLongPtrA(last, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(FreesSkinOnAnyMessage)));
+  gSkinToFree = &Skin;
+  gFreedInside = 0;
+  Skin->SetActive(false);
+  gSkinToFree = nullptr;
+  EXPECT_EQ(gFreedInside, 1);
+  EXPECT_FALSE(Skin);
+  EXPECT_EQ(LiveDialogProviders(), 0);
+  win::SetWindowLongPtrA(last, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gLookDialogProc));
+}
+
 // A form shown while a skin manager is being freed (told by the skin-change
 // callback, before the skin comes off the forms) is left alone by the hook,
 // whether the manager freed put the hook in or took over another's as the
