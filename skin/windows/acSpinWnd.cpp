@@ -95,7 +95,9 @@ void TacSpinWnd::PrepareCache() {
   // The control told of its section, and the parent asked for the
   // background, may free the skin (or the skin state): nothing more then.
   const rtl::TObjectWatch managerAlive(manager);
-  const auto goesOn = [&] { return managerAlive.Alive() && !Unhooked && CommonData && CommonData->SkinManager() == manager; };
+  const auto goesOn = [&] {
+    return managerAlive.Alive() && !Unhooked && CommonData && CommonData->SkinManager() == manager;
+  };
   if (manager->GetSectionIndex(CommonData->SkinSection()) < 0) CommonData->SetSkinSection("BUTTON");
   if (!goesOn()) return;
   TBgRequest request;

@@ -240,7 +240,8 @@ TEST(BitmapUtils, ImageListGlyphs) {
     DrawImageListGlyph(list.get(), first.get(), x, 1, 0, 0, clNoTint, 0, 2, false, size);
     DrawImageListGlyph(list.get(), before.get(), x, 1, 0, 0, clNoTint, -1, 2, false, size);
     for (int y = 0; y < 4; ++y)
-      for (int i = 0; i < 10; ++i) EXPECT_EQ(At(before.get(), i, y), At(first.get(), i, y)) << x << ": " << i << "," << y;
+      for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(At(before.get(), i, y), At(first.get(), i, y)) << x << ": " << i << "," << y;
   }
   // The masked frame shows what lay under it.
   DrawImageListGlyph(list.get(), canvas.get(), 6, 1, 1, 0, clNoTint, 1, 2, false, size);
