@@ -80,10 +80,13 @@ void LoadPackedSkinFile(const std::string& FileName, TacSkinConvertor*& Converto
 }
 
 void ReadPackedSkinStream(TacSkinConvertor*& Convertor) {
+  if (!Convertor) return;
+  // A reader without a source has no bytes: as little a packed skin as
+  // bytes too few for the magic.
   rtl::TStream* source = Convertor->Source;
-  source->SetPosition(0);
+  if (source) source->SetPosition(0);
   char magic[4] = {};
-  if (source->Read(magic, 4) != 4 || std::string_view(magic, 4) != std::string_view(kMagic, 4)) {
+  if (!source || source->Read(magic, 4) != 4 || std::string_view(magic, 4) != std::string_view(kMagic, 4)) {
     rtl::FreeAndNil(Convertor);
     throw rtl::Exception("Loaded data is not a packed DezarEvad file");
   }

@@ -49,8 +49,9 @@ class TacSkinConvertor : public rtl::TPersistent {
 // makes one), reads the whole file into a new memory stream as its Source
 // and reads that; with DropSource the source is freed afterwards.
 void LoadPackedSkinFile(const std::string& FileName, TacSkinConvertor*& Convertor, bool DropSource);
-// Reads Convertor's Source from its start. Data that is no packed skin
-// frees the reader, sets Convertor to nil and raises rtl::Exception
+// Reads Convertor's Source from its start (nothing without a reader).
+// Data that is no packed skin, or no source, frees the reader, sets
+// Convertor to nil and raises rtl::Exception
 // "Loaded data is not a packed DezarEvad file". A damaged packed skin
 // raises too, before anything its sizes ask for is allocated: names and
 // sizes that do not fit in the bytes left, a size above 256 MiB, zlib data

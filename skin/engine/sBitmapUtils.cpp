@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -103,6 +104,7 @@ gui::TBitmap* CreateBitmap32(Integer Width, Integer Height) {
 }
 
 gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp) {
+  if (!Bmp) return nullptr;
   rtl::TOwnedPtr<gui::TBitmap> bmp(rtl::Create<gui::TBitmap>());
   bmp->SetPixelFormat(Bmp->PixelFormat());
   bmp->SetSize(Bmp->Width(), Bmp->Height());
@@ -176,6 +178,7 @@ void TileBitmapRect(gui::TBitmap* Dst, const win::RECT& D, gui::TBitmap* Src, co
 }
 
 void FillColorRect(gui::TBitmap* Bmp, const win::RECT& R, Integer Color) {
+  if (!Bmp) return;
   if (Is32Bit(Bmp))
     FillBitmapRect(Bmp, R, Color);
   else
@@ -234,14 +237,36 @@ void DrawFrameLines(win::HDC DC, win::RECT& R, Integer LightColor, Integer DarkC
     Count = 0;
     return;
   }
+  if (Count <= 0) return;
   win::HPEN light = win::CreatePen(win::PS_SOLID, 1, gui::ColorToRGB(LightColor));
   win::HPEN dark = win::CreatePen(win::PS_SOLID, 1, win::COLORREF(DarkColor));
   const win::HGDIOBJ oldPen = win::GetCurrentObject(DC, win::OBJ_PEN);
   const win::HGDIOBJ oldBrush = win::GetCurrentObject(DC, win::OBJ_BRUSH);
-  for (; Count > 0; --Count) {
-    DrawFrameEdges(DC, R, light, dark);
-    win::InflateRect(&R, -1, -1);
+  // The count is the caller's: only the outlines that can show are drawn.
+  // Outline k lies on the columns left + k and right - 1 - k and the rows
+  // top + k and bottom - 1 - k; one none of whose lines meets the clip box
+  // draws nothing.
+  const Int64 l = R.left, t = R.top, r = R.right, b = R.bottom;
+  win::RECT clip{};
+  if (win::GetClipBox(DC, &clip) > win::NULLREGION) {
+    const Int64 cl = clip.left, ct = clip.top, cr = clip.right, cb = clip.bottom;
+    std::pair<Int64, Int64> spans[4] = {
+        {cl - l, cr - 1 - l}, {r - cr, r - 1 - cl}, {ct - t, cb - 1 - t}, {b - cb, b - 1 - ct}};
+    std::sort(std::begin(spans), std::end(spans));
+    Int64 next = 0;  // outlines before it are drawn or cannot show
+    for (auto [from, to] : spans) {
+      from = std::max(from, next);
+      to = std::min<Int64>(to, Int64(Count) - 1);
+      for (Int64 k = from; k <= to; ++k)
+        DrawFrameEdges(DC, win::RECT{Integer(l + k), Integer(t + k), Integer(r - k), Integer(b - k)}, light, dark);
+      next = std::max(next, to + 1);
+    }
   }
+  const auto place = [](Int64 V) {
+    return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  R = win::RECT{place(l + Count), place(t + Count), place(r - Count), place(b - Count)};
+  Count = 0;
   win::SelectObject(DC, oldPen);
   win::SelectObject(DC, oldBrush);
   win::DeleteObject(light);
@@ -311,7 +336,7 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
                     Integer) {
   // The weights divide by the new size: a width of 0 does nothing, as a
   // height of 0 does.
-  if (NewWidth <= 0 || NewHeight <= 0) return;
+  if (NewWidth <= 0 || NewHeight <= 0 || !Src || !Dst) return;
   if (Src->Width() < 2 || Src->Height() < 2) throw rtl::Exception("Source bitmap is too small");
   if (NewWidth == Src->Width() && NewHeight == Src->Height()) {
     if (Dst != Src) Dst->Assign(Src);
@@ -348,7 +373,7 @@ void ResampleBitmap(gui::TBitmap* Src, gui::TBitmap* Dst, Integer NewWidth, Inte
 }
 
 void CopyChannel(gui::TBitmap* Bmp32, gui::TBitmap* Bmp8, Integer Channel, bool ToMask) {
-  if (!Is32Bit(Bmp32) || Bmp8->PixelFormat() != gui::pf8bit || Channel < 0 || Channel > 3) return;
+  if (!Is32Bit(Bmp32) || !Bmp8 || Bmp8->PixelFormat() != gui::pf8bit || Channel < 0 || Channel > 3) return;
   // Rows and columns of the 32-bit bitmap, as far as the mask has them.
   const Integer w = std::min(Bmp32->Width(), Bmp8->Width()), h = std::min(Bmp32->Height(), Bmp8->Height());
   for (Integer y = 0; y < h; ++y) {
@@ -368,75 +393,80 @@ void CopyChannel(gui::TBitmap* Bmp32, gui::TBitmap* Bmp8, Integer Channel, bool 
 void CalcGlyphTextLayout(const win::RECT& Client, const win::SIZE& GlyphSize, const win::SIZE& TextSize,
                          gui::TButtonLayout Layout, gui::TAlignment Alignment, Integer Margin, Integer Spacing,
                          win::POINT& GlyphPos, win::RECT& TextRect, Integer Flags) {
-  const Integer w = Client.right - Client.left, h = Client.bottom - Client.top;
-  const Integer gw = GlyphSize.cx, gh = GlyphSize.cy, tw = TextSize.cx, th = TextSize.cy;
+  // Sizes, margin and spacing are the caller's: the sums are taken in 64
+  // bits and the places kept to the integer range.
+  const Int64 w = Int64(Client.right) - Client.left, h = Int64(Client.bottom) - Client.top;
+  const Int64 gw = GlyphSize.cx, gh = GlyphSize.cy, tw = TextSize.cx, th = TextSize.cy;
+  Int64 margin = Margin, spacing = Spacing;
   if (Flags & glRightToLeft) {
     if (Layout == gui::blGlyphLeft)
       Layout = gui::blGlyphRight;
     else if (Layout == gui::blGlyphRight)
       Layout = gui::blGlyphLeft;
   }
-  win::POINT text{0, 0};
-  Integer textWidth = tw;
-  GlyphPos = {0, 0};
-  if (tw == 0 || gw == 0) Spacing = 0;
+  Int64 textX = 0, textY = 0, glyphX = 0, glyphY = 0;
+  Int64 textWidth = tw;
+  if (tw == 0 || gw == 0) spacing = 0;
   const bool vertical = Layout == gui::blGlyphTop || Layout == gui::blGlyphBottom;
   if (vertical) {
-    GlyphPos.x = (w - gw + 1) / 2;
-    text.x = (w + 1 - tw) / 2;
+    glyphX = (w - gw + 1) / 2;
+    textX = (w + 1 - tw) / 2;
   } else {
-    GlyphPos.y = (h - gh + 1) / 2;
-    text.y = (h + 1 - th) / 2;
+    glyphY = (h - gh + 1) / 2;
+    textY = (h + 1 - th) / 2;
   }
-  const Integer size = vertical ? h : w;
-  const Integer glyph = vertical ? gh : gw, caption = vertical ? th : tw;
-  Integer total = glyph + caption;
-  if (Margin == -1 && Spacing == -1) {
-    Spacing = Margin = (size - total) / 3;
-  } else if (Margin == -1) {
-    total += Spacing;
-    Margin = Alignment == gui::taCenter ? (size - total + 1) / 2 : 2;
-  } else if (Spacing == -1) {
-    Spacing = (size - Margin - glyph - caption) / 2;
+  const Int64 size = vertical ? h : w;
+  const Int64 glyph = vertical ? gh : gw, caption = vertical ? th : tw;
+  Int64 total = glyph + caption;
+  if (margin == -1 && spacing == -1) {
+    spacing = margin = (size - total) / 3;
+  } else if (margin == -1) {
+    total += spacing;
+    margin = Alignment == gui::taCenter ? (size - total + 1) / 2 : 2;
+  } else if (spacing == -1) {
+    spacing = (size - margin - glyph - caption) / 2;
   }
   switch (Layout) {
     case gui::blGlyphLeft:
       if (Alignment == gui::taLeftJustify) {
-        GlyphPos.x = Margin;
-        text.x = Margin + gw + Spacing;
-        textWidth = std::min(tw, w - Margin - text.x);
+        glyphX = margin;
+        textX = margin + gw + spacing;
+        textWidth = std::min(tw, w - margin - textX);
       } else if (Alignment == gui::taRightJustify) {
-        text.x = w - Margin - tw;
-        GlyphPos.x = text.x - Spacing - gw;
+        textX = w - margin - tw;
+        glyphX = textX - spacing - gw;
       } else {
-        GlyphPos.x = std::max((w - tw - Spacing - gw) / 2, Margin);
-        text.x = GlyphPos.x + gw + Spacing;
+        glyphX = std::max((w - tw - spacing - gw) / 2, margin);
+        textX = glyphX + gw + spacing;
       }
       break;
     case gui::blGlyphRight:
       if (Alignment == gui::taLeftJustify) {
-        text.x = Margin;
-        GlyphPos.x = Margin + tw + Spacing;
+        textX = margin;
+        glyphX = margin + tw + spacing;
       } else if (Alignment == gui::taRightJustify) {
-        GlyphPos.x = w - Margin - gw;
-        text.x = GlyphPos.x - Spacing - tw;
+        glyphX = w - margin - gw;
+        textX = glyphX - spacing - tw;
       } else {
-        text.x = (w - tw - Spacing - gw) / 2;
-        GlyphPos.x = text.x + tw + Spacing;
+        textX = (w - tw - spacing - gw) / 2;
+        glyphX = textX + tw + spacing;
       }
       break;
     case gui::blGlyphTop:
-      GlyphPos.y = (h - gh - Spacing - th) / 2;
-      text.y = GlyphPos.y + gh + Spacing;
+      glyphY = (h - gh - spacing - th) / 2;
+      textY = glyphY + gh + spacing;
       break;
     case gui::blGlyphBottom:
-      GlyphPos.y = h - gh - (h - gh - Spacing - th) / 2;
-      text.y = GlyphPos.y - Spacing - th;
+      glyphY = h - gh - (h - gh - spacing - th) / 2;
+      textY = glyphY - spacing - th;
       break;
   }
-  GlyphPos.x += Client.left;
-  GlyphPos.y += Client.top;
-  TextRect = {Client.left + text.x, Client.top + text.y, Client.left + text.x + textWidth, Client.top + text.y + th};
+  const auto place = [](Int64 V) {
+    return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  GlyphPos = {place(Client.left + glyphX), place(Client.top + glyphY)};
+  TextRect = {place(Client.left + textX), place(Client.top + textY), place(Client.left + textX + textWidth),
+              place(Client.top + textY + th)};
 }
 
 // ------------------------------------------------------- image-list glyphs
@@ -447,7 +477,8 @@ void DrawImageListGlyph(gui::TCustomImageList* List, gui::TBitmap* Bmp, Integer 
   FrameCount = std::max(FrameCount, 1);
   const Integer fw = List->Width() / FrameCount, fh = List->Height();
   Size = {fw, fh};
-  const Integer frameLeft = std::min(Frame, FrameCount - 1) * fw;
+  // A frame past the last draws the last; one before the first, the first.
+  const Integer frameLeft = std::clamp(Frame, 0, FrameCount - 1) * fw;
   // The list draws the whole image onto what lies under the glyph, and the
   // frame's part goes back.
   auto work = rtl::TOwnedPtr<gui::TBitmap>(CreateBitmap32(List->Width(), fh));

@@ -28,7 +28,7 @@ namespace skin {
 
 // A new 32-bit device-independent bitmap; the caller owns it.
 gui::TBitmap* CreateBitmap32(rtl::Integer Width, rtl::Integer Height);
-// A new bitmap of the same size and pixel format.
+// A new bitmap of the same size and pixel format (nil for none).
 gui::TBitmap* CreateBitmapLike(gui::TBitmap* Bmp);
 
 // A new bitmap holding a copy of Bmp's pixels, format and colours; the

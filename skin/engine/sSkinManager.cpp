@@ -663,16 +663,23 @@ void TsSkinManager::InstallHook() {
 
 void TsSkinManager::RemoveHook() {
   if (ComponentState().Contains(rtl::csDesigning) || !HookInstalled) return;
+  // Removed from here on: a removal the dialogs' handlers start below (this
+  // manager freed there) finds nothing left to do, and nothing of this
+  // manager is named after the walk.
+  HookInstalled = false;
   if (gHookHandle) win::UnhookWindowsHookEx(gHookHandle);
   gHookHandle = nullptr;
   if (FreeHookedMenuWindows) FreeHookedMenuWindows();
-  // Freeing the adapters gives the dialogs back their own look.
-  if (HookedWindows) {
-    for (Integer i = HookedWindows->Count() - 1; i >= 0; --i)
-      rtl::FreeObj(static_cast<rtl::TObject*>(HookedWindows->Items(i)));
-    rtl::FreeAndNil(HookedWindows);
+  // Freeing the adapters gives the dialogs back their own look. Each
+  // provider leaves its slot as it goes (whoever frees it), so the walk
+  // never meets one twice.
+  for (Integer i = HookedWindows ? HookedWindows->Count() - 1 : -1; HookedWindows && i >= 0; --i) {
+    if (i >= HookedWindows->Count()) continue;
+    auto* provider = static_cast<rtl::TObject*>(HookedWindows->Items(i));
+    HookedWindows->SetItems(i, nullptr);
+    rtl::FreeObj(provider);
   }
-  HookInstalled = false;
+  rtl::FreeAndNil(HookedWindows);
 }
 
 win::HHOOK SkinningHookHandle() { return gHookHandle; }

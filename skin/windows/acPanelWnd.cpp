@@ -350,7 +350,10 @@ void TacSizerWnd::PaintGrip(win::HDC Given) {
   request.Y = OriginInParent.y;
   request.DC = bmp->Canvas()->Handle();
   request.Fill = 1;
+  // The parent's answer may free the skin: nothing of it is read then.
+  const rtl::TObjectWatch managerAlive(manager);
   GetWindowBackground(request, ParentHandle, 1);
+  if (!managerAlive.Alive() || !manager->IsValidMaskIndex(mask)) return;
   const TsMaskData& m = manager->ma[size_t(mask)];
   const Integer fw = (m.R.right - m.R.left) / std::max<Integer>(m.ImageCount, 1),
                 fh = (m.R.bottom - m.R.top) / (m.MaskRows + 1);

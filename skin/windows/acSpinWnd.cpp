@@ -90,11 +90,19 @@ void TacSpinWnd::ReadStates() {
 }
 
 void TacSpinWnd::PrepareCache() {
-  TsSkinManager* manager = CommonData->SkinManager();
+  TsSkinManager* manager = CommonData ? CommonData->SkinManager() : nullptr;
   if (!manager) return;
+  // The control told of its section, and the parent asked for the
+  // background, may free the skin (or the skin state): nothing more then.
+  const rtl::TObjectWatch managerAlive(manager);
+  const auto goesOn = [&] {
+    return managerAlive.Alive() && !Unhooked && CommonData && CommonData->SkinManager() == manager;
+  };
   if (manager->GetSectionIndex(CommonData->SkinSection()) < 0) CommonData->SetSkinSection("BUTTON");
+  if (!goesOn()) return;
   TBgRequest request;
   GetWindowBackground(request, ParentHandle, 0);
+  if (!goesOn()) return;
   TParentBgInfo background;
   BgRequestToInfo(request, background);
   CommonData->InitCacheBitmap();
@@ -136,7 +144,7 @@ void TacSpinWnd::Paint(win::HDC Given) {
   TOwnDC dc(WndHandle, Given);
   CommonData->BgChanged = true;
   PrepareCache();
-  if (!CommonData->CacheBitmap) return;
+  if (!CommonData || !CommonData->CacheBitmap) return;
   const win::HDC source = CommonData->CacheBitmap->Canvas()->Handle();
   if (IsVertical())
     win::BitBlt(dc, LeftOffset, 0, WindowSize.cx - LeftOffset, WindowSize.cy, source, LeftOffset, 0, win::SRCCOPY);
@@ -324,8 +332,16 @@ void TacTrackWnd::PaintImage() {
   TsSkinManager* manager = CommonData->SkinManager();
   gui::TBitmap* cache = CommonData->CacheBitmap;
   if (!manager || !cache) return;
+  // The parent asked for its background may free the skin (or the skin
+  // state): nothing more then.
+  const rtl::TObjectWatch managerAlive(manager), cacheAlive(cache);
+  const auto goesOn = [&] {
+    return managerAlive.Alive() && cacheAlive.Alive() && !Unhooked && CommonData &&
+           CommonData->SkinManager() == manager && CommonData->CacheBitmap == cache;
+  };
   TParentBgInfo background;
   GetWindowParentBgInfo(WndHandle, background);
+  if (!goesOn()) return;
   PaintControlItem(CommonData, background, 0, MouseDown ? 1 : 0, {0, 0, WindowSize.cx, WindowSize.cy},
                    OriginInParent, cache, true);
   TrackBarSection = manager->GetSectionIndex("TRACKBAR");
@@ -354,6 +370,7 @@ void TacTrackWnd::PaintImage() {
   if (!win::IsWindowEnabled(WndHandle)) {
     TParentBgInfo parent;
     GetWindowParentBgInfo(WndHandle, parent);
+    if (!goesOn()) return;
     FadeDisabledFace(cache, parent, OriginInParent, WindowSize);
   }
 }
@@ -366,12 +383,16 @@ void TacTrackWnd::Paint(win::HDC Given) {
   CommonData->Updating = CommonData->PaintingSuspended();
   if (CommonData->Updating) return;
   SendSkinCommand(win::GetParent(WndHandle), scNotifyParentPaint, 0);
+  // The parent's handlers may have taken the skin state away.
+  if (Unhooked || !CommonData) return;
   if (!win::IsWindowVisible(WndHandle) && !Given) return;
   TOwnDC dc(WndHandle, Given);
   CommonData->InitCacheBitmap();
   gui::TBitmap* cache = CommonData->CacheBitmap;
   if (cache->Width() != WindowSize.cx || cache->Height() != WindowSize.cy) cache->SetSize(WindowSize.cx, WindowSize.cy);
+  const rtl::TObjectWatch cacheAlive(cache);
   PaintImage();
+  if (!cacheAlive.Alive()) return;
   win::BitBlt(dc, 0, 0, WindowSize.cx, WindowSize.cy, cache->Canvas()->Handle(), 0, 0, win::SRCCOPY);
 }
 

@@ -298,19 +298,26 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   const TacAnimType showMode = show ? show->Mode() : TacAnimType{};
   bool layered = false;
   uint8_t alpha = 255;
+  // A child's handlers may free the form with this provider: false then.
   const auto ChildrenRedraw = [this](bool On) {
+    const rtl::TObjectWatch alive(this);
     const TChildWalk walk(HostForm);
     for (Integer i = 0; walk.ControlAlive() && i < walk.Count(); ++i) {
       auto* child = dynamic_cast<gui::TWinControl*>(walk.At(i));
       if (child && child->Visible() && child->HandleAllocated()) child->Perform(win::WM_SETREDRAW, On ? 1 : 0, 0);
     }
+    return alive.Alive();
   };
+  // The form hears of its style and transparency changed: it may free
+  // itself there.
+  const rtl::TObjectWatch alive(this);
   if (ShowAnimationPending) {
     // Invisible (layered, or fully transparent) until the animation has
     // shown its last frame; the children wait for it too.
     FSkinData->Updating = true;
     ChangingSkin = true;
     layered = MakeWindowLayered(wnd, true);
+    if (!alive.Alive()) return;
     if (layered) {
       UpdateRegion(false);
       SettingRegion = false;
@@ -318,7 +325,7 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       alpha = HostForm->AlphaBlendValue();
       HostForm->SetAlphaBlendValue(0);
     }
-    ChildrenRedraw(false);
+    if (!alive.Alive() || !ChildrenRedraw(false)) return;
   } else {
     FSkinData->Updating = false;
   }
@@ -329,12 +336,12 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
   if (FSkinData->Skinned() || !ShowAnimationPending) {
     UpdateScrollAdapter();
     if (ShowAnimationPending) {
-      ChildrenRedraw(true);
+      if (!ChildrenRedraw(true)) return;
       if (layered) MakeWindowLayered(wnd, false);
+      if (!alive.Alive()) return;
       ShowAnimationPending = false;
       FSkinData->Updating = false;
       // Its frames pump messages: the form may go meanwhile.
-      const rtl::TObjectWatch alive(this);
       AnimateFormShow(this, showTime, alpha, showMode);
       if (!alive.Alive()) return;
       SettingRegion = false;
@@ -343,9 +350,11 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
       if (HostForm->HandleAllocated() && HostForm->Visible() &&
           !(win::GetWindowLongA(wnd, win::GWL_STYLE) & win::WS_VISIBLE)) {
         win::SendMessageA(wnd, win::WM_SETREDRAW, 1, 0);
+        if (!alive.Alive()) return;
         win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_FRAME | win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
       }
       if (!layered && HostForm->AlphaBlendValue() == 0) HostForm->SetAlphaBlendValue(alpha);
+      if (!alive.Alive()) return;
     } else {
       win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
     }
@@ -354,8 +363,9 @@ void TsSkinProvider::CMShowingChanged(TMessage& Message) {
     return;
   }
   // No longer skinned while an animation was pending.
-  ChildrenRedraw(true);
+  if (!ChildrenRedraw(true)) return;
   win::SetWindowLongA(wnd, win::GWL_EXSTYLE, win::GetWindowLongA(wnd, win::GWL_EXSTYLE) & ~win::LONG(win::WS_EX_LAYERED));
+  if (!alive.Alive()) return;
   ShowAnimationPending = false;
   ChangingSkin = false;
   win::RedrawWindow(wnd, nullptr, nullptr, win::RDW_INVALIDATE | win::RDW_ALLCHILDREN);
@@ -396,7 +406,9 @@ void TsSkinProvider::WMPaint(TMessage& Message) {
     if (!alive.Alive() || !formAlive.Alive()) return;
     if (OpenMaximizedPending) {
       OpenMaximizedPending = false;
+      // The program's handling of the command may free the form.
       if (IsMDIChild(HostForm)) win::SendMessageA(HostForm->Handle(), win::WM_SYSCOMMAND, win::SC_MAXIMIZE, 0);
+      if (!alive.Alive() || !formAlive.Alive()) return;
     }
     Message.Result = 0;
   } else {
@@ -404,11 +416,16 @@ void TsSkinProvider::WMPaint(TMessage& Message) {
       PassOn(Message);
       return;
     }
-    if (FSkinData->BgChanged && !FormDestroying()) win::InvalidateRect(HostForm->Handle(), nullptr, win::TRUE);
+    const win::HWND wnd = HostForm->Handle();
+    if (FSkinData->BgChanged && !FormDestroying()) win::InvalidateRect(wnd, nullptr, win::TRUE);
+    // The erasing it brings runs the program's handlers, which may free
+    // the form.
+    const rtl::TObjectWatch alive(this);
     win::PAINTSTRUCT ps;
-    win::BeginPaint(HostForm->Handle(), &ps);
-    win::EndPaint(HostForm->Handle(), &ps);
+    win::BeginPaint(wnd, &ps);
+    win::EndPaint(wnd, &ps);
     Message.Result = 0;
+    if (!alive.Alive()) return;
   }
   if (!ChangingSkin && HostForm->OnPaint()) HostForm->OnPaint()(HostForm);
 }
@@ -580,12 +597,14 @@ void TsSkinProvider::WMSetIcon(TMessage& Message) {
     PassOn(Message);
     return;
   }
-  // The system would paint its own caption with the new icon.
+  // The system would paint its own caption with the new icon. The form
+  // hears of its drawing held and let go: it may free itself there.
   const bool bracket = !DwmCompositionEnabled();
+  const rtl::TObjectWatch alive(this);
   if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
-  if (!PassOn(Message)) return;
+  if (!alive.Alive() || !PassOn(Message)) return;
   if (bracket) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
-  RepaintFrame();
+  if (alive.Alive()) RepaintFrame();
 }
 
 void TsSkinProvider::WMSysColorChange(TMessage& Message) {
@@ -626,11 +645,15 @@ void TsSkinProvider::WMNCActivate(TMessage& Message) {
   }
   if (FormShowing()) {
     const bool cover = !(ShowAnimationPending || InitPending) && !HostForm->OnPaint();
+    // The form hears of its drawing held and let go: it may free itself
+    // there.
+    const rtl::TObjectWatch alive(this);
     if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 0, 0);
     else if (cover) ShowCaptionCover();
-    if (!PassOn(Message)) return;
+    if (!alive.Alive() || !PassOn(Message)) return;
     if (ShowAnimationPending || InitPending) win::SendMessageA(HostForm->Handle(), win::WM_SETREDRAW, 1, 0);
     else HideCaptionCover();
+    if (!alive.Alive()) return;
   } else if (!PassOn(Message)) {
     return;
   }
@@ -704,13 +727,21 @@ void TsSkinProvider::WMShowWindow(TMessage& Message) {
   const bool animatedReturn = !IsMDIChild(HostForm) && Message.LParam == win::SW_PARENTOPENING && manager &&
                               manager->AnimEffects()->Minimizing()->Active() && IsMainForm(HostForm);
   if (!PassOn(Message) || animatedReturn || Message.WParam != 1) return;
-  if (IsMDIForm(HostForm))
+  if (IsMDIForm(HostForm)) {
     // Children made before the parent was skinned get their providers
-    // through the dialog hook.
-    for (Integer i = 0; i < HostForm->MDIChildCount(); ++i)
-      if (gui::TForm* child = HostForm->MDIChildren(i);
-          child && child->HandleAllocated() && SendSkinCommand(child->Handle(), scIsSkinned, 0) != 1)
+    // through the dialog hook. A child's handlers, asked or adopted, may
+    // free this form or its provider: the walk ends there.
+    const rtl::TObjectWatch alive(this), formAlive(HostForm);
+    for (Integer i = 0; alive.Alive() && formAlive.Alive() && i < HostForm->MDIChildCount(); ++i) {
+      gui::TForm* child = HostForm->MDIChildren(i);
+      if (!child || !child->HandleAllocated()) continue;
+      const rtl::TObjectWatch childAlive(child);
+      if (SendSkinCommand(child->Handle(), scIsSkinned, 0) != 1 && alive.Alive() && formAlive.Alive() &&
+          childAlive.Alive() && child->HandleAllocated())
         SkinTopLevelWindow(child->Handle());
+    }
+    if (!alive.Alive() || !formAlive.Alive()) return;
+  }
   if (HostForm->Parent() && !IsMDIChild(HostForm)) {
     FSkinData->SkinState &= uint16_t(~ssUniformBg);
     FSkinData->BgChanged = true;
@@ -967,9 +998,10 @@ void TsSkinProvider::WMSizing(TMessage& Message) {
 
 void TsSkinProvider::WMExitSizeMove(TMessage& Message) {
   if (!PassOn(Message)) return;
-  // Dialogs with border windows of their own put them right again.
+  // Dialogs with border windows of their own put them right again. A
+  // dialog's handlers may free the skin, and the hook's list with it.
   if (ExtBorder && HookedWindows && HookedDialogWindow)
-    for (Integer i = 0; i < HookedWindows->Count(); ++i)
+    for (Integer i = 0; HookedWindows && HookedDialogWindow && i < HookedWindows->Count(); ++i)
       if (win::HWND dialog = HookedDialogWindow(HookedWindows->Items(i)))
         SendSkinCommand(dialog, scUpdateBorderForm, 0);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "platform/framework/ExtCtrls.h"
 #include "platform/framework/Forms.h"
@@ -15,6 +16,7 @@
 #include "platform/win/user/StdControls.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acCheckWnd.h"
 #include "skin/windows/sSkinProvider.h"
@@ -278,6 +280,35 @@ TEST_F(PanelAdapterTest, TheSizeGripSitsInTheCornerAndAnswersBottomRight) {
   EXPECT_EQ(win::SendMessageA(wnd, win::WM_NCHITTEST, 0, 0), win::HTBOTTOMRIGHT);
   adapter->Free();
   win::DestroyWindow(wnd);
+}
+
+// The parent asked for the background under a size grip frees the skin
+// as it answers: the grip's picture is not read from the freed skin.
+skintest::TManagerPtr* gGripSkinToFree = nullptr;
+win::WNDPROC gGripParentProc = nullptr;
+win::LRESULT FreesSkinWhenAskedForTheBackground(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == skin::SkinCommandMessage && gGripSkinToFree && *gGripSkinToFree)
+    std::exchange(gGripSkinToFree, nullptr)->reset();
+  return win::CallWindowProcA(gGripParentProc, Wnd, Msg, W, L);
+}
+
+TEST_F(PanelAdapterTest, TheSkinFreedByTheParentAskedForTheBackgroundLeavesTheGripUnpainted) {
+  const win::HWND parent = win::CreateWindowExA(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 0, 0, 260, 200,
+                                                Form.Form->Handle(), nullptr, nullptr, nullptr);
+  const win::HWND wnd = CreateGrip(parent);
+  auto* adapter = rtl::Create<skin::TacSizerWnd>(wnd, true, "", Skin.get(), nullptr);
+  gGripParentProc = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(
+      parent, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&FreesSkinWhenAskedForTheBackground)));
+  gGripSkinToFree = &Skin;
+  auto image = skintest::Filled32(20, 20, 0xFF123456);
+  win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+  gGripSkinToFree = nullptr;
+  EXPECT_FALSE(Skin);
+  EXPECT_EQ(At(image.get(), 17, 17), 0xFF123456u);
+  win::SetWindowLongPtrA(parent, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gGripParentProc));
+  adapter->Free();
+  win::DestroyWindow(wnd);
+  win::DestroyWindow(parent);
 }
 
 TEST_F(PanelAdapterTest, ASkinWithoutTheGripPictureLeavesTheGripUnpainted) {

@@ -676,6 +676,69 @@ TEST_F(HookTest, TheSkinFreedByAFormAskedWhetherItIsSkinned) {
   ShowAFormThatFreesTheSkin<TFreesSkinWhenAsked>([](TFreesSkinWhenAsked*) { EXPECT_EQ(LiveDialogProviders(), 0); });
 }
 
+// A form with a border window of its own tells the skinned dialogs to put
+// theirs right after it was moved; a dialog frees the skin as it is told
+// (the hook's list of dialogs goes with it): the telling ends there.
+win::WNDPROC gBorderDialogProc = nullptr;
+win::LRESULT FreesSkinOnBorderUpdate(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == SkinCommandMessage && SkinCommandOf(W) == scUpdateBorderForm && gSkinToFree && *gSkinToFree) {
+    ++gFreedInside;
+    gSkinToFree->reset();
+  }
+  return win::CallWindowProcA(gBorderDialogProc, Wnd, Msg, W, L);
+}
+
+TEST_F(HookTest, TheSkinFreedByADialogToldToPutItsBorderRightEndsTheTelling) {
+  Skin->SetExtendedBorders(true);
+  auto* form = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+  rtl::TFinally freeForm([form] { form->Free(); });
+  form->SetBounds(30, 30, 300, 200);
+  auto* provider = rtl::Create<TsSkinProvider>(form);
+  form->Show();
+  skintest::Pump();
+  ASSERT_NE(provider->ExtBorder, nullptr);
+  const win::HWND first = Dialog(kDialogStyle), second = Dialog(kDialogStyle);
+  ASSERT_NE(FindDialogProvider(first), nullptr);
+  ASSERT_NE(FindDialogProvider(second), nullptr);
+  gBorderDialogProc = reinterpret_cast<win::WNDPROC>(
+      win::SetWindowLongPtrA(first, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(FreesSkinOnBorderUpdate)));
+  gSkinToFree = &Skin;
+  gFreedInside = 0;
+  win::SendMessageA(form->Handle(), win::WM_EXITSIZEMOVE, 0, 0);
+  gSkinToFree = nullptr;
+  EXPECT_EQ(gFreedInside, 1);
+  EXPECT_FALSE(Skin);
+  win::SetWindowLongPtrA(first, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gBorderDialogProc));
+}
+
+// The skin taken off frees the hook's dialog providers, from the last; a
+// dialog given back its own look frees the skin there: the rest of the
+// list goes with the manager, once.
+win::WNDPROC gLookDialogProc = nullptr;
+win::LRESULT FreesSkinOnAnyMessage(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (gSkinToFree && *gSkinToFree) {
+    ++gFreedInside;
+    gSkinToFree->reset();
+  }
+  return win::CallWindowProcA(gLookDialogProc, Wnd, Msg, W, L);
+}
+
+TEST_F(HookTest, TheSkinFreedByADialogGivenBackItsLookFreesTheRestOnce) {
+  const win::HWND first = Dialog(kDialogStyle), last = Dialog(kDialogStyle);
+  ASSERT_NE(FindDialogProvider(first), nullptr);
+  ASSERT_NE(FindDialogProvider(last), nullptr);
+  gLookDialogProc = reinterpret_cast<win::WNDPROC>(
+      win::SetWindowLongPtrA(last, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(FreesSkinOnAnyMessage)));
+  gSkinToFree = &Skin;
+  gFreedInside = 0;
+  Skin->SetActive(false);
+  gSkinToFree = nullptr;
+  EXPECT_EQ(gFreedInside, 1);
+  EXPECT_FALSE(Skin);
+  EXPECT_EQ(LiveDialogProviders(), 0);
+  win::SetWindowLongPtrA(last, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gLookDialogProc));
+}
+
 // A form shown while a skin manager is being freed (told by the skin-change
 // callback, before the skin comes off the forms) is left alone by the hook,
 // whether the manager freed put the hook in or took over another's as the

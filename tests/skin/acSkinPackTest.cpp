@@ -160,6 +160,12 @@ TEST(PackedSkin, WrongMagicFreesTheReader) {
   reader->Source = source;
   EXPECT_THROW(skin::ReadPackedSkinStream(reader), rtl::Exception);
   EXPECT_EQ(reader, nullptr);
+  // No reader is left alone; a reader without bytes holds no packed skin.
+  skin::ReadPackedSkinStream(reader);
+  EXPECT_EQ(reader, nullptr);
+  reader = rtl::Create<TacSkinConvertor>();
+  EXPECT_THROW(skin::ReadPackedSkinStream(reader), rtl::Exception);
+  EXPECT_EQ(reader, nullptr);
 }
 
 }  // namespace

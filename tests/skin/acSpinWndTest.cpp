@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/win/controls/TrackBar.h"
@@ -16,6 +17,8 @@
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Window.h"
 #include "skin/engine/sCommonData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
 #include "tests/skin/AdapterTestSupport.h"
 
 namespace {
@@ -151,6 +154,58 @@ TEST_F(SpinAdapterTest, TinySizesAndAWideOffsetPaintWithinTheControl) {
     adapter->Free();
     win::DestroyWindow(wnd);
   }
+}
+
+// The parent asked for the background under an up-down control or a track
+// bar frees the skin as it answers: the painting names nothing of the
+// freed skin after.
+skintest::TManagerPtr* gSpinSkinToFree = nullptr;
+win::WNDPROC gSpinParentProc = nullptr;
+int gSpinCommandsLeft = 1;
+win::LRESULT FreesSkinWhenAsked(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == skin::SkinCommandMessage && gSpinSkinToFree && *gSpinSkinToFree && --gSpinCommandsLeft <= 0)
+    std::exchange(gSpinSkinToFree, nullptr)->reset();
+  return win::CallWindowProcA(gSpinParentProc, Wnd, Msg, W, L);
+}
+
+TEST_F(SpinAdapterTest, TheSkinFreedByTheParentAskedForTheBackgroundEndsThePainting) {
+  const win::HWND parent = win::CreateWindowExA(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 10, 10, 120, 80,
+                                                Form.Form->Handle(), nullptr, nullptr, nullptr);
+  const win::HWND wnd = win::CreateWindowExA(0, win::UPDOWN_CLASSA, "", win::WS_CHILD | win::WS_VISIBLE, 20, 20, 17,
+                                             31, parent, nullptr, nullptr, nullptr);
+  auto* adapter = rtl::Create<skin::TacSpinWnd>(wnd, true, "UPDOWNBTN", Skin.get(), nullptr);
+  gSpinParentProc = reinterpret_cast<win::WNDPROC>(
+      win::SetWindowLongPtrA(parent, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&FreesSkinWhenAsked)));
+  gSpinSkinToFree = &Skin;
+  auto image = skintest::Filled32(17, 31, 0xFF000000);
+  win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+  EXPECT_FALSE(Skin);
+  adapter->Free();
+  win::DestroyWindow(wnd);
+  // So for a track bar, which tells its parent of its painting, then asks
+  // for the background, and, disabled, for it again to fade over.
+  const struct {
+    bool Enabled;
+    int Nth;
+  } cases[] = {{true, 1}, {true, 2}, {false, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "freed at command " << c.Nth);
+    if (!Skin) Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    const win::HWND bar = win::CreateWindowExA(0, win::TRACKBAR_CLASSA, "", win::WS_CHILD | win::WS_VISIBLE, 5, 5,
+                                               100, 40, parent, nullptr, nullptr, nullptr);
+    if (!c.Enabled) win::EnableWindow(bar, win::FALSE);
+    auto* track = rtl::Create<skin::TacTrackWnd>(bar, true, "TRACKBAR", Skin.get(), nullptr);
+    gSpinCommandsLeft = c.Nth;
+    gSpinSkinToFree = &Skin;
+    auto shot = skintest::Filled32(100, 40, 0xFF000000);
+    win::SendMessageA(bar, win::WM_PAINT, win::WPARAM(shot->Canvas()->Handle()), 0);
+    gSpinSkinToFree = nullptr;
+    EXPECT_FALSE(Skin);
+    track->Free();
+    win::DestroyWindow(bar);
+  }
+  win::SetWindowLongPtrA(parent, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gSpinParentProc));
+  win::DestroyWindow(parent);
 }
 
 TEST_F(SpinAdapterTest, ASkinWithoutTheSectionPaintsTheButtonSection) {

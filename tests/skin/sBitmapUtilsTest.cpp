@@ -234,6 +234,15 @@ TEST(BitmapUtils, ImageListGlyphs) {
   EXPECT_EQ(At(canvas.get(), 4, 2) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(At(canvas.get(), 5, 1) & 0xFFFFFF, 0x777777u);
   EXPECT_EQ(At(canvas.get(), 2, 1) & 0xFFFFFF, 0x777777u);
+  // A frame before the first draws the first, at an offset as at the origin.
+  for (const int x : {0, 5}) {
+    auto first = Filled32(10, 4, 0x00777777), before = Filled32(10, 4, 0x00777777);
+    DrawImageListGlyph(list.get(), first.get(), x, 1, 0, 0, clNoTint, 0, 2, false, size);
+    DrawImageListGlyph(list.get(), before.get(), x, 1, 0, 0, clNoTint, -1, 2, false, size);
+    for (int y = 0; y < 4; ++y)
+      for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(At(before.get(), i, y), At(first.get(), i, y)) << x << ": " << i << "," << y;
+  }
   // The masked frame shows what lay under it.
   DrawImageListGlyph(list.get(), canvas.get(), 6, 1, 1, 0, clNoTint, 1, 2, false, size);
   EXPECT_EQ(At(canvas.get(), 6, 1) & 0xFFFFFF, 0x777777u);
@@ -326,3 +335,73 @@ TEST(BitmapUtils, ABitmapTooLargeToMakeRaisesAndLeavesNothing) {
   rtl::TOwnedPtr<gui::TBitmap> small(skin::CreateBitmap32(2, 2));
   EXPECT_EQ(small->Width(), 2);
 }
+namespace {
+
+// A margin, spacing, glyph or caption size a button gives at the integer
+// limits, in a client anywhere: the placement is computed without
+// overflow, and places past the range stay at its end.
+TEST(BitmapUtils, GlyphAndTextLayoutAtTheIntegerLimits) {
+  const win::RECT clients[] = {{0, 0, 100, 30}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
+  const int values[] = {-1, 7, INT_MAX, INT_MIN};
+  for (const auto& c : clients)
+    for (int layout = gui::blGlyphLeft; layout <= gui::blGlyphBottom; ++layout)
+      for (int alignment = gui::taLeftJustify; alignment <= gui::taCenter; ++alignment)
+        for (int margin : values)
+          for (int spacing : values)
+            for (int size : {16, INT_MAX}) {
+              win::POINT glyph;
+              win::RECT text;
+              CalcGlyphTextLayout(c, {size, size}, {size, size}, gui::TButtonLayout(layout),
+                                  gui::TAlignment(alignment), margin, spacing, glyph, text, 0);
+            }
+  win::POINT glyph;
+  win::RECT text;
+  CalcGlyphTextLayout({10, 0, 110, 30}, {16, 16}, {40, 12}, gui::blGlyphLeft, gui::taLeftJustify, INT_MAX, 0, glyph,
+                      text, 0);
+  EXPECT_EQ(glyph.x, INT_MAX);
+  EXPECT_EQ(text.left, INT_MAX);
+}
+
+// Any number of outlines a caller asks for: those that can show are drawn
+// as one outline after another would draw them, and the rectangle comes
+// back shrunk by the count, kept to the integer range.
+TEST(BitmapUtils, FrameLinesOfAnyCount) {
+  auto drawn = Filled32(12, 12, 0), expected = Filled32(12, 12, 0);
+  win::RECT r{1, 1, 11, 11};
+  int count = INT_MAX;
+  DrawFrameLines(drawn->Canvas()->Handle(), r, 0x0000FF, 0x00FF00, count);
+  EXPECT_EQ(count, 0);
+  const win::RECT shrunk{INT_MAX, INT_MAX, 11 - INT_MAX, 11 - INT_MAX};
+  EXPECT_TRUE(win::EqualRect(&r, &shrunk));
+  // Past outline 12 no line of an outline lies on the bitmap.
+  win::HDC dc = expected->Canvas()->Handle();
+  win::HPEN light = win::CreatePen(win::PS_SOLID, 1, 0x0000FF), dark = win::CreatePen(win::PS_SOLID, 1, 0x00FF00);
+  const win::HGDIOBJ old = win::SelectObject(dc, light);
+  for (int k = 0; k < 24; ++k) DrawFrameEdges(dc, {1 + k, 1 + k, 11 - k, 11 - k}, light, dark);
+  win::SelectObject(dc, old);
+  win::DeleteObject(light);
+  win::DeleteObject(dark);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(At(drawn.get(), x, y), At(expected.get(), x, y)) << x << "," << y;
+  // A count of none or less draws nothing and leaves both as they are.
+  count = -3;
+  DrawFrameLines(drawn->Canvas()->Handle(), r = {1, 1, 11, 11}, 0x0000FF, 0x00FF00, count);
+  EXPECT_EQ(count, -3);
+  EXPECT_EQ(r.left, 1);
+}
+
+// No bitmap where a caller gives one: nothing is done, and a bitmap like
+// none is none.
+TEST(BitmapUtils, NoBitmapIsLeftAlone) {
+  auto bmp = Filled32(4, 4, 0x11223344);
+  EXPECT_EQ(CreateBitmapLike(nullptr), nullptr);
+  FillColorRect(nullptr, {0, 0, 2, 2}, gui::clRed);
+  CopyChannel(bmp.get(), nullptr, 1, true);
+  CopyChannel(nullptr, bmp.get(), 1, false);
+  ResampleBitmap(nullptr, bmp.get(), 2, 2, rfBox);
+  ResampleBitmap(bmp.get(), nullptr, 2, 2, rfBox);
+  EXPECT_EQ(bmp->Width(), 4);
+  EXPECT_EQ(At(bmp.get(), 0, 0), 0x11223344u);
+}
+
+}  // namespace

@@ -35,6 +35,8 @@
 #include "skin/engine/sBitmapUtils.h"
 #include "skin/engine/sCommonData.h"
 #include "skin/engine/sMaskData.h"
+#include "skin/engine/sMessages.h"
+#include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/engine/sVclUtils.h"
 #include "skin/windows/acMDIWnd.h"
@@ -1391,6 +1393,70 @@ TEST_F(SkinnedMDI, AParentFreedByTheMenuLineItsChildsActivationRefreshesEndsTheC
     ParentProvider = nullptr;
     Skin.reset();
   }
+}
+
+// A child opened while the active one was maximized maximizes itself from
+// its first painting; the program's handling of that command frees the
+// child: the painting ends there.
+struct TChildFreeOnMaximize : rtl::TObject {
+  gui::TForm* Child = nullptr;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == win::WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == win::SC_MAXIMIZE && Child)
+      std::exchange(Child, nullptr)->Free();
+  }
+};
+
+TEST_F(SkinnedMDI, AChildFreedAsItMaximizesItselfFromItsFirstPaintingEndsThePainting) {
+  Make();
+  gui::TForm* child = Children[0];
+  TChildFreeOnMaximize freer;
+  freer.Child = child;
+  freer.Prev = child->WindowProc();
+  child->SetWindowProc(win::TWndMethod(&freer, &TChildFreeOnMaximize::Proc));
+  const win::HWND wnd = child->Handle();
+  skin::OpenMaximizedPending = true;
+  win::InvalidateRect(wnd, nullptr, win::TRUE);
+  win::UpdateWindow(wnd);
+  skin::OpenMaximizedPending = false;
+  EXPECT_EQ(freer.Child, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Children[0] = nullptr;
+}
+
+// A parent shown hands its children not yet skinned to the dialog hook;
+// a child's painting as it is adopted frees the parent's provider: the
+// walk over the children ends there.
+struct TProviderFreeOnPaint : rtl::TObject {
+  TsSkinProvider** Provider = nullptr;
+  int Freed = 0;
+  void Painted(rtl::TObject*) {
+    if (!Provider || !*Provider) return;
+    ++Freed;
+    std::exchange(*Provider, nullptr)->Free();
+  }
+};
+
+TEST_F(SkinnedMDI, AParentsProviderFreedByAChildAdoptedAsTheParentShowsEndsTheWalk) {
+  Make();
+  Skin->SetSkinningRules({skin::srStdDialogs});
+  TProviderFreeOnPaint freer;
+  freer.Provider = &ParentProvider;
+  for (int i = 0; i < 2; ++i) {
+    auto* plain = rtl::Create<gui::TForm>(gui::Application, gui::CreateNew);
+    plain->SetCaption("Plain");
+    plain->SetOnPaint(rtl::TNotifyEvent(&freer, &TProviderFreeOnPaint::Painted));
+    plain->SetFormStyle(gui::fsMDIChild);
+    Children.push_back(plain);
+    Pump();
+    ASSERT_NE(skin::SendSkinCommand(plain->Handle(), skin::scIsSkinned, 0), 1);
+  }
+  Skin->SetSkinningRules({skin::srStdForms, skin::srStdDialogs});
+  win::SendMessageA(Parent->Handle(), win::WM_SHOWWINDOW, 1, 0);
+  Pump();
+  EXPECT_EQ(freer.Freed, 1);
+  EXPECT_EQ(ParentProvider, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/framework/Forms.h"
 #include "platform/framework/StdCtrls.h"
 #include "platform/framework/Menus.h"
+#include "platform/win/user/Cursors.h"
 #include "platform/win/user/MessageLoop.h"
 #include "platform/win/user/Messages.h"
 #include "platform/win/user/Window.h"
@@ -868,6 +869,135 @@ TEST(AddedTitle, ATitleFreedByItsChangeHandlerWhileAssignedIsNotTouchedAfter) {
   title->Assign(source.get());
   EXPECT_EQ(freer.Victim, nullptr);
   EXPECT_EQ(freer.Calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The form's own window method frees it as the provider locks or unlocks
+// its drawing around a new icon, or around an activation while the form's
+// first skinning is pending: the provider passes nothing on after.
+TEST_F(ProviderReentry, AFormFreedAsItsDrawingIsHeldAroundAnIconOrAnActivationEndsThere) {
+  const struct {
+    const char* Name;
+    int Nth;  // which WM_SETREDRAW frees the form: the lock or the unlock
+    bool Activation;
+  } cases[] = {{"icon, lock", 1, false},
+               {"icon, unlock", 2, false},
+               {"activation, lock", 1, true},
+               {"activation, unlock", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Form) SetUp();
+    Show();
+    const win::HWND wnd = Wnd();
+    struct TCounter : rtl::TObject {
+      TFormFreer* Freer = nullptr;
+      int Left = 0;
+      win::TWndMethod Prev;
+      void Proc(rtl::TMessage& Message) {
+        Prev(Message);
+        if (Message.Msg == win::WM_SETREDRAW && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
+      }
+    } counter;
+    counter.Freer = &Freer;
+    counter.Left = c.Nth;
+    counter.Prev = Freer.Prev;
+    Freer.Prev = win::TWndMethod(&counter, &TCounter::Proc);
+    if (c.Activation) {
+      Provider->InitPending = true;
+      win::SendMessageA(wnd, win::WM_NCACTIVATE, 1, 0);
+    } else {
+      win::SendMessageA(wnd, win::WM_SETICON, win::ICON_SMALL,
+                        win::LPARAM(win::LoadIconA(nullptr, win::IDI_APPLICATION)));
+    }
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
+}
+
+struct TFreesAtNth : rtl::TObject {
+  TFormFreer* Freer = nullptr;
+  win::UINT Msg = 0;
+  int Left = 0;
+  win::TWndMethod Prev;
+  void Proc(rtl::TMessage& Message) {
+    Prev(Message);
+    if (Message.Msg == Msg && Freer && --Left == 0) std::exchange(Freer, nullptr)->FreeForm();
+  }
+};
+
+// A form of a uniform background validates its client as it paints: the
+// erasing that brings, heard by a window method the program put in front
+// of the provider, frees the form. The painting ends there.
+TEST_F(ProviderReentry, AFormFreedAsItsUniformClientIsValidatedEndsThePainting) {
+  Show();
+  const win::HWND wnd = Wnd();
+  TFreesAtNth freer;
+  freer.Freer = &Freer;
+  freer.Msg = win::WM_ERASEBKGND;
+  freer.Left = 1;
+  freer.Prev = Form->WindowProc();
+  Form->SetWindowProc(win::TWndMethod(&freer, &TFreesAtNth::Proc));
+  Provider->SkinData()->SkinState |= skin::ssUniformBg;
+  win::InvalidateRect(wnd, nullptr, win::TRUE);
+  win::UpdateWindow(wnd);
+  EXPECT_EQ(freer.Freer, nullptr);
+  EXPECT_FALSE(win::IsWindow(wnd));
+  Form = nullptr;
+}
+
+// A child told to hold its drawing while the form is shown with an
+// animation, or the form told of its style made layered and back, frees
+// the form: the showing ends there.
+
+TEST_F(ProviderReentry, AFormFreedWhileItIsShownWithAnAnimationEndsTheShowing) {
+  Skin->AnimEffects()->FormShow()->SetActive(true);
+  Skin->AnimEffects()->FormShow()->SetTime(120);
+  const struct {
+    const char* Name;
+    bool ByChild;
+    win::UINT Msg;
+    int Nth;
+  } cases[] = {{"child held", true, win::WM_SETREDRAW, 1},
+               {"child let go", true, win::WM_SETREDRAW, 2},
+               {"made layered", false, win::WM_STYLECHANGED, 1},
+               {"layered no more", false, win::WM_STYLECHANGED, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!Form) SetUp();
+    auto* child = rtl::Create<gui::TPanel>(Form);
+    child->SetBounds(10, 10, 100, 50);
+    child->SetParent(Form);
+    child->HandleNeeded();
+    TFreesAtNth freer;
+    freer.Freer = &Freer;
+    freer.Msg = c.Msg;
+    freer.Left = c.Nth;
+    if (c.ByChild) {
+      freer.Prev = child->WindowProc();
+      child->SetWindowProc(win::TWndMethod(&freer, &TFreesAtNth::Proc));
+    } else {
+      freer.Prev = Freer.Prev;
+      Freer.Prev = win::TWndMethod(&freer, &TFreesAtNth::Proc);
+    }
+    const win::HWND wnd = Wnd();
+    Form->Show();
+    Pump();
+    const bool freed = !freer.Freer;
+    if (!freed) {
+      // Never heard as many times: the form stays, with its methods back.
+      if (c.ByChild) child->SetWindowProc(freer.Prev);
+      else Freer.Prev = freer.Prev;
+      ADD_FAILURE() << "the form was not freed";
+      continue;
+    }
+    EXPECT_EQ(Freer.Form, nullptr);
+    EXPECT_FALSE(win::IsWindow(wnd));
+    Form = nullptr;
+  }
 }
 
 }  // namespace
