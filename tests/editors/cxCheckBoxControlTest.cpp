@@ -31,26 +31,9 @@ class TComboStandIn : public editors::TcxCustomEdit {
   }
 };
 
-// A parent that frees itself, its children with it, when it is painted
-// into a child's background.
-class TFreedWhenPaintedForAChild : public gui::TCustomControl {
-  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
- public:
-  using gui::TCustomControl::TCustomControl;
-  bool FreeOnCopy = false;
-
- protected:
-  void Paint() override {
-    if (!ControlState().Contains(gui::csPaintCopy) || !FreeOnCopy) return;
-    FreeOnCopy = false;
-    Free();
-  }
-};
-
 }  // namespace checktest
 
 RTL_IMPLEMENT_CLASS(checktest::TComboStandIn)
-RTL_IMPLEMENT_CLASS(checktest::TFreedWhenPaintedForAChild)
 
 namespace {
 
@@ -419,7 +402,7 @@ TEST_F(CheckBoxTest, NullIsDrawnByTheNullStyle) {
 // The parent painted under a transparent box may free itself, and the box
 // with it: the box's painting ends there.
 TEST_F(CheckBoxTest, ABoxFreedWhileItsParentPaintsUnderItIsLeftAlone) {
-  auto* parent = rtl::Create<checktest::TFreedWhenPaintedForAChild>(Form);
+  auto* parent = rtl::Create<fdtest::TFreedWhenPaintedForAChild>(Form);
   parent->SetBounds(150, 10, 140, 60);
   parent->SetParent(Form);
   auto* box = rtl::Create<TcxCheckBox>(parent);
@@ -429,7 +412,7 @@ TEST_F(CheckBoxTest, ABoxFreedWhileItsParentPaintsUnderItIsLeftAlone) {
   box->SetParent(parent);
   Settle();
   const rtl::TObjectWatch alive(box);
-  parent->FreeOnCopy = true;
+  parent->FreeOnCopy = 1;
   win::InvalidateRect(box->Handle(), nullptr, true);
   Shoot();
   EXPECT_FALSE(alive.Alive());

@@ -56,24 +56,8 @@ class TTestButtonGroup : public TcxCustomButtonGroup {
   }
 };
 
-// A parent that frees itself, its children with it, when it is painted
-// into a child's background for the Nth time.
-class TFreedWhenPaintedForAChild : public gui::TCustomControl {
-  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
- public:
-  using gui::TCustomControl::TCustomControl;
-  int FreeOnCopy = 0;
-
- protected:
-  void Paint() override {
-    if (!ControlState().Contains(gui::csPaintCopy) || FreeOnCopy == 0 || --FreeOnCopy > 0) return;
-    Free();
-  }
-};
-
 }  // namespace grouptest
 
-RTL_IMPLEMENT_CLASS(grouptest::TFreedWhenPaintedForAChild)
 RTL_IMPLEMENT_CLASS(grouptest::TTestGroupBox)
 RTL_IMPLEMENT_CLASS(grouptest::TItemControl)
 RTL_IMPLEMENT_CLASS(grouptest::TTestButtonGroup)
@@ -402,7 +386,7 @@ TEST_F(GroupBoxTest, PaintedAtAnOffsetItLooksAsAtTheOrigin) {
 TEST_F(GroupBoxTest, ABoxFreedWhileItsParentPaintsUnderItIsLeftAlone) {
   for (const int when : {1, 2}) {
     SCOPED_TRACE(when == 1 ? "under the frame" : "under the caption");
-    auto* parent = rtl::Create<grouptest::TFreedWhenPaintedForAChild>(Form);
+    auto* parent = rtl::Create<fdtest::TFreedWhenPaintedForAChild>(Form);
     parent->SetBounds(220, 10, 150, 150);
     parent->SetParent(Form);
     auto* box = rtl::Create<TTestGroupBox>(parent);

@@ -51,23 +51,6 @@ class TNotifySink : public rtl::TObject {
 };
 RTL_IMPLEMENT_CLASS(labeltest::TNotifySink)
 
-// A parent that frees itself, its children with it, when it is painted
-// into a child's background.
-class TFreedWhenPaintedForAChild : public gui::TCustomControl {
-  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
- public:
-  using gui::TCustomControl::TCustomControl;
-  bool FreeOnCopy = false;
-
- protected:
-  void Paint() override {
-    if (!ControlState().Contains(gui::csPaintCopy) || !FreeOnCopy) return;
-    FreeOnCopy = false;
-    Free();
-  }
-};
-RTL_IMPLEMENT_CLASS(labeltest::TFreedWhenPaintedForAChild)
-
 class LabelTest : public fdtest::FoundationTest {
  protected:
   void SetUp() override {
@@ -670,7 +653,7 @@ TEST_F(LabelTest, ACellFreedByItsCustomDrawIsLeftAlone) {
 // painting may free the parent, and the label with it: the label's painting
 // ends there.
 TEST_F(LabelTest, ALabelFreedWhileItsParentPaintsUnderItIsLeftAlone) {
-  auto* parent = rtl::Create<TFreedWhenPaintedForAChild>(Form);
+  auto* parent = rtl::Create<fdtest::TFreedWhenPaintedForAChild>(Form);
   parent->SetBounds(200, 10, 150, 100);
   parent->SetParent(Form);
   auto* label = rtl::Create<TcxLabel>(parent);
@@ -680,7 +663,7 @@ TEST_F(LabelTest, ALabelFreedWhileItsParentPaintsUnderItIsLeftAlone) {
   label->SetParent(parent);
   Settle();
   const rtl::TObjectWatch alive(label);
-  parent->FreeOnCopy = true;
+  parent->FreeOnCopy = 1;
   win::InvalidateRect(label->Handle(), nullptr, true);
   Settle();
   win::RedrawWindow(Form->Handle(), nullptr, nullptr, win::RDW_UPDATENOW | win::RDW_ALLCHILDREN);

@@ -4,6 +4,7 @@
 
 // The framework fixture's recording control, defined once for this program.
 RTL_IMPLEMENT_CLASS(fwtest::TTestControl)
+RTL_IMPLEMENT_CLASS(fdtest::TFreedWhenPaintedForAChild)
 
 namespace fdtest {
 

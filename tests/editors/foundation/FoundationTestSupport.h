@@ -117,4 +117,19 @@ class DistinctColoursTest : public FoundationTest {
   TSysColorScope FColors;
 };
 
+// A parent that frees itself, its children with it, when it is painted
+// into a child's background for the FreeOnCopy-th time (0: never).
+class TFreedWhenPaintedForAChild : public gui::TCustomControl {
+  RTL_DECLARE_CLASS(TFreedWhenPaintedForAChild, gui::TCustomControl)
+ public:
+  using gui::TCustomControl::TCustomControl;
+  int FreeOnCopy = 0;
+
+ protected:
+  void Paint() override {
+    if (!ControlState().Contains(gui::csPaintCopy) || FreeOnCopy == 0 || --FreeOnCopy > 0) return;
+    Free();
+  }
+};
+
 }  // namespace fdtest
