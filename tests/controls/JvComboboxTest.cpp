@@ -596,6 +596,17 @@ TEST_F(ComboBoxTest, TheParkedStringsAnswerAsAListAndOlderDescriptionsReadFlat) 
 
 namespace {
 
+// The box asked to draw row Index onto its form's device context.
+void DrawRow(TJvComboBox* Combo, gui::TForm* Form, int Index) {
+  const win::HDC dc = win::GetDC(Form->Handle());
+  win::DRAWITEMSTRUCT dis{};
+  dis.itemID = win::UINT(Index);
+  dis.hDC = dc;
+  dis.rcItem = {0, 0, 100, 20};
+  Combo->Perform(win::CN_DRAWITEM, 0, win::LPARAM(&dis));
+  win::ReleaseDC(Form->Handle(), dc);
+}
+
 // The placeholder stands for an empty text only: a text or a selection put
 // over it, or a placeholder changed or cleared while shown, leaves the box
 // reading what it shows, in the font colour the user gave it, before or
@@ -726,13 +737,7 @@ TEST_F(ComboBoxTest, ABoxFreedWhileItMeasuresItsItemsIsLeftAlone) {
       if (when == measuringAll) {
         combo->Perform(win::WM_INITDIALOG, 0, 0);
       } else {
-        const win::HDC dc = win::GetDC(Form->Handle());
-        win::DRAWITEMSTRUCT dis;
-        dis.itemID = 1;
-        dis.hDC = dc;
-        dis.rcItem = {0, 0, 100, 20};
-        combo->Perform(win::CN_DRAWITEM, 0, win::LPARAM(&dis));
-        win::ReleaseDC(Form->Handle(), dc);
+        DrawRow(combo, Form, 1);
       }
       EXPECT_FALSE(alive.Alive());
       if (alive.Alive()) combo->Free();
@@ -804,13 +809,7 @@ TEST_F(ComboBoxTest, ABoxFreedByAnItemsTextIsLeftAlone) {
        }},
       {"drawing a row",
        [](TJvComboBox* c, gui::TForm* f) {
-         const win::HDC dc = win::GetDC(f->Handle());
-         win::DRAWITEMSTRUCT dis;
-         dis.itemID = 0;
-         dis.hDC = dc;
-         dis.rcItem = {0, 0, 100, 20};
-         c->Perform(win::CN_DRAWITEM, 0, win::LPARAM(&dis));
-         win::ReleaseDC(f->Handle(), dc);
+         DrawRow(c, f, 0);
        }},
   };
   for (const auto& k : cases) {
