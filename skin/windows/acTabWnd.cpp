@@ -614,8 +614,14 @@ void TacPageWnd::Construct() {
 
 void TacPageWnd::PaintPage(win::HDC Given) {
   ReadWindowGeometry(WndHandle);
+  // The parent asked for its background, and the page's graphic controls
+  // painted, may free the page or take the skin state away.
+  const rtl::TObjectWatch pageAlive(Page);
+  const bool hadPage = Page != nullptr;
+  const auto gone = [&] { return Unhooked || !CommonData || (hadPage && !pageAlive.Alive()); };
   TBgRequest request;
   GetWindowBackground(request, ParentHandle, 0);
+  if (gone()) return;
   TOwnDC dc(WndHandle, Given);
   const Integer w = WindowSize.cx, h = WindowSize.cy;
   if (request.Kind == 2 && request.Bmp) {
@@ -639,6 +645,7 @@ void TacPageWnd::PaintPage(win::HDC Given) {
   }
   if (Page) {
     PaintGraphicControls(dc, Page, {0, 0}, true);
+    if (gone() || !Page) return;
     RepaintChildControls(Page);
   }
 }

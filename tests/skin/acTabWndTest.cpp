@@ -328,3 +328,29 @@ TEST_F(TabAdapterTest, PagesShowTheBody) {
 }
 
 }  // namespace
+
+namespace {
+gui::TTabSheet* gSheetToFree = nullptr;
+win::WNDPROC gPagesProc = nullptr;
+win::LRESULT FreesTheSheetWhenAsked(win::HWND Wnd, win::UINT Msg, win::WPARAM W, win::LPARAM L) {
+  if (Msg == skin::SkinCommandMessage && gSheetToFree) std::exchange(gSheetToFree, nullptr)->Free();
+  return win::CallWindowProcA(gPagesProc, Wnd, Msg, W, L);
+}
+}  // namespace
+
+// The page control asked for the background under its sheet frees the
+// sheet as it answers: the sheet's painting reads nothing of it after.
+TEST_F(TabAdapterTest, ASheetFreedByThePageControlAskedForItsBackgroundEndsThePainting) {
+  auto* pages = Form.Add<gui::TPageControl>(nullptr, "", 10, 10, 240, 160);
+  skintest::AddTwoSheets(pages, Form.Form);
+  skintest::TAdapted<skin::TacPageControlWnd> adapted(pages);
+  gui::TTabSheet* page = pages->Pages(0);
+  const win::HWND sheet = page->Handle();
+  gPagesProc = reinterpret_cast<win::WNDPROC>(
+      win::SetWindowLongPtrA(pages->Handle(), win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&FreesTheSheetWhenAsked)));
+  gSheetToFree = page;
+  auto image = skintest::Filled32(240, 160, 0xFF000000);
+  win::SendMessageA(sheet, win::WM_ERASEBKGND, win::WPARAM(image->Canvas()->Handle()), 0);
+  EXPECT_EQ(gSheetToFree, nullptr);
+  win::SetWindowLongPtrA(pages->Handle(), win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(gPagesProc));
+}
