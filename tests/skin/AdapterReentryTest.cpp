@@ -27,6 +27,7 @@
 #include "skin/engine/sSkinCommands.h"
 #include "skin/engine/sSkinManager.h"
 #include "skin/windows/acButtonWnd.h"
+#include "skin/windows/acCheckWnd.h"
 #include "skin/windows/acCtrlAdapter.h"
 #include "skin/windows/acEditWnd.h"
 #include "skin/windows/acListWnd.h"
@@ -417,6 +418,59 @@ TEST(AdapterFreedControl, AControlFreedAsTheSkinsRemovalChangesItsFrameIsNotTouc
       EXPECT_FALSE(alive.Alive());
       if (alive.Alive()) control->SetWindowProc(hook.Prev);
     }
+}
+
+// The parent asked for the background under a control frees the skin as it
+// answers: the control's painting names nothing of the freed skin after.
+struct TParentFreesSkin {
+  static win::LRESULT Proc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+    if (Msg == skin::SkinCommandMessage && Skin && *Skin) std::exchange(Skin, nullptr)->reset();
+    return win::CallWindowProcA(Prev, Wnd, Msg, WParam, LParam);
+  }
+  static inline win::WNDPROC Prev = nullptr;
+  static inline skintest::TManagerPtr* Skin = nullptr;
+};
+
+TEST_F(AdapterReentry, TheSkinFreedByTheParentAskedForTheBackgroundEndsThePainting) {
+  const win::HWND parent = win::CreateWindowExA(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 10, 10, 300, 200,
+                                                Form->Handle(), nullptr, nullptr, nullptr);
+  TParentFreesSkin::Prev = reinterpret_cast<win::WNDPROC>(
+      win::SetWindowLongPtrA(parent, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&TParentFreesSkin::Proc)));
+  using TMake = skin::TacMainWnd* (*)(win::HWND, skin::TsSkinManager*);
+  const struct {
+    const char* Class;
+    win::DWORD Style;
+    TMake Make;
+  } cases[] = {
+      {win::WC_BUTTON, win::BS_AUTOCHECKBOX,
+       [](win::HWND W, skin::TsSkinManager* M) -> skin::TacMainWnd* {
+         return rtl::Create<skin::TacCheckBoxWnd>(W, true, "", M, nullptr);
+       }},
+      {win::WC_BUTTON, win::BS_GROUPBOX,
+       [](win::HWND W, skin::TsSkinManager* M) -> skin::TacMainWnd* {
+         return rtl::Create<skin::TacGroupBoxWnd>(W, true, "", M, nullptr);
+       }},
+      {win::WC_COMBOBOX, win::CBS_DROPDOWNLIST,
+       [](win::HWND W, skin::TsSkinManager* M) -> skin::TacMainWnd* {
+         return rtl::Create<skin::TacComboBoxWnd>(W, true, "", M, nullptr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Class << " style " << c.Style);
+    if (!Skin) Skin = skintest::LoadSkin(skintest::SkinsFolder(), "Default");
+    const win::HWND wnd = win::CreateWindowExA(0, c.Class, "Caption", win::WS_CHILD | win::WS_VISIBLE | c.Style, 10, 10,
+                                               160, 60, parent, nullptr, nullptr, nullptr);
+    skin::TacMainWnd* adapter = c.Make(wnd, Skin.get());
+    TParentFreesSkin::Skin = &Skin;
+    auto image = skintest::Filled32(160, 60, 0xFF000000);
+    win::SendMessageA(wnd, win::WM_PAINT, win::WPARAM(image->Canvas()->Handle()), 0);
+    TParentFreesSkin::Skin = nullptr;
+    EXPECT_FALSE(Skin);
+    skin::FreeAdapter(adapter);
+    win::DestroyWindow(wnd);
+  }
+  win::SetWindowLongPtrA(parent, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(TParentFreesSkin::Prev));
+  win::DestroyWindow(parent);
 }
 
 }  // namespace

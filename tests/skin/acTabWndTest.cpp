@@ -346,8 +346,8 @@ TEST_F(TabAdapterTest, ASheetFreedByThePageControlAskedForItsBackgroundEndsThePa
   skintest::TAdapted<skin::TacPageControlWnd> adapted(pages);
   gui::TTabSheet* page = pages->Pages(0);
   const win::HWND sheet = page->Handle();
-  gPagesProc = reinterpret_cast<win::WNDPROC>(
-      win::SetWindowLongPtrA(pages->Handle(), win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&FreesTheSheetWhenAsked)));
+  gPagesProc = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(
+      pages->Handle(), win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&FreesTheSheetWhenAsked)));
   gSheetToFree = page;
   auto image = skintest::Filled32(240, 160, 0xFF000000);
   win::SendMessageA(sheet, win::WM_ERASEBKGND, win::WPARAM(image->Canvas()->Handle()), 0);
