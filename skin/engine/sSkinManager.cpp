@@ -748,8 +748,7 @@ void TsSkinManager::HideMainFormAnimated() {
 
 namespace {
 
-// The window of the showing popup menu that holds the item: the one at the
-// middle of its menu's first item.
+// Whether the item tree under Root holds an item at that address.
 bool TreeHoldsItem(const gui::TMenuItem* Root, win::LPARAM Address) {
   if (!Root) return false;
   if (win::LPARAM(Root) == Address) return true;
@@ -769,6 +768,8 @@ bool OwnedMenusHoldItem(rtl::TComponent* Owner, win::LPARAM Address) {
   return false;
 }
 
+// The window of the showing popup menu that holds the item: the one at the
+// middle of its menu's first item.
 win::HWND PopupWindowOfItem(gui::TMenuItem* Item) {
   gui::TMenuItem* parent = Item->Parent();
   win::RECT r{};
