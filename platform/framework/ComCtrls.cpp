@@ -125,7 +125,9 @@ void TStatusBar::CreateWnd() {
   if (!alive.Alive()) return;
   SendMessageA(Handle(), SB_SETBKCOLOR, 0, LPARAM(ColorToRGB(Color())));
   UpdatePanels();
+  if (!alive.Alive() || !HandleAllocated()) return;
   UpdateSimpleText();
+  if (!alive.Alive() || !HandleAllocated()) return;
   SendMessageA(Handle(), SB_SIMPLE, FSimplePanel, 0);
 }
 
@@ -140,8 +142,13 @@ void TStatusBar::UpdatePanels() {
     edges.push_back(i == count - 1 ? -1 : right);
   }
   if (edges.empty()) edges.push_back(-1);
+  // The window's answers run handlers (a panel drawn by its owner), which
+  // may free the bar or change its panels: each is read afresh, and nothing
+  // after the bar is gone.
+  const rtl::TObjectWatch alive(this);
   SendMessageA(Handle(), SB_SETPARTS, WPARAM(edges.size()), LPARAM(edges.data()));
   for (Integer i = 0; i < count; ++i) {
+    if (!alive.Alive() || !HandleAllocated() || !FPanels || i >= FPanels->Count()) return;
     TStatusPanel* p = FPanels->Items(i);
     WPARAM flags = WPARAM(i);
     if (p->Bevel() == pbNone) flags |= SBT_NOBORDERS;

@@ -621,5 +621,42 @@ TEST_F(ViewsTest, AnOwnerDrawnStatusPanelIsPaintedByOnDrawPanel) {
   EXPECT_EQ(bar->Canvas()->HandleAllocated(), false);
 }
 
+// A procedure behind the bar's window that frees the bar as the window
+// takes its parts or a panel's text: the bar's update of its panels reads
+// nothing of it after.
+struct TBarFreeingProc {
+  static win::LRESULT Proc(win::HWND Wnd, win::UINT Msg, win::WPARAM WParam, win::LPARAM LParam) {
+    const win::LRESULT result = win::CallWindowProcA(Prev, Wnd, Msg, WParam, LParam);
+    if (Msg == On && Bar) std::exchange(Bar, nullptr)->Free();
+    return result;
+  }
+  static inline win::WNDPROC Prev = nullptr;
+  static inline win::UINT On = 0;
+  static inline TStatusBar* Bar = nullptr;
+};
+
+TEST_F(ViewsTest, AStatusBarFreedAsItsWindowTakesThePanelsIsLeftAlone) {
+  TForm* form = NewForm("StatusForm");
+  form->Show();
+  for (const win::UINT on : {win::UINT(win::SB_SETPARTS), win::UINT(win::SB_SETTEXTA)}) {
+    SCOPED_TRACE(on);
+    auto* bar = rtl::Create<TStatusBar>(form);
+    bar->SetParent(form);
+    for (const char* text : {"One", "Two", "Three"}) {
+      TStatusPanel* panel = bar->Panels()->Add();
+      panel->SetText(text);
+      panel->SetWidth(60);
+    }
+    TBarFreeingProc::Prev = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtrA(
+        bar->Handle(), win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&TBarFreeingProc::Proc)));
+    TBarFreeingProc::On = on;
+    TBarFreeingProc::Bar = bar;
+    const rtl::TObjectWatch alive(bar);
+    bar->Panels()->Items(0)->SetWidth(70);
+    EXPECT_FALSE(alive.Alive());
+    TBarFreeingProc::Bar = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace fwtest
